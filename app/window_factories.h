@@ -1,0 +1,8 @@
+// The windows this build has, handed to the main window.
+#pragma once
+
+#include "workbench/gui/window_hooks.h"
+
+namespace vantrel {
+WindowFactories ProgramWindows();
+}

@@ -1,0 +1,162 @@
+#include "archive/afs_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "workbench/platform/ansi_text.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+constexpr std::uint8_t kSignature[4] = {'A', 'F', 'S', 0};
+}
+
+bool IsAfsName(const std::string& name) { return EndsWithNoCase(name, ".AFS"); }
+
+void clsAfsFile::Reset() {
+    m_nCount = 0;
+    m_table.clear();
+    m_nameBlock.clear();
+    m_nameBlockOffset = 0;
+    m_nameBlockSize = 0;
+    m_newSpaces.clear();
+}
+
+bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool forWriting) const {
+    return file.Open(m_sFile, forWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
+}
+
+bool clsAfsFile::HasAfsSignature(BinaryFile& file) const {
+    std::uint8_t sig[4];
+    return file.ReadAt(m_lFileOffset, sig, 4) && std::memcmp(sig, kSignature, 4) == 0;
+}
+
+bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset) {
+    // A failed load must never leave the object describing an earlier archive under the new
+    // path: callers would import into the wrong place.
+    Reset();
+    m_sFile = sFile;
+    m_lFileOffset = lFileOffset;
+    BinaryFile file;
+    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignature(file)) return false;
+    const std::int64_t length = file.Length();
+    const std::int64_t base = lFileOffset;
+
+    std::uint8_t countBytes[4];
+    if (!file.ReadAt(base + 4, countBytes, 4)) return false;
+    const std::int32_t count = ReadInt32LE(countBytes, 0);
+    if (count <= 0) return true;  // an archive without sub-files
+
+    // The table and the two name-block words must lie inside the file; a damaged count can
+    // therefore never make us allocate more than the file holds.
+    const std::int64_t tableBytes = 8 * static_cast<std::int64_t>(count) + 8;
+    if (!RangeFits(static_cast<std::uint64_t>(length), base + 8, tableBytes)) return false;
+    Bytes table(static_cast<std::size_t>(tableBytes));
+    if (!file.ReadAt(base + 8, table.data(), tableBytes)) return false;
+
+    m_table.resize(2 * static_cast<std::size_t>(count));
+    for (std::size_t w = 0; w < m_table.size(); ++w) m_table[w] = ReadUInt32LE(table, static_cast<std::int64_t>(4 * w));
+    m_nameBlockOffset = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count));
+    m_nameBlockSize = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count) + 4);
+
+    // The single empty sub-file keeps its name entry at the archive's own start.
+    const bool singleEmpty = count == 1 && m_table[1] == 0;
+    const std::int64_t namePlace = singleEmpty ? base : base + m_nameBlockOffset;
+    // Clipped to the file: entries past its end are missing and read as empty names.
+    const std::int64_t available = namePlace < length ? length - namePlace : 0;
+    const std::int64_t nameBytes = std::min<std::int64_t>(m_nameBlockSize, available);
+    m_nameBlock.resize(static_cast<std::size_t>(nameBytes));
+    if (nameBytes > 0) {
+        file.Seek(namePlace);
+        m_nameBlock.resize(static_cast<std::size_t>(file.Read(m_nameBlock.data(), nameBytes)));
+    }
+
+    m_nCount = count;
+    m_newSpaces.resize(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) m_newSpaces[static_cast<std::size_t>(i)] = GetFileSpace(i);
+    return true;
+}
+
+std::optional<ByteView> clsAfsFile::NameEntry(std::int32_t nIndex) const {
+    if (!InRange(nIndex)) return std::nullopt;
+    const std::int64_t at = kAfsNameEntrySize * nIndex;
+    if (!RangeFits(m_nameBlock.size(), at, kAfsNameEntrySize)) return std::nullopt;
+    return ByteView(m_nameBlock).subspan(static_cast<std::size_t>(at), kAfsNameEntrySize);
+}
+
+void clsAfsFile::GetAFSFileList(const std::function<void(std::int32_t, const std::string&)>& addNode) const {
+    for (std::int32_t i = 0; i < m_nCount; ++i) {
+        const auto entry = NameEntry(i);
+        if (!entry) continue;
+        // From the end of the name field, skip NULs down to byte 3; the four bytes ending at
+        // the first other byte must read ".AFS".
+        for (int p = static_cast<int>(kAfsNameLength) - 1; p >= 3; --p) {
+            if ((*entry)[static_cast<std::size_t>(p)] == 0) continue;
+            const char tail[4] = {static_cast<char>((*entry)[static_cast<std::size_t>(p - 3)]),
+                                  static_cast<char>((*entry)[static_cast<std::size_t>(p - 2)]),
+                                  static_cast<char>((*entry)[static_cast<std::size_t>(p - 1)]),
+                                  static_cast<char>((*entry)[static_cast<std::size_t>(p)])};
+            if (EqualsNoCase(std::string_view(tail, 4), ".AFS")) addNode(i, GetFileName(i));
+            break;
+        }
+    }
+}
+
+std::string clsAfsFile::GetFileName(std::int32_t nIndex) const {
+    const auto entry = NameEntry(nIndex);
+    return entry ? ReadFixedString(*entry, 0, kAfsNameLength) : std::string();
+}
+
+std::int64_t clsAfsFile::GetFileStartOffset(std::int32_t nIndex) const {
+    if (!InRange(nIndex)) return 0;
+    return static_cast<std::int64_t>(m_lFileOffset) + m_table[2 * static_cast<std::size_t>(nIndex)];
+}
+
+std::uint32_t clsAfsFile::GetActualFileSize(std::int32_t nIndex) const {
+    return InRange(nIndex) ? m_table[2 * static_cast<std::size_t>(nIndex) + 1] : 0;
+}
+
+std::int64_t clsAfsFile::GetFileSpace(std::int32_t nIndex) const {
+    if (!InRange(nIndex)) return 0;
+    const std::int64_t start = m_table[2 * static_cast<std::size_t>(nIndex)];
+    const std::int64_t next = nIndex + 1 < m_nCount ? static_cast<std::int64_t>(m_table[2 * static_cast<std::size_t>(nIndex) + 2])
+                                                    : static_cast<std::int64_t>(m_nameBlockOffset);
+    // A damaged table may put the next start before this one; no space is then reserved.
+    return std::max<std::int64_t>(0, next - start);
+}
+
+std::optional<DateTimeParts> clsAfsFile::GetFileDate(std::int32_t nIndex) const {
+    const auto entry = NameEntry(nIndex);
+    if (!entry) return std::nullopt;
+    return NormalizeDateTime(ReadInt16LE(*entry, 32), ReadInt16LE(*entry, 34), ReadInt16LE(*entry, 36),
+                             ReadInt16LE(*entry, 38), ReadInt16LE(*entry, 40), ReadInt16LE(*entry, 42));
+}
+
+std::string clsAfsFile::GetFileDateTime(std::int32_t nIndex) const {
+    const auto parts = GetFileDate(nIndex);
+    return parts ? FormatDateTimeIso(*parts) : std::string();
+}
+
+bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const {
+    BinaryFile in;
+    if (!OpenArchiveFile(in, false)) return false;
+    BinaryFile out(sOutFile, BinaryFile::Mode::Create);
+    if (!out.IsOpen()) return false;
+    const std::int64_t n = GetActualFileSize(nIndex);
+    if (n == 0) return true;
+    // A sub-file that runs past the end of the archive file cannot be copied whole; that is a
+    // failure, not a success with a shorter file.
+    return in.Seek(GetFileStartOffset(nIndex)) && CopyBytes(in, out, n) == n;
+}
+
+void clsAfsFile::SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue) {
+    if (InRange(nIndex)) m_newSpaces[static_cast<std::size_t>(nIndex)] = std::max<std::int64_t>(0, lValue);
+}
+
+std::int64_t clsAfsFile::GetNewFileSpace(std::int32_t nIndex) const {
+    return InRange(nIndex) ? m_newSpaces[static_cast<std::size_t>(nIndex)] : 0;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,97 @@
+// One AFS archive lying at a byte offset inside a file (0 for an archive file of its own, a
+// sub-file's start for a nested archive).
+//
+// Layout, all integers little-endian, offsets relative to the archive's own start ("base"):
+//   0            "AFS\0"
+//   4            count (signed 32-bit)
+//   8 + 8i       start of sub-file i        12 + 8i   stored size of sub-file i
+//   8 + 8count   name block offset          12 + 8count  name block size
+// The name block holds one 48-byte entry per sub-file: 32 bytes of name (ANSI, NUL-padded; a
+// 32-character name has no NUL), six signed 16-bit date fields (year, month, day, hour, minute,
+// second) and a copy of header word k (entry k holds the word at offset 4 + 4k).
+// The single empty sub-file (count 1, size 0) keeps its one name entry in the archive's own
+// first 48 bytes, so its name reads "AFS".
+// The reserved space of a sub-file is the distance to the next sub-file's start, for the last
+// one to the name block.
+//
+// The object never keeps its file open between calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/afs_date.h"
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/bytes.h"
+
+namespace vantrel {
+
+inline constexpr std::int64_t kAfsNameEntrySize = 48;
+inline constexpr std::int64_t kAfsNameLength = 32;
+
+// True when a sub-file's name marks a nested archive: it ends in ".AFS", ignoring case.
+bool IsAfsName(const std::string& name);
+
+class clsAfsFile {
+public:
+    clsAfsFile() = default;
+
+    std::int32_t m_nCount = 0;
+    std::int32_t m_nNewFileOffset = 0;
+
+    // Reads the header table and the name block of the archive at `lFileOffset` in `sFile`.
+    // On failure the object describes no archive (count 0) under the new path and base.
+    bool LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset);
+
+    // Adds, through `addNode`, one (sub-file index, name) per sub-file whose 32-byte name field
+    // ends in ".AFS" (ignoring case) after its trailing NULs: the nested archives.
+    void GetAFSFileList(const std::function<void(std::int32_t nIndex, const std::string& sName)>& addNode) const;
+
+    std::string GetFileName(std::int32_t nIndex) const;
+    std::int64_t GetFileStartOffset(std::int32_t nIndex) const;  // absolute
+    std::uint32_t GetActualFileSize(std::int32_t nIndex) const;
+    std::int64_t GetFileSpace(std::int32_t nIndex) const;
+    // The entry's date after carry-over; nothing when none is stored or it is senseless.
+    std::optional<DateTimeParts> GetFileDate(std::int32_t nIndex) const;
+    // "YYYY-MM-DD HH:MM:SS", empty when out of range or no date (windows format GetFileDate
+    // in the user's own formats instead).
+    std::string GetFileDateTime(std::int32_t nIndex) const;
+    bool ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
+
+    void SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue);
+    std::int64_t GetNewFileSpace(std::int32_t nIndex) const;
+
+    // --- writer side (archive/afs_writer.cpp) ---
+    // Writes `sInFile` into the slot of sub-file nIndex. `notEnoughRoom` is called (once)
+    // when the file is larger than the slot's reserved space; nothing is changed then.
+    bool ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
+                          const std::function<void()>& notEnoughRoom = {});
+    bool RebuildNameBlock();
+    bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset);
+
+    // Accessors for the windows and the regeneration.
+    const std::string& Path() const { return m_sFile; }
+    std::int32_t BaseOffset() const { return m_lFileOffset; }
+    std::uint32_t NameBlockOffset() const { return m_nameBlockOffset; }
+    bool InRange(std::int32_t nIndex) const { return m_nCount > 0 && nIndex >= 0 && nIndex < m_nCount; }
+    // The 48 bytes of name entry nIndex, or nothing when the name block does not hold it.
+    std::optional<ByteView> NameEntry(std::int32_t nIndex) const;
+
+private:
+    bool OpenArchiveFile(BinaryFile& file, bool forWriting) const;
+    bool HasAfsSignature(BinaryFile& file) const;
+    void Reset();
+
+    std::string m_sFile;
+    std::int32_t m_lFileOffset = 0;
+    std::vector<std::uint32_t> m_table;   // 2·count words as stored
+    Bytes m_nameBlock;                    // as stored (clipped to the file)
+    std::uint32_t m_nameBlockOffset = 0;  // relative
+    std::uint32_t m_nameBlockSize = 0;    // as stored in the header
+    std::vector<std::int64_t> m_newSpaces;
+};
+
+}  // namespace vantrel

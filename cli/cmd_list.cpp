@@ -1,0 +1,37 @@
+// afsvantrel list ARCHIVE: every sub-file of the file and, depth-first, of every nested
+// archive, one tab-separated line each under a header line.
+#include <iostream>
+
+#include "cli/command.h"
+#include "workbench/archive_list.h"
+
+namespace vantrel::cli {
+namespace {
+
+void ListArchive(std::int32_t k) {
+    const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+        const std::string name = a.GetFileName(i);
+        std::cout << ArchivePathOf(k, i) << '\t' << name << '\t' << a.GetActualFileSize(i) << '\t'
+                  << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) << '\t'
+                  << (IsAfsName(name) ? "Folder" : "File") << '\t' << a.GetFileDateTime(i) << '\n';
+        const std::int32_t child = ChildArchiveOf(k, i);
+        if (child > 0) ListArchive(child);
+    }
+}
+
+int Run(const Args& args) {
+    if (args.size() != 1) return UsageError("list ARCHIVE");
+    if (!OpenArchiveNest(args[0])) {
+        std::cerr << "Failed to open AFS file.\n";
+        return 1;
+    }
+    std::cout << "path\tname\tsize\tspace\toffset\ttype\tdate\n";
+    ListArchive(0);
+    return 0;
+}
+
+const Register reg("list", "list ARCHIVE", Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,37 @@
+// The command-line companion: one file per command, each registering itself here.
+//
+// A command gets its arguments (after the command name) and returns the exit code. Results go
+// to standard output in the stable formats scripts rely on; failures to standard error.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vantrel::cli {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    std::string name;
+    std::string usage;  // "list ARCHIVE"
+    std::function<int(const Args&)> run;
+};
+
+std::vector<Command>& Registry();
+
+struct Register {
+    Register(std::string name, std::string usage, std::function<int(const Args&)> run) {
+        Registry().push_back({std::move(name), std::move(usage), std::move(run)});
+    }
+};
+
+// Prints "usage: afsvantrel <usage>" to standard error and returns 2.
+int UsageError(const std::string& usage);
+
+// Takes "--name VALUE" out of `args`; false when absent. Sets `bad` when the value is missing.
+bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad);
+// Parses a whole decimal (or 0x hexadecimal) number; false when it is not one.
+bool ParseNumber(const std::string& text, long long& value);
+
+}  // namespace vantrel::cli

@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "cli/command.h"
+
+namespace vantrel::cli {
+
+std::vector<Command>& Registry() {
+    static std::vector<Command> commands;
+    return commands;
+}
+
+int UsageError(const std::string& usage) {
+    std::cerr << "usage: afsvantrel " << usage << "\n";
+    return 2;
+}
+
+bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad) {
+    const auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) return false;
+    if (it + 1 == args.end()) {
+        bad = true;
+        args.erase(it);
+        return false;
+    }
+    value = *(it + 1);
+    args.erase(it, it + 2);
+    return true;
+}
+
+bool ParseNumber(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtoll(text.c_str(), &end, 0);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+}  // namespace vantrel::cli
+
+int main(int argc, char** argv) {
+    using namespace vantrel::cli;
+    auto& commands = Registry();
+    std::sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+    if (argc >= 2) {
+        const std::string name = argv[1];
+        for (const auto& c : commands)
+            if (c.name == name) return c.run(Args(argv + 2, argv + argc));
+    }
+    std::cerr << "usage: afsvantrel COMMAND [ARGUMENTS]\ncommands:\n";
+    for (const auto& c : commands) std::cerr << "  afsvantrel " << c.usage << "\n";
+    return 2;
+}

@@ -1,0 +1,94 @@
+#include "testkit/afs_builder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vantrel::testkit {
+
+namespace {
+std::uint32_t Round2048(std::uint64_t n) { return static_cast<std::uint32_t>((n + 2047) / 2048 * 2048); }
+}  // namespace
+
+AfsBuilder& AfsBuilder::Add(std::string name, Bytes data, std::uint32_t reserved, AfsDate date) {
+    m_entries.push_back(AfsEntry{std::move(name), std::move(data), reserved, date});
+    return *this;
+}
+
+AfsBuilder& AfsBuilder::AddArchive(std::string name, const AfsBuilder& nested, std::uint32_t reserved) {
+    return Add(std::move(name), nested.Build(), reserved);
+}
+
+Bytes AfsBuilder::Build() const {
+    const auto c = static_cast<std::uint32_t>(m_entries.size());
+    const std::uint32_t header = Round2048(16 + 8ull * c);
+    std::vector<std::uint32_t> starts, spaces;
+    std::uint32_t at = header;
+    for (const auto& e : m_entries) {
+        const std::uint32_t space = std::max<std::uint32_t>(e.reserved, Round2048(e.data.size()));
+        starts.push_back(at);
+        spaces.push_back(space);
+        at += space;
+    }
+    const bool singleEmpty = c == 1 && m_entries[0].data.empty() && spaces[0] == 0;
+    const std::uint32_t nameOffset = at;
+    const std::uint32_t nameSize = 48 * c;
+    Bytes out(singleEmpty ? 2048 : nameOffset + Round2048(nameSize), 0);
+    std::span<std::uint8_t> view(out);
+    out[0] = 'A'; out[1] = 'F'; out[2] = 'S'; out[3] = 0;
+    WriteUInt32LE(view, 4, c);
+    for (std::uint32_t i = 0; i < c; ++i) {
+        WriteUInt32LE(view, 8 + 8 * i, starts[i]);
+        WriteUInt32LE(view, 12 + 8 * i, static_cast<std::uint32_t>(m_entries[i].data.size()));
+        std::copy(m_entries[i].data.begin(), m_entries[i].data.end(), out.begin() + starts[i]);
+    }
+    WriteUInt32LE(view, 8 + 8 * c, nameOffset);
+    WriteUInt32LE(view, 12 + 8 * c, nameSize);
+    for (std::uint32_t i = 0; i < c; ++i) {
+        const auto& e = m_entries[i];
+        Bytes entry(48, 0);
+        std::copy_n(e.name.begin(), std::min<std::size_t>(32, e.name.size()), entry.begin());
+        const std::int16_t f[6] = {e.date.year, e.date.month, e.date.day, e.date.hour, e.date.minute, e.date.second};
+        for (int k = 0; k < 6; ++k) WriteInt16LE(entry, 32 + 2 * k, f[k]);
+        WriteUInt32LE(entry, 44, ReadUInt32LE(out, 4 + 4 * i));
+        if (singleEmpty)
+            std::copy(entry.begin() + 32, entry.end(), out.begin() + 32);
+        else
+            std::copy(entry.begin(), entry.end(), out.begin() + nameOffset + 48 * i);
+    }
+    return out;
+}
+
+Bytes Pattern(std::size_t n, std::uint8_t seed) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
+    return b;
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    m_path = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+bool WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace vantrel::testkit

@@ -1,0 +1,60 @@
+// Test-side writer of synthetic AFS archives: nested archives, odd names and dates, chosen
+// reserved spaces. No game file is needed; damaged variants are made by changing the bytes of
+// a valid build (see Patch helpers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "workbench/platform/bytes.h"
+
+namespace vantrel::testkit {
+
+struct AfsDate {
+    std::int16_t year = 2003, month = 11, day = 9, hour = 6, minute = 51, second = 12;
+};
+
+struct AfsEntry {
+    std::string name;           // written as raw bytes, cut to 32
+    Bytes data;
+    std::uint32_t reserved = 0; // at least the data's size rounded up to 2048
+    AfsDate date;
+};
+
+class AfsBuilder {
+public:
+    AfsBuilder& Add(std::string name, Bytes data, std::uint32_t reserved = 0, AfsDate date = {});
+    AfsBuilder& AddArchive(std::string name, const AfsBuilder& nested, std::uint32_t reserved = 0);
+    // Lays the archive out as this system writes it: header padded to 2048, each sub-file in
+    // its reserved space, the name block with header copy words, padded to 2048. One entry of
+    // size 0 with reserved 0 gives the single-empty-slot form (2048 bytes).
+    Bytes Build() const;
+    const std::vector<AfsEntry>& Entries() const { return m_entries; }
+
+private:
+    std::vector<AfsEntry> m_entries;
+};
+
+// Bytes of `n` values counting up from `seed`, so that misplaced copies show.
+Bytes Pattern(std::size_t n, std::uint8_t seed = 1);
+
+// A fresh folder under the build's temporary area, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+bool WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+
+}  // namespace vantrel::testkit

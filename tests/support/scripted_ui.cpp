@@ -1,0 +1,50 @@
+#include "tests/support/scripted_ui.h"
+
+namespace vantrel::testkit {
+
+namespace {
+template <typename T>
+T Pop(std::deque<T>& q, T fallback) {
+    if (q.empty()) return fallback;
+    T v = std::move(q.front());
+    q.pop_front();
+    return v;
+}
+}  // namespace
+
+QString ScriptedUi::OpenFile(QWidget*, const QString&, const QString& filter, const QString&) {
+    openFilters << filter;
+    return Pop(openAnswers, QString());
+}
+
+QString ScriptedUi::SaveFile(QWidget*, const QString& initialName, const QString& filter, const QString&) {
+    saveInitialNames << initialName;
+    saveFilters << filter;
+    return Pop(saveAnswers, QString());
+}
+
+QString ScriptedUi::BrowseFolder(QWidget*, const QString& title) {
+    folderTitles << title;
+    return Pop(folderAnswers, QString());
+}
+
+void ScriptedUi::Message(QWidget*, const QString& text, MsgIcon icon, const QString& title) {
+    messages.push_back({text, icon, title});
+}
+
+bool ScriptedUi::Question(QWidget*, const QString& text, const QString&) {
+    questions << text;
+    return Pop(questionAnswers, false);
+}
+
+std::optional<QString> ScriptedUi::InputBox(QWidget*, const QString&, const QString&, const QString&) {
+    return Pop(inputAnswers, std::optional<QString>());
+}
+
+QStringList ScriptedUi::MessageTexts() const {
+    QStringList out;
+    for (const auto& m : messages) out << m.text;
+    return out;
+}
+
+}  // namespace vantrel::testkit

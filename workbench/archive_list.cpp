@@ -1,0 +1,91 @@
+#include "workbench/archive_list.h"
+
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel {
+
+std::vector<AfsNode> g_Archives(1);
+std::int32_t g_nLastArchive = 0;
+std::string g_sAfsPath;
+std::int64_t g_lOriginalSize = 0;
+std::int64_t g_lModifiedSize = 0;
+
+namespace {
+
+int DepthOf(std::int32_t k) {
+    int depth = 0;
+    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) ++depth;
+    return depth;
+}
+
+bool EnclosingArchiveAt(std::int32_t k, std::int64_t offset) {
+    for (; k >= 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive)
+        if (g_Archives[static_cast<std::size_t>(k)].oArchive->BaseOffset() == offset) return true;
+    return false;
+}
+
+void LoadNest(std::int32_t k) {
+    for (const auto& [index, name] : NestedEntries(k)) LoadNest(AppendNestedArchive(k, index));
+}
+
+}  // namespace
+
+void ResetArchiveList() {
+    g_Archives.clear();
+    g_Archives.emplace_back();
+    g_nLastArchive = 0;
+}
+
+std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex) {
+    const clsAfsFile& parentArchive = *g_Archives[static_cast<std::size_t>(parent)].oArchive;
+    AfsNode node;
+    node.lParentArchive = parent;
+    node.lEntryIndex = entryIndex;
+    const std::int64_t offset = parentArchive.GetFileStartOffset(entryIndex);
+    g_Archives.push_back(std::move(node));
+    g_nLastArchive = static_cast<std::int32_t>(g_Archives.size()) - 1;
+    clsAfsFile& archive = *g_Archives.back().oArchive;
+    const bool allowed = offset <= INT32_MAX && !EnclosingArchiveAt(parent, offset) &&
+                         DepthOf(parent) < kMaxNestingDepth && g_nLastArchive < kMaxArchives;
+    // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
+    archive.LoadAFSInfo(g_sAfsPath, allowed ? static_cast<std::int32_t>(offset) : -1);
+    return g_nLastArchive;
+}
+
+std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) {
+    std::vector<std::pair<std::int32_t, std::string>> out;
+    const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    if (k == 0) {
+        for (std::int32_t i = 0; i < archive.m_nCount; ++i)
+            if (IsAfsName(archive.GetFileName(i))) out.emplace_back(i, archive.GetFileName(i));
+    } else {
+        archive.GetAFSFileList([&](std::int32_t i, const std::string& name) { out.emplace_back(i, name); });
+    }
+    return out;
+}
+
+bool OpenArchiveNest(const std::string& path) {
+    ResetArchiveList();
+    if (!g_Archives[0].oArchive->LoadAFSInfo(path, 0)) return false;
+    g_sAfsPath = path;
+    g_lOriginalSize = g_lModifiedSize = FileLength(path);
+    LoadNest(0);
+    return true;
+}
+
+std::string ArchivePathOf(std::int32_t k, std::int32_t subIndex) {
+    std::string path = std::to_string(subIndex);
+    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive)
+        path = std::to_string(g_Archives[static_cast<std::size_t>(k)].lEntryIndex) + "/" + path;
+    return path;
+}
+
+std::int32_t ChildArchiveOf(std::int32_t k, std::int32_t subIndex) {
+    for (std::int32_t c = k + 1; c <= g_nLastArchive; ++c) {
+        const AfsNode& node = g_Archives[static_cast<std::size_t>(c)];
+        if (node.lParentArchive == k && node.lEntryIndex == subIndex) return c;
+    }
+    return -1;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,399 @@
+#include "workbench/gui/frm_afsvantrel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTime>
+#include <QTreeWidget>
+
+#include "version.h"
+#include "workbench/archive_list.h"
+#include "workbench/uikit/list_helpers.h"
+#include "workbench/uikit/ui_services.h"
+
+namespace vantrel {
+
+namespace {
+
+int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+int Tw(int pixels) { return pixels * kTwipsPerPixel; }
+
+void PlaceTw(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(Px(left), Px(top), std::max(0, Px(width)), std::max(0, Px(height)));
+}
+
+QString LongTimeFormatWithoutZone() {
+    QString f = QLocale::system().timeFormat(QLocale::LongFormat);
+    f.remove(QLatin1Char('t'));
+    return f.trimmed();
+}
+
+}  // namespace
+
+QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
+    const auto parts = archive.GetFileDate(nIndex);
+    if (!parts) return {};
+    const QLocale locale = QLocale::system();
+    const QDate date(parts->year, parts->month, parts->day);
+    const QTime time(parts->hour, parts->minute, parts->second);
+    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time, LongTimeFormatWithoutZone());
+}
+
+frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
+    : QMainWindow(parent), m_factories(std::move(factories)) {
+    setObjectName(QStringLiteral("frmAFSVantrel"));
+    ResetArchiveList();
+    setWindowTitle(QStringLiteral("%1 v%2.%3.%4 by %5")
+                       .arg(QString::fromLatin1(version::kProductName))
+                       .arg(version::kMajor)
+                       .arg(version::kMinor)
+                       .arg(version::kRevision)
+                       .arg(QString::fromLatin1(version::kCompanyName)));
+
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    fmeFolderTitleBar = new QFrame(central);
+    fmeFolderTitleBar->setObjectName(QStringLiteral("fmeFolderTitleBar"));
+    fmeFolderTitleBar->setFrameShape(QFrame::StyledPanel);
+    fmeFolderTitleBar->setFrameShadow(QFrame::Raised);
+
+    fmeFolderBody = new QFrame(central);
+    fmeFolderBody->setObjectName(QStringLiteral("fmeFolderBody"));
+
+    tvwFolder = new QTreeWidget(fmeFolderBody);
+    tvwFolder->setObjectName(QStringLiteral("tvwFolder"));
+    tvwFolder->setHeaderHidden(true);
+    tvwFolder->setRootIsDecorated(true);
+    tvwFolder->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvwFolder->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    picSplitter = new QWidget(central);
+    picSplitter->setObjectName(QStringLiteral("picSplitter"));
+    picSplitter->setAutoFillBackground(true);
+    picSplitter->setBackgroundRole(QPalette::Button);
+    picSplitter->setCursor(Qt::SizeHorCursor);
+    picSplitter->installEventFilter(this);
+
+    lvwFile = new QTreeWidget(central);
+    lvwFile->setObjectName(QStringLiteral("lvwFile"));
+    lvwFile->setRootIsDecorated(false);
+    lvwFile->setUniformRowHeights(true);
+    lvwFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwFile->setAllColumnsShowFocus(true);
+    lvwFile->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Space"),
+                              QStringLiteral("Type"), QStringLiteral("Modified Date")});
+    lvwFile->header()->setStretchLastSection(false);
+
+    txtEditBox = new QLineEdit(lvwFile->viewport());
+    txtEditBox->setObjectName(QStringLiteral("txtEditBox"));
+    txtEditBox->hide();
+    vsEditBox = new QScrollBar(Qt::Vertical, lvwFile->viewport());
+    vsEditBox->setObjectName(QStringLiteral("vsEditBox"));
+    vsEditBox->resize(Px(255), Px(255));
+    vsEditBox->hide();
+
+    BuildMenus();
+
+    connect(tvwFolder, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnNodeSelected(current); });
+    connect(lvwFile, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int) { OnItemClicked(row); });
+    tvwFolder->viewport()->installEventFilter(this);
+
+    resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
+    LayoutControls();
+}
+
+frmAFSVantrel::~frmAFSVantrel() {
+    delete m_spfTool;
+    delete m_cesTool;
+    delete m_zlibTool;
+}
+
+void frmAFSVantrel::BuildMenus() {
+    auto action = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& key) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("MnuFile"));
+    MnuFileOpen = action(file, "MnuFileOpen", QStringLiteral("&Open AFS..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    MnuFileTool = action(file, "MnuFileTool", QStringLiteral("&SPF Tool..."), QKeySequence(Qt::Key_F5));
+    MnuFileCES = action(file, "MnuFileCES", QStringLiteral("&CES Tool..."), QKeySequence(Qt::Key_F6));
+    MnuFileZLib = action(file, "MnuFileZLib", QStringLiteral("&ZLib Tool..."), QKeySequence(Qt::Key_F8));
+    MnuFileEditor = action(file, "MnuFileEditor", QStringLiteral("&WE7 / PES3 Editor..."), QKeySequence(Qt::Key_F9));
+    file->addSeparator();
+    MnuFileExit = action(file, "MnuFileExit", QStringLiteral("E&xit"), QKeySequence());
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("MnuView"));
+    MnuFileViewer = action(view, "MnuFileViewer", QStringLiteral("Media Viewer"), QKeySequence(Qt::Key_F1));
+    MnuFileViewer->setCheckable(true);
+    MnuFileViewer->setChecked(true);
+
+    QMenu* cmd = menuBar()->addMenu(QStringLiteral("&Command"));
+    cmd->setObjectName(QStringLiteral("MnuCmd"));
+    MnuCmdMod = action(cmd, "MnuCmdMod", QStringLiteral("&Modified Reserved Space..."), QKeySequence(Qt::CTRL | Qt::Key_M));
+    cmd->addSeparator();
+    MnuCmdImpFile = action(cmd, "MnuCmdImpFile", QStringLiteral("&Import File..."), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    MnuImpFolder = action(cmd, "MnuImpFolder", QStringLiteral("Import &Folder..."), QKeySequence(Qt::CTRL | Qt::Key_F6));
+    cmd->addSeparator();
+    MnuCmdExpFile = action(cmd, "MnuCmdExpFile", QStringLiteral("&Export File..."), QKeySequence(Qt::CTRL | Qt::Key_F7));
+    MnuCmdExpFolder = action(cmd, "MnuCmdExpFolder", QStringLiteral("Ex&port Folder..."), QKeySequence(Qt::CTRL | Qt::Key_F8));
+
+    connect(MnuFileOpen, &QAction::triggered, this, &frmAFSVantrel::OnFileOpen);
+    connect(MnuFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(MnuFileViewer, &QAction::triggered, this, &frmAFSVantrel::OnViewerToggled);
+    connect(MnuFileTool, &QAction::triggered, this, [this] { ShowToolWindow(m_factories.spfTool, m_spfTool); });
+    connect(MnuFileCES, &QAction::triggered, this, [this] { ShowToolWindow(m_factories.cesTool, m_cesTool); });
+    connect(MnuFileZLib, &QAction::triggered, this, [this] { ShowToolWindow(m_factories.zlibTool, m_zlibTool); });
+    connect(MnuFileEditor, &QAction::triggered, this, [this] {
+        if (m_factories.editor) m_factories.editor(this);
+    });
+    connect(MnuCmdMod, &QAction::triggered, this, [this] {
+        CloseEditBox(true);
+        if (!m_modify && m_factories.modify) m_modify = m_factories.modify(this);
+        if (m_modify) m_modify->ShowModal();
+    });
+
+    // Items whose windows are not part of this build stay disabled.
+    MnuFileTool->setEnabled(static_cast<bool>(m_factories.spfTool));
+    MnuFileCES->setEnabled(static_cast<bool>(m_factories.cesTool));
+    MnuFileZLib->setEnabled(static_cast<bool>(m_factories.zlibTool));
+    MnuFileEditor->setEnabled(static_cast<bool>(m_factories.editor));
+    MnuCmdMod->setEnabled(static_cast<bool>(m_factories.modify));
+    MnuFileViewer->setEnabled(static_cast<bool>(m_factories.viewer));
+    for (QAction* a : {MnuCmdImpFile, MnuImpFolder, MnuCmdExpFile, MnuCmdExpFolder}) a->setEnabled(false);
+}
+
+void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window) {
+    if (!factory) return;
+    if (window == nullptr) window = factory();
+    if (window == nullptr) return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+MediaViewerHook* frmAFSVantrel::Viewer(bool create) {
+    if (m_viewer == nullptr && create && m_factories.viewer) {
+        m_viewer = m_factories.viewer(this);
+        if (m_viewer) m_viewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+    }
+    return m_viewer;
+}
+
+void frmAFSVantrel::OnViewerToggled() {
+    // The action has already toggled its check mark; make the viewer match it.
+    const bool want = MnuFileViewer->isChecked();
+    MediaViewerHook* viewer = Viewer(want);
+    if (viewer == nullptr || viewer->Window() == nullptr) return;
+    if (viewer->Window()->isVisible() != want) viewer->Window()->setVisible(want);
+}
+
+void frmAFSVantrel::LayoutControls() {
+    if (isMinimized()) return;
+    QWidget* client = centralWidget();
+    const int sw = Tw(client->width());
+    const int sh = Tw(client->height());
+    const int titleTop = 0, titleLeft = 0, titleHeight = 495;
+    // The tree sits 30 twips inside its frame and the splitter 25 twips to the left of the
+    // frame's edge, so the frame is 5 twips narrower than the splitter's left: the splitter
+    // then stays where it is on every resize instead of creeping to the right.
+    const int titleWidth = m_splitterLeftTw - titleLeft - 5;
+    PlaceTw(fmeFolderTitleBar, titleLeft, titleTop, titleWidth, titleHeight);
+    const int bodyTop = titleTop + titleHeight - 120;
+    const int bodyHeight = sh - titleHeight + 120;
+    PlaceTw(fmeFolderBody, 0, bodyTop, titleWidth, bodyHeight);
+    PlaceTw(tvwFolder, 30, 120, titleWidth - 60, bodyHeight - 150);
+    const int listLeft = titleLeft + titleWidth + 50;
+    PlaceTw(lvwFile, listLeft, titleTop + 80, sw - titleWidth - 30, sh - 60);
+    m_splitterLeftTw = 30 + titleWidth - 25;
+    PlaceTw(picSplitter, m_splitterLeftTw, titleTop + 100, listLeft - m_splitterLeftTw, sh - 150);
+}
+
+void frmAFSVantrel::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutControls();
+}
+
+bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picSplitter) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (!bMoving) {
+                    picSplitter->setBackgroundRole(QPalette::Dark);
+                    bMoving = true;
+                    lMoveStartX = Tw(qRound(mouse->position().x()));
+                }
+                return true;
+            case QEvent::MouseMove:
+                if (bMoving) {
+                    const int x = Tw(qRound(mouse->position().x()));
+                    if (x != lMoveStartX) {
+                        const int sw = Tw(centralWidget()->width());
+                        int left = m_splitterLeftTw + (x - lMoveStartX);
+                        left = std::min(std::max(left, 1000), sw - 1000);
+                        m_splitterLeftTw = left;
+                        picSplitter->move(Px(left), picSplitter->y());
+                    }
+                }
+                return true;
+            case QEvent::MouseButtonRelease:
+                picSplitter->setBackgroundRole(QPalette::Button);
+                bMoving = false;
+                LayoutControls();
+                return true;
+            default: break;
+        }
+    } else if (watched == tvwFolder->viewport() && event->type() == QEvent::MouseButtonPress) {
+        CloseEditBox(true);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmAFSVantrel::OnFileOpen() {
+    const QString path = ShowOpenDialog(this, QString(), QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
+    if (path.isEmpty()) return;
+    OpenArchiveFile(path);
+}
+
+void frmAFSVantrel::OpenArchiveFile(const QString& path) {
+    bUpdateList = true;
+    CloseEditBox(false);
+    ResetArchiveList();
+    clsAfsFile& root = *g_Archives[0].oArchive;
+    if (!root.LoadAFSInfo(path.toStdString(), 0)) {
+        // The archive list is reset: clear what is on screen so that no command can reach an
+        // archive that is no longer loaded.
+        const QSignalBlocker block(tvwFolder);
+        tvwFolder->clear();
+        lvwFile->clear();
+        g_sAfsPath.clear();
+        g_lOriginalSize = g_lModifiedSize = 0;
+        ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
+    } else {
+        g_sAfsPath = path.toStdString();
+        if (m_modify) m_modify->SetUnloadByMainForm(), m_modify->Window()->close();
+        g_lOriginalSize = g_lModifiedSize = FileLength(g_sAfsPath);
+
+        const QSignalBlocker block(tvwFolder);
+        tvwFolder->clear();
+        QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, true, -1);
+        FillList(0, false);
+        for (const auto& [index, name] : NestedEntries(0))
+            AddFolderNode(rootNode, QString::fromStdString(name), -1, false, index);
+        AutoSizeColumns(lvwFile);
+        tvwFolder->setCurrentItem(rootNode);
+        for (int c = 0; c < rootNode->childCount(); ++c) LoadNestedNode(rootNode->child(c));
+        rootNode->setExpanded(true);
+    }
+    if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+}
+
+QTreeWidgetItem* frmAFSVantrel::AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex,
+                                              bool loaded, int subFileIndex) {
+    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwFolder);
+    node->setText(0, text);
+    node->setData(0, kRoleArchiveIndex, archiveIndex);
+    node->setData(0, kRoleLoaded, loaded);
+    node->setData(0, kRoleSubFileIndex, subFileIndex);
+    node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    return node;
+}
+
+void frmAFSVantrel::LoadNestedNode(QTreeWidgetItem* node) {
+    const int parent = node->parent()->data(0, kRoleArchiveIndex).toInt();
+    const int index = node->data(0, kRoleSubFileIndex).toInt();
+    const std::int32_t k = AppendNestedArchive(parent, index);
+    node->setData(0, kRoleArchiveIndex, k);
+    node->setData(0, kRoleLoaded, true);
+    for (const auto& [child, name] : NestedEntries(k)) AddFolderNode(node, QString::fromStdString(name), -1, false, child);
+    for (int c = 0; c < node->childCount(); ++c) LoadNestedNode(node->child(c));
+}
+
+int frmAFSVantrel::SelectedArchive() const {
+    const QTreeWidgetItem* node = tvwFolder->currentItem();
+    return node ? node->data(0, kRoleArchiveIndex).toInt() : -1;
+}
+
+void frmAFSVantrel::OnNodeSelected(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    if (!node->data(0, kRoleLoaded).toBool()) LoadNestedNode(node);
+    FillList(node->data(0, kRoleArchiveIndex).toInt(), true);
+}
+
+void frmAFSVantrel::FillListFromSelectedFolder() {
+    const int k = SelectedArchive();
+    if (k >= 0) FillList(k, true);
+}
+
+void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
+    lvwFile->setUpdatesEnabled(false);
+    lvwFile->clear();
+    if (archiveIndex >= 0 && archiveIndex <= g_nLastArchive) {
+        const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(archiveIndex)].oArchive;
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(a.m_nCount);
+        const QBrush blue(Qt::blue);
+        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+            const QString name = QString::fromStdString(a.GetFileName(i));
+            const std::int64_t space = showNewSpaces ? a.GetNewFileSpace(i) : a.GetFileSpace(i);
+            auto* row = new QTreeWidgetItem(QStringList{name, QString::number(a.GetActualFileSize(i)), QString::number(space),
+                                                        IsAfsName(name.toStdString()) ? QStringLiteral("Folder") : QStringLiteral("File"),
+                                                        FormatFileDate(a, i)});
+            row->setData(0, kRoleRowIndex, i);
+            if (space != a.GetFileSpace(i)) row->setForeground(2, blue);
+            rows.push_back(row);
+        }
+        lvwFile->addTopLevelItems(rows);
+    }
+    lvwFile->setUpdatesEnabled(true);
+}
+
+void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
+    lvwFile->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    if (lvwFile->selectedItems().size() != 1 || !MnuFileViewer->isChecked()) return;
+    const QTreeWidgetItem* node = tvwFolder->currentItem();
+    const int k = SelectedArchive();
+    if (node == nullptr || k < 0 || k > g_nLastArchive) return;
+    const int i = row->data(0, kRoleRowIndex).toInt();
+    MediaViewerHook* viewer = Viewer(true);
+    if (viewer == nullptr) return;
+    const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
+    const qint64 offset = g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileStartOffset(i);
+    if (viewer->OpenMedia(title, QString::fromStdString(g_sAfsPath), offset)) {
+        viewer->Window()->show();
+        viewer->Window()->raise();
+    }
+}
+
+void frmAFSVantrel::CloseEditBox(bool /*commit*/) {
+    txtEditBox->hide();
+    vsEditBox->hide();
+}
+
+void frmAFSVantrel::closeEvent(QCloseEvent* event) {
+    if (m_modify) m_modify->SetUnloadByMainForm();
+    if (m_viewer) m_viewer->SetUnloadByMainForm();
+    ResetArchiveList();
+    if (m_viewer && m_viewer->Window()) m_viewer->Window()->close();
+    for (QWidget* tool : {m_spfTool, m_cesTool, m_zlibTool})
+        if (tool) tool->close();
+    event->accept();
+}
+
+}  // namespace vantrel

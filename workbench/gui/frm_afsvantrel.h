@@ -1,0 +1,94 @@
+// The toolkit's main window: the opened archive file and every archive nested in it as a tree
+// of folders, the sub-files of the selected folder as a list, and the menus that open every
+// other window.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "workbench/gui/window_hooks.h"
+
+class QAction;
+class QFrame;
+class QLineEdit;
+class QScrollBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vantrel {
+
+// Item data roles of the folder tree's nodes.
+enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleLoaded, kRoleSubFileIndex };
+// Item data role of a list row: the sub-file index in its archive.
+inline constexpr int kRoleRowIndex = Qt::UserRole;
+
+// Twips, the unit the layout is written in: 15 twips make one pixel at 96 dpi.
+inline constexpr int kTwipsPerPixel = 15;
+
+class frmAFSVantrel : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmAFSVantrel(WindowFactories factories = {}, QWidget* parent = nullptr);
+    ~frmAFSVantrel() override;
+
+    bool bUpdateList = true;
+
+    // Menu actions, named as the menu items.
+    QAction *MnuFileOpen, *MnuFileTool, *MnuFileCES, *MnuFileZLib, *MnuFileEditor, *MnuFileExit;
+    QAction *MnuFileViewer;
+    QAction *MnuCmdMod, *MnuCmdImpFile, *MnuImpFolder, *MnuCmdExpFile, *MnuCmdExpFolder;
+
+    QFrame* fmeFolderTitleBar;
+    QFrame* fmeFolderBody;
+    QTreeWidget* tvwFolder;
+    QWidget* picSplitter;
+    QTreeWidget* lvwFile;
+    QLineEdit* txtEditBox;
+    QScrollBar* vsEditBox;
+
+    // The archive of the selected folder node (−1 when none is selected).
+    int SelectedArchive() const;
+    // Refills the list from the archive of the selected folder node, showing the new reserved
+    // spaces.
+    void FillListFromSelectedFolder();
+    MediaViewerHook* Viewer(bool create);
+
+    // Opens `path` as the menu item does after its dialog (for tests and the command line).
+    void OpenArchiveFile(const QString& path);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void LayoutControls();
+    void OnFileOpen();
+    void OnNodeSelected(QTreeWidgetItem* node);
+    void OnItemClicked(QTreeWidgetItem* row);
+    void OnViewerToggled();
+    void ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window);
+    void LoadNestedNode(QTreeWidgetItem* node);
+    QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex, bool loaded,
+                                   int subFileIndex);
+    void FillList(int archiveIndex, bool showNewSpaces);
+    // The in-place editor of a "Space" value; closing it with `commit` applies the value.
+    void CloseEditBox(bool commit);
+
+    WindowFactories m_factories;
+    MediaViewerHook* m_viewer = nullptr;
+    ModifyWindowHook* m_modify = nullptr;
+    QWidget* m_spfTool = nullptr;
+    QWidget* m_cesTool = nullptr;
+    QWidget* m_zlibTool = nullptr;
+
+    bool bMoving = false;
+    int lMoveStartX = 0;          // twips inside the splitter where the drag began
+    int m_splitterLeftTw = 3000;  // the splitter's left edge, twips
+};
+
+// The date of a sub-file in the user's short date and long time formats; empty for none.
+QString FormatFileDate(const class clsAfsFile& archive, int nIndex);
+
+}  // namespace vantrel

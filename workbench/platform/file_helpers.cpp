@@ -1,0 +1,150 @@
+#include "workbench/platform/file_helpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fnmatch.h>
+#include <cstdlib>
+#include <dirent.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vantrel {
+
+bool WriteZeros(BinaryFile& file, std::int64_t count) {
+    if (count <= 0) return true;
+    const std::vector<char> zeros(static_cast<std::size_t>(std::min(count, kCopyBufferSize)), 0);
+    while (count > 0) {
+        const std::int64_t piece = std::min<std::int64_t>(count, static_cast<std::int64_t>(zeros.size()));
+        if (file.Write(zeros.data(), piece) != piece) return false;
+        count -= piece;
+    }
+    return true;
+}
+
+std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count) {
+    if (count <= 0) return 0;
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));
+    std::int64_t done = 0;
+    while (done < count) {
+        const std::int64_t want = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
+        const std::int64_t got = from.Read(buffer.data(), want);
+        if (got <= 0) break;
+        const std::int64_t put = to.Write(buffer.data(), got);
+        done += put;
+        if (put != got || got != want) break;
+    }
+    return done;
+}
+
+bool ClearFileAttributes(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR) == 0;
+}
+
+std::string GetTempFolder() {
+    const char* env = std::getenv("TMPDIR");
+    std::string base = (env != nullptr && *env != '\0') ? env : "/tmp";
+    const std::string folder = WithSlash(base) + "afsvantrel-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return folder + "/";
+}
+
+std::string GetAppFolder() {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return "./";
+    std::string path(buf.data(), static_cast<std::size_t>(n));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+namespace {
+
+struct Enumeration {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+std::mutex g_searchLock;
+std::map<std::int64_t, Enumeration> g_searches;
+std::int64_t g_nextHandle = 1;
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string FindMatchingFile(std::int64_t& handle, const std::string& folder, const std::string& pattern) {
+    std::lock_guard lock(g_searchLock);
+    if (handle <= 0) {
+        handle = g_nextHandle++;
+        g_searches[handle] = Enumeration{ListFolder(WithSlash(folder)), 0};
+    }
+    auto it = g_searches.find(handle);
+    if (it == g_searches.end()) return {};
+    auto& e = it->second;
+    while (e.next < e.names.size()) {
+        const std::string& name = e.names[e.next++];
+        // The whole pattern is matched without case, wildcards included ("DATA*.AFS").
+        if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return name;
+    }
+    return {};
+}
+
+void FindEnd(std::int64_t& handle) {
+    std::lock_guard lock(g_searchLock);
+    g_searches.erase(handle);
+    handle = -1;
+}
+
+void DeleteFiles(const std::string& folder, const std::string& pattern) {
+    std::int64_t handle = 0;
+    for (std::string name = FindMatchingFile(handle, folder, pattern); !name.empty();
+         name = FindMatchingFile(handle, folder, pattern)) {
+        const std::string path = WithSlash(folder) + name;
+        if (!IsDirectory(path)) DeleteFileAt(path);
+    }
+    FindEnd(handle);
+}
+
+std::string FindFileNoCase(const std::string& folder, std::string_view name) {
+    for (const auto& entry : ListFolder(WithSlash(folder)))
+        if (EqualsNoCase(entry, name)) return WithSlash(folder) + entry;
+    return {};
+}
+
+}  // namespace vantrel

@@ -1,0 +1,56 @@
+// File and folder helpers shared by every tool: zero filling, the private temporary folder,
+// the program's folder and case-insensitive enumeration of a folder by pattern.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel {
+
+// Largest piece any long copy moves at once.
+inline constexpr std::int64_t kCopyBufferSize = 32768;
+
+// Writes `count` zero bytes at the current position in pieces of at most 32768 bytes. True
+// when every piece was written whole (at once when count is 0 or less).
+bool WriteZeros(BinaryFile& file, std::int64_t count);
+
+// Copies `count` bytes from the current position of `from` to that of `to` through one buffer
+// of at most 32768 bytes. Returns the number of bytes copied (fewer when `from` ends early or a
+// write is short).
+std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count);
+
+// Makes the file writable by its owner (the only attribute that exists here).
+bool ClearFileAttributes(const std::string& path);
+
+// The private per-user temporary folder: $TMPDIR (or /tmp) + "afsvantrel-<uid>/", created with
+// mode 0700. Refused (empty text) when it exists but belongs to another user, is not a folder or
+// is open to others, so fixed temporary names cannot be planted there. Ends in "/".
+std::string GetTempFolder();
+
+// The folder of the running program, ending in "/".
+std::string GetAppFolder();
+
+// Appends "/" when the folder does not end in one.
+std::string WithSlash(std::string folder);
+
+// Compares two texts ignoring ASCII case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+
+// Enumerates `folder` for names matching the wildcard `pattern` ("*.SPF", "DATA*.AFS", "*"),
+// ignoring case, so "*.afs" finds "X.AFS" but not "X.afs1". `handle` 0 or less starts a new
+// enumeration; the next name is returned each call, empty text when there are no more (or the
+// folder does not exist). Folders that match are returned too. Names come in sorted order.
+std::string FindMatchingFile(std::int64_t& handle, const std::string& folder, const std::string& pattern);
+void FindEnd(std::int64_t& handle);
+
+// Deletes every file of the folder that matches the pattern.
+void DeleteFiles(const std::string& folder, const std::string& pattern);
+
+// Finds a file in `folder` whose name equals `name` ignoring case; the full path, or empty text.
+std::string FindFileNoCase(const std::string& folder, std::string_view name);
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+#include "workbench/uikit/list_helpers.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace vantrel {
+
+bool HitTestSubItem(QTreeWidget* list, int x, int y, int& row, int& column) {
+    const QModelIndex index = list->indexAt(QPoint(x, y));
+    if (!index.isValid()) return false;
+    row = index.row();
+    column = index.column();
+    return true;
+}
+
+void AutoSizeColumns(QTreeWidget* list) {
+    list->setUpdatesEnabled(false);
+    const int columns = list->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        list->resizeColumnToContents(c);
+        const int header = list->header()->sectionSizeHint(c);
+        if (list->columnWidth(c) < header) list->setColumnWidth(c, header);
+    }
+    list->setUpdatesEnabled(true);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,127 @@
+#include "workbench/uikit/ui_services.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "version.h"
+
+namespace vantrel {
+
+namespace {
+
+UiServices* g_services = nullptr;
+
+QtUiServices& RealServices() {
+    static QtUiServices real;
+    return real;
+}
+
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::Information: return QMessageBox::Information;
+        case MsgIcon::Critical: return QMessageBox::Critical;
+        case MsgIcon::Warning: return QMessageBox::Warning;
+        case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString WithDefaultExt(QString path, const QString& defaultExt) {
+    if (!path.isEmpty() && !defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + defaultExt;
+    return path;
+}
+
+}  // namespace
+
+UiServices& Ui() { return g_services != nullptr ? *g_services : RealServices(); }
+void SetUiServices(UiServices* services) { g_services = services; }
+
+QString AppTitle() { return QString::fromLatin1(version::kProductName); }
+
+QString ToQtFilter(const QString& filter) {
+    QStringList parts = filter.split(QLatin1Char('|'));
+    if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
+    if (parts.size() < 2) return QStringLiteral("All file (*)");
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i];
+        // Keep the description but drop its own "(…)" so the patterns we add are the ones read.
+        const int paren = desc.lastIndexOf(QLatin1Char('('));
+        if (paren > 0 && desc.endsWith(QLatin1Char(')'))) desc = desc.left(paren).trimmed();
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString trimmed = p.trimmed();
+            if (trimmed == QLatin1String("*.*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            patterns << trimmed;
+            if (trimmed.toUpper() != trimmed) patterns << trimmed.toUpper();
+            if (trimmed.toLower() != trimmed) patterns << trimmed.toLower();
+        }
+        patterns.removeDuplicates();
+        out << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString ShowOpenDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
+    return Ui().OpenFile(owner, initialName, filter, defaultExt);
+}
+QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
+    return Ui().SaveFile(owner, initialName, filter, defaultExt);
+}
+QString BrowseForFolder(QWidget* owner, const QString& title) { return Ui().BrowseFolder(owner, title); }
+void ShowMessage(QWidget* owner, const QString& text, MsgIcon icon) { Ui().Message(owner, text, icon, AppTitle()); }
+bool AskQuestion(QWidget* owner, const QString& text) { return Ui().Question(owner, text, AppTitle()); }
+
+QString QtUiServices::OpenFile(QWidget* owner, const QString& initialName, const QString& filter, const QString&) {
+    QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!initialName.isEmpty()) dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+QString QtUiServices::SaveFile(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
+    QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
+    if (!initialName.isEmpty()) dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return WithDefaultExt(dialog.selectedFiles().first(), defaultExt);
+}
+
+QString QtUiServices::BrowseFolder(QWidget* owner, const QString& title) {
+    QString folder = QFileDialog::getExistingDirectory(owner, title, QString(),
+                                                       QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (folder.isEmpty()) return {};
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
+}
+
+void QtUiServices::Message(QWidget* owner, const QString& text, MsgIcon icon, const QString& title) {
+    QMessageBox box(ToQtIcon(icon), title, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool QtUiServices::Question(QWidget* owner, const QString& text, const QString& title) {
+    return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtUiServices::InputBox(QWidget* owner, const QString& prompt, const QString& title,
+                                              const QString& initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+}  // namespace vantrel
