@@ -91,15 +91,12 @@ Bytes TextToAnsi(std::string_view text) {
     if (ascii || !Encoder().Valid()) {
         out.assign(text);
     } else {
-        // A character the code page lacks is skipped whole (its UTF-8 length) and written as '?'.
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            std::size_t end = pos;
-            // Convert runs up to a failing character one by one so that skip lengths are right.
-            const std::size_t len = Utf8SequenceLength(static_cast<unsigned char>(text[pos]));
-            end = std::min(text.size(), pos + len);
-            out += Encoder().Run(text.data() + pos, end - pos, len, "?");
-            pos = end;
+        // Characters go one at a time, so that one the code page lacks is replaced by '?'
+        // whole (all the bytes of its UTF-8 sequence) and the rest still converts.
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t len = std::min(text.size() - pos, Utf8SequenceLength(static_cast<unsigned char>(text[pos])));
+            out += Encoder().Run(text.data() + pos, len, len, "?");
+            pos += len;
         }
     }
     return Bytes(out.begin(), out.end());

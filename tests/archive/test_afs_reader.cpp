@@ -1,0 +1,278 @@
+// Reading AFS archives: layout, reserved spaces, names, dates, extraction and damaged input.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "archive/afs_file.h"
+#include "testkit/afs_builder.h"
+#include "workbench/archive_list.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+
+namespace {
+
+struct Fixture {
+    TempDir dir;
+    std::string Write(const Bytes& bytes, const std::string& name = "a.afs") {
+        WriteFile(dir.File(name), bytes);
+        return dir.File(name);
+    }
+};
+
+std::vector<std::pair<int, std::string>> FolderScan(const clsAfsFile& a) {
+    std::vector<std::pair<int, std::string>> nodes;
+    a.GetAFSFileList([&](std::int32_t i, const std::string& n) { nodes.emplace_back(i, n); });
+    return nodes;
+}
+
+}  // namespace
+
+TEST(AfsReader, TableSpacesAndOffsets) {
+    Fixture f;
+    AfsBuilder b;
+    b.Add("one.bin", Pattern(100), 4096).Add("two.bin", Pattern(3000)).Add("last.bin", Pattern(10), 8192);
+    // The archive sits at base 1 000 000 of a larger file: start offsets become absolute,
+    // sizes and spaces do not change.
+    Bytes file(1000000, 0x55);
+    const Bytes archive = b.Build();
+    file.insert(file.end(), archive.begin(), archive.end());
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(file), 1000000));
+    ASSERT_EQ(a.m_nCount, 3);
+    EXPECT_EQ(a.GetFileStartOffset(0), 1000000 + 2048);
+    EXPECT_EQ(a.GetFileStartOffset(1), 1000000 + 2048 + 4096);
+    EXPECT_EQ(a.GetActualFileSize(1), 3000u);
+    EXPECT_EQ(a.GetFileSpace(0), 4096);
+    EXPECT_EQ(a.GetFileSpace(1), 4096);
+    EXPECT_EQ(a.GetFileSpace(2), 8192);  // up to the name block, whatever the size
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.GetNewFileSpace(i), a.GetFileSpace(i));
+    EXPECT_EQ(a.GetFileName(2), "last.bin");
+    // Out of range: 0 or empty, never a failure.
+    for (int i : {-1, 3}) {
+        EXPECT_EQ(a.GetFileName(i), "");
+        EXPECT_EQ(a.GetFileStartOffset(i), 0);
+        EXPECT_EQ(a.GetActualFileSize(i), 0u);
+        EXPECT_EQ(a.GetFileSpace(i), 0);
+        EXPECT_EQ(a.GetFileDateTime(i), "");
+    }
+}
+
+TEST(AfsReader, SignatureCountAndSingleEmptySlot) {
+    Fixture f;
+    Bytes notAfs = AfsBuilder().Add("x", Pattern(10)).Build();
+    notAfs[3] = ' ';
+    clsAfsFile a;
+    EXPECT_FALSE(a.LoadAFSInfo(f.Write(notAfs, "space.afs"), 0));
+    EXPECT_FALSE(a.LoadAFSInfo(f.dir.File("missing.afs"), 0));
+
+    Bytes empty = AfsBuilder().Build();  // count 0
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(empty, "empty.afs"), 0));
+    EXPECT_EQ(a.m_nCount, 0);
+    EXPECT_EQ(a.GetFileName(0), "");
+
+    AfsDate date{2004, 1, 2, 3, 4, 5};
+    const Bytes single = AfsBuilder().Add("ignored", {}, 0, date).Build();
+    ASSERT_EQ(single.size(), 2048u);
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(single, "single.afs"), 0));
+    ASSERT_EQ(a.m_nCount, 1);
+    EXPECT_EQ(a.GetFileName(0), "AFS");  // the header's own first bytes
+    EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
+    EXPECT_TRUE(FolderScan(a).empty());
+}
+
+TEST(AfsReader, NamesAndTheFolderScan) {
+    Fixture f;
+    AfsBuilder b;
+    b.Add("inner.afs", AfsBuilder().Add("x", Pattern(5)).Build())
+        .Add("TRAILING.AFSX", Pattern(5))
+        .Add("AFS", Pattern(5))
+        .Add("ABCDEFGHIJKLMNOPQRSTUVWXYZ01.AFS", Pattern(5))  // 32 characters, no NUL
+        .Add(std::string("AB\0C.AFS", 8), Pattern(5));          // the scan reads past the NUL
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(b.Build()), 0));
+    EXPECT_EQ(a.GetFileName(3), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01.AFS");
+    EXPECT_EQ(a.GetFileName(4), "AB");
+    const auto nodes = FolderScan(a);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0], (std::pair<int, std::string>{0, "inner.afs"}));
+    EXPECT_EQ(nodes[1].first, 3);
+    EXPECT_EQ(nodes[2], (std::pair<int, std::string>{4, "AB"}));
+}
+
+TEST(AfsReader, DatesCarryOverLikeDateSerial) {
+    struct Case {
+        AfsDate in;
+        const char* expected;
+    } cases[] = {
+        {{2003, 11, 9, 6, 51, 12}, "2003-11-09 06:51:12"},
+        {{2003, 13, 1, 0, 0, 0}, "2004-01-01 00:00:00"},     // month 13
+        {{2003, 3, 0, 0, 0, 0}, "2003-02-28 00:00:00"},      // day 0: last day of the month before
+        {{2003, 12, 31, 23, 59, 61}, "2004-01-01 00:00:01"}, // seconds carry through the year
+        {{2004, 2, 29, 24, 0, 0}, "2004-03-01 00:00:00"},
+        {{2003, 1, 1, -1, 0, 0}, "2002-12-31 23:00:00"},
+        {{0, 0, 0, 0, 0, 0}, ""},                            // no date stored
+        {{0, 1, 1, 0, 0, 0}, ""},                            // year 0: no sensible date
+        {{-5, 1, 1, 0, 0, 0}, ""},
+    };
+    AfsBuilder b;
+    for (const auto& c : cases) b.Add("f", Pattern(1), 0, c.in);
+    Fixture f;
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(b.Build()), 0));
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) EXPECT_EQ(a.GetFileDateTime(i), cases[i].expected) << i;
+}
+
+TEST(AfsReader, ExtractCopiesTheSubFile) {
+    Fixture f;
+    const Bytes big = Pattern(100000, 3);  // more than one copy buffer
+    AfsBuilder b;
+    b.Add("big", big).Add("empty", {});
+    const std::string path = f.Write(b.Build());
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(path, 0));
+    ASSERT_TRUE(a.ExtractSingleFile(0, f.dir.File("big.out")));
+    EXPECT_EQ(ReadFile(f.dir.File("big.out")), big);
+    ASSERT_TRUE(a.ExtractSingleFile(1, f.dir.File("empty.out")));
+    EXPECT_TRUE(FileExists(f.dir.File("empty.out")));
+    EXPECT_EQ(FileLength(f.dir.File("empty.out")), 0);
+    EXPECT_TRUE(a.ExtractSingleFile(7, f.dir.File("none.out")));  // out of range: empty file
+    EXPECT_EQ(FileLength(f.dir.File("none.out")), 0);
+    EXPECT_FALSE(a.ExtractSingleFile(0, f.dir.File("no/such/folder")));
+}
+
+TEST(AfsReader, DamagedArchives) {
+    Fixture f;
+    AfsBuilder b;
+    b.Add("a.bin", Pattern(3000)).Add("b.bin", Pattern(10)).Add("c.bin", Pattern(10));
+    const Bytes good = b.Build();
+    clsAfsFile a;
+
+    // A count whose table runs past the end of the file is refused, without a huge allocation.
+    for (std::uint32_t count : {0x7FFFFFFFu, 1000000u, static_cast<std::uint32_t>(good.size() / 8)}) {
+        Bytes bad = good;
+        WriteUInt32LE(bad, 4, count);
+        ASSERT_TRUE(a.LoadAFSInfo(f.Write(good, "prev.afs"), 0));
+        EXPECT_FALSE(a.LoadAFSInfo(f.Write(bad, "count.afs"), 0)) << count;
+        // Nothing of the earlier archive is left behind under the new path.
+        EXPECT_EQ(a.m_nCount, 0);
+        EXPECT_EQ(a.GetFileName(0), "");
+        EXPECT_EQ(a.Path(), f.dir.File("count.afs"));
+    }
+    // A file cut inside the header.
+    EXPECT_FALSE(a.LoadAFSInfo(f.Write(Bytes(good.begin(), good.begin() + 6), "cut.afs"), 0));
+    // A negative count is an archive without sub-files.
+    Bytes negative = good;
+    WriteInt32LE(negative, 4, -3);
+    EXPECT_TRUE(a.LoadAFSInfo(f.Write(negative, "neg.afs"), 0));
+    EXPECT_EQ(a.m_nCount, 0);
+
+    // A name block shorter than 48 per entry: the missing entries have empty names and dates.
+    Bytes shortNames = good;
+    WriteUInt32LE(shortNames, 12 + 8 * 3, 48 + 20);
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(shortNames, "short.afs"), 0));
+    EXPECT_EQ(a.GetFileName(0), "a.bin");
+    EXPECT_EQ(a.GetFileName(1), "");
+    EXPECT_EQ(a.GetFileDateTime(1), "");
+    // A name block that runs past the end of the file is clipped to it.
+    Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(ReadUInt32LE(good, 8 + 8 * 3) + 60));
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(cut, "cutnames.afs"), 0));
+    EXPECT_EQ(a.GetFileName(0), "a.bin");
+    EXPECT_EQ(a.GetFileName(2), "");
+    // Names without any NUL are read whole, at most 32 bytes.
+    Bytes noNul = good;
+    std::fill_n(noNul.begin() + ReadUInt32LE(good, 8 + 8 * 3), 48 * 3, 'Q');
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(noNul, "nonul.afs"), 0));
+    EXPECT_EQ(a.GetFileName(1), std::string(32, 'Q'));
+    // Start offsets out of order give no negative reserved space.
+    Bytes unordered = good;
+    WriteUInt32LE(unordered, 8 + 8, 100);
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(unordered, "unordered.afs"), 0));
+    EXPECT_EQ(a.GetFileSpace(0), 0);
+}
+
+TEST(AfsReader, SubFileRunningPastTheEndIsNotExtractedAsSuccess) {
+    Fixture f;
+    Bytes bad = AfsBuilder().Add("a.bin", Pattern(100)).Build();
+    WriteUInt32LE(bad, 12, 1000000);  // size far beyond the file
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(bad), 0));
+    EXPECT_FALSE(a.ExtractSingleFile(0, f.dir.File("out")));
+}
+
+TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
+    Fixture f;
+    AfsBuilder level3;
+    level3.Add("leaf.bin", Pattern(10));
+    AfsBuilder level2a, level2b;
+    level2a.Add("x", Pattern(10)).AddArchive("L3.AFS", level3);
+    level2b.Add("y", Pattern(10));
+    AfsBuilder level1;
+    level1.AddArchive("L2A.AFS", level2a).AddArchive("l2b.afs", level2b);
+    AfsBuilder root;
+    root.Add("first", Pattern(10)).AddArchive("L1.AFS", level1).AddArchive("OTHER.AFS", level2b);
+    const std::string path = f.Write(root.Build());
+    ASSERT_TRUE(OpenArchiveNest(path));
+    // Pre-order: L1, L2A, L3, l2b, OTHER.
+    ASSERT_EQ(g_nLastArchive, 5);
+    const std::pair<int, int> expected[] = {{-1, -1}, {0, 1}, {1, 0}, {2, 1}, {1, 1}, {0, 2}};
+    for (int k = 0; k <= g_nLastArchive; ++k) {
+        EXPECT_EQ(g_Archives[k].lParentArchive, expected[k].first) << k;
+        EXPECT_EQ(g_Archives[k].lEntryIndex, expected[k].second) << k;
+    }
+    EXPECT_EQ(g_Archives[3].oArchive->GetFileName(0), "leaf.bin");
+    EXPECT_EQ(ArchivePathOf(3, 0), "1/0/1/0");
+    EXPECT_EQ(ChildArchiveOf(2, 1), 3);
+    EXPECT_EQ(ChildArchiveOf(2, 0), -1);
+    EXPECT_EQ(g_lOriginalSize, FileLength(path));
+    EXPECT_EQ(g_lModifiedSize, g_lOriginalSize);
+}
+
+TEST(ArchiveNest, ArchivesThatPointBackAtThemselvesEndTheWalk) {
+    Fixture f;
+    // Sub-file 0 named like an archive starts at offset 0: the archive contains itself.
+    Bytes selfRef = AfsBuilder().Add("LOOP.AFS", Pattern(10)).Add("b", Pattern(10)).Build();
+    WriteUInt32LE(selfRef, 8, 0);
+    ASSERT_TRUE(OpenArchiveNest(f.Write(selfRef)));
+    EXPECT_EQ(g_nLastArchive, 1);
+    EXPECT_EQ(g_Archives[1].oArchive->m_nCount, 0);
+
+    // A nested ".AFS" that holds no archive is a folder without sub-files.
+    ASSERT_TRUE(OpenArchiveNest(f.Write(AfsBuilder().Add("FAKE.AFS", Pattern(100)).Build(), "fake.afs")));
+    EXPECT_EQ(g_nLastArchive, 1);
+    EXPECT_EQ(g_Archives[1].oArchive->m_nCount, 0);
+
+    EXPECT_FALSE(OpenArchiveNest(f.dir.File("missing")));
+    EXPECT_EQ(g_nLastArchive, 0);
+    EXPECT_EQ(g_Archives[0].oArchive->m_nCount, 0);
+}
+
+TEST(ArchiveNest, RandomDamageNeverCrashes) {
+    Fixture f;
+    AfsBuilder inner;
+    inner.Add("a", Pattern(300)).AddArchive("DEEP.AFS", AfsBuilder().Add("z", Pattern(50)));
+    AfsBuilder root;
+    root.AddArchive("IN.AFS", inner).Add("b", Pattern(2000)).AddArchive("IN2.AFS", inner);
+    const Bytes good = root.Build();
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        Bytes bad = good;
+        const int changes = 1 + static_cast<int>(rng() % 8);
+        for (int c = 0; c < changes; ++c) {
+            // Aim mostly at headers and name blocks, where damage matters.
+            const std::size_t at = rng() % 2 ? rng() % 64 : rng() % bad.size();
+            bad[at] = static_cast<std::uint8_t>(rng());
+        }
+        if (rng() % 4 == 0) bad.resize(rng() % bad.size());
+        const std::string path = f.Write(bad, "fuzz.afs");
+        if (!OpenArchiveNest(path)) continue;
+        for (int k = 0; k <= g_nLastArchive; ++k) {
+            const clsAfsFile& a = *g_Archives[k].oArchive;
+            for (int i = 0; i < a.m_nCount && i < 50; ++i) {
+                (void)a.GetFileName(i);
+                (void)a.GetFileDateTime(i);
+                (void)a.GetFileSpace(i);
+            }
+        }
+    }
+}

@@ -1,0 +1,156 @@
+// Platform helpers: byte readers, ANSI text, file helpers and the private temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "testkit/afs_builder.h"
+#include "workbench/platform/ansi_text.h"
+#include "workbench/platform/bytes.h"
+#include "workbench/platform/file_helpers.h"
+
+using namespace vantrel;
+using testkit::TempDir;
+
+TEST(Bytes, ReadsBothByteOrdersAndNothingOutsideTheBuffer) {
+    const Bytes b = {0x12, 0x34, 0xFF, 0xFF, 0xFF, 0x80};
+    EXPECT_EQ(ReadInt16BE(b, 0), 4660);
+    EXPECT_EQ(ReadInt16LE(b, 0), 13330);
+    EXPECT_EQ(ReadInt32LE(b, 2), static_cast<std::int32_t>(0x80FFFFFF));
+    EXPECT_EQ(ReadInt32BE(b, 2), -128);
+    // A field that does not lie wholly inside the buffer reads as 0.
+    EXPECT_EQ(ReadInt32LE(b, 3), 0);
+    EXPECT_EQ(ReadInt16LE(b, -1), 0);
+    EXPECT_EQ(ReadInt32LE(b, INT64_MAX - 1), 0);
+}
+
+TEST(Bytes, WritersAndFillStopAtTheEnd) {
+    Bytes b(6, 0xAA);
+    EXPECT_FALSE(WriteInt32LE(b, 4, 1));
+    EXPECT_EQ(b, Bytes(6, 0xAA));
+    EXPECT_TRUE(WriteUInt32BE(b, 0, 0x01020304));
+    std::uint8_t swapped[4];
+    SwapInt32(swapped, 0x01020304);
+    EXPECT_TRUE(std::equal(swapped, swapped + 4, b.begin()));
+    FillBytes(b, 3, 100, 0);
+    EXPECT_EQ(b, (Bytes{1, 2, 3, 0, 0, 0}));
+}
+
+TEST(AnsiText, FixedFieldsAndNulHandling) {
+    EXPECT_EQ(TrimAtNull(std::string("ABC", 3)), "ABC");
+    EXPECT_EQ(TrimAtNull(std::string("\0ABC", 4)), "");
+    EXPECT_EQ(TrimAtNull(std::string("AB\0C", 4)), "AB");
+    const Bytes field = {'R', 'I', 'F', 'F', 0, 'X'};
+    EXPECT_EQ(ReadFixedString(field, 0, 6), "RIFF");
+    EXPECT_EQ(ReadFixedString(field, 1, 2), "IF");
+    EXPECT_EQ(ReadFixedString(field, 0, 0), "");
+    EXPECT_EQ(ReadFixedString(field, 4, 100), "");  // clipped to the buffer
+    Bytes out(8, 0xEE);
+    EXPECT_EQ(CopyStringToBytes(out, "RIFF", 8), 4);
+    EXPECT_EQ(out, (Bytes{'R', 'I', 'F', 'F', 0xEE, 0xEE, 0xEE, 0xEE}));
+    Bytes small(2, 0);
+    EXPECT_EQ(CopyStringToBytes(small, "RIFF", 8), 2);
+}
+
+TEST(AnsiText, ConvertsTheCodePage) {
+    const Bytes cafe = {'c', 'a', 'f', 0xE9};
+    EXPECT_EQ(AnsiToText(cafe), "caf\xC3\xA9");
+    EXPECT_EQ(TextToAnsi("caf\xC3\xA9"), cafe);
+    EXPECT_EQ(AnsiByteLength("caf\xC3\xA9"), 4);
+    // A byte Windows-1252 leaves undefined reads as the replacement character, and a character
+    // it cannot hold is written as '?'.
+    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(TextToAnsi("\xE6\x97\xA5!"), (Bytes{'?', '!'}));
+}
+
+TEST(AnsiText, AnotherCodePageFromTheEnvironment) {
+    // The code page is taken on each thread's first conversion.
+    setenv("AFSVANTREL_CODEPAGE", "CP932", 1);
+    std::int64_t length = 0;
+    std::string text;
+    std::thread([&] {
+        length = AnsiByteLength("\xE6\x97\xA5\xE6\x9C\xAC" "A");  // two double-byte characters and "A"
+        text = AnsiToText(Bytes{0x93, 0xFA, 'A'});
+    }).join();
+    unsetenv("AFSVANTREL_CODEPAGE");
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(text, "\xE6\x97\xA5" "A");
+}
+
+TEST(FileHelpers, WriteZerosAndCopy) {
+    TempDir dir;
+    {
+        BinaryFile f(dir.File("z"), BinaryFile::Mode::Create);
+        EXPECT_TRUE(WriteZeros(f, 70000));
+        EXPECT_TRUE(WriteZeros(f, 0));
+        EXPECT_TRUE(WriteZeros(f, -5));
+    }
+    const Bytes z = testkit::ReadFile(dir.File("z"));
+    EXPECT_EQ(z, Bytes(70000, 0));
+
+    testkit::WriteFile(dir.File("src"), testkit::Pattern(100000));
+    BinaryFile in(dir.File("src"), BinaryFile::Mode::Read);
+    BinaryFile out(dir.File("dst"), BinaryFile::Mode::Create);
+    in.Seek(10);
+    EXPECT_EQ(CopyBytes(in, out, 200000), 99990);  // stops at the end of the source
+    out.Close();
+    const Bytes src = testkit::Pattern(100000);
+    EXPECT_EQ(testkit::ReadFile(dir.File("dst")), Bytes(src.begin() + 10, src.end()));
+}
+
+TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
+    TempDir dir;
+    for (const char* name : {"A.AFS", "b.afs", "c.afs1", "d.txt", "DATA_E.AFS", "data2.afs"})
+        testkit::WriteFile(dir.File(name), {});
+    CreateFolder(dir.File("sub.afs"));
+    auto all = [&](const std::string& pattern) {
+        std::vector<std::string> names;
+        std::int64_t handle = 0;
+        for (auto n = FindMatchingFile(handle, dir.Path(), pattern); !n.empty(); n = FindMatchingFile(handle, dir.Path(), pattern))
+            names.push_back(n);
+        FindEnd(handle);
+        EXPECT_EQ(handle, -1);
+        return names;
+    };
+    EXPECT_EQ(all("*.afs"), (std::vector<std::string>{"A.AFS", "DATA_E.AFS", "b.afs", "data2.afs", "sub.afs"}));
+    EXPECT_EQ(all("DATA*.AFS"), (std::vector<std::string>{"DATA_E.AFS", "data2.afs"}));
+    std::int64_t handle = 0;
+    EXPECT_EQ(FindMatchingFile(handle, dir.File("missing"), "*"), "");
+    FindEnd(handle);
+
+    DeleteFiles(dir.Path(), "*.AFS");
+    EXPECT_EQ(all("*"), (std::vector<std::string>{"c.afs1", "d.txt", "sub.afs"}));
+    EXPECT_EQ(FindFileNoCase(dir.Path(), "D.TXT"), dir.File("d.txt"));
+}
+
+TEST(FileHelpers, TemporaryFolderIsPrivate) {
+    TempDir dir;
+    const char* old = getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    const std::string folder = GetTempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A folder that others can enter is refused, so names in it cannot be planted.
+    chmod(folder.c_str(), 0777);
+    EXPECT_EQ(GetTempFolder(), "");
+    chmod(folder.c_str(), 0700);
+    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+}
+
+TEST(FileHelpers, SameFileThroughLinks) {
+    TempDir dir;
+    testkit::WriteFile(dir.File("a"), {1});
+    testkit::WriteFile(dir.File("b"), {1});
+    ASSERT_EQ(symlink(dir.File("a").c_str(), dir.File("sym").c_str()), 0);
+    ASSERT_EQ(link(dir.File("a").c_str(), dir.File("hard").c_str()), 0);
+    EXPECT_TRUE(IsSameFile(dir.File("a"), dir.File("sym")));
+    EXPECT_TRUE(IsSameFile(dir.File("a"), dir.File("hard")));
+    EXPECT_TRUE(IsSameFile(dir.File("a"), dir.Path() + "/./a"));
+    EXPECT_FALSE(IsSameFile(dir.File("a"), dir.File("b")));
+    EXPECT_FALSE(IsSameFile(dir.File("a"), dir.File("missing")));
+}
