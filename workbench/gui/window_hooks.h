@@ -36,7 +36,8 @@ public:
 };
 
 struct WindowFactories {
-    // Created once, owned by the main window (`owner`).
+    // Created once. The hook is the window itself (or lives inside it), and the window is a
+    // child of `owner`, which deletes it.
     std::function<MediaViewerHook*(QWidget* owner)> viewer;
     std::function<ModifyWindowHook*(QWidget* owner)> modify;
     // Tool windows: modeless, without owner, created on first use and kept.
