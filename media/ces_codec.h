@@ -1,0 +1,68 @@
+// CES sounds: a 704-byte head followed by two channel regions of 4-bit ADPCM in 16-byte blocks
+// of 28 samples with five prediction filters. The decoder turns a CES sound into a stereo WAV
+// image; the encoder writes a 16-bit PCM WAV file into an existing CES sound, which serves as
+// the template for everything the encoder does not compute itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "workbench/platform/bytes.h"
+
+namespace vantrel {
+
+// Layout of the head, offsets from the sound's first byte (all little-endian).
+namespace ces {
+inline constexpr std::int32_t kHeadSize = 704;
+inline constexpr std::int32_t kFileLength = 16;      // whole file, a multiple of 2048
+inline constexpr std::int32_t kDataLength = 288;     // B = 32 + 32 x blocks per channel
+inline constexpr std::int32_t kRegion0 = 360;        // from the sound data start
+inline constexpr std::int32_t kSampleRate = 364;     // 16 bits
+inline constexpr std::int32_t kRegion1 = 368;        // from the sound data start
+inline constexpr std::int32_t kDataLength2 = 644;    // B again
+inline constexpr std::int32_t kDataLengthAligned = 648;
+inline constexpr std::int32_t kDataOffset = 652;     // P, from the sound's first byte
+inline constexpr std::int32_t kBlockBytes = 16;
+inline constexpr std::int32_t kBlockSamples = 28;
+inline constexpr std::int32_t kFileAlign = 2048;
+// Byte 1 of a block.
+inline constexpr std::uint8_t kFlagFirst = 6, kFlagMiddle = 2, kFlagLast = 3;
+}  // namespace ces
+
+// Prediction history of one channel while decoding: the previous output and the one before,
+// kept unrounded.
+struct CesDecodeState {
+    double h1 = 0.0, h2 = 0.0;
+};
+
+// One channel's encoder state: the filter-search history (the last two clamped input samples)
+// and the quantisation error fed back into the next residuals.
+struct CesEncodeState {
+    double s1 = 0.0, s2 = 0.0;
+    double t1 = 0.0, t2 = 0.0;
+};
+
+// Decodes one 16-byte block into 28 samples and advances the history. Filter numbers above 4,
+// which no encoder writes, decode without prediction (as filter 0) so that a damaged block
+// stays bounded and cannot index past the filter table.
+void DecodeCesBlock(const std::uint8_t block[16], CesDecodeState& state, std::int16_t samples[28]);
+
+// Encodes 28 samples into one block with the channel's state: picks the filter with the
+// smallest largest residual, the shift that fits it, and packs the residuals with error
+// feedback. Byte 1 (the block flag) is left 0 for the caller.
+void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uint8_t block[16]);
+
+// Reads the CES sound at `lFileOffset` of `sFilename` and replaces `wavImage` by a stereo WAV
+// image. Returns the image length, or 0 when the file cannot be read, the sound declares no
+// whole block, or its head points outside the file (wavImage is then left as it was).
+std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage);
+
+// Encodes the 16-bit PCM WAV file (mono or stereo) into the CES sound that `sCesFile` holds
+// from its first byte. The template's head is kept apart from the lengths, offsets and flags
+// the encoder computes; the sample rate stays the template's. The new sound is written beside
+// the CES file and renamed over it, so a failure leaves the file as it was. Returns the new file
+// length, or 0 on failure; `sError`, when given, receives the reason.
+std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile,
+                            std::string* sError = nullptr);
+
+}  // namespace vantrel
