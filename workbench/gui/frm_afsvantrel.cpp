@@ -311,7 +311,9 @@ QTreeWidgetItem* frmAFSVantrel::AddFolderNode(QTreeWidgetItem* parent, const QSt
     node->setData(0, kRoleArchiveIndex, archiveIndex);
     node->setData(0, kRoleLoaded, loaded);
     node->setData(0, kRoleSubFileIndex, subFileIndex);
-    node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    // One icon for every folder: looking it up per node would decode it again each time.
+    static const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    node->setIcon(0, folderIcon);
     return node;
 }
 
