@@ -231,8 +231,9 @@ void frmAFSVantrel::resizeEvent(QResizeEvent* event) {
 
 bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picSplitter) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        // Only looked at for the mouse events below.
+        auto* mouse = dynamic_cast<QMouseEvent*>(event);
+        switch (mouse ? event->type() : QEvent::None) {
             case QEvent::MouseButtonPress:
                 if (!bMoving) {
                     picSplitter->setBackgroundRole(QPalette::Dark);
