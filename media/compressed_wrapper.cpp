@@ -1,0 +1,181 @@
+#include "media/compressed_wrapper.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel {
+namespace {
+
+constexpr std::int64_t kMaxLength = std::numeric_limits<std::int32_t>::max();
+
+// Inflates `stream` into a zero-filled buffer of `decompressed` bytes. A stream that holds less
+// than the header claims leaves the rest zero; one that holds more gives Z_BUF_ERROR.
+std::int32_t InflateStream(ByteView stream, std::int32_t decompressed, Bytes& output) {
+    if (decompressed > wrapper::MaxInflatedLength(static_cast<std::int64_t>(stream.size())))
+        return wrapper::kZMemError;
+    Bytes out;
+    try {
+        out.resize(static_cast<std::size_t>(decompressed));
+    } catch (const std::bad_alloc&) {
+        return wrapper::kZMemError;
+    }
+    uLongf outLength = static_cast<uLongf>(decompressed);
+    const int rc = ::uncompress(out.data(), &outLength, stream.data(), static_cast<uLong>(stream.size()));
+    if (rc != Z_OK) return rc;
+    output = std::move(out);
+    return decompressed;
+}
+
+struct WrapperHeader {
+    std::int32_t compressed = 0;
+    std::int32_t decompressed = 0;
+    bool Usable() const { return compressed > 0 && decompressed > 0; }
+};
+
+WrapperHeader ReadHeader(ByteView header) {
+    return {ReadInt32LE(header, wrapper::kCompressedLength), ReadInt32LE(header, wrapper::kDecompressedLength)};
+}
+
+// Reads the header and the whole stream it describes. Returns 0 when both were read, 1 when a
+// length field is unusable, kZDataError when the file ends before the stream does.
+std::int32_t ReadWrapperFromFile(BinaryFile& file, WrapperHeader& header, Bytes& stream) {
+    std::uint8_t head[wrapper::kHeaderSize] = {};
+    const std::int64_t got = file.Read(head, wrapper::kHeaderSize);
+    header = ReadHeader(ByteView(head, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))));
+    if (!header.Usable()) return 1;
+    const std::int64_t length = file.Length();
+    if (got != wrapper::kHeaderSize || !RangeFits(static_cast<std::uint64_t>(length), wrapper::kHeaderSize, header.compressed))
+        return wrapper::kZDataError;
+    stream.resize(static_cast<std::size_t>(header.compressed));
+    if (file.Read(stream.data(), header.compressed) != header.compressed) return wrapper::kZDataError;
+    return 0;
+}
+
+// Opens a new file beside `target` that no other file has the name of, created with the
+// usual permissions (those of `target` when it exists).
+bool CreateBeside(const std::string& target, std::string& tempPath, BinaryFile& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+        ::close(fd);
+        if (file.Open(tempPath, BinaryFile::Mode::Write)) return true;
+        DeleteFileAt(tempPath);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::int32_t InflateWrapperBuffer(ByteView data, Bytes& output) {
+    const WrapperHeader header = ReadHeader(data);
+    if (!header.Usable() || !RangeFits(data.size(), wrapper::kHeaderSize, header.compressed))
+        return wrapper::kZDataError;
+    return InflateStream(data.subspan(wrapper::kHeaderSize, static_cast<std::size_t>(header.compressed)),
+                         header.decompressed, output);
+}
+
+std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) return wrapper::kZDataError;
+    WrapperHeader header;
+    Bytes stream;
+    const std::int32_t rc = ReadWrapperFromFile(file, header, stream);
+    if (rc == 1) return wrapper::kZDataError;
+    if (rc != 0) return rc;
+    return InflateStream(stream, header.decompressed, output);
+}
+
+std::int32_t InflateWrapperToFile(const std::string& sInput, const std::string& sOutput) {
+    BinaryFile in(sInput, BinaryFile::Mode::Read);
+    if (!in.IsOpen()) return 0;
+    BinaryFile out(sOutput, BinaryFile::Mode::Create);
+    if (!out.IsOpen()) return 0;
+    WrapperHeader header;
+    Bytes stream;
+    const std::int32_t rc = ReadWrapperFromFile(in, header, stream);
+    if (rc == 1) return 0;
+    if (rc != 0) return rc;
+    Bytes content;
+    const std::int32_t length = InflateStream(stream, header.decompressed, content);
+    if (length <= 0) return length;
+    if (out.Write(content.data(), length) != length) return 0;
+    return length;
+}
+
+std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes& wrapperOut) {
+    if (static_cast<std::int64_t>(content.size()) > kMaxLength) return wrapper::kZMemError;
+    const std::int32_t n = static_cast<std::int32_t>(content.size());
+    // The classic one-shot bound (1% plus 12 bytes), widened to zlib's own bound where that is
+    // larger, so that incompressible data always fits.
+    const uLong bound = std::max<uLong>(static_cast<uLong>(std::llround(n * 1.01 + 12)),
+                                        ::compressBound(static_cast<uLong>(n)));
+    Bytes result;
+    try {
+        result.resize(static_cast<std::size_t>(wrapper::kHeaderSize) + bound);
+    } catch (const std::bad_alloc&) {
+        return wrapper::kZMemError;
+    }
+    uLongf packed = bound;
+    const int rc = ::compress(result.data() + wrapper::kHeaderSize, &packed, content.data(), static_cast<uLong>(n));
+    if (rc != Z_OK) return rc;
+    if (static_cast<std::int64_t>(packed) > kMaxLength) return wrapper::kZBufError;
+    result.resize(static_cast<std::size_t>(wrapper::kHeaderSize + static_cast<std::int64_t>(packed)));
+    WriteUInt32LE(result, wrapper::kTag, lTag);
+    WriteInt32LE(result, wrapper::kCompressedLength, static_cast<std::int32_t>(packed));
+    WriteInt32LE(result, wrapper::kDecompressedLength, n);
+    // The game's wrappers mark their streams as compressed at the best level.
+    result[wrapper::kHeaderSize] = 0x78;
+    result[wrapper::kHeaderSize + 1] = 0xDA;
+    wrapperOut = std::move(result);
+    return static_cast<std::int32_t>(packed);
+}
+
+std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOutput, std::uint32_t lTag) {
+    Bytes content;
+    {
+        BinaryFile in(sInput, BinaryFile::Mode::Read);
+        if (!in.IsOpen()) return 0;
+        const std::int64_t length = in.Length();
+        if (length < 0 || length > kMaxLength) return 0;
+        try {
+            content.resize(static_cast<std::size_t>(length));
+        } catch (const std::bad_alloc&) {
+            return wrapper::kZMemError;
+        }
+        if (in.Read(content.data(), length) != length) return 0;
+    }
+    Bytes result;
+    const std::int32_t packed = DeflateBufferToWrapper(content, lTag, result);
+    if (packed <= 0) return packed;
+
+    std::string tempPath;
+    BinaryFile out;
+    if (!CreateBeside(sOutput, tempPath, out)) return 0;
+    const auto size = static_cast<std::int64_t>(result.size());
+    const bool written = out.Write(result.data(), size) == size && out.Flush();
+    out.Close();
+    if (!written || !RenameFile(tempPath, sOutput)) {
+        DeleteFileAt(tempPath);
+        return 0;
+    }
+    return packed;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,125 @@
+#include "media/wav_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel {
+namespace {
+
+void SetError(std::string* sError, const char* text) {
+    if (sError != nullptr) *sError = text;
+}
+
+bool HasText(ByteView buffer, std::int64_t offset, const char* text) {
+    const auto length = static_cast<std::int64_t>(std::strlen(text));
+    return RangeFits(buffer.size(), offset, length) &&
+           std::memcmp(buffer.data() + offset, text, static_cast<std::size_t>(length)) == 0;
+}
+
+}  // namespace
+
+void WriteWavHeader(std::uint8_t* header, std::int16_t channels, std::int32_t sampleRate, std::uint32_t dataSize) {
+    const std::span<std::uint8_t> h(header, static_cast<std::size_t>(wav::kHeaderSize));
+    std::memcpy(header, "RIFF", 4);
+    WriteUInt32LE(h, wav::kRiffSize, dataSize + 36);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    WriteInt32LE(h, wav::kFormatSize, 16);
+    WriteInt16LE(h, wav::kFormatTag, 1);
+    WriteInt16LE(h, wav::kChannels, channels);
+    WriteInt32LE(h, wav::kSampleRate, sampleRate);
+    const auto blockAlign = static_cast<std::int16_t>(channels * 2);
+    WriteUInt32LE(h, wav::kByteRate, static_cast<std::uint32_t>(sampleRate) * static_cast<std::uint32_t>(blockAlign));
+    WriteInt16LE(h, wav::kBlockAlign, blockAlign);
+    WriteInt16LE(h, wav::kBitsPerSample, 16);
+    std::memcpy(header + 36, "data", 4);
+    WriteUInt32LE(h, wav::kDataSize, dataSize);
+}
+
+Bytes MakeWavImage(std::int16_t channels, std::int32_t sampleRate, std::span<const std::int16_t> samples) {
+    const auto dataSize = static_cast<std::int64_t>(samples.size()) * 2;
+    if (dataSize > wav::kMaxDataSize) return {};
+    Bytes image(static_cast<std::size_t>(wav::kHeaderSize + dataSize));
+    WriteWavHeader(image.data(), channels, sampleRate, static_cast<std::uint32_t>(dataSize));
+    std::uint8_t* p = image.data() + wav::kHeaderSize;
+    for (const std::int16_t s : samples) {
+        *p++ = static_cast<std::uint8_t>(s & 0xFF);
+        *p++ = static_cast<std::uint8_t>((s >> 8) & 0xFF);
+    }
+    return image;
+}
+
+bool ReadWavImageFormat(ByteView image, PcmFormat& format, std::int64_t& dataOffset, std::int64_t& dataSize) {
+    if (static_cast<std::int64_t>(image.size()) < wav::kHeaderSize) return false;
+    format.nFormatTag = ReadInt16LE(image, wav::kFormatTag);
+    format.nChannels = ReadInt16LE(image, wav::kChannels);
+    format.lSampleRate = ReadInt32LE(image, wav::kSampleRate);
+    format.lByteRate = ReadInt32LE(image, wav::kByteRate);
+    format.nBlockAlign = ReadInt16LE(image, wav::kBlockAlign);
+    format.nBitsPerSample = ReadInt16LE(image, wav::kBitsPerSample);
+    dataOffset = wav::kHeaderSize;
+    dataSize = std::min<std::int64_t>(ReadUInt32LE(image, wav::kDataSize),
+                                      static_cast<std::int64_t>(image.size()) - wav::kHeaderSize);
+    return true;
+}
+
+bool ReadWavFileInfo(const std::string& sFile, WavFileInfo& info, std::string* sError) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) {
+        SetError(sError, "cannot open the WAV file");
+        return false;
+    }
+    std::uint8_t head[36] = {};
+    if (!file.ReadAt(0, head, sizeof head)) {
+        SetError(sError, "the WAV file is shorter than its header");
+        return false;
+    }
+    const ByteView h(head, sizeof head);
+    if (!HasText(h, 0, "RIFF") || !HasText(h, 8, "WAVEfmt ") || ReadInt16LE(h, wav::kFormatTag) != 1 ||
+        ReadInt16LE(h, wav::kBitsPerSample) != 16) {
+        SetError(sError, "not a 16-bit PCM WAV file");
+        return false;
+    }
+    WavFileInfo result;
+    result.nChannels = ReadInt16LE(h, wav::kChannels);
+    result.lSampleRate = ReadInt32LE(h, wav::kSampleRate);
+    result.lFormatSize = ReadInt32LE(h, wav::kFormatSize);
+    if (result.nChannels <= 0 || result.lFormatSize < 16) {
+        SetError(sError, "the WAV file's format block is damaged");
+        return false;
+    }
+    // The data chunk's name stands at 20 + F and its size right after it.
+    const std::int64_t length = file.Length();
+    const std::int64_t sizeOffset = 24 + static_cast<std::int64_t>(result.lFormatSize);
+    std::uint8_t sizeBytes[4] = {};
+    if (!RangeFits(static_cast<std::uint64_t>(length), sizeOffset, 4) || !file.ReadAt(sizeOffset, sizeBytes, 4)) {
+        SetError(sError, "the WAV file has no data chunk");
+        return false;
+    }
+    result.lDeclaredSize = ReadUInt32LE(ByteView(sizeBytes, 4), 0);
+    result.lDataOffset = sizeOffset + 4;
+    const std::int64_t frame = 2 * static_cast<std::int64_t>(result.nChannels);
+    const std::int64_t held = std::min<std::int64_t>(result.lDeclaredSize, length - result.lDataOffset);
+    result.lDataSize = held / frame * frame;
+    info = result;
+    return true;
+}
+
+bool ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples, std::string* sError) {
+    WavFileInfo head;
+    if (!ReadWavFileInfo(sFile, head, sError)) return false;
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    Bytes raw(static_cast<std::size_t>(head.lDataSize));
+    if (!file.IsOpen() || !file.ReadAt(head.lDataOffset, raw.data(), head.lDataSize)) {
+        SetError(sError, "cannot read the WAV file's samples");
+        return false;
+    }
+    samples.resize(raw.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    info = head;
+    return true;
+}
+
+}  // namespace vantrel
