@@ -1,0 +1,63 @@
+#include "media/gui/qt_audio_device.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QMediaDevices>
+
+namespace vantrel {
+
+QtAudioOutput::QtAudioOutput() = default;
+
+QtAudioOutput::~QtAudioOutput() { Close(); }
+
+bool QtAudioOutput::Open(const PcmFormat& format) {
+    Close();
+    if (format.nFormatTag != 1 || format.nBitsPerSample != 16 || format.nChannels <= 0 || format.lSampleRate <= 0)
+        return false;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return false;
+    QAudioFormat qtFormat;
+    qtFormat.setSampleFormat(QAudioFormat::Int16);
+    qtFormat.setChannelCount(format.nChannels);
+    qtFormat.setSampleRate(format.lSampleRate);
+    if (!device.isFormatSupported(qtFormat)) return false;
+    m_sink = std::make_unique<QAudioSink>(device, qtFormat);
+    return true;
+}
+
+bool QtAudioOutput::Write(const std::uint8_t* samples, std::int64_t length) {
+    if (!m_sink || length < 0) return false;
+    // The player keeps the image alive until Close, so the buffer reads it in place.
+    m_buffer = std::make_unique<QBuffer>();
+    m_buffer->setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(length)));
+    if (!m_buffer->open(QIODevice::ReadOnly)) return false;
+    m_sink->start(m_buffer.get());
+    return m_sink->error() == QAudio::NoError;
+}
+
+void QtAudioOutput::Close() {
+    if (m_sink) {
+        m_sink->stop();
+        m_sink.reset();
+    }
+    m_buffer.reset();
+}
+
+void InstallDefaultSoundOutput() {
+    static bool installed = false;
+    if (installed || QCoreApplication::instance() == nullptr) return;
+    installed = true;
+    // The sink must go before the application object does.
+    auto* output = new QtAudioOutput;
+    SetSoundOutput(output);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [output] {
+        SetSoundOutput(nullptr);
+        delete output;
+    });
+}
+
+}  // namespace vantrel
