@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+#include "media/bitmap.h"
+#include "media/pic_10300.h"
+#include "media/pic_10500.h"
+#include "media/pic_10600.h"
+#include "media/pic_200.h"
+#include "media/pic_600.h"
+#include "media/snd_adx.h"
+#include "media/snd_compressed.h"
+#include "media/txt_400.h"
 #include "workbench/platform/bytes.h"
 
 namespace vantrel {
@@ -51,6 +60,63 @@ MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position) {
 MediaFormat DetectMediaKind(const std::string& path, std::int64_t position) {
     BinaryFile file(path, BinaryFile::Mode::Read);
     return DetectMediaKind(file, position);
+}
+
+clsMediaPack::clsMediaPack() {
+    auto put = [this](MediaFormat f, std::unique_ptr<clsMediaHandler> h) { m_handlers[static_cast<std::size_t>(f)] = std::move(h); };
+    put(MediaFormat::Pic200, std::make_unique<clsPic200>());
+    put(MediaFormat::Pic600, std::make_unique<clsPic600>());
+    put(MediaFormat::Pic10300, std::make_unique<clsPic10300>());
+    put(MediaFormat::Pic10500, std::make_unique<clsPic10500>());
+    put(MediaFormat::Pic10600, std::make_unique<clsPic10600>());
+    put(MediaFormat::Snd10700, std::make_unique<clsSnd10700>());
+    put(MediaFormat::Snd10C00, std::make_unique<clsSnd10C00>());
+    put(MediaFormat::SndAdx, std::make_unique<clsSndAdx>());
+    put(MediaFormat::Txt400, std::make_unique<clsTxt400>());
+}
+
+clsMediaPack::~clsMediaPack() = default;
+
+clsMediaHandler* clsMediaPack::Current() const { return m_handlers[static_cast<std::size_t>(m_current)].get(); }
+
+std::int32_t clsMediaPack::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+    MediaFormat format;
+    {
+        BinaryFile file(sFilename, BinaryFile::Mode::Read);
+        if (!file.IsOpen()) return 0;
+        format = DetectMediaKind(file, lFileOffset);
+    }
+    m_current = format;
+    clsMediaHandler* handler = Current();
+    if (handler == nullptr) {
+        m_current = MediaFormat::None;
+        return 0;
+    }
+    return handler->LoadInfo(sFilename, lFileOffset);
+}
+
+std::int32_t clsMediaPack::GetSubPicCount() const {
+    const clsMediaHandler* handler = Current();
+    return handler != nullptr ? handler->lSubFileCount : 0;
+}
+
+std::string clsMediaPack::GetSubPicName(std::int32_t nIndex) const {
+    clsMediaHandler* handler = Current();
+    return handler != nullptr && m_current == MediaFormat::Pic200 ? handler->GetSubFileName(nIndex) : std::string();
+}
+
+std::string clsMediaPack::ExtractFileInfo(std::int32_t nIndex, std::int64_t& lFileOffset) const {
+    clsMediaHandler* handler = Current();
+    return handler != nullptr ? handler->ExtractSingleFile(nIndex, lFileOffset) : std::string();
+}
+
+bool clsMediaPack::SaveImage(std::int32_t nIndex, const std::string& sOutFile) const {
+    clsMediaHandler* handler = Current();
+    return handler != nullptr && vantrel::SaveImage(*handler, nIndex, sOutFile);
+}
+
+void clsMediaPack::DeleteTemporaryFile() {
+    if (clsMediaHandler* handler = Current()) handler->DeleteTemporaryFile();
 }
 
 }  // namespace vantrel

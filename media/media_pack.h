@@ -1,6 +1,56 @@
 // The media pack: the one object through which a window reads a sub-file whose kind it does
 // not know in advance. It recognises the data by its first bytes, hands it to the matching
 // handler and forwards every later request to that handler.
+//
+// Use: LoadInfo; when the kind is not 0, GetSubPicCount and per item GetSubPicName,
+// ExtractFileInfo or SaveImage; DeleteTemporaryFile before the next LoadInfo or when done.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "media/media_handler.h"
+
+namespace vantrel {
+
+class clsMediaPack {
+public:
+    // Creates one handler of every kind, in the order the formats are listed in MediaFormat.
+    clsMediaPack();
+    ~clsMediaPack();
+    clsMediaPack(const clsMediaPack&) = delete;
+    clsMediaPack& operator=(const clsMediaPack&) = delete;
+
+    // Recognises the data at lFileOffset and loads it with the matching handler, which becomes
+    // current even when its load fails (so DeleteTemporaryFile still reaches what it left).
+    // The kind the handler reports; 0 when the file cannot be opened (the current handler stays)
+    // or nothing matches (there is no current handler then).
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset);
+
+    // The current handler's item count; 0 without one.
+    std::int32_t GetSubPicCount() const;
+    // The item's stored name (named picture lists only); empty otherwise.
+    std::string GetSubPicName(std::int32_t nIndex) const;
+    // Where item nIndex lies (a path, with lFileOffset set), or for a text container the text
+    // of string nIndex (with lFileOffset set to its field length); empty without a handler.
+    std::string ExtractFileInfo(std::int32_t nIndex, std::int64_t& lFileOffset) const;
+    // Writes picture nIndex as a bitmap file; nothing without a current handler. True when the
+    // file was written whole.
+    bool SaveImage(std::int32_t nIndex, const std::string& sOutFile) const;
+    // Deletes the current handler's temporary files; nothing without a current handler.
+    void DeleteTemporaryFile();
+
+    // The current handler's format, MediaFormat::None without one.
+    MediaFormat CurrentFormat() const { return m_current; }
+
+private:
+    clsMediaHandler* Current() const;
+
+    static constexpr std::size_t kFormats = static_cast<std::size_t>(MediaFormat::Txt400) + 1;
+    std::array<std::unique_ptr<clsMediaHandler>, kFormats> m_handlers;
+    MediaFormat m_current = MediaFormat::None;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,152 @@
+// The media pack: recognising sub-files by their first bytes and forwarding to the current
+// handler, including after failed loads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "media/media_pack.h"
+#include "testkit/afs_builder.h"
+#include "testkit/container_builder.h"
+#include "workbench/platform/file_helpers.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+
+namespace {
+
+struct Sandbox {
+    TempDir dir;
+    std::string oldTmp;
+    Sandbox() {
+        if (const char* t = std::getenv("TMPDIR")) oldTmp = t;
+        ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    }
+    ~Sandbox() {
+        if (oldTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    }
+    std::string Write(const Bytes& b, const std::string& name = "f.bin") {
+        WriteFile(dir.File(name), b);
+        return dir.File(name);
+    }
+};
+
+Bytes Le32(std::uint32_t tag, std::size_t size = 64) {
+    Bytes b(size, 0);
+    WriteUInt32LE(b, 0, tag);
+    return b;
+}
+
+}  // namespace
+
+TEST(DetectMediaKind, RecognisesEveryTag) {
+    Sandbox s;
+    Bytes textDiffers = TextContainer({{"A"}});
+    WriteUInt32LE(textDiffers, 8, ReadUInt32LE(textDiffers, 4) + 1);
+    Bytes adxBadSignature = AdxStream(1, 8000, 10);
+    adxBadSignature[0x1A] = '[';
+    Bytes adxSignatureBeforeFile = AdxStream(1, 8000, 10);
+    WriteInt16BE(adxSignatureBeforeFile, 2, -40);
+    Bytes adxSignaturePastEnd = AdxStream(1, 8000, 10);
+    WriteInt16BE(adxSignaturePastEnd, 2, 0x7FF0);
+    const struct {
+        const char* what;
+        Bytes data;
+        MediaFormat expected;
+    } cases[] = {
+        {"0x200", Bytes{0x00, 0x02, 0x00, 0x00, 0, 0}, MediaFormat::Pic200},
+        {"0x600", Le32(0x600), MediaFormat::Pic600},
+        {"0x10300", Le32(0x10300), MediaFormat::Pic10300},
+        {"0x10500", Le32(0x10500), MediaFormat::Pic10500},
+        {"0x10600", Le32(0x10600), MediaFormat::Pic10600},
+        {"0x10700", Bytes{0x00, 0x07, 0x01, 0x00, 0, 0}, MediaFormat::Snd10700},
+        {"0x10C00", Le32(0x10C00), MediaFormat::Snd10C00},
+        {"0x400 equal", TextContainer({{"A"}}), MediaFormat::Txt400},
+        {"0x400 zeros", Le32(0x400), MediaFormat::Txt400},
+        {"0x400 differing", textDiffers, MediaFormat::None},
+        {"0x400 cut short", Le32(0x400, 10), MediaFormat::None},
+        {"ADX", AdxStream(2, 48000, 64), MediaFormat::SndAdx},
+        {"ADX bad signature", adxBadSignature, MediaFormat::None},
+        {"ADX signature before the file", adxSignatureBeforeFile, MediaFormat::None},
+        {"ADX signature past the end", adxSignaturePastEnd, MediaFormat::None},
+        {"0x10D00", Le32(0x10D00), MediaFormat::None},
+        {"0x80 0x01", Bytes{0x80, 0x01, 0x00, 0x1C, 0, 0}, MediaFormat::None},
+        {"four bytes", Bytes{0x00, 0x06, 0x00, 0x00}, MediaFormat::Pic600},
+        {"empty", Bytes{}, MediaFormat::None},
+    };
+    for (const auto& c : cases) {
+        // Behind 3000 bytes that are none of the tags, so that the position is honoured.
+        Bytes file(3000, 0x11);
+        file.insert(file.end(), c.data.begin(), c.data.end());
+        const std::string path = s.Write(file);
+        EXPECT_EQ(DetectMediaKind(path, 3000), c.expected) << c.what;
+    }
+    EXPECT_EQ(DetectMediaKind(s.dir.File("missing"), 0), MediaFormat::None);
+    EXPECT_EQ(DetectMediaKind(s.Write(Le32(0x600)), -4), MediaFormat::None);
+}
+
+TEST(MediaPack, LoadsSoundsAndTextsThroughTheirHandlers) {
+    Sandbox s;
+    clsMediaPack pack;
+    EXPECT_EQ(pack.GetSubPicCount(), 0);
+    std::int64_t offset = -1;
+    EXPECT_EQ(pack.ExtractFileInfo(0, offset), "");
+    pack.DeleteTemporaryFile();  // nothing current: nothing happens
+
+    const std::string adx = s.Write(AdxStream(1, 22050, 50), "a.adx");
+    ASSERT_EQ(pack.LoadInfo(adx, 0), 2);
+    EXPECT_EQ(pack.CurrentFormat(), MediaFormat::SndAdx);
+    EXPECT_EQ(pack.GetSubPicCount(), 1);
+    EXPECT_EQ(pack.GetSubPicName(0), "");
+    EXPECT_EQ(pack.ExtractFileInfo(0, offset), adx);
+    EXPECT_EQ(offset, 0);
+
+    Bytes file(777, 0);
+    const Bytes ces = SoundContainer10C00(Pattern(320));
+    file.insert(file.end(), ces.begin(), ces.end());
+    ASSERT_EQ(pack.LoadInfo(s.Write(file, "c.afs"), 777), 5);
+    const std::string temp = GetTempFolder() + "AFS10C00777_TMP";
+    EXPECT_EQ(pack.ExtractFileInfo(0, offset), temp);
+    EXPECT_EQ(offset, 0);
+    pack.DeleteTemporaryFile();
+    EXPECT_FALSE(FileExists(temp));
+
+    // A text container answers with the strings themselves, not a path.
+    ASSERT_EQ(pack.LoadInfo(s.Write(TextContainer({{"Camp Nou", 16}, {"Ajax"}}), "t.bin"), 0), 4);
+    EXPECT_EQ(pack.GetSubPicCount(), 2);
+    EXPECT_EQ(pack.ExtractFileInfo(0, offset), "Camp Nou");
+    EXPECT_EQ(offset, 16);
+    EXPECT_EQ(pack.GetSubPicName(1), "");
+}
+
+TEST(MediaPack, CurrentHandlerAfterFailures) {
+    Sandbox s;
+    clsMediaPack pack;
+    ASSERT_EQ(pack.LoadInfo(s.Write(TextContainer({{"One"}, {"Two"}, {"Three"}}), "t.bin"), 0), 4);
+
+    // A file that cannot be opened changes nothing.
+    EXPECT_EQ(pack.LoadInfo(s.dir.File("missing"), 0), 0);
+    EXPECT_EQ(pack.CurrentFormat(), MediaFormat::Txt400);
+    EXPECT_EQ(pack.GetSubPicCount(), 3);
+
+    // A recognised container whose handler fails stays current with what it held.
+    Bytes emptyText = TextContainer({}, 2);
+    EXPECT_EQ(pack.LoadInfo(s.Write(emptyText, "e.bin"), 0), 0);
+    EXPECT_EQ(pack.CurrentFormat(), MediaFormat::Txt400);
+    EXPECT_EQ(pack.GetSubPicCount(), 3);
+    std::int64_t length = 0;
+    EXPECT_EQ(pack.ExtractFileInfo(2, length), "Three");
+
+    Bytes corrupt = SoundContainer10700(AdxStream(1, 8000, 40));
+    for (std::size_t i = 40; i < corrupt.size(); ++i) corrupt[i] = 0xFF;
+    EXPECT_EQ(pack.LoadInfo(s.Write(corrupt, "z.bin"), 0), 0);
+    EXPECT_EQ(pack.CurrentFormat(), MediaFormat::Snd10700);
+    EXPECT_FALSE(FileExists(GetTempFolder() + "AFS107000_TMP"));
+
+    // Data nothing recognises leaves no current handler.
+    EXPECT_EQ(pack.LoadInfo(s.Write(Le32(0x10D00), "u.bin"), 0), 0);
+    EXPECT_EQ(pack.CurrentFormat(), MediaFormat::None);
+    EXPECT_EQ(pack.GetSubPicCount(), 0);
+    EXPECT_EQ(pack.ExtractFileInfo(0, length), "");
+    EXPECT_FALSE(pack.SaveImage(0, s.dir.File("out.bmp")));
+    EXPECT_FALSE(FileExists(s.dir.File("out.bmp")));
+}
