@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "media/wav_image.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/file_helpers.h"
 
@@ -38,47 +39,6 @@ std::int16_t ClampSample(double value) {
 std::int32_t Fail(std::string* sError, const char* text) {
     if (sError != nullptr) *sError = text;
     return 0;
-}
-
-// Where the samples of a WAV file lie.
-struct CesWavInput {
-    int channels = 0;
-    std::int64_t dataOffset = 0;
-    std::int64_t dataSize = 0;
-};
-
-// Interim reader until the shared WAV reader lands.
-bool ReadCesWavInput(BinaryFile& wav, CesWavInput& input) {
-    Bytes h(44);
-    if (!wav.ReadAt(0, h.data(), 44)) return false;
-    if (std::string(h.begin(), h.begin() + 4) != "RIFF" || std::string(h.begin() + 8, h.begin() + 16) != "WAVEfmt ")
-        return false;
-    if (ReadInt16LE(h, 20) != 1 || ReadInt16LE(h, 34) != 16) return false;
-    const std::int64_t f = ReadUInt32LE(h, 16);
-    Bytes size(4);
-    if (!wav.ReadAt(36 + (f - 16) + 4, size.data(), 4)) return false;
-    input.channels = ReadInt16LE(h, 22);
-    input.dataOffset = 28 + f;
-    input.dataSize = std::min<std::int64_t>(ReadUInt32LE(size, 0), wav.Length() - input.dataOffset);
-    return true;
-}
-
-Bytes MakeWavImage(int channels, std::int32_t rate, std::int32_t dataSize) {
-    Bytes image(static_cast<std::size_t>(kWavHeaderSize + dataSize), 0);
-    const char* text = "RIFF____WAVEfmt ";
-    std::copy(text, text + 16, image.begin());
-    WriteInt32LE(image, 4, dataSize + 36);
-    WriteInt32LE(image, 16, 16);
-    WriteInt16LE(image, 20, 1);
-    WriteInt16LE(image, 22, static_cast<std::int16_t>(channels));
-    WriteInt32LE(image, 24, rate);
-    WriteInt32LE(image, 28, rate * 2 * channels);
-    WriteInt16LE(image, 32, static_cast<std::int16_t>(2 * channels));
-    WriteInt16LE(image, 34, 16);
-    std::copy(text, text + 4, image.begin() + 36);
-    image[36] = 'd'; image[37] = 'a'; image[38] = 't'; image[39] = 'a';
-    WriteInt32LE(image, 40, dataSize);
-    return image;
 }
 
 }  // namespace
@@ -200,8 +160,8 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
             return 0;
     }
 
-    Bytes image = MakeWavImage(2, rate, static_cast<std::int32_t>(dataSize));
-    if (image.size() != static_cast<std::size_t>(kWavHeaderSize + dataSize)) return 0;
+    Bytes image(static_cast<std::size_t>(kWavHeaderSize + dataSize), 0);
+    WriteWavHeader(image.data(), 2, rate, static_cast<std::uint32_t>(dataSize));
 
     Bytes chunk;
     std::int16_t samples[28];
@@ -233,14 +193,24 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
 
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, std::string* sError) {
     // The WAV file: 16-bit PCM, one or two channels, at least one whole sample frame.
+    WavFileInfo input;
+    std::string reason;
+    if (!ReadWavFileInfo(sWavFile, input, &reason)) {
+        if (sError != nullptr) *sError = reason;
+        return 0;
+    }
+    if (input.nChannels < 1 || input.nChannels > 2)
+        return Fail(sError, "only mono and stereo WAV files can be encoded");
     BinaryFile wav(sWavFile, BinaryFile::Mode::Read);
     if (!wav.IsOpen()) return Fail(sError, "cannot open the WAV file");
-    CesWavInput input;
-    if (!ReadCesWavInput(wav, input)) return Fail(sError, "not a 16-bit PCM WAV file");
-    if (input.channels < 1 || input.channels > 2)
-        return Fail(sError, "only mono and stereo WAV files can be encoded");
-    const std::int64_t frameBytes = 2 * input.channels;
-    const std::int64_t frames = input.dataSize / frameBytes;
+    // The samples are taken from right behind the format block; when another chunk stands
+    // there, its bytes would be encoded as sound, so such a file is refused.
+    char chunkName[4] = {};
+    if (!wav.ReadAt(input.lDataOffset - 8, chunkName, 4) || std::string(chunkName, 4) != "data")
+        return Fail(sError, "the WAV file's data chunk does not follow its format block");
+    const int channels = input.nChannels;
+    const std::int64_t frameBytes = 2 * channels;
+    const std::int64_t frames = input.lDataSize / frameBytes;
     if (frames <= 0) return Fail(sError, "the WAV file holds no samples");
     const std::int64_t blocks = (frames + ces::kBlockSamples - 1) / ces::kBlockSamples;
     const std::int64_t dataLength = 32 * blocks + 32;
@@ -292,7 +262,7 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
     // channel 0's is complete. A mono sound has the same blocks in both regions.
     Bytes region1(static_cast<std::size_t>(regionLength), 0);
     std::size_t region1Place = ces::kBlockBytes;
-    if (!wav.Seek(input.dataOffset)) return abandon("cannot read the WAV file");
+    if (!wav.Seek(input.lDataOffset)) return abandon("cannot read the WAV file");
     const std::int64_t chunkFrames = kBlocksPerChunk * ces::kBlockSamples;
     Bytes pcm;
     Bytes encoded;
@@ -309,7 +279,7 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
             const std::uint8_t* p = pcm.data() + b * ces::kBlockSamples * frameBytes;
             for (int j = 0; j < ces::kBlockSamples; ++j) {
                 left[j] = static_cast<std::int16_t>(p[j * frameBytes] | (p[j * frameBytes + 1] << 8));
-                if (input.channels == 2)
+                if (channels == 2)
                     right[j] = static_cast<std::int16_t>(p[j * frameBytes + 2] | (p[j * frameBytes + 3] << 8));
             }
             std::uint8_t flag = blockIndex + 1 == blocks ? ces::kFlagLast : ces::kFlagMiddle;
@@ -318,7 +288,7 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
             EncodeBlock(left, state[0], block0);
             block0[1] = flag;
             std::uint8_t* block1 = region1.data() + region1Place;
-            if (input.channels == 2) {
+            if (channels == 2) {
                 EncodeBlock(right, state[1], block1);
                 block1[1] = flag;
             } else {

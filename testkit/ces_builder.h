@@ -1,0 +1,53 @@
+// Test-side writer of synthetic CES sounds and 16-bit PCM WAV files, plus test signals and a
+// signal-to-noise measure for checking the codec by ear-free numbers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "workbench/platform/bytes.h"
+
+namespace vantrel::testkit {
+
+using CesBlock = std::array<std::uint8_t, 16>;
+
+struct CesSoundSpec {
+    std::int32_t dataOffset = 704;  // P
+    std::uint16_t rate = 24000;
+    // The ADPCM blocks of each region after its lead block; both regions get the longer
+    // count, the shorter one padded with zero blocks.
+    std::vector<CesBlock> left, right;
+};
+
+// A CES sound laid out as the game stores it: a head whose uninterpreted bytes hold a
+// counting pattern (so that a lost or moved byte shows), the length and offset fields, the
+// zeros up to P, both regions each behind a lead block, zeros up to a multiple of 2048.
+Bytes BuildCesSound(const CesSoundSpec& spec);
+
+// A block from its first byte (filter x 16 + shift), its flag and its 28 nibbles in playing
+// order.
+CesBlock MakeCesBlock(std::uint8_t filterShift, std::uint8_t flag, const std::array<std::uint8_t, 28>& nibbles);
+
+// A RIFF WAVE file of 16-bit PCM (or the format tag and bit depth given) with the samples
+// interleaved; `formatBlockSize` above 16 adds zero bytes to the format block, and `extra`
+// goes after the data chunk (bytes a reader must not take for samples).
+Bytes BuildPcmWav(int channels, std::int32_t rate, const std::vector<std::int16_t>& samples,
+                  std::uint32_t formatBlockSize = 16, std::uint16_t formatTag = 1, std::uint16_t bits = 16,
+                  const Bytes& extra = {});
+
+// Test signals of `frames` samples at `rate`: a voiced, pitch-gliding, syllable-shaped signal
+// with formant-like harmonics and breath noise, and a chord of decaying plucked notes.
+std::vector<std::int16_t> SpeechLikeSignal(std::size_t frames, std::int32_t rate, std::uint32_t seed = 1);
+std::vector<std::int16_t> MusicLikeSignal(std::size_t frames, std::int32_t rate);
+
+// Interleaves two channels of equal length.
+std::vector<std::int16_t> Interleave(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right);
+
+// 10 log10(signal energy / error energy) over the common length; large when they match.
+double SignalToNoiseDb(const std::vector<std::int16_t>& original, const std::vector<std::int16_t>& decoded);
+
+// The samples of a WAV image (44-byte header) of `channels` channels, one channel picked out.
+std::vector<std::int16_t> WavChannel(const Bytes& image, int channels, int channel);
+
+}  // namespace vantrel::testkit
