@@ -47,29 +47,6 @@ Bytes Wrap(std::uint32_t tag, const Bytes& content) {
     return out;
 }
 
-Bytes AdxStream(int channels, std::int32_t sampleRate, std::int32_t samples, std::uint8_t seed) {
-    const std::size_t frames = (static_cast<std::size_t>(samples) + 31) / 32;
-    Bytes out(32, 0);
-    out[0] = 0x80;
-    out[1] = 0x00;
-    WriteInt16BE(out, 2, 0x1C);  // signature at 0x1A, frames at 0x20
-    out[4] = 3;
-    out[5] = 18;
-    out[6] = 4;
-    out[7] = static_cast<std::uint8_t>(channels);
-    WriteUInt32BE(out, 8, static_cast<std::uint32_t>(sampleRate));
-    WriteUInt32BE(out, 12, static_cast<std::uint32_t>(samples));
-    std::copy_n("(c)CRI", 6, out.begin() + 0x1A);
-    std::uint8_t v = seed;
-    for (std::size_t f = 0; f < frames * static_cast<std::size_t>(std::max(channels, 1)); ++f) {
-        Bytes frame(18, 0);
-        WriteInt16BE(frame, 0, 0x0100);
-        for (int k = 2; k < 18; ++k) frame[static_cast<std::size_t>(k)] = v = static_cast<std::uint8_t>(v * 37 + 11);
-        Append(out, frame);
-    }
-    return out;
-}
-
 Bytes SoundContainer10700(const Bytes& adx) {
     Bytes content(32, 0);
     Append(content, adx);

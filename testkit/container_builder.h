@@ -15,12 +15,7 @@ namespace vantrel::testkit {
 // followed by the zlib stream of `content`.
 Bytes Wrap(std::uint32_t tag, const Bytes& content);
 
-// A small ADX stream: header with the "(c)CRI" signature (frames from byte 32), then frames
-// of 18 bytes per channel with a modest scale and patterned nibbles, enough for `samples`
-// samples per channel.
-Bytes AdxStream(int channels, std::int32_t sampleRate, std::int32_t samples, std::uint8_t seed = 1);
-
-// A compressed container of an ADX stream: tag 0x10700, content = 32 header bytes + the stream.
+// A compressed container of an ADX stream (see adx_builder.h): tag 0x10700, content = 32 header bytes + the stream.
 Bytes SoundContainer10700(const Bytes& adx);
 // A compressed container of a CES sound: tag 0x10C00, content = the CES bytes.
 Bytes SoundContainer10C00(const Bytes& ces);

@@ -1,5 +1,8 @@
 #include "testkit/demo_content.h"
 
+#include "testkit/adx_builder.h"
+#include "testkit/container_builder.h"
+
 namespace vantrel::testkit {
 
 Bytes DemoArchive() {
@@ -14,7 +17,12 @@ Bytes DemoArchive() {
         .AddArchive("INNER.AFS", inner, 24576)
         .Add("name with spaces.dat", Pattern(777, 7))
         .AddArchive("SINGLE.AFS", single)
-        .Add("caf\xE9.bin", Pattern(10, 2));  // a Windows-1252 name
+        .Add("caf\xE9.bin", Pattern(10, 2))  // a Windows-1252 name
+        // Sounds and texts for the media viewer.
+        .Add("tone.adx", EncodeAdx(TestTone(1, 22050, 22050), AdxStreamOptions{}))
+        .Add("tone_packed.bin", SoundContainer10700(EncodeAdx(TestTone(2, 12000, 24000), AdxStreamOptions{2, 24000})))
+        .Add("stadiums.bin", TextContainer({{"Camp Nou", 16}, {"San Siro"}, {"Old Trafford"}, {"Anfield"}}, 1))
+        .Add("names.bin", TextList600({TextContainer({{"Rossi"}, {"Bianchi"}}), TextContainer({{"Verdi"}, {"caf\xE9 Neri"}})}));
     return root.Build();
 }
 

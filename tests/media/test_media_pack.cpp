@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "media/media_pack.h"
+#include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
 #include "workbench/platform/file_helpers.h"
@@ -36,17 +37,25 @@ Bytes Le32(std::uint32_t tag, std::size_t size = 64) {
     return b;
 }
 
+// A short encoded tone.
+Bytes Adx(int channels, std::int32_t rate, std::int64_t samples) {
+    AdxStreamOptions o;
+    o.channels = channels;
+    o.sampleRate = rate;
+    return EncodeAdx(TestTone(channels, samples, rate), o);
+}
+
 }  // namespace
 
 TEST(DetectMediaKind, RecognisesEveryTag) {
     Sandbox s;
     Bytes textDiffers = TextContainer({{"A"}});
     WriteUInt32LE(textDiffers, 8, ReadUInt32LE(textDiffers, 4) + 1);
-    Bytes adxBadSignature = AdxStream(1, 8000, 10);
-    adxBadSignature[0x1A] = '[';
-    Bytes adxSignatureBeforeFile = AdxStream(1, 8000, 10);
+    Bytes adxBadSignature = Adx(1, 8000, 10);
+    adxBadSignature[0x1E] = '[';
+    Bytes adxSignatureBeforeFile = Adx(1, 8000, 10);
     WriteInt16BE(adxSignatureBeforeFile, 2, -40);
-    Bytes adxSignaturePastEnd = AdxStream(1, 8000, 10);
+    Bytes adxSignaturePastEnd = Adx(1, 8000, 10);
     WriteInt16BE(adxSignaturePastEnd, 2, 0x7FF0);
     const struct {
         const char* what;
@@ -64,7 +73,7 @@ TEST(DetectMediaKind, RecognisesEveryTag) {
         {"0x400 zeros", Le32(0x400), MediaFormat::Txt400},
         {"0x400 differing", textDiffers, MediaFormat::None},
         {"0x400 cut short", Le32(0x400, 10), MediaFormat::None},
-        {"ADX", AdxStream(2, 48000, 64), MediaFormat::SndAdx},
+        {"ADX", Adx(2, 48000, 64), MediaFormat::SndAdx},
         {"ADX bad signature", adxBadSignature, MediaFormat::None},
         {"ADX signature before the file", adxSignatureBeforeFile, MediaFormat::None},
         {"ADX signature past the end", adxSignaturePastEnd, MediaFormat::None},
@@ -92,7 +101,7 @@ TEST(MediaPack, LoadsSoundsAndTextsThroughTheirHandlers) {
     EXPECT_EQ(pack.ExtractFileInfo(0, offset), "");
     pack.DeleteTemporaryFile();  // nothing current: nothing happens
 
-    const std::string adx = s.Write(AdxStream(1, 22050, 50), "a.adx");
+    const std::string adx = s.Write(Adx(1, 22050, 50), "a.adx");
     ASSERT_EQ(pack.LoadInfo(adx, 0), 2);
     EXPECT_EQ(pack.CurrentFormat(), MediaFormat::SndAdx);
     EXPECT_EQ(pack.GetSubPicCount(), 1);
@@ -136,7 +145,7 @@ TEST(MediaPack, CurrentHandlerAfterFailures) {
     std::int64_t length = 0;
     EXPECT_EQ(pack.ExtractFileInfo(2, length), "Three");
 
-    Bytes corrupt = SoundContainer10700(AdxStream(1, 8000, 40));
+    Bytes corrupt = SoundContainer10700(Adx(1, 8000, 40));
     for (std::size_t i = 40; i < corrupt.size(); ++i) corrupt[i] = 0xFF;
     EXPECT_EQ(pack.LoadInfo(s.Write(corrupt, "z.bin"), 0), 0);
     EXPECT_EQ(pack.CurrentFormat(), MediaFormat::Snd10700);

@@ -9,6 +9,7 @@
 
 #include "media/snd_adx.h"
 #include "media/snd_compressed.h"
+#include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
 #include "workbench/platform/binary_file.h"
@@ -42,11 +43,19 @@ struct Sandbox {
 
 Bytes Slice(const Bytes& b, std::size_t from) { return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end()); }
 
+// A short encoded tone.
+Bytes Adx(int channels, std::int32_t rate, std::int64_t samples) {
+    AdxStreamOptions o;
+    o.channels = channels;
+    o.sampleRate = rate;
+    return EncodeAdx(TestTone(channels, samples, rate), o);
+}
+
 }  // namespace
 
 TEST(SndCompressed, InflatesIntoANamedTemporaryFile) {
     Sandbox s;
-    const Bytes adx = AdxStream(1, 22050, 100);
+    const Bytes adx = Adx(1, 22050, 100);
     const Bytes ces = Pattern(500, 3);
     struct Case {
         const char* name;
@@ -81,7 +90,7 @@ TEST(SndCompressed, InflatesIntoANamedTemporaryFile) {
 
 TEST(SndCompressed, DamagedContainersAreRefusedWithoutATemporaryFile) {
     Sandbox s;
-    const Bytes good = SoundContainer10700(AdxStream(2, 44100, 64));
+    const Bytes good = SoundContainer10700(Adx(2, 44100, 64));
     auto with = [&](auto change) {
         Bytes b = good;
         change(b);
@@ -132,7 +141,7 @@ TEST(SndCompressed, WithoutAPrivateTemporaryFolderNothingLoads) {
     ASSERT_TRUE(CreateFolder(folder));
     ::chmod(folder.c_str(), 0777);
     clsSnd10700 h;
-    EXPECT_EQ(h.LoadInfo(s.Place(SoundContainer10700(AdxStream(1, 8000, 10)), 0), 0), 0);
+    EXPECT_EQ(h.LoadInfo(s.Place(SoundContainer10700(Adx(1, 8000, 10)), 0), 0), 0);
     ::chmod(folder.c_str(), 0700);
 }
 

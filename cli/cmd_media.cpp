@@ -1,0 +1,39 @@
+// afsvantrel media FILE [--offset N]: what the media pack recognises at the offset (0 unless
+// given), as tab-separated lines: "kind K", "count N", then "item I NAME" per item, NAME empty
+// where the container stores no names. Kind 0 prints "kind 0" alone and exits 1.
+#include <iostream>
+
+#include "cli/command.h"
+#include "media/media_pack.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "media FILE [--offset N]";
+
+int Run(const Args& given) {
+    Args args = given;
+    std::string offsetText;
+    bool bad = false;
+    long long offset = 0;
+    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0)) bad = true;
+    if (bad || args.size() != 1) return UsageError(kUsage);
+
+    clsMediaPack pack;
+    const std::int32_t kind = pack.LoadInfo(args[0], offset);
+    std::cout << "kind\t" << kind << '\n';
+    if (kind <= 0) {
+        pack.DeleteTemporaryFile();
+        return 1;
+    }
+    const std::int32_t count = pack.GetSubPicCount();
+    std::cout << "count\t" << count << '\n';
+    for (std::int32_t i = 0; i < count; ++i) std::cout << "item\t" << i << '\t' << pack.GetSubPicName(i) << '\n';
+    pack.DeleteTemporaryFile();
+    return 0;
+}
+
+const Register reg("media", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,125 @@
+// afsvantrel media-export FILE [--offset N] INDEX OUT: item INDEX of what the media pack
+// recognises at the offset, written to OUT: a picture as a bitmap file, a sound (ADX or CES) as
+// a WAV file, the strings of a text container (INDEX 0) or of text container INDEX of a list as
+// tab-separated lines "id text length" (OUT "-" prints them). Tabs and line breaks inside a
+// text are written as spaces so that every string stays one line. OUT may not be FILE itself.
+#include <iostream>
+#include <sstream>
+
+#include "cli/command.h"
+#include "media/adx_decoder.h"
+#include "media/ces_codec.h"
+#include "media/media_pack.h"
+#include "media/txt_400.h"
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "media-export FILE [--offset N] INDEX OUT";
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// "id text length" lines of `count` strings read through `text`.
+template <typename TextOf>
+std::string TextLines(std::int32_t count, TextOf text) {
+    std::ostringstream out;
+    for (std::int32_t k = 0; k < count; ++k) {
+        std::int64_t length = 0;
+        const std::string t = text(k, length);
+        out << k << '\t' << OneLine(t) << '\t' << length << '\n';
+    }
+    return out.str();
+}
+
+bool WriteOut(const std::string& path, const char* data, std::int64_t size) {
+    BinaryFile out(path, BinaryFile::Mode::Create);
+    return out.IsOpen() && out.Write(data, size) == size;
+}
+
+int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std::string& out) {
+    if (kind == kMediaPictures) {
+        if (pack.SaveImage(index, out)) return 0;
+        std::cerr << "Cannot write picture " << index << " to " << out << ".\n";
+        return 1;
+    }
+    if (kind == kMediaAdx || kind == kMediaCes) {
+        std::int64_t position = 0;
+        const std::string file = pack.ExtractFileInfo(index, position);
+        Bytes wav;
+        const std::int32_t length = file.empty()        ? 0
+                                    : kind == kMediaAdx ? DecodeAdxToWav(file, position, wav)
+                                                        : DecodeCesToWav(file, position, wav);
+        if (length <= 0) {
+            std::cerr << "The sound does not decode.\n";
+            return 1;
+        }
+        if (!WriteOut(out, reinterpret_cast<const char*>(wav.data()), length)) {
+            std::cerr << "Can't write to file.\n";
+            return 1;
+        }
+        return 0;
+    }
+    std::string lines;
+    if (kind == kMediaText) {
+        lines = TextLines(pack.GetSubPicCount(), [&](std::int32_t k, std::int64_t& length) { return pack.ExtractFileInfo(k, length); });
+    } else {
+        std::int64_t position = 0;
+        const std::string file = pack.ExtractFileInfo(index, position);
+        clsTxt400 texts;
+        if (file.empty() || texts.LoadInfo(file, position) != kMediaText) {
+            std::cerr << "Text container " << index << " does not load.\n";
+            return 1;
+        }
+        lines = TextLines(texts.lSubFileCount, [&](std::int32_t k, std::int64_t& length) { return texts.ExtractSingleFile(k, length); });
+    }
+    if (out == "-") {
+        std::cout << lines;
+        return 0;
+    }
+    if (!WriteOut(out, lines.data(), static_cast<std::int64_t>(lines.size()))) {
+        std::cerr << "Can't write to file.\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Run(const Args& given) {
+    Args args = given;
+    std::string offsetText;
+    bool bad = false;
+    long long offset = 0, index = 0;
+    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0)) bad = true;
+    if (bad || args.size() != 3 || !ParseNumber(args[1], index)) return UsageError(kUsage);
+    const std::string& file = args[0];
+    const std::string& out = args[2];
+    if (out != "-" && FileExists(out) && IsSameFile(out, file)) {
+        std::cerr << "Will not write over " << file << " itself.\n";
+        return 1;
+    }
+
+    clsMediaPack pack;
+    const std::int32_t kind = pack.LoadInfo(file, offset);
+    int result = 1;
+    if (kind <= 0) {
+        std::cerr << "Nothing at offset " << offset << " of " << file << " can be shown or played.\n";
+    } else {
+        // A text container is one item however many strings it holds.
+        const std::int32_t count = kind == kMediaText ? 1 : pack.GetSubPicCount();
+        if (index < 0 || index >= count)
+            std::cerr << "No item " << index << ": there are " << count << ".\n";
+        else
+            result = Export(pack, kind, static_cast<std::int32_t>(index), out);
+    }
+    pack.DeleteTemporaryFile();
+    return result;
+}
+
+const Register reg("media-export", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

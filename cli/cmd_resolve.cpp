@@ -1,0 +1,24 @@
+// afsvantrel resolve FILE ARCHIVE-PATH: the absolute offset of the sub-file an archive path
+// ("1/1/2/2/0") names, resolved from the start of the file. The number is printed whatever it
+// is: -1 when the first index cannot be followed, 0 when the file cannot be opened; both exit 1.
+#include <iostream>
+
+#include "archive/archive_path.h"
+#include "cli/command.h"
+
+namespace vantrel::cli {
+namespace {
+
+int Run(const Args& args) {
+    if (args.size() != 2) return UsageError("resolve FILE ARCHIVE-PATH");
+    const std::int64_t offset = ResolveArchivePath(args[0], 0, args[1]);
+    std::cout << offset << '\n';
+    if (offset == 0) std::cerr << "Cannot open " << args[0] << ".\n";
+    if (offset < 0) std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
+    return offset > 0 ? 0 : 1;
+}
+
+const Register reg("resolve", "resolve FILE ARCHIVE-PATH", Run);
+
+}  // namespace
+}  // namespace vantrel::cli
