@@ -1,0 +1,165 @@
+// The compressed wrapper: header fields, round trips through memory and files, lengths that
+// lie, damaged streams, and an output file that must survive a failed compression.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "media/compressed_wrapper.h"
+#include "workbench/platform/binary_file.h"
+#include "testkit/afs_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::Pattern;
+using testkit::ReadFile;
+using testkit::WriteFile;
+
+// A wrapper with the header fields given and `content` compressed behind it.
+Bytes Wrapper(const Bytes& content, std::int32_t compressedField, std::int32_t decompressedField) {
+    Bytes stream(compressBound(content.size()));
+    uLongf n = stream.size();
+    EXPECT_EQ(compress(stream.data(), &n, content.data(), content.size()), Z_OK);
+    stream.resize(n);
+    Bytes w(32, 0);
+    WriteInt32LE(w, 4, compressedField < 0 ? static_cast<std::int32_t>(n) : compressedField);
+    WriteInt32LE(w, 8, decompressedField);
+    w.insert(w.end(), stream.begin(), stream.end());
+    return w;
+}
+
+Bytes Wrapper(const Bytes& content) { return Wrapper(content, -1, static_cast<std::int32_t>(content.size())); }
+
+class WrapperFiles : public ::testing::Test {
+protected:
+    testkit::TempDir dir;
+};
+
+TEST_F(WrapperFiles, DeflateWritesTheHeaderAndInflatesBack) {
+    const Bytes content = Pattern(1000, 7);
+    ASSERT_TRUE(WriteFile(dir.File("in.bin"), content));
+    const std::int32_t packed = DeflateToWrapper(dir.File("in.bin"), dir.File("out.bin"), 0x10700);
+    ASSERT_GT(packed, 0);
+    const Bytes w = ReadFile(dir.File("out.bin"));
+    ASSERT_EQ(w.size(), 32u + static_cast<std::size_t>(packed));
+    EXPECT_EQ(ReadInt32LE(w, 0), 0x10700);
+    EXPECT_EQ(ReadInt32LE(w, 4), packed);
+    EXPECT_EQ(ReadInt32LE(w, 8), 1000);
+    for (int i = 12; i < 32; ++i) EXPECT_EQ(w[i], 0) << i;
+    EXPECT_EQ(w[32], 0x78);
+    EXPECT_EQ(w[33], 0xDA);
+
+    Bytes fromBuffer, fromFile;
+    EXPECT_EQ(InflateWrapperBuffer(w, fromBuffer), 1000);
+    EXPECT_EQ(InflateWrapperFile(dir.File("out.bin"), fromFile), 1000);
+    EXPECT_EQ(InflateWrapperToFile(dir.File("out.bin"), dir.File("back.bin")), 1000);
+    EXPECT_EQ(fromBuffer, content);
+    EXPECT_EQ(fromFile, content);
+    EXPECT_EQ(ReadFile(dir.File("back.bin")), content);
+    // Nothing is left beside the output.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
+}
+
+TEST(WrapperBuffer, LengthFieldsDecideTheResult) {
+    const Bytes content = Pattern(300, 3);
+    Bytes corrupt = Wrapper(content);
+    corrupt[40] ^= 0xFF;
+    Bytes truncated = Wrapper(content);
+    truncated.resize(truncated.size() - 5);
+    struct Case {
+        const char* what;
+        Bytes wrapper;
+        std::int32_t result;
+    } cases[] = {
+        {"compressed length 0", Wrapper(content, 0, 300), -3},
+        {"decompressed length negative", Wrapper(content, -1, -300), -3},
+        {"shorter than a header", Bytes(10, 0), -3},
+        {"stream runs past the data", truncated, -3},
+        {"compressed length past the data", Wrapper(content, 0x7FFFFFF0, 300), -3},
+        {"corrupt stream", corrupt, -3},
+        {"decompressed length too small", Wrapper(content, -1, 299), -5},
+        // No stream of this size inflates to 2 GB: refused before allocating.
+        {"absurd decompressed length", Wrapper(content, -1, 0x7FFFFFFF), -4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes out{9};
+        EXPECT_EQ(InflateWrapperBuffer(c.wrapper, out), c.result);
+        EXPECT_EQ(out, Bytes{9});
+    }
+}
+
+TEST(WrapperBuffer, LargerDecompressedLengthPadsWithZeros) {
+    const Bytes content = Pattern(300, 3);
+    Bytes out;
+    ASSERT_EQ(InflateWrapperBuffer(Wrapper(content, -1, 400), out), 400);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), out.begin()));
+    EXPECT_EQ(std::count(out.begin() + 300, out.end(), 0), 100);
+}
+
+TEST_F(WrapperFiles, FileReadersReportFailures) {
+    const Bytes content = Pattern(300, 3);
+    Bytes corrupt = Wrapper(content);
+    corrupt[40] ^= 0xFF;
+    WriteFile(dir.File("zero.w"), Wrapper(content, 0, 300));
+    WriteFile(dir.File("corrupt.w"), corrupt);
+    WriteFile(dir.File("huge.w"), Wrapper(content, -1, 0x7FFFFFFF));
+    WriteFile(dir.File("short.w"), Wrapper(content, 5000, 300));
+    struct Case {
+        const char* file;
+        std::int32_t fromFile, toFile;
+    } cases[] = {
+        {"zero.w", -3, 0}, {"corrupt.w", -3, -3}, {"huge.w", -4, -4}, {"short.w", -3, -3}, {"missing.w", -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Bytes out;
+        EXPECT_EQ(InflateWrapperFile(dir.File(c.file), out), c.fromFile);
+        const std::string target = dir.File(std::string(c.file) + "_000");
+        EXPECT_EQ(InflateWrapperToFile(dir.File(c.file), target), c.toFile);
+        // Once the input opens, the output exists, empty.
+        if (std::string(c.file) != "missing.w") EXPECT_EQ(FileLength(target), 0);
+        else EXPECT_FALSE(FileExists(target));
+    }
+    EXPECT_EQ(InflateWrapperToFile(dir.File("corrupt.w"), dir.File("no/such/folder")), 0);
+}
+
+TEST_F(WrapperFiles, FailedDeflateKeepsTheExistingOutput) {
+    const Bytes original = Pattern(500, 9);
+    const std::string output = dir.File("SOUND.SPF");
+    ASSERT_TRUE(WriteFile(output, original));
+
+    // An input too long for the wrapper's 32-bit length (sparse, so it costs no disk).
+    const std::string big = dir.File("big.bin");
+    const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 0x80000000LL), 0);
+    ::close(fd);
+    EXPECT_LE(DeflateToWrapper(big, output, 0x10700), 0);
+    EXPECT_EQ(DeflateToWrapper(dir.File("missing.bin"), output, 0x10700), 0);
+    EXPECT_EQ(ReadFile(output), original);
+
+    // A folder that does not exist cannot take the output.
+    ASSERT_TRUE(WriteFile(dir.File("in.bin"), original));
+    EXPECT_EQ(DeflateToWrapper(dir.File("in.bin"), dir.File("none/out"), 1), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
+}
+
+TEST_F(WrapperFiles, DeflateReplacesItsOwnInput) {
+    // The SPF tool compresses a working copy over the file it came from; compressing a file
+    // over itself must work too.
+    const Bytes content = Pattern(4000, 1);
+    const std::string path = dir.File("self.bin");
+    ASSERT_TRUE(WriteFile(path, content));
+    ASSERT_GT(DeflateToWrapper(path, path, 0x10C00), 0);
+    Bytes out;
+    EXPECT_EQ(InflateWrapperFile(path, out), 4000);
+    EXPECT_EQ(out, content);
+}
+
+}  // namespace
+}  // namespace vantrel
