@@ -1,0 +1,28 @@
+// afsvantrel ces-import FOLDER: the CES tool's import. Every CES file of FOLDER whose WAV file of
+// the same base name exists is encoded anew into FOLDER/OK; the source CES files are only read.
+// Prints "<count> Files Imported!" as the tool's window does.
+#include <iostream>
+
+#include "cli/command.h"
+#include "tools/ces_import.h"
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "ces-import FOLDER";
+
+int Run(const Args& args) {
+    if (args.size() != 1 || args[0].empty()) return UsageError(kUsage);
+    if (!IsDirectory(args[0])) {
+        std::cerr << "No folder " << args[0] << ".\n";
+        return 1;
+    }
+    std::cout << ImportCesFolder(args[0]) << " Files Imported!\n";
+    return 0;
+}
+
+const Register reg("ces-import", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,35 @@
+// afsvantrel wav2ces IN.wav CESFILE: the 16-bit PCM WAV file (mono or stereo) encoded into the
+// CES sound CESFILE, which serves as the template and is rewritten: its head is kept apart from
+// the lengths and offsets, its sample rate stays. The new sound is written beside CESFILE and
+// renamed over it, so a failure leaves CESFILE as it was. Prints the new length of CESFILE.
+#include <iostream>
+
+#include "cli/command.h"
+#include "media/ces_codec.h"
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "wav2ces IN.wav CESFILE";
+
+int Run(const Args& args) {
+    if (args.size() != 2) return UsageError(kUsage);
+    if (IsSameFile(args[0], args[1])) {
+        std::cerr << "IN.wav and CESFILE are the same file.\n";
+        return 1;
+    }
+    std::string reason;
+    const std::int32_t length = EncodeWavToCes(args[0], args[1], &reason);
+    if (length <= 0) {
+        std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << reason << ".\n";
+        return 1;
+    }
+    std::cout << length << '\n';
+    return 0;
+}
+
+const Register reg("wav2ces", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

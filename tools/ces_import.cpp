@@ -1,0 +1,93 @@
+#include "tools/ces_import.h"
+
+#include <vector>
+
+#include "media/ces_codec.h"
+#include "media/compressed_wrapper.h"
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+
+// The folder part of a path, ending in "/" (empty for a bare name).
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Position of the last ".CES" in the name, ignoring case.
+std::size_t LastCesExtension(const std::string& name) {
+    for (std::size_t i = name.size() >= 4 ? name.size() - 4 + 1 : 0; i-- > 0;)
+        if (EqualsNoCase(std::string_view(name).substr(i, 4), ".CES")) return i;
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::string CesWavPathFor(const std::string& sCesPath) {
+    const std::string folder = FolderOf(sCesPath);
+    const std::string name = NameOf(sCesPath);
+    const std::string wavName = name.substr(0, LastCesExtension(name)) + ".WAV";
+    const std::string found = FindFileNoCase(folder.empty() ? std::string(".") : folder, wavName);
+    if (found.empty()) return folder + wavName;
+    return folder.empty() ? NameOf(found) : found;
+}
+
+std::string CesOutputPathFor(const std::string& sCesPath) {
+    return FolderOf(sCesPath) + kCesOutputFolder + "/" + NameOf(sCesPath);
+}
+
+bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) {
+    // Only the existence of the WAV file is tested here; the encoder reads it.
+    if (!BinaryFile(sWavPath, BinaryFile::Mode::Read).IsOpen()) return false;
+
+    const std::string tempPath = sCesPath + ".TMP";
+    bool ok = false;
+    {
+        BinaryFile temp(tempPath, BinaryFile::Mode::Create);
+        if (!temp.IsOpen()) return false;
+        Bytes sound;
+        if (InflateWrapperFile(sCesPath, sound) > 0) {
+            const auto length = static_cast<std::int64_t>(sound.size());
+            ok = temp.Write(sound.data(), length) == length;
+        }
+    }
+    if (ok) {
+        ok = EncodeWavToCes(sWavPath, tempPath) > 0 &&
+             DeflateToWrapper(tempPath, CesOutputPathFor(sCesPath), wrapper::kTagCesSound) > 0;
+    }
+    // The working copy is gone whatever happened, also when the CES file could not be inflated.
+    DeleteFileAt(tempPath);
+    return ok;
+}
+
+std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress) {
+    if (sFolder.empty()) return 0;
+    const std::string folder = WithSlash(sFolder);
+    std::vector<std::string> names;
+    std::int64_t handle = 0;
+    for (std::string name = FindMatchingFile(handle, folder, "*.CES"); !name.empty();
+         name = FindMatchingFile(handle, folder, "*.CES"))
+        if (!IsDirectory(folder + name)) names.push_back(name);
+    FindEnd(handle);
+
+    CreateFolder(folder + kCesOutputFolder);
+    std::int32_t count = 0;
+    const int total = static_cast<int>(names.size());
+    for (int i = 0; i < total; ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        if (progress && !progress(i, total, name)) break;
+        const std::string cesPath = folder + name;
+        if (ImportWavIntoCes(CesWavPathFor(cesPath), cesPath)) ++count;
+    }
+    return count;
+}
+
+}  // namespace vantrel
