@@ -1,0 +1,43 @@
+// The SPF tool's import. An SPF file is a compressed wrapper (tag 0x10700) whose content is a
+// 32-byte header followed, at the offset the header gives, by one ADX stream. The import puts
+// the ADX file of the same base name in place of that stream, keeping the SPF's header data,
+// and writes the SPF back. The working copy, the SPF path followed by ".TMP", stays beside the
+// SPF with the new content.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vantrel {
+
+namespace spf {
+inline constexpr std::uint32_t kTag = 0x10700;
+// Offsets in the decompressed content (little-endian).
+inline constexpr std::int64_t kStreamLength = 12;
+inline constexpr std::int64_t kStreamOffset = 16;
+inline constexpr std::int64_t kHeaderSize = 32;
+// The ADX header bytes the import rewrites.
+inline constexpr std::int64_t kAdxHeaderSize = 20;
+}  // namespace spf
+
+// The ADX file paired with an SPF file: the name up to its last ".SPF" (any case) followed by
+// ".ADX", found in the SPF file's folder without regard to case. Empty text when there is none.
+std::string SpfAdxPathFor(const std::string& sSpfPath);
+
+// Replaces the ADX stream inside the SPF by the ADX file. The ADX must have the channel count
+// and sample rate of the SPF's stream and hold all the frames its sample count needs; its
+// signature offset may differ. The SPF is left as it was whenever the import fails. True on
+// success; `sError`, when given, receives the reason for a failure.
+bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, std::string* sError = nullptr);
+
+// Imports every SPF file of the folder that has an ADX partner and returns how many succeeded.
+// `onFailure`, when given, hears of each pair that failed (SPF path, reason); SPF files without
+// a partner are skipped silently. An empty folder path imports nothing.
+std::int32_t ImportSpfFolder(const std::string& sFolder,
+                             const std::function<void(const std::string&, const std::string&)>& onFailure = {});
+
+// The text the tool shows after an import: the count followed by " Files Imported!".
+std::string SpfImportSummary(std::int32_t nCount);
+
+}  // namespace vantrel
