@@ -1,0 +1,54 @@
+// afsvantrel adx2wav INPUT [--offset N] OUT.wav: the ADX stream that starts at byte N of INPUT
+// (0 unless given) decoded into a 16-bit PCM WAV file by the toolkit's decoder. OUT is written
+// beside itself and renamed into place, so a failed run leaves an existing OUT as it was; OUT
+// may not be INPUT.
+#include <iostream>
+
+#include "cli/command.h"
+#include "media/adx_decoder.h"
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "adx2wav INPUT [--offset N] OUT.wav";
+
+int Run(const Args& given) {
+    Args args = given;
+    std::string offsetText;
+    bool bad = false;
+    long long offset = 0;
+    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0))
+        return UsageError(kUsage);
+    if (bad || args.size() != 2) return UsageError(kUsage);
+    const std::string& input = args[0];
+    const std::string& output = args[1];
+    if (IsSameFile(input, output)) {
+        std::cerr << "OUT.wav may not be the input file.\n";
+        return 1;
+    }
+    Bytes wav;
+    const std::int32_t length = DecodeAdxToWav(input, offset, wav);
+    if (length <= 0) {
+        if (wav.empty()) std::cerr << "No ADX stream at offset " << offset << " of " << input << ".\n";
+        else std::cerr << "The ADX stream at offset " << offset << " of " << input << " is damaged.\n";
+        return 1;
+    }
+    const std::string part = output + ".part";
+    bool written = false;
+    {
+        BinaryFile out(part, BinaryFile::Mode::Create);
+        written = out.IsOpen() && out.Write(wav.data(), length) == length && out.Flush();
+    }
+    if (!written || !RenameFile(part, output)) {
+        DeleteFileAt(part);
+        std::cerr << "Can't write to file " << output << ".\n";
+        return 1;
+    }
+    return 0;
+}
+
+const Register reg("adx2wav", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli
