@@ -20,6 +20,7 @@
 
 #include "media/media_handler.h"
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/bytes.h"
 
 namespace vantrel {
 
@@ -42,6 +43,14 @@ void SetInfoValue(PictureInfo& hdrbuf, int i, std::int32_t value);
 // Reads the head of the raw picture at `position` of an open file (36 bytes from position + 8)
 // and fills hdrbuf. False, with hdrbuf untouched, when the head does not lie inside the file.
 bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position);
+
+// Reads the compressed wrapper at `position` of a file and inflates it into `content`. False
+// when the file cannot be read, the wrapper's stream does not lie inside the file, or it does
+// not inflate to at least one byte.
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content);
+
+// Creates or overwrites the file with exactly these bytes; false when it cannot be written.
+bool WriteWholeFile(const std::string& sFile, ByteView content);
 
 // The handlers' temporary file for a container of the given tag name ("AFS10300", "AFS10500",
 // "AFS10600") read at `position`: the private temporary folder, the name, the decimal position

@@ -27,6 +27,9 @@ public:
     // Fills the backing image with the background colour.
     void Clear();
 
+    // Makes the backing image the widget's size, keeping the drawing where it still fits.
+    void FitSurface();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

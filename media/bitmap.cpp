@@ -1,0 +1,331 @@
+#include "media/bitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "media/picture_info.h"
+
+namespace vantrel {
+
+namespace {
+
+// Column bases A and B and row bases R (as offsets from the height) of the texture-memory
+// order, one table per colour depth: eight columns each, one per position in the cycle of
+// row pairs.
+struct SwizzleTable {
+    std::array<std::int32_t, 8> columnA;
+    std::array<std::int32_t, 8> columnB;
+    std::array<std::int32_t, 8> rowFromHeight;
+};
+constexpr SwizzleTable kSwizzle16 = {{4, 0, 4, 0, 0, 4, 0, 4}, {0, 4, 0, 4, 4, 0, 4, 0}, {-3, 0, -2, 1, -3, 0, -2, 1}};
+constexpr SwizzleTable kSwizzle256 = {{0, 4, 0, 4, 4, 0, 4, 0}, {4, 0, 4, 0, 0, 4, 0, 4}, {-1, -2, 0, -1, -1, -2, 0, -1}};
+
+constexpr std::int32_t kMaxColours = 256;
+
+// Reads `count` bytes at `position`; false unless they all lie inside the file.
+bool ReadBlock(BinaryFile& file, std::int64_t position, std::int64_t count, Bytes& out) {
+    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, count)) return false;
+    out.assign(static_cast<std::size_t>(count), 0);
+    return count == 0 || file.ReadAt(position, out.data(), count);
+}
+
+void PutFileHeader(Bytes& out, const BitmapFileHeader& h) {
+    std::uint8_t b[kBitmapFileHeaderSize] = {};
+    const std::span<std::uint8_t> s(b);
+    WriteInt16LE(s, 0, static_cast<std::int16_t>(h.bfType));
+    WriteUInt32LE(s, 2, h.bfSize);
+    WriteInt16LE(s, 6, static_cast<std::int16_t>(h.bfReserved1));
+    WriteInt16LE(s, 8, static_cast<std::int16_t>(h.bfReserved2));
+    WriteUInt32LE(s, 10, h.bfOffBits);
+    out.insert(out.end(), b, b + kBitmapFileHeaderSize);
+}
+
+void PutInfoHeader(Bytes& out, const BitmapInfoHeader& h) {
+    std::uint8_t b[kBitmapInfoHeaderSize] = {};
+    const std::span<std::uint8_t> s(b);
+    WriteInt32LE(s, 0, h.biSize);
+    WriteInt32LE(s, 4, h.biWidth);
+    WriteInt32LE(s, 8, h.biHeight);
+    WriteInt16LE(s, 12, static_cast<std::int16_t>(h.biPlanes));
+    WriteInt16LE(s, 14, static_cast<std::int16_t>(h.biBitCount));
+    WriteUInt32LE(s, 16, h.biCompression);
+    WriteUInt32LE(s, 20, h.biSizeImage);
+    WriteInt32LE(s, 24, h.biXPelsPerMeter);
+    WriteInt32LE(s, 28, h.biYPelsPerMeter);
+    WriteUInt32LE(s, 32, h.biClrUsed);
+    WriteUInt32LE(s, 36, h.biClrImportant);
+    out.insert(out.end(), b, b + kBitmapInfoHeaderSize);
+}
+
+BitmapInfoHeader ParseInfoHeader(ByteView b) {
+    BitmapInfoHeader h;
+    h.biSize = ReadInt32LE(b, 0);
+    h.biWidth = ReadInt32LE(b, 4);
+    h.biHeight = ReadInt32LE(b, 8);
+    h.biPlanes = ReadUInt16LE(b, 12);
+    h.biBitCount = ReadUInt16LE(b, 14);
+    h.biCompression = ReadUInt32LE(b, 16);
+    h.biSizeImage = ReadUInt32LE(b, 20);
+    h.biXPelsPerMeter = ReadInt32LE(b, 24);
+    h.biYPelsPerMeter = ReadInt32LE(b, 28);
+    h.biClrUsed = ReadUInt32LE(b, 32);
+    h.biClrImportant = ReadUInt32LE(b, 36);
+    return h;
+}
+
+// Pixels of a 16-colour picture: each stored byte gives two one-byte pixels, the low nibble
+// first in plain pictures and the high nibble first in swizzled ones. The bitmap packs them
+// again, the left pixel of each pair in the high nibble.
+Bytes Build16(const Bytes& stored, std::int32_t w, std::int32_t h, bool swizzled, std::int64_t rowBytes) {
+    const std::int64_t rowPixels = rowBytes * 2;
+    Bytes expanded(stored.size() * 2);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const std::uint8_t lo = stored[i] & 0x0F, hi = stored[i] >> 4;
+        expanded[2 * i] = swizzled ? hi : lo;
+        expanded[2 * i + 1] = swizzled ? lo : hi;
+    }
+    Bytes rows;
+    if (swizzled) {
+        rows = UnswizzlePixels(expanded, w, h, rowPixels, 16);
+    } else {
+        rows.assign(static_cast<std::size_t>(rowPixels * h), 0);
+        for (std::int64_t j = 0; j < h; ++j) {
+            const std::int64_t from = j * w;
+            const std::int64_t count = std::clamp<std::int64_t>(static_cast<std::int64_t>(expanded.size()) - from, 0, w);
+            std::copy_n(expanded.begin() + from, count, rows.begin() + (h - 1 - j) * rowPixels);
+        }
+    }
+    Bytes packed(static_cast<std::size_t>(rowBytes * h), 0);
+    for (std::int64_t r = 0; r < h; ++r)
+        for (std::int64_t c = 0; c < w; c += 2)
+            packed[static_cast<std::size_t>(r * rowBytes + c / 2)] =
+                static_cast<std::uint8_t>(rows[static_cast<std::size_t>(r * rowPixels + c)] * 16 +
+                                          rows[static_cast<std::size_t>(r * rowPixels + c + 1)]);
+    return packed;
+}
+
+Bytes Build256(const Bytes& stored, std::int32_t w, std::int32_t h, bool swizzled, std::int64_t rowBytes) {
+    if (swizzled) return UnswizzlePixels(stored, w, h, rowBytes, 256);
+    Bytes rows(static_cast<std::size_t>(rowBytes * h), 0);
+    for (std::int64_t j = 0; j < h; ++j)
+        std::copy_n(stored.begin() + j * w, w, rows.begin() + (h - 1 - j) * rowBytes);
+    return rows;
+}
+
+}  // namespace
+
+std::int64_t BitmapRowBytes(std::int64_t width, int bitsPerPixel) {
+    if (width <= 0 || bitsPerPixel <= 0) return 0;
+    return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+void MakeGreyPalette(std::span<std::uint8_t> palette, std::int32_t n) {
+    const std::int64_t entries = std::min<std::int64_t>({n, kMaxColours, static_cast<std::int64_t>(palette.size() / 4)});
+    for (std::int64_t i = 0; i < entries; ++i)
+        palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = static_cast<std::uint8_t>(i);
+}
+
+void SwapRedBlue(std::span<std::uint8_t> palette, std::int32_t n) {
+    const std::int64_t entries = std::min<std::int64_t>({n, kMaxColours, static_cast<std::int64_t>(palette.size() / 4)});
+    for (std::int64_t i = 0; i < entries; ++i) std::swap(palette[4 * i], palette[4 * i + 2]);
+}
+
+void ReorderPalette256(std::span<std::uint8_t> palette) {
+    if (palette.size() < 4 * kMaxColours) return;
+    for (std::size_t block = 0; block < 8; ++block) {
+        std::uint8_t* first = palette.data() + (block * 32 + 8) * 4;
+        std::swap_ranges(first, first + 8 * 4, first + 8 * 4);
+    }
+}
+
+Bytes UnswizzlePixels(ByteView input, std::int32_t width, std::int32_t height, std::int64_t rowBytes,
+                      std::int32_t colours) {
+    if (width <= 0 || height <= 0 || rowBytes <= 0) return {};
+    Bytes out(static_cast<std::size_t>(rowBytes * height), 0);
+    const SwizzleTable& table = colours == 16 ? kSwizzle16 : kSwizzle256;
+    const std::int64_t limit = std::min<std::int64_t>(width, rowBytes);
+    const auto in = [&](std::int64_t b) -> std::uint8_t {
+        return b < static_cast<std::int64_t>(input.size()) ? input[static_cast<std::size_t>(b)] : 0;
+    };
+    // Pixels that would land outside the picture (sizes that are not whole 16 × 4 blocks) are
+    // dropped rather than written past a row or the buffer.
+    const auto put = [&](std::int64_t row, std::int64_t column, std::uint8_t value) {
+        if (row >= 0 && row < height && column >= 0 && column < limit)
+            out[static_cast<std::size_t>(row * rowBytes + column)] = value;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        int a = pass;
+        std::int64_t b = pass;
+        for (std::int64_t j = pass; j < height; j += 2) {
+            const std::int64_t row = height + table.rowFromHeight[a] - j;
+            for (std::int64_t x = 0; x < width; x += 16) {
+                for (const auto* bases : {&table.columnA, &table.columnB}) {
+                    std::int64_t d = (*bases)[a];
+                    for (int i = 0; i < 4; ++i, b += 4, ++d) {
+                        put(row, x + d, in(b));
+                        put(row, x + d + 8, in(b + 2));
+                    }
+                }
+            }
+            a = a + 2 < 8 ? a + 2 : a - 6;
+        }
+    }
+    return out;
+}
+
+bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out) {
+    const std::int32_t w = GetInfoValue(hdrbuf, kInfoWidth);
+    const std::int32_t h = GetInfoValue(hdrbuf, kInfoHeight);
+    const bool swizzled = GetInfoValue(hdrbuf, kInfoSwizzled) != 0;
+    const std::int64_t paletteOffset = GetInfoValue(hdrbuf, kInfoPaletteOffset);
+    const std::int64_t pixelOffset = GetInfoValue(hdrbuf, kInfoPixelOffset);
+    // A stored palette of more than 256 entries contributes its first 256, and a picture that
+    // declares more than 256 colours without a palette gets the 256-entry grey ramp: either way
+    // it is drawn as a 256-colour picture.
+    const std::int32_t colours = std::clamp(GetInfoValue(hdrbuf, kInfoColours), 0, kMaxColours);
+
+    Bitmap bitmap;
+    if (GetInfoValue(hdrbuf, kInfoNoPixels) != 0 || w <= 0 || h <= 0) {
+        out = std::move(bitmap);
+        return true;
+    }
+    if (!file.IsOpen() || pos < 0) return false;
+
+    Bytes palette(static_cast<std::size_t>(4 * colours), 0);
+    if (paletteOffset == pixelOffset) {
+        MakeGreyPalette(palette, colours);
+    } else {
+        if (!ReadBlock(file, pos + paletteOffset, 4 * colours, palette)) return false;
+        SwapRedBlue(palette, colours);
+    }
+
+    int bitsPerPixel = 0;
+    const std::int64_t pixelCount = std::int64_t{w} * h;
+    if (colours == 16) {
+        bitsPerPixel = 4;
+        // An odd pixel count ends in half a byte; the stored data may stop before it.
+        Bytes stored;
+        if (!ReadBlock(file, pos + pixelOffset, pixelCount / 2, stored)) return false;
+        if (pixelCount % 2 != 0) {
+            std::uint8_t last = 0;
+            file.ReadAt(pos + pixelOffset + pixelCount / 2, &last, 1);
+            stored.push_back(last);
+        }
+        // Rows of a 4-bit bitmap hold w rounded up to 8 pixels, so widths that are not
+        // multiples of 8 still give rows of whole 32-bit words.
+        bitmap.pixels = Build16(stored, w, h, swizzled, BitmapRowBytes(w, 4));
+    } else if (colours == 256) {
+        bitsPerPixel = 8;
+        ReorderPalette256(palette);
+        Bytes stored;
+        if (!ReadBlock(file, pos + pixelOffset, pixelCount, stored)) return false;
+        bitmap.pixels = Build256(stored, w, h, swizzled, BitmapRowBytes(w, 8));
+    }
+
+    const auto imageSize = static_cast<std::uint32_t>(bitmap.pixels.size());
+    bitmap.file.bfType = kBitmapType;
+    bitmap.file.bfOffBits = static_cast<std::uint32_t>(kBitmapFileHeaderSize + kBitmapInfoHeaderSize + palette.size());
+    bitmap.file.bfSize = bitmap.file.bfOffBits + imageSize;
+    bitmap.info.biSize = kBitmapInfoHeaderSize;
+    bitmap.info.biWidth = w;
+    bitmap.info.biHeight = h;
+    bitmap.info.biPlanes = 1;
+    bitmap.info.biBitCount = static_cast<std::uint16_t>(bitsPerPixel);
+    bitmap.info.biSizeImage = imageSize;
+    bitmap.info.biClrUsed = bitmap.info.biClrImportant = static_cast<std::uint32_t>(colours);
+    bitmap.palette = std::move(palette);
+    out = std::move(bitmap);
+    return true;
+}
+
+Bytes BitmapFileBytes(const Bitmap& bitmap) {
+    Bytes out;
+    out.reserve(kBitmapFileHeaderSize + kBitmapInfoHeaderSize + bitmap.palette.size() + bitmap.pixels.size());
+    PutFileHeader(out, bitmap.file);
+    PutInfoHeader(out, bitmap.info);
+    out.insert(out.end(), bitmap.palette.begin(), bitmap.palette.end());
+    out.insert(out.end(), bitmap.pixels.begin(), bitmap.pixels.end());
+    return out;
+}
+
+bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string& sOutFile) {
+    PictureInfo info{};
+    handler.GetFileInfo(nIndex, info);
+    std::int64_t position = 0;
+    const std::string path = handler.ExtractSingleFile(nIndex, position);
+    if (path.empty()) return false;
+    Bitmap bitmap;
+    {
+        BinaryFile file(path, BinaryFile::Mode::Read);
+        if (!file.IsOpen() || !BuildBitmap(file, position, info, bitmap)) return false;
+    }
+    const Bytes bytes = BitmapFileBytes(bitmap);
+    BinaryFile out(sOutFile, BinaryFile::Mode::Create);
+    if (!out.IsOpen()) return false;
+    return out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())) == static_cast<std::int64_t>(bytes.size());
+}
+
+bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height,
+                    Bitmap& out) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) return false;
+    std::uint8_t head[kBitmapFileHeaderSize + kBitmapInfoHeaderSize];
+    if (!file.ReadAt(0, head, sizeof head)) return false;
+    const ByteView view(head, sizeof head);
+    Bitmap bitmap;
+    bitmap.file.bfType = ReadUInt16LE(view, 0);
+    if (bitmap.file.bfType != kBitmapType) return false;
+    bitmap.file.bfSize = ReadUInt32LE(view, 2);
+    bitmap.file.bfReserved1 = ReadUInt16LE(view, 6);
+    bitmap.file.bfReserved2 = ReadUInt16LE(view, 8);
+    bitmap.file.bfOffBits = ReadUInt32LE(view, 10);
+    bitmap.info = ParseInfoHeader(view.subspan(kBitmapFileHeaderSize));
+    BitmapInfoHeader& info = bitmap.info;
+
+    if (info.biWidth > 0 && info.biHeight > 0) {
+        // Palette bitmaps have at most 256 entries; more means the header is damaged.
+        if (info.biClrUsed > static_cast<std::uint32_t>(kMaxColours)) return false;
+        if (!ReadBlock(file, kBitmapFileHeaderSize + kBitmapInfoHeaderSize, 4 * std::int64_t{info.biClrUsed}, bitmap.palette))
+            return false;
+        const std::int64_t pixelStart = bitmap.file.bfOffBits;
+        if (Width <= 0 || Height <= 0) {
+            if (!ReadBlock(file, pixelStart, info.biSizeImage, bitmap.pixels)) return false;
+        } else {
+            // A region is whole rows' pieces of 4-bit or 8-bit rows without compression; X is a
+            // byte offset within a stored row, Y the first row from the top.
+            if (info.biCompression != 0 || (info.biBitCount != 4 && info.biBitCount != 8)) return false;
+            const std::int64_t stride = BitmapRowBytes(info.biWidth, info.biBitCount);
+            const std::int64_t piece = info.biBitCount == 4 ? (std::int64_t{Width} + 1) / 2 : Width;
+            const std::int64_t below = std::int64_t{info.biHeight} - Height - Y;  // rows under the region
+            if (X < 0 || Y < 0 || below < 0 || piece > stride - X) return false;
+            const std::int64_t first = pixelStart + stride * below + X;
+            if (!RangeFits(static_cast<std::uint64_t>(file.Length()), first, stride * (Height - 1) + piece)) return false;
+            const std::int64_t outRow = (piece + 3) / 4 * 4;
+            bitmap.pixels.assign(static_cast<std::size_t>(outRow * Height), 0);
+            for (std::int64_t r = 0; r < Height; ++r)
+                if (!file.ReadAt(first + r * stride, bitmap.pixels.data() + r * outRow, piece)) return false;
+            info.biWidth = Width;
+            info.biHeight = Height;
+            info.biSizeImage = static_cast<std::uint32_t>(bitmap.pixels.size());
+        }
+    }
+    out = std::move(bitmap);
+    return true;
+}
+
+bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, std::int32_t X, std::int32_t Y,
+                      std::int32_t Width, std::int32_t Height) {
+    Bitmap bitmap;
+    if (!LoadBitmapFile(sInFile, X, Y, Width, Height, bitmap)) return false;
+    // The output is laid out as written here: pixels right after the palette.
+    bitmap.file.bfSize = 0;
+    bitmap.file.bfReserved1 = bitmap.file.bfReserved2 = 0;
+    bitmap.file.bfOffBits = static_cast<std::uint32_t>(kBitmapFileHeaderSize + kBitmapInfoHeaderSize + bitmap.palette.size());
+    const Bytes bytes = BitmapFileBytes(bitmap);
+    BinaryFile out(sOutFile, BinaryFile::Mode::Create);
+    if (!out.IsOpen()) return false;
+    return out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())) == static_cast<std::int64_t>(bytes.size());
+}
+
+}  // namespace vantrel

@@ -1,0 +1,70 @@
+#include "media/pic_10500.h"
+
+#include "media/picture_info.h"
+#include "workbench/platform/bytes.h"
+
+namespace vantrel {
+
+namespace {
+constexpr std::int64_t kHeadSize = 16;  // count, width, height, (unused), index table, palette
+constexpr std::int64_t kPairSize = 8;
+}  // namespace
+
+std::int32_t clsPic10500::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+    Bytes content;
+    if (!InflateWrapperAt(sFilename, lFileOffset, content)) return kMediaNone;
+    const std::string temp = PictureTempPath("AFS10500", lFileOffset);
+    if (!WriteWholeFile(temp, content)) return kMediaNone;
+
+    // From here on the temporary file exists: a refusal forgets the earlier pictures (they may
+    // have lived in the file just overwritten) but keeps the path so that it can be deleted.
+    m_sTempPath = temp;
+    lSubFileCount = 0;
+    m_pixelOffsets.clear();
+
+    if (content.size() < kHeadSize) return kMediaNone;
+    const std::int16_t count = ReadInt16LE(content, 0);
+    if (count <= 0) return kMediaNone;
+    const std::int32_t tableOffset = ReadInt32LE(content, 8);
+    if (!RangeFits(content.size(), tableOffset, kPairSize * count)) return kMediaNone;
+
+    std::vector<std::int32_t> offsets(static_cast<std::size_t>(count), 0);
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int32_t number = ReadInt32LE(content, tableOffset + kPairSize * i);
+        if (number >= 0 && number < count)
+            offsets[static_cast<std::size_t>(number)] = ReadInt32LE(content, tableOffset + kPairSize * i + 4);
+    }
+    while (!offsets.empty() && offsets.back() == 0) offsets.pop_back();
+    if (offsets.empty()) return kMediaNone;
+
+    m_nWidth = content[2];
+    m_nHeight = content[3];
+    m_lPaletteOffset = ReadInt32LE(content, 12);
+    m_pixelOffsets = std::move(offsets);
+    lSubFileCount = static_cast<std::int32_t>(m_pixelOffsets.size());
+    return kMediaPictures;
+}
+
+std::string clsPic10500::ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) {
+    (void)nIndex;
+    if (m_sTempPath.empty()) return {};
+    lFileOffset = 0;
+    return m_sTempPath;
+}
+
+void clsPic10500::GetFileInfo(std::int32_t nIndex, PictureInfo& hdrbuf) {
+    if (nIndex < 0 || nIndex >= lSubFileCount || static_cast<std::size_t>(nIndex) >= m_pixelOffsets.size()) return;
+    SetInfoValue(hdrbuf, kInfoWidth, m_nWidth);
+    SetInfoValue(hdrbuf, kInfoHeight, m_nHeight);
+    SetInfoValue(hdrbuf, kInfoColours, 256);
+    SetInfoValue(hdrbuf, kInfoSwizzled, 0);
+    SetInfoValue(hdrbuf, kInfoNoPixels, 0);
+    SetInfoValue(hdrbuf, kInfoPaletteOffset, m_lPaletteOffset);
+    SetInfoValue(hdrbuf, kInfoPixelOffset, m_pixelOffsets[static_cast<std::size_t>(nIndex)]);
+}
+
+void clsPic10500::DeleteTemporaryFile() {
+    if (!m_sTempPath.empty()) DeleteFileAt(m_sTempPath);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,70 @@
+#include "media/pic_200.h"
+
+#include "workbench/platform/ansi_text.h"
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/bytes.h"
+
+namespace vantrel {
+
+namespace {
+constexpr std::int64_t kNameSize = 16;
+
+// Reads a table of `count` 32-bit offsets; false when it does not lie inside the file.
+bool ReadOffsetTable(BinaryFile& file, std::int64_t position, std::int32_t count, Bytes& table) {
+    const std::int64_t bytes = std::int64_t{4} * count;
+    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, bytes)) return false;
+    table.assign(static_cast<std::size_t>(bytes), 0);
+    return file.ReadAt(position, table.data(), bytes);
+}
+}  // namespace
+
+std::int32_t clsPic200::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+    BinaryFile file(sFilename, BinaryFile::Mode::Read);
+    if (!file.IsOpen() || lFileOffset < 0) return kMediaNone;
+    std::uint8_t head[12];
+    if (!file.ReadAt(lFileOffset + 32, head, sizeof head)) return kMediaNone;
+    const std::int32_t count = ReadInt32LE(head, 0);
+    if (count <= 0) return kMediaNone;
+    const std::int64_t base = lFileOffset + 32;
+    Bytes names, data;
+    if (!ReadOffsetTable(file, base + ReadInt32LE(head, 4), count, names) ||
+        !ReadOffsetTable(file, base + ReadInt32LE(head, 8), count, data))
+        return kMediaNone;
+
+    std::vector<Picture> pictures(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        Picture& picture = pictures[static_cast<std::size_t>(i)];
+        // A name that runs past the end of the file keeps what is there; one that starts
+        // outside it is empty.
+        std::uint8_t name[kNameSize] = {};
+        const std::int64_t namePosition = base + ReadInt32LE(names, 4 * i);
+        if (namePosition >= 0 && file.Seek(namePosition)) file.Read(name, kNameSize);
+        picture.name = ReadFixedString(ByteView(name, kNameSize), 0, kNameSize);
+        picture.handler = std::make_unique<clsPic10300>();
+        picture.handler->LoadInfo(sFilename, base + ReadInt32LE(data, 4 * i));
+    }
+    m_pictures = std::move(pictures);
+    lSubFileCount = count;
+    return kMediaPictures;
+}
+
+std::string clsPic200::ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) {
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pictures.size()) return {};
+    return m_pictures[static_cast<std::size_t>(nIndex)].handler->ExtractSingleFile(0, lFileOffset);
+}
+
+void clsPic200::GetFileInfo(std::int32_t nIndex, PictureInfo& hdrbuf) {
+    if (nIndex < 0 || static_cast<std::size_t>(nIndex) >= m_pictures.size()) return;
+    m_pictures[static_cast<std::size_t>(nIndex)].handler->GetFileInfo(0, hdrbuf);
+}
+
+std::string clsPic200::GetSubFileName(std::int32_t nIndex) {
+    if (nIndex < 0 || nIndex >= lSubFileCount || static_cast<std::size_t>(nIndex) >= m_pictures.size()) return {};
+    return m_pictures[static_cast<std::size_t>(nIndex)].name;
+}
+
+void clsPic200::DeleteTemporaryFile() {
+    for (const Picture& picture : m_pictures) picture.handler->DeleteTemporaryFile();
+}
+
+}  // namespace vantrel

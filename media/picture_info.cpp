@@ -1,0 +1,87 @@
+#include "media/picture_info.h"
+
+#include "media/compressed_wrapper.h"
+#include "workbench/platform/bytes.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+// The part of a raw picture's head that describes it: 36 bytes from position + 8.
+constexpr std::int64_t kHeadStart = 8;
+constexpr std::int64_t kHeadSize = 36;
+// Offsets inside that part.
+constexpr std::int64_t kLimit = 0;
+constexpr std::int64_t kPixelOffset = 8;
+constexpr std::int64_t kPaletteOffset = 10;
+constexpr std::int64_t kWidth = 12;
+constexpr std::int64_t kHeight = 14;
+constexpr std::int64_t kPaletteWidth = 22;
+constexpr std::int64_t kPaletteHeight = 23;
+constexpr std::int64_t kStoredWidth = 32;
+constexpr std::int64_t kStoredHeight = 34;
+
+constexpr std::int32_t Flag(bool value) { return value ? -1 : 0; }
+}  // namespace
+
+std::int32_t GetInfoValue(const PictureInfo& hdrbuf, int i) {
+    if (i < 0 || i >= kInfoValueCount) return 0;
+    return ReadInt32LE(hdrbuf, 4 * i);
+}
+
+void SetInfoValue(PictureInfo& hdrbuf, int i, std::int32_t value) {
+    if (i < 0 || i >= kInfoValueCount) return;
+    WriteInt32LE(hdrbuf, 4 * i, value);
+}
+
+bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position) {
+    if (!file.IsOpen() || position < 0) return false;
+    std::uint8_t head[kHeadSize];
+    if (!file.ReadAt(position + kHeadStart, head, kHeadSize)) return false;
+    const ByteView view(head, kHeadSize);
+    const std::int16_t width = ReadInt16LE(view, kWidth);
+    const std::int16_t height = ReadInt16LE(view, kHeight);
+    const std::int16_t pixelOffset = ReadInt16LE(view, kPixelOffset);
+    SetInfoValue(hdrbuf, kInfoWidth, width);
+    SetInfoValue(hdrbuf, kInfoHeight, height);
+    SetInfoValue(hdrbuf, kInfoColours, std::int32_t{head[kPaletteWidth]} * head[kPaletteHeight]);
+    SetInfoValue(hdrbuf, kInfoSwizzled,
+                 Flag(width != ReadInt16LE(view, kStoredWidth) || height != ReadInt16LE(view, kStoredHeight)));
+    SetInfoValue(hdrbuf, kInfoNoPixels, Flag(pixelOffset >= ReadInt32LE(view, kLimit)));
+    SetInfoValue(hdrbuf, kInfoPaletteOffset, ReadInt16LE(view, kPaletteOffset));
+    SetInfoValue(hdrbuf, kInfoPixelOffset, pixelOffset);
+    return true;
+}
+
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen() || position < 0) return false;
+    std::uint8_t lengthBytes[4];
+    if (!file.ReadAt(position + wrapper::kCompressedLength, lengthBytes, sizeof lengthBytes)) return false;
+    const std::int32_t compressed = ReadInt32LE(lengthBytes, 0);
+    if (compressed <= 0) return false;
+    const std::int64_t total = wrapper::kHeaderSize + compressed;
+    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, total)) return false;
+    Bytes wrapped(static_cast<std::size_t>(total));
+    if (!file.ReadAt(position, wrapped.data(), total)) return false;
+    file.Close();
+    Bytes inflated;
+    if (InflateWrapperBuffer(wrapped, inflated) <= 0 || inflated.empty()) return false;
+    content = std::move(inflated);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& sFile, ByteView content) {
+    if (sFile.empty()) return false;
+    BinaryFile file(sFile, BinaryFile::Mode::Create);
+    if (!file.IsOpen()) return false;
+    return file.Write(content.data(), static_cast<std::int64_t>(content.size())) == static_cast<std::int64_t>(content.size());
+}
+
+std::string PictureTempPath(const char* tagName, std::int64_t position) {
+    const std::string folder = GetTempFolder();
+    if (folder.empty()) return {};
+    return folder + tagName + std::to_string(position) + "_TMP";
+}
+
+}  // namespace vantrel
