@@ -1,0 +1,300 @@
+#include "media/gui/frm_pic_vantrel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+#include "media/adx_decoder.h"
+#include "media/ces_codec.h"
+#include "media/gui/bitmap_draw.h"
+#include "media/media_pack.h"
+#include "media/txt_400.h"
+#include "media/wav_player.h"
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/file_helpers.h"
+#include "workbench/uikit/list_helpers.h"
+#include "workbench/uikit/ui_services.h"
+
+namespace vantrel {
+
+namespace {
+
+// The window is laid out in twips, 15 to the pixel.
+constexpr int Px(int twips) { return twips / 15; }
+
+constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+frmPICVantrel::frmPICVantrel(QWidget* owner)
+    : QMainWindow(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmPICVantrel"));
+    setWindowTitle(QStringLiteral("PICVantrel"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    MnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    MnuFileExp = MnuFile->addAction(QStringLiteral("&Export..."));
+    MnuFileExp->setObjectName(QStringLiteral("MnuFileExp"));
+    // Nothing to export until a picture or a sound is open.
+    MnuFileExp->setEnabled(false);
+    connect(MnuFileExp, &QAction::triggered, this, &frmPICVantrel::OnExport);
+
+    cbSubFileList = new QComboBox(central);
+    cbSubFileList->setObjectName(QStringLiteral("cbSubFileList"));
+    cbSubFileList->setEditable(false);
+    cbSubFileList->setGeometry(0, 0, Px(4695), Px(315));
+    // The user's choice, even of the entry already selected, presents it again.
+    connect(cbSubFileList, &QComboBox::activated, this, &frmPICVantrel::OnSubFileClick);
+
+    picViewer = new PictureBox(central);
+    picViewer->setObjectName(QStringLiteral("picViewer"));
+    picViewer->setBackgroundRole(QPalette::Base);
+    picViewer->setGeometry(0, Px(360), Px(4695), Px(2775));
+    picViewer->Clear();
+
+    lvwTextEditor = new QTreeWidget(central);
+    lvwTextEditor->setObjectName(QStringLiteral("lvwTextEditor"));
+    lvwTextEditor->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Text"), QStringLiteral("Length")});
+    lvwTextEditor->setRootIsDecorated(false);
+    lvwTextEditor->setUniformRowHeights(true);
+    lvwTextEditor->setAllColumnsShowFocus(true);
+    lvwTextEditor->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwTextEditor->header()->setStretchLastSection(false);
+    lvwTextEditor->setGeometry(picViewer->geometry());
+    lvwTextEditor->hide();
+
+    resize(Px(4680), Px(3195));
+    m_bLayoutEnabled = true;
+    LayoutControls();
+}
+
+frmPICVantrel::~frmPICVantrel() = default;
+
+clsMediaPack& frmPICVantrel::Pack() {
+    if (!m_pack) m_pack = std::make_unique<clsMediaPack>();
+    return *m_pack;
+}
+
+void frmPICVantrel::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutControls();
+}
+
+void frmPICVantrel::LayoutControls() {
+    if (!m_bLayoutEnabled) return;
+    const QWidget* inner = centralWidget();
+    const int width = inner->width();
+    cbSubFileList->setGeometry(0, 0, width, cbSubFileList->height());
+    const int top = cbSubFileList->y() + cbSubFileList->height();
+    // A window too small for a positive height keeps the viewer's last height.
+    const int height = inner->height() - top;
+    picViewer->setGeometry(0, top, width, height > 0 ? height : picViewer->height());
+    lvwTextEditor->setGeometry(picViewer->geometry());
+}
+
+std::string frmPICVantrel::CacheFile(std::int32_t i) const {
+    return m_sCacheBase.empty() ? std::string() : m_sCacheBase + std::to_string(i);
+}
+
+bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset) {
+    picViewer->Clear();
+    cbSubFileList->clear();
+    lvwTextEditor->clear();
+    picViewer->hide();
+    lvwTextEditor->hide();
+    MnuFileExp->setText(QStringLiteral("&Export..."));
+    MnuFileExp->setEnabled(false);
+    setWindowTitle(sTitle);
+
+    m_sFilename = sFilename.toStdString();
+    // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
+    // as bitmaps, a playing sound is held in memory).
+    Pack().DeleteTemporaryFile();
+    m_nKind = Pack().LoadInfo(m_sFilename, lFileOffset);
+    const std::string temp = GetTempFolder();
+    m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + BaseName(m_sFilename) + std::to_string(lFileOffset);
+    if (m_nKind <= 0) {
+        m_nKind = 0;
+        return false;
+    }
+
+    std::int32_t n = Pack().GetSubPicCount();
+    switch (m_nKind) {
+        case kMediaPictures:
+            MnuFileExp->setText(QStringLiteral("Export BMP..."));
+            MnuFileExp->setEnabled(true);
+            break;
+        case kMediaAdx:
+        case kMediaCes:
+            MnuFileExp->setText(QStringLiteral("Export WAV..."));
+            MnuFileExp->setEnabled(true);
+            break;
+        default:
+            // Texts are listed, not exported.
+            MnuFileExp->setText(QStringLiteral("Export..."));
+            if (m_nKind == kMediaText) n = 1;
+            break;
+    }
+    QStringList entries;
+    entries.reserve(n);
+    for (std::int32_t i = 0; i < n; ++i)
+        entries.push_back(QString::number(i) + QStringLiteral(" - ") + QString::fromStdString(Pack().GetSubPicName(i)));
+    cbSubFileList->addItems(entries);
+    if (Pack().GetSubPicCount() > 0) {
+        cbSubFileList->setCurrentIndex(0);
+        OnSubFileClick(0);
+    }
+    return true;
+}
+
+void frmPICVantrel::OnSubFileClick(int nIndex) {
+    if (nIndex < 0) return;
+    switch (m_nKind) {
+        case kMediaPictures: ShowPicture(nIndex); break;
+        case kMediaAdx:
+        case kMediaCes: PlaySound(nIndex); break;
+        case kMediaTextList:
+        case kMediaText: ListTexts(nIndex); break;
+        default: break;
+    }
+}
+
+void frmPICVantrel::ShowPicture(std::int32_t i) {
+    picViewer->show();
+    lvwTextEditor->hide();
+    picViewer->Clear();
+    const QSize before = picViewer->size();
+    const std::string cache = CacheFile(i);
+    if (cache.empty()) return;
+    if (!FileExists(cache) && !Pack().SaveImage(i, cache)) {
+        // A half-written cache file would be drawn next time instead of decoding again.
+        DeleteFileAt(cache);
+        return;
+    }
+    if (!DrawBitmapFile(cache, *picViewer, 0, 0, 0, 0, true)) return;
+    // Grow or shrink the window by the viewer's change of size, so that the picture fits it.
+    const QSize change = picViewer->size() - before;
+    m_bLayoutEnabled = false;
+    resize(size() + change);
+    m_bLayoutEnabled = true;
+    LayoutControls();
+    picViewer->update();
+}
+
+Bytes frmPICVantrel::DecodeSound(std::int32_t i) {
+    std::int64_t position = 0;
+    const std::string file = Pack().ExtractFileInfo(i, position);
+    Bytes wav;
+    if (file.empty()) return {};
+    const std::int32_t length =
+        m_nKind == kMediaAdx ? DecodeAdxToWav(file, position, wav) : DecodeCesToWav(file, position, wav);
+    if (length <= 0) return {};
+    wav.resize(static_cast<std::size_t>(length));
+    return wav;
+}
+
+void frmPICVantrel::PlaySound(std::int32_t i) {
+    picViewer->hide();
+    lvwTextEditor->hide();
+    Bytes wav = DecodeSound(i);
+    if (wav.empty()) return;
+    PlayWavImage(std::move(wav));
+}
+
+void frmPICVantrel::ListTexts(std::int32_t i) {
+    picViewer->hide();
+    lvwTextEditor->show();
+    lvwTextEditor->clear();
+    QList<QTreeWidgetItem*> rows;
+    auto add = [&rows](std::int32_t k, const std::string& text, std::int64_t length) {
+        rows.push_back(new QTreeWidgetItem(QStringList{QString::number(k), QString::fromStdString(text), QString::number(length)}));
+    };
+    if (m_nKind == kMediaTextList) {
+        std::int64_t position = 0;
+        const std::string file = Pack().ExtractFileInfo(i, position);
+        clsTxt400 texts;
+        if (!file.empty() && texts.LoadInfo(file, position) == kMediaText) {
+            for (std::int32_t k = 0; k < texts.lSubFileCount; ++k) {
+                std::int64_t length = 0;
+                const std::string text = texts.ExtractSingleFile(k, length);
+                add(k, text, length);
+            }
+        }
+    } else {
+        for (std::int32_t k = 0; k < Pack().GetSubPicCount(); ++k) {
+            std::int64_t length = 0;
+            const std::string text = Pack().ExtractFileInfo(k, length);
+            add(k, text, length);
+        }
+    }
+    lvwTextEditor->addTopLevelItems(rows);
+    AutoSizeColumns(lvwTextEditor);
+}
+
+QString frmPICVantrel::ProposedName(int nIndex) const {
+    const QString caption = windowTitle();
+    const qsizetype slash = caption.indexOf(QLatin1Char('\\'));
+    return (slash >= 0 ? caption.mid(slash + 1) : caption) + QLatin1Char('_') + QString::number(nIndex);
+}
+
+void frmPICVantrel::OnExport() {
+    const int entry = cbSubFileList->currentIndex();
+    if (entry < 0 || (m_nKind != kMediaPictures && m_nKind != kMediaAdx && m_nKind != kMediaCes)) return;
+    std::int64_t position = 0;
+    if (Pack().ExtractFileInfo(entry, position).empty()) return;
+    const bool picture = m_nKind == kMediaPictures;
+    const QString chosen = picture ? ShowSaveDialog(this, ProposedName(entry), QStringLiteral("Bitmap file (*.bmp)|*.bmp|"), QStringLiteral("bmp"))
+                                   : ShowSaveDialog(this, ProposedName(entry), QStringLiteral("Wave file (*.wav)|*.wav|"), QStringLiteral("wav"));
+    if (chosen.isEmpty()) return;
+    const std::string out = chosen.toStdString();
+    // The archive the sub-file comes from is never written over.
+    if (FileExists(out) && IsSameFile(out, m_sFilename)) {
+        ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
+        return;
+    }
+    if (picture) {
+        if (!Pack().SaveImage(entry, out)) {
+            ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
+            return;
+        }
+    } else {
+        const Bytes wav = DecodeSound(entry);
+        if (wav.empty()) return;
+        BinaryFile file(out, BinaryFile::Mode::Create);
+        if (!file.IsOpen() || file.Write(wav.data(), static_cast<std::int64_t>(wav.size())) != static_cast<std::int64_t>(wav.size())) {
+            ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
+            return;
+        }
+    }
+    ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Information);
+}
+
+void frmPICVantrel::DeleteTemporaryFile() {
+    const std::string temp = GetTempFolder();
+    if (!temp.empty()) DeleteFiles(temp, std::string(kCachePrefix) + "*");
+    Pack().DeleteTemporaryFile();
+}
+
+void frmPICVantrel::closeEvent(QCloseEvent* event) {
+    if (bUnloadByMainForm) {
+        DeleteTemporaryFile();
+        m_pack.reset();
+        event->accept();
+        return;
+    }
+    hide();
+    if (onHiddenByUser) onHiddenByUser();
+    event->ignore();
+}
+
+}  // namespace vantrel
