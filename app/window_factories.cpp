@@ -1,8 +1,5 @@
 #include "app/window_factories.h"
 
-#include "tools/gui/frm_spf_vantrel.h"
-#include "tools/gui/frm_zlib_tool.h"
-
 #include "media/gui/frm_pic_vantrel.h"
 #include "media/gui/qt_audio_device.h"
 #include "tools/gui/frm_ces_vantrel.h"
@@ -14,8 +11,6 @@ namespace vantrel {
 WindowFactories ProgramWindows() {
     WindowFactories f;
     // Each window library adds its window here.
-    f.spfTool = []() -> QWidget* { return new frmSPFVantrel(); };
-    f.zlibTool = []() -> QWidget* { return new frmZLibTool(); };
     f.viewer = [](QWidget* owner) -> MediaViewerHook* { if (GetSoundOutput() == nullptr) InstallDefaultSoundOutput(); return new frmPICVantrel(owner); };
     f.cesTool = []() -> QWidget* { return new frmCESVantrel(); };
     f.spfTool = []() -> QWidget* { return new frmSPFVantrel(); };
