@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "media/media_pack.h"
+#include "media/txt_400.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
+#include "testkit/picture_builder.h"
 #include "workbench/platform/file_helpers.h"
 
 using namespace vantrel;
@@ -158,4 +161,90 @@ TEST(MediaPack, CurrentHandlerAfterFailures) {
     EXPECT_EQ(pack.ExtractFileInfo(0, length), "");
     EXPECT_FALSE(pack.SaveImage(0, s.dir.File("out.bmp")));
     EXPECT_FALSE(FileExists(s.dir.File("out.bmp")));
+}
+
+TEST(MediaPack, NamesPicturesAndTextListsFromTheirHandlers) {
+    Sandbox s;
+    clsMediaPack pack;
+    PictureSpec p;
+    p.width = 16;
+    p.height = 8;
+    p.colours = 16;
+    p.image = TestImage(16, 8, 16);
+    p.palette = TestPalette(16);
+    const std::string named = s.Write(NamedList200({{"FLAG_ITALY", Picture10300(p)}, {"0123456789ABCDEFXYZ", Picture10300(p)}}), "n.bin");
+    ASSERT_EQ(pack.LoadInfo(named, 0), 1);
+    EXPECT_EQ(pack.GetSubPicName(0), "FLAG_ITALY");
+    EXPECT_EQ(pack.GetSubPicName(1), "0123456789ABCDEF");
+    EXPECT_EQ(pack.GetSubPicName(2), "");
+    ASSERT_TRUE(pack.SaveImage(1, s.dir.File("p.bmp")));
+    EXPECT_EQ(BitmapImage(ReadFile(s.dir.File("p.bmp"))), p.image);
+    pack.DeleteTemporaryFile();
+
+    // A list of picture lists has pictures but no names.
+    ASSERT_EQ(pack.LoadInfo(s.Write(List600({List10600({RawPicture(p), RawPicture(p)})}), "l.bin"), 0), 1);
+    EXPECT_EQ(pack.GetSubPicCount(), 2);
+    EXPECT_EQ(pack.GetSubPicName(0), "");
+    pack.DeleteTemporaryFile();
+
+    // Lists of text containers, plain and compressed, answer with the place of each container.
+    const Bytes first = TextContainer({{"Rossi"}}), second = TextContainer({{"Verdi"}, {"Neri"}});
+    for (const Bytes& list : {TextList600({first, second}, 2), TextList10600({first, second}, 1)}) {
+        const std::string path = s.Write(list, "t.bin");
+        ASSERT_EQ(pack.LoadInfo(path, 0), 3);
+        EXPECT_EQ(pack.GetSubPicCount(), 2);
+        std::int64_t at = -1;
+        const std::string file = pack.ExtractFileInfo(1, at);
+        clsTxt400 texts;
+        ASSERT_EQ(texts.LoadInfo(file, at), 4);
+        std::int64_t length = 0;
+        EXPECT_EQ(texts.ExtractSingleFile(1, length), "Neri");
+        pack.DeleteTemporaryFile();
+    }
+}
+
+// Damaged copies of every sound and text container: whatever the pack makes of them, reading
+// every item stays inside the data and no temporary file grows out of proportion to the input.
+TEST(MediaPack, DamagedContainersNeverReadOutsideTheirData) {
+    Sandbox s;
+    const Bytes text = TextContainer({{"Camp Nou", 16}, {"San Siro"}, {"Anfield"}}, 1);
+    const Bytes seeds[] = {
+        Adx(1, 8000, 100),
+        SoundContainer10700(Adx(2, 8000, 64)),
+        SoundContainer10C00(Pattern(600)),
+        text,
+        TextList600({text, TextContainer({{"X"}})}, 1),
+        TextList10600({text, text}),
+    };
+    std::mt19937 random(7);
+    for (const Bytes& seed : seeds) {
+        for (int round = 0; round < 300; ++round) {
+            Bytes b = seed;
+            // Mostly the header fields, sometimes anywhere; sometimes cut short.
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int k = 0; k < changes; ++k) {
+                const std::size_t at = random() % 2 ? random() % std::min<std::size_t>(64, b.size()) : random() % b.size();
+                b[at] = static_cast<std::uint8_t>(random() % 3 == 0 ? 0xFF : random());
+            }
+            if (random() % 5 == 0) b.resize(random() % b.size());
+            const std::string path = s.Write(b, "d.bin");
+            clsMediaPack pack;
+            const std::int32_t kind = pack.LoadInfo(path, 0);
+            const std::int32_t count = std::min(pack.GetSubPicCount(), 50);
+            for (std::int32_t i = -1; i <= count; ++i) {
+                std::int64_t at = 0;
+                const std::string answer = pack.ExtractFileInfo(i, at);
+                if (kind == kMediaTextList && !answer.empty()) {
+                    clsTxt400 texts;
+                    if (texts.LoadInfo(answer, at) == kMediaText)
+                        for (std::int32_t k = 0; k < std::min(texts.lSubFileCount, 50); ++k) texts.ExtractSingleFile(k, at);
+                }
+            }
+            for (const char* name : {"AFS107000_TMP", "AFS10C000_TMP", "AFS106000_TMP"}) {
+                const std::int64_t length = FileLength(GetTempFolder() + name);
+                EXPECT_LE(length, 1032 * static_cast<std::int64_t>(b.size()) + 1024);
+            }
+            pack.DeleteTemporaryFile();
+        }
+    }
 }
