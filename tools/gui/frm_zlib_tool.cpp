@@ -75,7 +75,12 @@ frmZLibTool::frmZLibTool(QWidget* parent) : QWidget(parent, Qt::Window) {
     lblErrorFile->setObjectName(QStringLiteral("lblErrorFile"));
     lstErrorFile = new QListWidget(this);
     lstErrorFile->setObjectName(QStringLiteral("lstErrorFile"));
-    for (QListWidget* list : {lstZLibFile, lstErrorFile}) list->setTextElideMode(Qt::ElideLeft);
+    // Long paths are cut at the front, so the file names stay in sight.
+    for (QListWidget* list : {lstZLibFile, lstErrorFile}) {
+        list->setTextElideMode(Qt::ElideLeft);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setUniformItemSizes(true);
+    }
 
     // One file per turn of the event loop, so drops and the close box work between two files.
     m_queueTimer = new QTimer(this);
@@ -87,7 +92,10 @@ frmZLibTool::frmZLibTool(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void frmZLibTool::AddFiles(const QStringList& paths) {
     if (bStopQueue) return;
-    lstZLibFile->addItems(paths);
+    for (const QString& path : paths) {
+        auto* item = new QListWidgetItem(path, lstZLibFile);
+        item->setToolTip(path);
+    }
     if (!m_queueTimer->isActive()) m_queueTimer->start();
 }
 
@@ -95,7 +103,10 @@ void frmZLibTool::ProcessNext() {
     if (bStopQueue || lstZLibFile->count() == 0) return;
     const QString path = lstZLibFile->item(0)->text();
     const std::string input = QFile::encodeName(path).toStdString();
-    if (InflateWrapperToFile(input, input + "_000") <= 0) lstErrorFile->addItem(path);
+    if (InflateWrapperToFile(input, input + "_000") <= 0) {
+        auto* item = new QListWidgetItem(path, lstErrorFile);
+        item->setToolTip(path);
+    }
     delete lstZLibFile->takeItem(0);
     if (lstZLibFile->count() > 0) m_queueTimer->start();
 }
