@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+#include "media/ces_codec.h"
+
 namespace vantrel::testkit {
 
 namespace {
@@ -43,6 +45,28 @@ Bytes BuildCesSound(const CesSoundSpec& spec) {
         }
     }
     return out;
+}
+
+Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right, std::uint16_t rate) {
+    CesSoundSpec spec;
+    spec.rate = rate;
+    const std::size_t blocks = (left.size() + 27) / 28;
+    CesEncodeState state[2];
+    for (std::size_t b = 0; b < blocks; ++b) {
+        std::int16_t x[2][28] = {};
+        for (std::size_t j = 0; j < 28 && 28 * b + j < left.size(); ++j) {
+            x[0][j] = left[28 * b + j];
+            x[1][j] = 28 * b + j < right.size() ? right[28 * b + j] : 0;
+        }
+        const std::uint8_t flag = b == 0 ? 6 : b + 1 == blocks ? 3 : 2;
+        for (int ch = 0; ch < 2; ++ch) {
+            CesBlock block{};
+            EncodeBlock(x[ch], state[ch], block.data());
+            block[1] = flag;
+            (ch == 0 ? spec.left : spec.right).push_back(block);
+        }
+    }
+    return BuildCesSound(spec);
 }
 
 CesBlock MakeCesBlock(std::uint8_t filterShift, std::uint8_t flag, const std::array<std::uint8_t, 28>& nibbles) {

@@ -25,6 +25,11 @@ struct CesSoundSpec {
 // zeros up to P, both regions each behind a lead block, zeros up to a multiple of 2048.
 Bytes BuildCesSound(const CesSoundSpec& spec);
 
+// A CES sound of the two channels (equal length) encoded block by block as the encoder does,
+// the last block padded with silence, flags 6, 2 ... 2, 3.
+Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right,
+                     std::uint16_t rate = 24000);
+
 // A block from its first byte (filter x 16 + shift), its flag and its 28 nibbles in playing
 // order.
 CesBlock MakeCesBlock(std::uint8_t filterShift, std::uint8_t flag, const std::array<std::uint8_t, 28>& nibbles);

@@ -1,6 +1,7 @@
 #include "testkit/demo_content.h"
 
 #include "testkit/adx_builder.h"
+#include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 
 namespace vantrel::testkit {
@@ -21,6 +22,7 @@ Bytes DemoArchive() {
         // Sounds and texts for the media viewer.
         .Add("tone.adx", EncodeAdx(TestTone(1, 22050, 22050), AdxStreamOptions{}))
         .Add("tone_packed.bin", SoundContainer10700(EncodeAdx(TestTone(2, 12000, 24000), AdxStreamOptions{2, 24000})))
+        .Add("voice_ces.bin", SoundContainer10C00(EncodeCesSound(SpeechLikeSignal(24000, 24000, 1), MusicLikeSignal(24000, 24000))))
         .Add("stadiums.bin", TextContainer({{"Camp Nou", 16}, {"San Siro"}, {"Old Trafford"}, {"Anfield"}}, 1))
         .Add("names.bin", TextList600({TextContainer({{"Rossi"}, {"Bianchi"}}), TextContainer({{"Verdi"}, {"caf\xE9 Neri"}})}));
     return root.Build();
