@@ -1,0 +1,53 @@
+// The program's audio output behind the player: whether or not this machine has an output
+// device, playing and stopping never fails loudly, and formats the player cannot feed are
+// refused before a device is touched.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <vector>
+
+#include "media/gui/qt_audio_device.h"
+#include "media/wav_player.h"
+#include "tests/support/scripted_ui.h"
+
+using namespace vantrel;
+
+namespace {
+
+TEST(QtAudioOutput, RefusesFormatsOtherThan16BitPcm) {
+    QtAudioOutput output;
+    PcmFormat f;
+    f.nChannels = 2;
+    f.lSampleRate = 44100;
+    const struct {
+        std::int16_t tag, bits, channels;
+        std::int32_t rate;
+    } refused[] = {{3, 16, 2, 44100}, {1, 8, 2, 44100}, {1, 16, 0, 44100}, {1, 16, 2, 0}};
+    for (const auto& r : refused) {
+        f.nFormatTag = r.tag;
+        f.nBitsPerSample = r.bits;
+        f.nChannels = r.channels;
+        f.lSampleRate = r.rate;
+        EXPECT_FALSE(output.Open(f));
+    }
+    EXPECT_FALSE(output.Write(nullptr, 0));  // nothing opened
+    output.Close();
+}
+
+TEST(QtAudioOutput, PlaysAndStopsWithoutAMessage) {
+    testkit::ScriptedUi ui;
+    InstallDefaultSoundOutput();
+    ASSERT_NE(GetSoundOutput(), nullptr);
+    std::vector<std::int16_t> tone(2 * 4410);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i % 100) * 300 - 15000);
+    PlayWavImage(MakeWavImage(2, 44100, tone));
+    QTest::qWait(20);
+    PlayWavImage(MakeWavImage(1, 22050, tone));  // cuts off the first
+    QTest::qWait(20);
+    StopWavPlayback();
+    EXPECT_FALSE(IsWavPlaying());
+    EXPECT_TRUE(ui.messages.empty());
+    SetSoundOutput(nullptr);
+}
+
+}  // namespace
