@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "testkit/container_builder.h"
 
@@ -194,6 +195,54 @@ Bytes List600(const std::vector<Bytes>& entries) {
         out.insert(out.end(), entries[i].begin(), entries[i].end());
     }
     return out;
+}
+
+PictureSpec FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical) {
+    PictureSpec p;
+    p.width = static_cast<std::int16_t>(w);
+    p.height = static_cast<std::int16_t>(h);
+    p.colours = 16;
+    p.palette.assign(64, 0);
+    const std::uint32_t stripes[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        p.palette[4 * (i + 1)] = static_cast<std::uint8_t>(stripes[i] >> 16);
+        p.palette[4 * (i + 1) + 1] = static_cast<std::uint8_t>(stripes[i] >> 8);
+        p.palette[4 * (i + 1) + 2] = static_cast<std::uint8_t>(stripes[i]);
+        p.palette[4 * (i + 1) + 3] = 0x80;
+    }
+    p.image.resize(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;  // entry 0: black
+            const int stripe = vertical ? x * 3 / w : y * 3 / h;
+            p.image[static_cast<std::size_t>(y * w + x)] = static_cast<std::uint8_t>(border ? 0 : stripe + 1);
+        }
+    return p;
+}
+
+PictureSpec DiscPicture(int size, bool swizzled) {
+    PictureSpec p;
+    p.width = p.height = static_cast<std::int16_t>(size);
+    p.colours = 256;
+    p.swizzled = swizzled;
+    p.palette.assign(1024, 0);
+    for (int i = 0; i < 256; ++i) {
+        // A ramp from deep blue at the rim to warm white at the centre.
+        p.palette[4 * i] = static_cast<std::uint8_t>(std::min(255, i * 2));
+        p.palette[4 * i + 1] = static_cast<std::uint8_t>(i);
+        p.palette[4 * i + 2] = static_cast<std::uint8_t>(96 + i * 159 / 255);
+        p.palette[4 * i + 3] = 0x80;
+    }
+    p.image.resize(static_cast<std::size_t>(size * size));
+    const double centre = (size - 1) / 2.0, radius = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = x - centre * 0.8, dy = y - centre * 0.8;  // light from the upper left
+            const double r = (x - centre) * (x - centre) + (y - centre) * (y - centre);
+            const double d = std::min(1.0, std::sqrt(dx * dx + dy * dy) / (radius * 1.6));
+            p.image[static_cast<std::size_t>(y * size + x)] = r > radius * radius ? 0 : static_cast<std::uint8_t>(1 + 254 * (1.0 - d));
+        }
+    return p;
 }
 
 Bytes BitmapImage(const Bytes& file) {

@@ -73,6 +73,12 @@ Bytes NamedList200(const std::vector<NamedPicture>& pictures);
 // then the entries (0x10600 containers, or text containers).
 Bytes List600(const std::vector<Bytes>& entries);
 
+// Pictures that look like something, for the demo archive: a 16-colour tricolour flag (three
+// RGB colours, stripes side by side or one above the other) and a 256-colour disc shaded from
+// its centre.
+PictureSpec FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical);
+PictureSpec DiscPicture(int size, bool swizzled);
+
 // The one-byte pixels of a bitmap's rows read back top to bottom, w per row, from a whole
 // bitmap file of 4 or 8 bits per pixel; empty when the file is not such a bitmap.
 Bytes BitmapImage(const Bytes& bitmapFile);
