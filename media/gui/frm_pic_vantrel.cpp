@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QPalette>
 #include <QTreeWidget>
 
 #include "media/adx_decoder.h"
@@ -58,7 +59,10 @@ frmPICVantrel::frmPICVantrel(QWidget* owner)
 
     picViewer = new PictureBox(central);
     picViewer->setObjectName(QStringLiteral("picViewer"));
-    picViewer->setBackgroundRole(QPalette::Base);
+    // The background is the system's window colour, the one text fields have.
+    QPalette colours = picViewer->palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Base));
+    picViewer->setPalette(colours);
     picViewer->setGeometry(0, Px(360), Px(4695), Px(2775));
     picViewer->Clear();
 

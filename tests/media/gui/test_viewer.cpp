@@ -361,6 +361,8 @@ TEST(Viewer, ExportsPicturesAndSounds) {
 
 TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
     TempDir dir;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
     ::setenv("TMPDIR", dir.Path().c_str(), 1);
     ScriptedUi ui;
     RecordingOutput sound;
@@ -408,7 +410,7 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
         EXPECT_FALSE(FileExists(cache));
     }
     SetSoundOutput(nullptr);
-    ::unsetenv("TMPDIR");
+    if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 TEST(Viewer, GrabsOfPictures) {
