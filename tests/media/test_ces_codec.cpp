@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "media/ces_codec.h"
@@ -260,6 +261,36 @@ TEST(CesDecode, HeadsThatDoNotFitTheFileAreRefusedWithoutTouchingTheImage) {
     }
     Bytes image;
     EXPECT_EQ(DecodeCesToWav("/nonexistent/S.CES", 0, image), 0);
+}
+
+TEST(CesDecode, DamagedSoundsDecodeWithinTheirFileOrNotAtAll) {
+    const auto left = testkit::SpeechLikeSignal(28 * 30, 24000, 1), right = testkit::MusicLikeSignal(28 * 30, 24000);
+    const Bytes good = testkit::EncodeCesSound(left, right);
+    std::mt19937 rng(7);
+    const std::int64_t fields[] = {288, 360, 368, 652};
+    for (int round = 0; round < 300; ++round) {
+        Bytes ces = good;
+        switch (rng() % 3) {
+            case 0:  // a length or offset field replaced by anything
+                WriteInt32LE(ces, fields[rng() % 4], static_cast<std::int32_t>(rng()));
+                break;
+            case 1:  // block bytes replaced, filters above 4 and shifts above 12 included
+                for (int i = 0; i < 40; ++i) ces[704 + rng() % (ces.size() - 704)] = static_cast<std::uint8_t>(rng());
+                break;
+            default:  // the file cut short
+                ces.resize(rng() % ces.size());
+        }
+        TempDir dir;
+        ASSERT_TRUE(WriteFile(dir.File("S.CES"), ces));
+        Bytes image;
+        const std::int32_t length = DecodeCesToWav(dir.File("S.CES"), 0, image);
+        if (length == 0) continue;
+        ASSERT_EQ(image.size(), static_cast<std::size_t>(length)) << round;
+        const std::int64_t dataSize = ReadInt32LE(image, 40);
+        ASSERT_EQ(dataSize + 44, length) << round;
+        // Both regions lie inside the file: at most 7 output bytes per region byte.
+        EXPECT_LE(dataSize, 7 * static_cast<std::int64_t>(ces.size()) / 2) << round;
+    }
 }
 
 // ---- Encoding a WAV file into a CES sound ----------------------------------------------------
