@@ -22,6 +22,7 @@ void clsAfsFile::Reset() {
     m_nameBlockOffset = 0;
     m_nameBlockSize = 0;
     m_newSpaces.clear();
+    m_loadedTable.clear();
 }
 
 bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool forWriting) const {
@@ -60,6 +61,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset)
     for (std::size_t w = 0; w < m_table.size(); ++w) m_table[w] = ReadUInt32LE(table, static_cast<std::int64_t>(4 * w));
     m_nameBlockOffset = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count));
     m_nameBlockSize = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count) + 4);
+    m_loadedTable = m_table;
 
     // The single empty sub-file keeps its name entry at the archive's own start.
     const bool singleEmpty = count == 1 && m_table[1] == 0;

@@ -70,7 +70,16 @@ public:
     bool ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
                           const std::function<void()>& notEnoughRoom = {});
     bool RebuildNameBlock();
-    bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset);
+    // Called after every piece written with its length; returning false stops the rebuild,
+    // which then returns false.
+    using WriteProgress = std::function<bool(std::int64_t bytesWritten)>;
+    bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {});
+    // Length of the archive as RebuildAFS writes it with the current new reserved spaces:
+    // header, every new reserved space and the name block padded to 2048 (2048 in all for
+    // the single empty slot).
+    std::int64_t RebuiltLength() const;
+    // Header of 16 + 8·count bytes rounded up to 2048, as RebuildAFS writes it.
+    static std::int64_t RebuiltHeaderLength(std::int32_t nCount);
 
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }
@@ -84,6 +93,9 @@ private:
     bool OpenArchiveFile(BinaryFile& file, bool forWriting) const;
     bool HasAfsSignature(BinaryFile& file) const;
     void Reset();
+    // Sets the last word of every name entry held from the count and `table` (entry k gets
+    // the header word at offset 4 + 4k).
+    void SetHeaderCopyWords(const std::vector<std::uint32_t>& table);
 
     std::string m_sFile;
     std::int32_t m_lFileOffset = 0;
@@ -92,6 +104,7 @@ private:
     std::uint32_t m_nameBlockOffset = 0;  // relative
     std::uint32_t m_nameBlockSize = 0;    // as stored in the header
     std::vector<std::int64_t> m_newSpaces;
+    std::vector<std::uint32_t> m_loadedTable;  // the table before any import changed it
 };
 
 }  // namespace vantrel

@@ -1,0 +1,48 @@
+// afsvantrel export ARCHIVE [PATH] DIR: every sub-file of the archive at PATH (the opened file
+// when PATH is left out) into DIR, which is created, under the sub-files' names made safe as
+// file names; nested archives are written as single files. Prints "<n> Files Exported!";
+// exits 1 when a file could not be written (each named on standard error).
+#include <iostream>
+
+#include "cli/command.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "export ARCHIVE [PATH] DIR";
+
+int Run(const Args& args) {
+    if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
+    if (!OpenArchiveNest(args[0])) {
+        std::cerr << "Failed to open AFS file.\n";
+        return 1;
+    }
+    const std::string path = args.size() == 3 ? args[1] : std::string();
+    const std::int32_t k = FindArchive(path);
+    if (k < 0) {
+        std::cerr << "No nested archive " << path << " in " << args[0] << ".\n";
+        return 1;
+    }
+    const std::string folder = WithSlash(args.back());
+    if (!CreateFolder(args.back())) {
+        std::cerr << "Cannot create " << args.back() << ".\n";
+        return 1;
+    }
+    const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    int failures = 0;
+    const std::int32_t written = ExportSubFiles(archive, AllSubFiles(archive), folder, [&](const std::string& file) {
+        std::cerr << "Cannot write " << file << ".\n";
+        ++failures;
+    });
+    std::cout << written << " Files Exported!\n";
+    return failures == 0 ? 0 : 1;
+}
+
+const Register reg("export", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,47 @@
+// afsvantrel import ARCHIVE PATH INFILE: INFILE written over the sub-file an archive path
+// names, in place, and the name block rewritten; prints "File Imported!". A file larger than
+// the sub-file's reserved space prints the two lines "Not enough room!" and "Please rebuild
+// AFS File with more reserved space!" on standard error, exits 1 and changes nothing.
+#include <iostream>
+
+#include "cli/command.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel::cli {
+namespace {
+
+int Run(const Args& args) {
+    if (args.size() != 3) return UsageError("import ARCHIVE PATH INFILE");
+    if (!OpenArchiveNest(args[0])) {
+        std::cerr << "Failed to open AFS file.\n";
+        return 1;
+    }
+    std::int32_t k = 0, i = 0;
+    if (!FindSubFile(args[1], k, i)) {
+        std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
+        return 1;
+    }
+    ClearFileAttributes(g_sAfsPath);
+    clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    bool noRoom = false;
+    if (!archive.ImportSingleFile(i, args[2], [&] { noRoom = true; })) {
+        if (noRoom)
+            std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
+        else
+            std::cerr << "Cannot open " << args[2] << ".\n";
+        return 1;
+    }
+    if (!archive.RebuildNameBlock()) {
+        std::cerr << "File Import Failure.\n";
+        return 1;
+    }
+    std::cout << "File Imported!\n";
+    return 0;
+}
+
+const Register reg("import", "import ARCHIVE PATH INFILE", Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,43 @@
+// afsvantrel import-folder ARCHIVE [PATH] DIR: for every sub-file of the archive at PATH (the
+// opened file when PATH is left out), the file of the same name in DIR written over it in
+// place; the name block is left as it is. Each file that cannot be imported prints "Cannot
+// open <path>." on standard error (after the two "Not enough room!" lines when it is too
+// large); the count line "<n> Files Imported!" follows, and the exit code is 0.
+#include <iostream>
+
+#include "cli/command.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "import-folder ARCHIVE [PATH] DIR";
+
+int Run(const Args& args) {
+    if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
+    if (!OpenArchiveNest(args[0])) {
+        std::cerr << "Failed to open AFS file.\n";
+        return 1;
+    }
+    const std::string path = args.size() == 3 ? args[1] : std::string();
+    const std::int32_t k = FindArchive(path);
+    if (k < 0) {
+        std::cerr << "No nested archive " << path << " in " << args[0] << ".\n";
+        return 1;
+    }
+    ClearFileAttributes(g_sAfsPath);
+    clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    const std::int32_t imported = ImportSubFiles(
+        archive, AllSubFiles(archive), WithSlash(args.back()),
+        [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
+        [](const std::string& file) { std::cerr << "Cannot open " << file << ".\n"; });
+    std::cout << imported << " Files Imported!\n";
+    return 0;
+}
+
+const Register reg("import-folder", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,71 @@
+// afsvantrel regenerate ARCHIVE OUTFILE [--space PATH=BYTES]...: sets the new reserved space
+// of each named sub-file (carried up through every enclosing archive, as the window's editor
+// does), then writes the whole nest afresh to OUTFILE. Prints "Original AFS Size: <n>",
+// "Modified AFS Size: <n>" and "AFS regenerated succesfully!"; a failure prints its reason
+// and "Failed to regenerate AFS!" on standard error and exits 1, leaving no OUTFILE behind.
+#include <iostream>
+
+#include "cli/command.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/regenerate.h"
+#include "workbench/reserved_space.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "regenerate ARCHIVE OUTFILE [--space PATH=BYTES]...";
+
+struct SpaceChange {
+    std::string path;
+    long long bytes = 0;
+};
+
+int Run(const Args& given) {
+    Args args = given;
+    std::vector<SpaceChange> changes;
+    for (std::string value; ;) {
+        bool bad = false;
+        if (!TakeOption(args, "--space", value, bad)) {
+            if (bad) return UsageError(kUsage);
+            break;
+        }
+        const auto eq = value.find('=');
+        SpaceChange change;
+        if (eq == std::string::npos || !ParseNumber(value.substr(eq + 1), change.bytes) || change.bytes < 0) {
+            std::cerr << "Bad --space " << value << ": PATH=BYTES expected.\n";
+            return 2;
+        }
+        change.path = value.substr(0, eq);
+        changes.push_back(change);
+    }
+    if (args.size() != 2) return UsageError(kUsage);
+    if (!OpenArchiveNest(args[0])) {
+        std::cerr << "Failed to open AFS file.\n";
+        return 1;
+    }
+    for (const auto& change : changes) {
+        std::int32_t k = 0, i = 0;
+        if (!FindSubFile(change.path, k, i)) {
+            std::cerr << "No sub-file " << change.path << " in " << args[0] << ".\n";
+            return 1;
+        }
+        ChangeNewFileSpace(k, i, change.bytes);
+    }
+    std::cout << "Original AFS Size: " << g_lOriginalSize << "\nModified AFS Size: " << g_lModifiedSize << '\n';
+    const RegenOutcome outcome = RegenerateArchive(args[1]);
+    if (!outcome.Ok()) {
+        if (outcome.result == RegenResult::SameAsOpened) std::cerr << "Can't save over the original file!\n";
+        if (outcome.result == RegenResult::CannotReadSource) std::cerr << "Failed to open AFS file.\n";
+        if (!outcome.detail.empty()) std::cerr << outcome.detail << '\n';
+        std::cerr << "Failed to regenerate AFS!\n";
+        return 1;
+    }
+    std::cout << "AFS regenerated succesfully!\n";
+    return 0;
+}
+
+const Register reg("regenerate", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,72 @@
+#include "workbench/archive_commands.h"
+
+#include "workbench/archive_list.h"
+#include "workbench/safe_names.h"
+
+namespace vantrel {
+
+std::vector<std::int32_t> AllSubFiles(const clsAfsFile& archive) {
+    std::vector<std::int32_t> all;
+    for (std::int32_t i = 0; i < archive.m_nCount; ++i) all.push_back(i);
+    return all;
+}
+
+std::string SubFilePath(const std::string& folder, const clsAfsFile& archive, std::int32_t i) {
+    return folder + SafeFileName(archive.GetFileName(i), i);
+}
+
+std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
+                            const std::string& folder, const std::function<void(const std::string&)>& onFailure) {
+    std::int32_t written = 0;
+    for (const std::int32_t i : indexes) {
+        const std::string path = SubFilePath(folder, archive, i);
+        if (archive.ExtractSingleFile(i, path))
+            ++written;
+        else if (onFailure)
+            onFailure(path);
+    }
+    return written;
+}
+
+std::int32_t ImportSubFiles(clsAfsFile& archive, const std::vector<std::int32_t>& indexes, const std::string& folder,
+                            const std::function<void()>& notEnoughRoom,
+                            const std::function<void(const std::string&)>& onFailure) {
+    std::int32_t imported = 0;
+    for (const std::int32_t i : indexes) {
+        const std::string path = SubFilePath(folder, archive, i);
+        if (archive.ImportSingleFile(i, path, notEnoughRoom))
+            ++imported;
+        else if (onFailure)
+            onFailure(path);
+    }
+    return imported;
+}
+
+bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
+    k = 0;
+    i = -1;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', from);
+        const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (i >= 0) {
+            k = ChildArchiveOf(k, i);
+            if (k <= 0) return false;
+        }
+        i = std::stoi(part);
+        if (!g_Archives[static_cast<std::size_t>(k)].oArchive->InRange(i)) return false;
+        if (slash == std::string::npos) return true;
+        from = slash + 1;
+    }
+}
+
+std::int32_t FindArchive(const std::string& path) {
+    if (path.empty()) return 0;
+    std::int32_t k = 0, i = 0;
+    if (!FindSubFile(path, k, i)) return -1;
+    const std::int32_t child = ChildArchiveOf(k, i);
+    return child > 0 ? child : -1;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,217 @@
+#include "workbench/regenerate.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+#include "workbench/archive_list.h"
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+
+// How often the caller hears of the progress: often enough for a smooth bar, rarely enough
+// that a window repainting on each call costs nothing next to the copying.
+constexpr std::int64_t kProgressStep = 4 << 20;
+
+const clsAfsFile& ArchiveAt(std::int32_t k) { return *g_Archives[static_cast<std::size_t>(k)].oArchive; }
+
+std::uint64_t Key(std::int32_t parent, std::int32_t entry) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(parent)) << 32) | static_cast<std::uint32_t>(entry);
+}
+
+// Where every archive of the nest goes in the new file, found before anything is written.
+struct Plan {
+    std::vector<char> rebuilt;        // per element: written afresh (else copied as data)
+    std::vector<std::int64_t> offset;  // per rebuilt element: absolute offset in the new file
+    std::vector<std::int64_t> length;  // per element: RebuiltLength
+    std::vector<std::vector<std::int64_t>> slotStart;  // per rebuilt element: start of each slot
+    std::unordered_set<std::uint64_t> rebuiltEntries;  // (parent, entry) of rebuilt children
+    std::int64_t total = 0;
+};
+
+// True when element j really is an archive loaded from its parent's entry, whose name marks it
+// as one (the parent leaves a gap for it only then).
+bool HoldsArchive(std::int32_t j, BinaryFile& source) {
+    const AfsNode& node = g_Archives[static_cast<std::size_t>(j)];
+    const clsAfsFile& parent = ArchiveAt(node.lParentArchive);
+    const clsAfsFile& a = *node.oArchive;
+    if (!parent.InRange(node.lEntryIndex) || !IsAfsName(parent.GetFileName(node.lEntryIndex))) return false;
+    if (a.BaseOffset() < 0 || a.BaseOffset() != parent.GetFileStartOffset(node.lEntryIndex)) return false;
+    if (a.m_nCount > 0) return true;
+    std::uint8_t sig[4];
+    return source.ReadAt(a.BaseOffset(), sig, 4) && std::memcmp(sig, "AFS", 4) == 0;
+}
+
+std::vector<std::int64_t> SlotStarts(const clsAfsFile& a, std::int64_t offset) {
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(std::max(a.m_nCount, 0)));
+    std::int64_t at = offset + clsAfsFile::RebuiltHeaderLength(a.m_nCount);
+    for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+        starts[static_cast<std::size_t>(i)] = at;
+        at += a.GetNewFileSpace(i);
+    }
+    return starts;
+}
+
+RegenOutcome MakePlan(BinaryFile& source, Plan& plan) {
+    const auto n = static_cast<std::size_t>(g_nLastArchive) + 1;
+    plan.rebuilt.assign(n, 0);
+    plan.offset.assign(n, 0);
+    plan.length.assign(n, 0);
+    plan.slotStart.assign(n, {});
+    for (std::size_t j = 0; j < n; ++j) {
+        plan.length[j] = ArchiveAt(static_cast<std::int32_t>(j)).RebuiltLength();
+        if (plan.length[j] > std::numeric_limits<std::uint32_t>::max())
+            return {RegenResult::TooLarge, "The regenerated archive would be larger than its 32-bit offsets allow."};
+    }
+    plan.rebuilt[0] = 1;
+    plan.slotStart[0] = SlotStarts(ArchiveAt(0), 0);
+    for (std::size_t j = 1; j < n; ++j) {
+        const AfsNode& node = g_Archives[j];
+        const auto p = static_cast<std::size_t>(node.lParentArchive);
+        if (!plan.rebuilt[p] || !HoldsArchive(static_cast<std::int32_t>(j), source)) continue;
+        const clsAfsFile& parent = ArchiveAt(node.lParentArchive);
+        const std::int64_t reserved = parent.GetNewFileSpace(node.lEntryIndex);
+        if (plan.length[j] > reserved)
+            return {RegenResult::NestedTooLarge,
+                    "The nested archive " + parent.GetFileName(node.lEntryIndex) + " (" +
+                        ArchivePathOf(node.lParentArchive, node.lEntryIndex) + ") needs " + std::to_string(plan.length[j]) +
+                        " bytes, but its entry reserves only " + std::to_string(reserved) + "."};
+        plan.offset[j] = plan.slotStart[p][static_cast<std::size_t>(node.lEntryIndex)];
+        // Nested archives are loaded at signed 32-bit offsets.
+        if (plan.offset[j] > std::numeric_limits<std::int32_t>::max())
+            return {RegenResult::TooLarge, "The regenerated file would place a nested archive beyond 2 GiB."};
+        plan.rebuilt[j] = 1;
+        plan.slotStart[j] = SlotStarts(*node.oArchive, plan.offset[j]);
+        plan.rebuiltEntries.insert(Key(node.lParentArchive, node.lEntryIndex));
+    }
+    plan.total = plan.length[0];
+    return {};
+}
+
+// Creates a file of a name that does not exist yet beside `outPath`; never follows a link
+// planted under that name.
+std::string CreateBeside(const std::string& outPath) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = outPath + ".part" + (attempt ? std::to_string(attempt) : std::string());
+        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+class Writer {
+public:
+    Writer(const Plan& plan, const RegenProgress& progress) : m_plan(plan), m_progress(progress) {}
+
+    bool cancelled = false;
+
+    // Counts `bytes` as written (or as a gap that stays zero); false when the caller cancels.
+    bool Advance(std::int64_t bytes) {
+        m_done += bytes;
+        if (m_progress && m_done >= m_nextReport) {
+            m_nextReport = m_done + kProgressStep;
+            if (!m_progress(m_done, m_plan.total)) cancelled = true;
+        }
+        return !cancelled;
+    }
+
+    // Fills the gaps archive k left for sub-files named like archives: a rebuilt child goes
+    // there later (what it leaves of its slot stays zero); any other keeps its data unchanged.
+    bool FillGaps(std::int32_t k, BinaryFile& source, BinaryFile& out) {
+        const clsAfsFile& a = ArchiveAt(k);
+        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+            if (!IsAfsName(a.GetFileName(i))) continue;
+            const std::int64_t space = a.GetNewFileSpace(i);
+            const std::int32_t child = m_plan.rebuiltEntries.count(Key(k, i)) ? ChildArchiveOf(k, i) : -1;
+            if (child > 0) {
+                if (!Advance(space - m_plan.length[static_cast<std::size_t>(child)])) return false;
+                continue;
+            }
+            const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), space);
+            std::int64_t copied = 0;
+            if (kept > 0 && source.Seek(a.GetFileStartOffset(i)) &&
+                out.Seek(m_plan.slotStart[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)])) {
+                std::vector<char> buffer(static_cast<std::size_t>(std::min(kept, kCopyBufferSize)));
+                while (copied < kept) {
+                    const std::int64_t want = std::min<std::int64_t>(kept - copied, static_cast<std::int64_t>(buffer.size()));
+                    const std::int64_t got = source.Read(buffer.data(), want);
+                    if (got <= 0) break;
+                    if (out.Write(buffer.data(), got) != got) return false;
+                    copied += got;
+                    if (!Advance(got)) return false;
+                }
+            }
+            if (!Advance(space - copied)) return false;
+        }
+        return true;
+    }
+
+    void Finish() {
+        if (m_progress) m_progress(m_plan.total, m_plan.total);
+    }
+
+private:
+    const Plan& m_plan;
+    const RegenProgress& m_progress;
+    std::int64_t m_done = 0;
+    std::int64_t m_nextReport = 0;
+};
+
+}  // namespace
+
+bool IsOpenedArchive(const std::string& path) {
+    return EqualsNoCase(path, g_sAfsPath) || IsSameFile(path, g_sAfsPath);
+}
+
+std::int64_t RegeneratedLength() {
+    BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
+    Plan plan;
+    return source.IsOpen() && MakePlan(source, plan).Ok() ? plan.total : -1;
+}
+
+RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& progress) {
+    if (outPath.empty() || IsOpenedArchive(outPath)) return {RegenResult::SameAsOpened, {}};
+    BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
+    if (!source.IsOpen()) return {RegenResult::CannotReadSource, {}};
+    Plan plan;
+    if (RegenOutcome checked = MakePlan(source, plan); !checked.Ok()) return checked;
+
+    const std::string temp = CreateBeside(outPath);
+    if (temp.empty()) return {RegenResult::CannotCreate, {}};
+    BinaryFile out(temp, BinaryFile::Mode::Write);
+    if (!out.IsOpen()) {
+        DeleteFileAt(temp);
+        return {RegenResult::CannotCreate, {}};
+    }
+
+    Writer writer(plan, progress);
+    const auto onWritten = [&writer](std::int64_t bytes) { return writer.Advance(bytes); };
+    bool ok = true;
+    // Parents come before their children in the list, so each archive's gaps exist before the
+    // nested archive is written into them and the file grows forwards.
+    for (std::int32_t j = 0; ok && j <= g_nLastArchive; ++j) {
+        if (!plan.rebuilt[static_cast<std::size_t>(j)]) continue;
+        clsAfsFile& a = *g_Archives[static_cast<std::size_t>(j)].oArchive;
+        ok = a.RebuildAFS(out, plan.offset[static_cast<std::size_t>(j)], onWritten) && writer.FillGaps(j, source, out);
+    }
+    ok = ok && out.Length() == plan.total && out.Flush();
+    out.Close();
+    if (ok && !IsOpenedArchive(outPath) && RenameFile(temp, outPath)) {
+        writer.Finish();
+        return {};
+    }
+    DeleteFileAt(temp);
+    return {writer.cancelled ? RegenResult::Cancelled : RegenResult::WriteFailed, {}};
+}
+
+}  // namespace vantrel

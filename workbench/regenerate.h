@@ -1,0 +1,48 @@
+// Whole-nest regeneration: the opened file and every archive nested in it written afresh into
+// a new file, each with the new reserved spaces of its sub-files.
+//
+// The opened file is only read. The new file is written beside the chosen path under a
+// temporary name and renamed into place at the end, so a failed or cancelled regeneration
+// leaves nothing behind under the chosen name (and an existing file there stays as it was).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vantrel {
+
+enum class RegenResult {
+    Ok,
+    SameAsOpened,      // the chosen path is the opened file (any spelling, any link)
+    CannotReadSource,  // the opened file cannot be read
+    NestedTooLarge,    // a nested archive would outgrow the space its parent reserves for it
+    TooLarge,          // an offset would not fit the archive format's 32-bit fields
+    CannotCreate,      // the new file cannot be created
+    WriteFailed,       // writing or renaming the new file failed
+    Cancelled,
+};
+
+struct RegenOutcome {
+    RegenResult result = RegenResult::Ok;
+    std::string detail;  // a sentence for NestedTooLarge and TooLarge
+    bool Ok() const { return result == RegenResult::Ok; }
+};
+
+// Called with the bytes written so far and the length of the new file; false cancels.
+using RegenProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// True when `path` names the opened archive file: the same text ignoring case, or the same
+// file on disk reached another way (relative path, symbolic or hard link).
+bool IsOpenedArchive(const std::string& path);
+
+// Length of the file a regeneration would write now, or −1 when it would fail its checks.
+std::int64_t RegeneratedLength();
+
+// Writes the opened file (g_sAfsPath) and its nest to `outPath`. Every check (nested archives
+// that would outgrow their slots, offsets beyond the format) is made before anything is
+// written. Sub-files named like archives that hold no loaded archive are copied unchanged
+// into their new slots. The archive list and the new reserved spaces are left as they were.
+RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& progress = {});
+
+}  // namespace vantrel
