@@ -111,8 +111,8 @@ struct Viewer {
     std::vector<std::int64_t> offsets;
 };
 
-// Picture specs with an image whose every pixel differs from its neighbours.
-PictureSpec Spec(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
+// A picture whose every pixel differs from its neighbours.
+PictureSpec Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
     PictureSpec p;
     p.width = static_cast<std::int16_t>(w);
     p.height = static_cast<std::int16_t>(h);
@@ -143,7 +143,7 @@ PictureSpec Spec(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
 
 TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
     Viewer v;
-    const PictureSpec pics[] = {Spec(128, 64, 16, false, 1), Spec(160, 48, 256, false, 2), Spec(96, 32, 256, true, 3)};
+    const PictureSpec pics[] = {Pic(128, 64, 16, false, 1), Pic(160, 48, 256, false, 2), Pic(96, 32, 256, true, 3)};
     const std::string archive = v.Archive({{"pics.bin", NamedList200({{"GRASS", Picture10300(pics[0])},
                                                                       {"SIXTEEN_CHARS_XX", Picture10300(pics[1])},
                                                                       {"", Picture10300(pics[2])}})}});
@@ -174,7 +174,7 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
 
 TEST(Viewer, PicturesComeFromTheCacheUntilItIsSwept) {
     Viewer v;
-    const PictureSpec a = Spec(64, 32, 256, false, 4), b = Spec(80, 40, 16, false, 5);
+    const PictureSpec a = Pic(64, 32, 256, false, 4), b = Pic(80, 40, 16, false, 5);
     const std::string archive = v.Archive({{"two.bin", List10600({RawPicture(a), RawPicture(b)})}});
     ASSERT_TRUE(v.Open(archive, 0));
     v.Choose(1);
@@ -248,8 +248,7 @@ TEST(Viewer, SoundsPlayAtOnce) {
     // Choosing the only entry again plays it again.
     v.Choose(0);
     EXPECT_EQ(v.sound.played.size(), 4u);
-    // A stream that does not decode plays nothing: "(c)CRI" present, but the signature offset
-    // runs past the file for the decoder... here the channel count is 0.
+    // A stream the pack recognises but the decoder refuses (no channels) plays nothing.
     Bytes silent = adx;
     silent[7] = 0;
     const std::string other = v.Archive({{"s.adx", silent}}, "SILENT.AFS");
@@ -290,7 +289,7 @@ TEST(Viewer, TextsAreListedAndNotExported) {
 
 TEST(Viewer, UnknownSubFileIsNotShown) {
     Viewer v;
-    const PictureSpec p = Spec(64, 32, 16, false, 6);
+    const PictureSpec p = Pic(64, 32, 16, false, 6);
     Bytes unknown(64, 0);
     WriteUInt32LE(unknown, 0, 0x10D00);
     const std::string archive = v.Archive({{"p.bin", Picture10300(p)}, {"u.bin", unknown}, {"t.bin", TextContainer({{"A"}})}});
@@ -311,7 +310,7 @@ TEST(Viewer, UnknownSubFileIsNotShown) {
 
 TEST(Viewer, ExportsPicturesAndSounds) {
     Viewer v;
-    const PictureSpec p = Spec(64, 32, 256, true, 7);
+    const PictureSpec p = Pic(64, 32, 256, true, 7);
     const Bytes adx = EncodeAdx(TestTone(1, 1000, 22050), AdxStreamOptions{});
     const std::string archive = v.Archive({{"0012.bin", NamedList200({{"A", Picture10300(p)}, {"B", Picture10300(p)}})},
                                            {"voice.adx", adx}});
@@ -369,7 +368,7 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
     SetSoundOutput(&sound);
     {
         AfsBuilder b;
-        b.Add("a.adx", EncodeAdx(TestTone(1, 500, 22050), AdxStreamOptions{})).Add("p.bin", Picture10300(Spec(64, 32, 16, false, 8)));
+        b.Add("a.adx", EncodeAdx(TestTone(1, 500, 22050), AdxStreamOptions{})).Add("p.bin", Picture10300(Pic(64, 32, 16, false, 8)));
         WriteFile(dir.File("x.afs"), b.Build());
         frmPICVantrel* viewer = nullptr;
         WindowFactories f;
