@@ -1,0 +1,95 @@
+// afsvantrel resolve, media and media-export, run as scripts run them.
+#include <gtest/gtest.h>
+
+#include "testkit/adx_builder.h"
+#include "testkit/afs_builder.h"
+#include "testkit/container_builder.h"
+#include "testkit/picture_builder.h"
+#include "tests/cli/support/run_cli.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+
+namespace {
+
+PictureSpec Small16() {
+    PictureSpec p;
+    p.width = 8;
+    p.height = 4;
+    p.colours = 16;
+    p.image = TestImage(8, 4, 16);
+    p.palette = TestPalette(16);
+    return p;
+}
+
+}  // namespace
+
+TEST(CliMedia, ResolveFollowsTheLongestPath) {
+    TempDir dir;
+    AfsBuilder inner;
+    inner.Add("a", Pattern(10)).Add("b", Pattern(10));
+    AfsBuilder root;
+    root.Add("x", Pattern(10)).AddArchive("IN.AFS", inner);
+    WriteFile(dir.File("r.afs"), root.Build());
+    struct Case {
+        const char* path;
+        const char* out;
+        int code;
+    } cases[] = {
+        {"1/1", "8192\n", 0},   // 4096 (IN.AFS) + 2048 + 2048
+        {"1/7", "4096\n", 0},   // the deeper index is out of range: the level above
+        {"0/0", "2048\n", 0},   // "x" is not an archive
+        {"2", "-1\n", 1},       // out of range at the first level
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunCli({"resolve", dir.File("r.afs"), c.path});
+        EXPECT_EQ(r.out, c.out) << c.path;
+        EXPECT_EQ(r.exitCode, c.code) << c.path;
+    }
+    EXPECT_EQ(RunCli({"resolve", dir.File("missing"), "0"}).exitCode, 1);
+}
+
+TEST(CliMedia, ListsAndExportsEachKind) {
+    TempDir dir;
+    WriteFile(dir.File("named.bin"), NamedList200({{"first", Picture10300(Small16())}, {"second", Picture10300(Small16())}}));
+    const CliResult named = RunCli({"media", dir.File("named.bin")});
+    EXPECT_EQ(named.exitCode, 0);
+    EXPECT_EQ(named.out, "kind\t1\ncount\t2\nitem\t0\tfirst\nitem\t1\tsecond\n");
+
+    const CliResult bmp = RunCli({"media-export", dir.File("named.bin"), "1", dir.File("p.bmp")});
+    EXPECT_EQ(bmp.exitCode, 0) << bmp.err;
+    const Bytes bitmap = ReadFile(dir.File("p.bmp"));
+    ASSERT_GT(bitmap.size(), 54u);
+    EXPECT_EQ(bitmap[0], 'B');
+    EXPECT_EQ(bitmap[1], 'M');
+    EXPECT_EQ(BitmapImage(bitmap), Small16().image);
+    EXPECT_EQ(RunCli({"media-export", dir.File("named.bin"), "5", dir.File("q.bmp")}).exitCode, 1);
+
+    // A text container at an offset inside a larger file.
+    Bytes texts(100, 0);
+    const Bytes container = TextContainer({{"Camp Nou", 16}, {"Wembley", 0}});
+    texts.insert(texts.end(), container.begin(), container.end());
+    WriteFile(dir.File("texts.bin"), texts);
+    const CliResult listed = RunCli({"media", dir.File("texts.bin"), "--offset", "100"});
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.out.substr(0, 7), "kind\t4\n");
+    const CliResult lines = RunCli({"media-export", dir.File("texts.bin"), "--offset", "100", "0", "-"});
+    EXPECT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_EQ(lines.out, "0\tCamp Nou\t16\n1\tWembley\t8\n");
+
+    // A sound becomes a WAV file.
+    AdxStreamOptions options;
+    options.channels = 2;
+    WriteFile(dir.File("s.adx"), EncodeAdx(TestTone(2, 1000, 22050), options));
+    EXPECT_EQ(RunCli({"media", dir.File("s.adx")}).out.substr(0, 7), "kind\t2\n");
+    ASSERT_EQ(RunCli({"media-export", dir.File("s.adx"), "0", dir.File("s.wav")}).exitCode, 0);
+    const Bytes wav = ReadFile(dir.File("s.wav"));
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+
+    // Nothing known at the offset.
+    WriteFile(dir.File("junk.bin"), Pattern(300));
+    const CliResult junk = RunCli({"media", dir.File("junk.bin")});
+    EXPECT_EQ(junk.exitCode, 1);
+    EXPECT_EQ(junk.out, "kind\t0\n");
+}
