@@ -29,12 +29,76 @@ bool ParseAdxHeader(ByteView head, AdxHeaderInfo& info) {
     return true;
 }
 
-bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t* out, std::ptrdiff_t stride) {
-    const std::int64_t scale = static_cast<std::int16_t>((frame[0] << 8) | frame[1]);
+namespace {
+
+// With |scale| at most this, no step of any sum can leave 32 bits, whatever the history:
+// 16384 * 8 * 5766 + 29336 * 32768 + 13136 * 32768 < 2^31. Real streams stay far below it, so
+// their frames take the unchecked path.
+constexpr std::int32_t kSafeScale = 5766;
+
+inline std::int32_t Scale(const std::uint8_t* frame) {
+    return static_cast<std::int16_t>((frame[0] << 8) | frame[1]);
+}
+
+inline void Store(std::uint8_t* out, std::int32_t sample) {
+    out[0] = static_cast<std::uint8_t>(sample & 0xFF);
+    out[1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+}
+
+// One sample whose sum is known to fit: floor(sum / 16384) clamped to 16 bits.
+inline std::int32_t Predict(std::int32_t scaled, std::int32_t& h1, std::int32_t& h2) {
+    const std::int32_t sum = scaled + adx::kCoef1 * h1 - adx::kCoef2 * h2;
+    const std::int32_t sample = std::clamp<std::int32_t>(sum >> 14, -32768, 32767);
+    h2 = h1;
+    h1 = sample;
+    return sample;
+}
+
+inline std::int32_t HighNibble(std::uint8_t byte) { return static_cast<std::int8_t>(byte) >> 4; }
+inline std::int32_t LowNibble(std::uint8_t byte) { return static_cast<std::int8_t>(static_cast<std::uint8_t>(byte << 4)) >> 4; }
+
+// One frame whose scale is safe, its samples `stride` bytes apart.
+void DecodeSafeFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t* out, std::ptrdiff_t stride) {
+    const std::int32_t scale = Scale(frame) * 16384;
+    std::int32_t h1 = history.h1, h2 = history.h2;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint8_t byte = frame[2 + i];
+        Store(out, Predict(HighNibble(byte) * scale, h1, h2));
+        Store(out + stride, Predict(LowNibble(byte) * scale, h1, h2));
+        out += 2 * stride;
+    }
+    history.h1 = static_cast<std::int16_t>(h1);
+    history.h2 = static_cast<std::int16_t>(h2);
+}
+
+// A stereo frame pair whose scales are safe, both channels side by side so that their
+// prediction chains overlap in the processor.
+void DecodeSafeStereo(const std::uint8_t* group, AdxHistory* history, std::uint8_t* out) {
+    const std::uint8_t* left = group;
+    const std::uint8_t* right = group + adx::kFrameBytes;
+    const std::int32_t scaleL = Scale(left) * 16384, scaleR = Scale(right) * 16384;
+    std::int32_t l1 = history[0].h1, l2 = history[0].h2, r1 = history[1].h1, r2 = history[1].h2;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint8_t bl = left[2 + i], br = right[2 + i];
+        std::uint8_t* o = out + 8 * i;
+        Store(o, Predict(HighNibble(bl) * scaleL, l1, l2));
+        Store(o + 2, Predict(HighNibble(br) * scaleR, r1, r2));
+        Store(o + 4, Predict(LowNibble(bl) * scaleL, l1, l2));
+        Store(o + 6, Predict(LowNibble(br) * scaleR, r1, r2));
+    }
+    history[0].h1 = static_cast<std::int16_t>(l1);
+    history[0].h2 = static_cast<std::int16_t>(l2);
+    history[1].h1 = static_cast<std::int16_t>(r1);
+    history[1].h2 = static_cast<std::int16_t>(r2);
+}
+
+// The checked decode of one frame: every step of every sum is tested.
+bool DecodeCheckedFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t* out, std::ptrdiff_t stride) {
+    const std::int64_t scale = Scale(frame);
     std::int32_t h1 = history.h1;
     std::int32_t h2 = history.h2;
     bool ok = true;
-    for (int i = 0; i < 32 && ok; ++i) {
+    for (int i = 0; i < 32; ++i) {
         const std::uint8_t byte = frame[2 + i / 2];
         const int nibble = (i & 1) == 0 ? byte >> 4 : byte & 0x0F;
         const std::int64_t n = nibble >= 8 ? nibble - 16 : nibble;
@@ -48,8 +112,7 @@ bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t
         }
         // Floor division by 16384 (an arithmetic shift), then clamped to 16 bits.
         const std::int32_t sample = std::clamp<std::int32_t>(static_cast<std::int32_t>(sum >> 14), -32768, 32767);
-        out[0] = static_cast<std::uint8_t>(sample & 0xFF);
-        out[1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+        Store(out, sample);
         out += stride;
         h2 = h1;
         h1 = sample;
@@ -57,6 +120,36 @@ bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t
     history.h1 = static_cast<std::int16_t>(h1);
     history.h2 = static_cast<std::int16_t>(h2);
     return ok;
+}
+
+bool IsSafe(const std::uint8_t* frame) {
+    const std::int32_t scale = Scale(frame);
+    return scale >= -kSafeScale && scale <= kSafeScale;
+}
+
+// One frame group (one frame per channel, 1 or 2 channels) into `out`.
+bool DecodeGroup(const std::uint8_t* group, std::int64_t channels, AdxHistory* history, std::uint8_t* out) {
+    if (channels == 2) {
+        if (IsSafe(group) && IsSafe(group + adx::kFrameBytes)) {
+            DecodeSafeStereo(group, history, out);
+            return true;
+        }
+        return DecodeCheckedFrame(group, history[0], out, 4) &&
+               DecodeCheckedFrame(group + adx::kFrameBytes, history[1], out + 2, 4);
+    }
+    if (IsSafe(group)) {
+        DecodeSafeFrame(group, history[0], out, 2);
+        return true;
+    }
+    return DecodeCheckedFrame(group, history[0], out, 2);
+}
+
+}  // namespace
+
+bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t* out, std::ptrdiff_t stride) {
+    if (!IsSafe(frame)) return DecodeCheckedFrame(frame, history, out, stride);
+    DecodeSafeFrame(frame, history, out, stride);
+    return true;
 }
 
 std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
@@ -103,9 +196,7 @@ std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffs
             for (std::int64_t g = 0; g < groups; ++g, frame += groupBytes) {
                 const bool whole = remaining >= adx::kFrameSamples;
                 std::uint8_t* target = whole ? write : scratch;
-                bool ok = true;
-                for (std::int64_t k = 0; k < channels && ok; ++k)
-                    ok = DecodeAdxFrame(frame + k * adx::kFrameBytes, history[k], target + 2 * k, stride);
+                const bool ok = DecodeGroup(frame, channels, history, target);
                 if (!whole) std::memcpy(write, scratch, static_cast<std::size_t>(remaining * stride));
                 if (!ok) {
                     wavImage = std::move(image);

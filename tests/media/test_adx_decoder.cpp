@@ -69,6 +69,9 @@ TEST(AdxFrame, DecodesHandComputedSamples) {
         {"exact low", 8192, Nibbles({0xC}), {-32768}},
         {"clamped low", 8192, Nibbles({0xB}), {-32768}},
         {"zero scale keeps silence", 0, Nibbles({7, 7, 7}), {0, 0, 0}},
+        // Either side of the largest scale whose sums cannot leave 32 bits.
+        {"largest safe scale", 5766, Nibbles({15, 0, 7}), {-5766, -10325, 26497}},
+        {"smallest checked scale", 5767, Nibbles({15, 0, 8}), {-5767, -10326, -32768}},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.what);
