@@ -76,12 +76,16 @@ Bytes SwizzleImage(const Bytes& image, int w, int h, int colours) {
         for (int j = pass; j < h; j += 2) {
             const int fromBottom = h + t.r[col] - j;
             const int y = h - 1 - fromBottom;  // the image's rows run from the top
+            // Sizes that are not whole 16 × 4 blocks store zeros for places outside the image.
+            const auto at = [&](int column) -> std::uint8_t {
+                return y >= 0 && y < h && column < w ? image[static_cast<std::size_t>(y * w + column)] : 0;
+            };
             for (int x = 0; x < w; x += 16)
                 for (const auto* base : {&t.a, &t.b}) {
                     int d = (*base)[col];
                     for (int i = 0; i < 4; ++i, b += 4, ++d) {
-                        if (b < stored.size()) stored[b] = image[static_cast<std::size_t>(y * w + x + d)];
-                        if (b + 2 < stored.size()) stored[b + 2] = image[static_cast<std::size_t>(y * w + x + d + 8)];
+                        if (b < stored.size()) stored[b] = at(x + d);
+                        if (b + 2 < stored.size()) stored[b + 2] = at(x + d + 8);
                     }
                 }
             col = col + 2 < 8 ? col + 2 : col - 6;
