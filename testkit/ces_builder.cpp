@@ -21,24 +21,24 @@ std::int16_t ToSample(double v) {
 
 }  // namespace
 
-Bytes BuildCesSound(const CesSoundSpec& spec) {
-    const std::size_t k = std::max(spec.left.size(), spec.right.size());
+Bytes BuildCesSound(const CesSoundSpec& content) {
+    const std::size_t k = std::max(content.left.size(), content.right.size());
     const auto b = static_cast<std::int32_t>(32 * k + 32);
-    const std::int32_t end = spec.dataOffset + b;
+    const std::int32_t end = content.dataOffset + b;
     const std::int32_t length = (end + 2047) / 2048 * 2048;
     Bytes out(static_cast<std::size_t>(length), 0);
     for (std::size_t i = 0; i < 704; ++i) out[i] = static_cast<std::uint8_t>(i * 7 + 3);
     WriteInt32LE(out, 16, length);
     WriteInt32LE(out, 288, b);
     WriteInt32LE(out, 360, 0);
-    WriteInt16LE(out, 364, static_cast<std::int16_t>(spec.rate));
+    WriteInt16LE(out, 364, static_cast<std::int16_t>(content.rate));
     WriteInt32LE(out, 368, b / 2);
     WriteInt32LE(out, 644, b);
     WriteInt32LE(out, 648, b % 64 == 0 ? b : b + b % 64 + 64);
-    WriteInt32LE(out, 652, spec.dataOffset);
+    WriteInt32LE(out, 652, content.dataOffset);
     for (std::size_t ch = 0; ch < 2; ++ch) {
-        const auto& blocks = ch == 0 ? spec.left : spec.right;
-        std::size_t at = static_cast<std::size_t>(spec.dataOffset) + ch * static_cast<std::size_t>(b / 2) + 16;
+        const auto& blocks = ch == 0 ? content.left : content.right;
+        std::size_t at = static_cast<std::size_t>(content.dataOffset) + ch * static_cast<std::size_t>(b / 2) + 16;
         for (const CesBlock& block : blocks) {
             std::copy(block.begin(), block.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
             at += 16;
@@ -48,8 +48,8 @@ Bytes BuildCesSound(const CesSoundSpec& spec) {
 }
 
 Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right, std::uint16_t rate) {
-    CesSoundSpec spec;
-    spec.rate = rate;
+    CesSoundSpec content;
+    content.rate = rate;
     const std::size_t blocks = (left.size() + 27) / 28;
     CesEncodeState state[2];
     for (std::size_t b = 0; b < blocks; ++b) {
@@ -63,10 +63,10 @@ Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<st
             CesBlock block{};
             EncodeBlock(x[ch], state[ch], block.data());
             block[1] = flag;
-            (ch == 0 ? spec.left : spec.right).push_back(block);
+            (ch == 0 ? content.left : content.right).push_back(block);
         }
     }
-    return BuildCesSound(spec);
+    return BuildCesSound(content);
 }
 
 CesBlock MakeCesBlock(std::uint8_t filterShift, std::uint8_t flag, const std::array<std::uint8_t, 28>& nibbles) {

@@ -23,7 +23,7 @@ struct CesSoundSpec {
 // A CES sound laid out as the game stores it: a head whose uninterpreted bytes hold a
 // counting pattern (so that a lost or moved byte shows), the length and offset fields, the
 // zeros up to P, both regions each behind a lead block, zeros up to a multiple of 2048.
-Bytes BuildCesSound(const CesSoundSpec& spec);
+Bytes BuildCesSound(const CesSoundSpec& content);
 
 // A CES sound of the two channels (equal length) encoded block by block as the encoder does,
 // the last block padded with silence, flags 6, 2 ... 2, 3.

@@ -176,12 +176,12 @@ struct CesFile {
 };
 
 TEST(CesDecode, BuildsAStereoImageWithBothRegionsInterleaved) {
-    CesSoundSpec spec;
-    spec.dataOffset = 1024;
-    spec.rate = 44100;  // above 32767: the field is read without sign
-    spec.left = {MakeCesBlock(0x0C, 6, Nibbles({1, 2})), MakeCesBlock(0x0C, 3, Nibbles({3}))};
-    spec.right = {MakeCesBlock(0x0C, 6, Nibbles({0xF, 0xE})), MakeCesBlock(0x0C, 3, Nibbles({0xD}))};
-    const Bytes ces = BuildCesSound(spec);
+    CesSoundSpec content;
+    content.dataOffset = 1024;
+    content.rate = 44100;  // above 32767: the field is read without sign
+    content.left = {MakeCesBlock(0x0C, 6, Nibbles({1, 2})), MakeCesBlock(0x0C, 3, Nibbles({3}))};
+    content.right = {MakeCesBlock(0x0C, 6, Nibbles({0xF, 0xE})), MakeCesBlock(0x0C, 3, Nibbles({0xD}))};
+    const Bytes ces = BuildCesSound(content);
     CesFile f;
     Bytes file(100, 0xAA);  // the sound sits at offset 100 of a larger file
     file.insert(file.end(), ces.begin(), ces.end());
@@ -209,10 +209,10 @@ TEST(CesDecode, BuildsAStereoImageWithBothRegionsInterleaved) {
 }
 
 TEST(CesDecode, PartialBlockAtTheEndOfARegionIsLeftOut) {
-    CesSoundSpec spec;
-    spec.left = {MakeCesBlock(0x0C, 6, Nibbles({5}))};
-    spec.right = spec.left;
-    Bytes ces = BuildCesSound(spec);
+    CesSoundSpec content;
+    content.left = {MakeCesBlock(0x0C, 6, Nibbles({5}))};
+    content.right = content.left;
+    Bytes ces = BuildCesSound(content);
     WriteInt32LE(ces, 288, 32 + 48);  // L / 2 = 24: one whole block and 8 bytes
     WriteInt32LE(ces, 368, 40);
     CesFile f;
@@ -224,10 +224,10 @@ TEST(CesDecode, PartialBlockAtTheEndOfARegionIsLeftOut) {
 }
 
 TEST(CesDecode, HeadsThatDoNotFitTheFileAreRefusedWithoutTouchingTheImage) {
-    CesSoundSpec spec;
-    spec.left = {MakeCesBlock(0x0C, 6, Nibbles({1})), MakeCesBlock(0x0C, 3, Nibbles({1}))};
-    spec.right = spec.left;
-    const Bytes good = BuildCesSound(spec);  // P 704, B 96, length 2048
+    CesSoundSpec content;
+    content.left = {MakeCesBlock(0x0C, 6, Nibbles({1})), MakeCesBlock(0x0C, 3, Nibbles({1}))};
+    content.right = content.left;
+    const Bytes good = BuildCesSound(content);  // P 704, B 96, length 2048
     struct Case {
         const char* what;
         std::int64_t field;  // -1: no change
@@ -320,12 +320,12 @@ TEST(CesEncode, HeadFieldsRegionsFlagsAndPaddingFollowTheSampleCount) {
         std::vector<std::int16_t> samples(c.frames * static_cast<std::size_t>(c.channels));
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i % 7) * 900 - 2700);
         ASSERT_TRUE(WriteFile(wavPath, BuildPcmWav(c.channels, 11025, samples)));
-        CesSoundSpec spec;
-        spec.dataOffset = c.dataOffset;
-        spec.rate = 22050;
-        spec.left.assign(5, MakeCesBlock(0x3A, 2, Nibbles({9, 9, 9})));  // old sound, longer
-        spec.right = spec.left;
-        const Bytes templ = BuildCesSound(spec);
+        CesSoundSpec content;
+        content.dataOffset = c.dataOffset;
+        content.rate = 22050;
+        content.left.assign(5, MakeCesBlock(0x3A, 2, Nibbles({9, 9, 9})));  // old sound, longer
+        content.right = content.left;
+        const Bytes templ = BuildCesSound(content);
         ASSERT_TRUE(WriteFile(cesPath, templ));
 
         ASSERT_EQ(EncodeWavToCes(wavPath, cesPath), c.fileLength) << c.what;
@@ -441,10 +441,10 @@ TEST(CesEncode, RoundTripKeepsSpeechAndMusic) {
 
 TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
     const std::vector<std::int16_t> samples(100, 1000);
-    CesSoundSpec spec;
-    spec.left = {MakeCesBlock(0x1C, 6, Nibbles({1}))};
-    spec.right = spec.left;
-    const Bytes goodCes = BuildCesSound(spec);
+    CesSoundSpec content;
+    content.left = {MakeCesBlock(0x1C, 6, Nibbles({1}))};
+    content.right = content.left;
+    const Bytes goodCes = BuildCesSound(content);
     const Bytes goodWav = BuildPcmWav(1, 24000, samples);
     auto withField = [](Bytes b, std::int64_t at, std::int32_t v) {
         WriteInt32LE(b, at, v);

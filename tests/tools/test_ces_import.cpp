@@ -18,12 +18,12 @@ using testkit::WriteFile;
 
 // A CES file as the game keeps it: a CES sound inside a wrapper with the CES tag.
 Bytes WrappedCes(std::uint16_t rate = 24000) {
-    testkit::CesSoundSpec spec;
-    spec.rate = rate;
-    spec.left.assign(3, testkit::MakeCesBlock(0x1C, 2, {}));
-    spec.right = spec.left;
+    testkit::CesSoundSpec content;
+    content.rate = rate;
+    content.left.assign(3, testkit::MakeCesBlock(0x1C, 2, {}));
+    content.right = content.left;
     Bytes wrapped;
-    EXPECT_GT(DeflateBufferToWrapper(testkit::BuildCesSound(spec), wrapper::kTagCesSound, wrapped), 0);
+    EXPECT_GT(DeflateBufferToWrapper(testkit::BuildCesSound(content), wrapper::kTagCesSound, wrapped), 0);
     return wrapped;
 }
 

@@ -27,11 +27,11 @@ T* Find(QWidget& form, const char* name) {
 }
 
 Bytes WrappedCes() {
-    CesSoundSpec spec;
-    spec.left.assign(2, MakeCesBlock(0x0C, 2, {}));
-    spec.right = spec.left;
+    CesSoundSpec content;
+    content.left.assign(2, MakeCesBlock(0x0C, 2, {}));
+    content.right = content.left;
     Bytes wrapped;
-    DeflateBufferToWrapper(BuildCesSound(spec), wrapper::kTagCesSound, wrapped);
+    DeflateBufferToWrapper(BuildCesSound(content), wrapper::kTagCesSound, wrapped);
     return wrapped;
 }
 

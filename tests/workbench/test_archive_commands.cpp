@@ -1,0 +1,123 @@
+// Export and import by name: hostile names from the archive stay inside the chosen folder,
+// files round-trip under their safe names, and archive paths find sub-files across levels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/afs_builder.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/safe_names.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(SafeFileName, PlainNamesStayAndPathsBecomeNames) {
+    const struct {
+        const char* name;
+        int index;
+        const char* expect;
+    } cases[] = {
+        {"e_pad.bin", 0, "e_pad.bin"},
+        {"SUB.AFS", 1, "SUB.AFS"},
+        {"a.b.c", 2, "a.b.c"},
+        {"../../etc/passwd", 3, "______etc_passwd"},
+        {"..", 4, "__"},
+        {"...", 5, "__."},
+        {".", 6, "SUBFILE_0006"},
+        {"", 7, "SUBFILE_0007"},
+        {"/abs", 8, "_abs"},
+        {"C:\\win\\x.bin", 9, "C__win_x.bin"},
+        {"a\tb\nc", 10, "a_b_c"},
+        {"sub/..", 12345, "sub___"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.name, c.index), c.expect) << c.name;
+}
+
+struct HostileArchive {
+    TempDir dir;
+    std::string path = dir.File("x.afs");
+    std::string out = dir.File("out/");
+    HostileArchive() {
+        AfsBuilder b;
+        b.Add("../escape.bin", Pattern(10, 1)).Add("/tmp/abs.bin", Pattern(20, 2)).Add("", Pattern(30, 3)).Add("ok.bin", Pattern(40, 4));
+        WriteFile(path, b.Build());
+        fs::create_directory(dir.File("out"));
+        EXPECT_TRUE(OpenArchiveNest(path));
+    }
+    clsAfsFile& Root() { return *g_Archives[0].oArchive; }
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+            all.push_back(fs::relative(e.path(), dir.Path()).string());
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+};
+
+TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
+    HostileArchive h;
+    std::vector<std::string> failed;
+    EXPECT_EQ(ExportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&](const std::string& p) { failed.push_back(p); }), 4);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(h.Listing(), (std::vector<std::string>{"out", "out/SUBFILE_0002", "out/___escape.bin", "out/_tmp_abs.bin",
+                                                     "out/ok.bin", "x.afs"}));
+    EXPECT_EQ(ReadFile(h.out + "___escape.bin"), Pattern(10, 1));
+
+    // Changed files come back in under the same names; a missing one is reported.
+    WriteFile(h.out + "_tmp_abs.bin", Pattern(20, 99));
+    fs::remove(h.out + "ok.bin");
+    int noRoom = 0;
+    EXPECT_EQ(ImportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
+                             [&](const std::string& p) { failed.push_back(p); }),
+              3);
+    EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
+    EXPECT_EQ(noRoom, 0);
+    ASSERT_TRUE(OpenArchiveNest(h.path));
+    ASSERT_TRUE(h.Root().ExtractSingleFile(1, h.dir.File("check")));
+    EXPECT_EQ(ReadFile(h.dir.File("check")), Pattern(20, 99));
+}
+
+TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
+    HostileArchive h;
+    fs::create_directory(h.out + "ok.bin");  // a folder where the file should go
+    std::vector<std::string> failed;
+    EXPECT_EQ(ExportSubFiles(h.Root(), {0, 3, 1}, h.out, [&](const std::string& p) { failed.push_back(p); }), 2);
+    EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
+}
+
+TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
+    TempDir dir;
+    AfsBuilder l2;
+    l2.Add("leaf.bin", Pattern(3));
+    AfsBuilder l1;
+    l1.Add("x.bin", Pattern(1)).AddArchive("L2.AFS", l2);
+    AfsBuilder root;
+    root.Add("a.bin", Pattern(2)).AddArchive("L1.AFS", l1);
+    WriteFile(dir.File("n.afs"), root.Build());
+    ASSERT_TRUE(OpenArchiveNest(dir.File("n.afs")));
+    const struct {
+        const char* path;
+        bool found;
+        const char* name;
+        int archive;  // FindArchive
+    } cases[] = {
+        {"0", true, "a.bin", -1},     {"1", true, "L1.AFS", 1},      {"1/1", true, "L2.AFS", 2},
+        {"1/1/0", true, "leaf.bin", -1}, {"2", false, "", -1},       {"0/0", false, "", -1},
+        {"1/1/0/0", false, "", -1},   {"", false, "", 0},           {"1/", false, "", -1},
+        {"/1", false, "", -1},        {"-1", false, "", -1},         {"1x", false, "", -1},
+        {"99999999999", false, "", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::int32_t k = -5, i = -5;
+        ASSERT_EQ(FindSubFile(c.path, k, i), c.found);
+        if (c.found) EXPECT_EQ(g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileName(i), c.name);
+        EXPECT_EQ(FindArchive(c.path), c.archive);
+    }
+}
+
+}  // namespace
