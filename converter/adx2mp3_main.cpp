@@ -1,0 +1,4 @@
+// adx2mp3 ADX MP3: decodes an ADX stream and encodes it as an MP3 file.
+#include "converter/adx2mp3.h"
+
+int main(int argc, char** argv) { return mirelant::Adx2Mp3Main(argc, argv); }

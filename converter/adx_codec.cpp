@@ -1,0 +1,199 @@
+#include "converter/adx_codec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace mirelant {
+
+namespace {
+
+constexpr char kSignature[] = "(c)CRI";
+constexpr std::uint8_t kEncodingFixedCoefficients = 3;
+constexpr std::uint16_t kCutOffHz = 500;
+constexpr std::uint8_t kHeaderVersion = 3;
+// Offsets of the version 3 loop fields.
+constexpr std::size_t kLoopFlagOffset = 0x18;
+constexpr std::size_t kLoopFieldsEnd = 0x2C;
+
+std::uint32_t BE16(std::span<const std::uint8_t> b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
+std::uint32_t BE32(std::span<const std::uint8_t> b, std::size_t at) {
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+void PutBE16(Bytes& b, std::size_t at, std::uint32_t v) {
+    b[at] = static_cast<std::uint8_t>(v >> 8);
+    b[at + 1] = static_cast<std::uint8_t>(v);
+}
+void PutBE32(Bytes& b, std::size_t at, std::uint32_t v) {
+    PutBE16(b, at, v >> 16);
+    PutBE16(b, at + 2, v);
+}
+
+std::int32_t Predict(const AdxHistory& h) { return kAdxCoef1 * h.h1 - kAdxCoef2 * h.h2; }
+
+std::int32_t Reconstruct(int nibble, int scale, std::int32_t prediction) {
+    const std::int64_t sum = std::int64_t{nibble} * 16384 * scale + prediction;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum >> 14, -32768, 32767));
+}
+
+// Quantises one frame with `scale` from `history`, as the decoder will rebuild it. Returns the
+// squared error; fills `nibbles` (32 values) and advances `history` to the frame's end.
+std::int64_t QuantiseFrame(const std::int16_t* x, AdxHistory& history, int scale, std::int8_t* nibbles) {
+    std::int64_t error = 0;
+    for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
+        const std::int32_t prediction = Predict(history);
+        int best = 0;
+        std::int32_t bestValue = Reconstruct(0, scale, prediction);
+        if (scale > 0) {
+            // The two nibbles around the wanted step; the floor in the decoder can favour either.
+            const double wanted = (std::int64_t{x[i]} * 16384 - prediction) / (16384.0 * scale);
+            best = static_cast<int>(std::clamp(std::floor(wanted), -8.0, 7.0));
+            bestValue = Reconstruct(best, scale, prediction);
+            if (best < 7) {
+                const std::int32_t above = Reconstruct(best + 1, scale, prediction);
+                if (std::abs(above - x[i]) < std::abs(bestValue - x[i])) {
+                    best += 1;
+                    bestValue = above;
+                }
+            }
+        }
+        const std::int64_t d = bestValue - x[i];
+        error += d * d;
+        nibbles[i] = static_cast<std::int8_t>(best);
+        history.h2 = history.h1;
+        history.h1 = bestValue;
+    }
+    return error;
+}
+
+}  // namespace
+
+bool ParseAdxHeader(std::span<const std::uint8_t> stream, AdxHeader& header, std::string& error) {
+    if (stream.size() < 16 || stream[0] != 0x80 || stream[1] != 0x00) {
+        error = "not an ADX stream (it does not begin with 0x80 0x00)";
+        return false;
+    }
+    const std::uint32_t x = BE16(stream, 2);
+    if (x < 2 || x - 2 > stream.size() || 6 > stream.size() - (x - 2) ||
+        std::memcmp(stream.data() + (x - 2), kSignature, 6) != 0) {
+        error = "not an ADX stream (no \"(c)CRI\" signature at offset " + std::to_string(x >= 2 ? x - 2 : 0) + ")";
+        return false;
+    }
+    AdxHeader h;
+    h.firstFrameOffset = x + 4;
+    h.channels = stream[7];
+    h.sampleRate = BE32(stream, 8);
+    h.totalSamples = BE32(stream, 12);
+    if (h.channels != 1 && h.channels != 2) {
+        error = "the stream has " + std::to_string(h.channels) + " channels; only mono and stereo are supported";
+        return false;
+    }
+    if (x - 2 >= kLoopFieldsEnd && stream[0x12] == kHeaderVersion && BE32(stream, kLoopFlagOffset) != 0) {
+        h.looping = true;
+        h.loopStartSample = BE32(stream, 0x1C);
+        h.loopStartByte = BE32(stream, 0x20);
+        h.loopEndSample = BE32(stream, 0x24);
+        h.loopEndByte = BE32(stream, 0x28);
+    }
+    header = h;
+    return true;
+}
+
+Bytes MakeAdxHeader(int channels, std::uint32_t sampleRate, std::uint32_t totalSamples, bool looping) {
+    Bytes h(kAdxEncodedDataOffset, 0);
+    const std::uint32_t x = kAdxEncodedDataOffset - 4;
+    h[0] = 0x80;
+    PutBE16(h, 2, x);
+    h[4] = kEncodingFixedCoefficients;
+    h[5] = kAdxFrameBytes;
+    h[6] = 4;
+    h[7] = static_cast<std::uint8_t>(channels);
+    PutBE32(h, 8, sampleRate);
+    PutBE32(h, 12, totalSamples);
+    PutBE16(h, 0x10, kCutOffHz);
+    h[0x12] = kHeaderVersion;
+    if (looping) {
+        const std::uint64_t frames = (std::uint64_t{totalSamples} + kAdxSamplesPerFrame - 1) / kAdxSamplesPerFrame;
+        const std::uint64_t end = kAdxEncodedDataOffset + frames * kAdxFrameBytes * static_cast<std::uint64_t>(channels);
+        PutBE16(h, 0x14, 0);  // samples added to align the loop start: none, it is sample 0
+        PutBE16(h, 0x16, 1);
+        PutBE32(h, kLoopFlagOffset, 1);
+        PutBE32(h, 0x1C, 0);
+        PutBE32(h, 0x20, kAdxEncodedDataOffset);
+        PutBE32(h, 0x24, totalSamples);
+        PutBE32(h, 0x28, static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu)));
+    }
+    std::memcpy(h.data() + (x - 2), kSignature, 6);
+    return h;
+}
+
+void DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::int16_t* out, std::size_t stride) {
+    const auto scale = static_cast<std::int16_t>((frame[0] << 8) | frame[1]);
+    for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
+        const std::uint8_t byte = frame[2 + i / 2];
+        int nibble = (i % 2 == 0) ? (byte >> 4) : (byte & 0x0F);
+        if (nibble >= 8) nibble -= 16;
+        const std::int64_t sum = std::int64_t{nibble} * 16384 * scale + std::int64_t{kAdxCoef1} * history.h1 -
+                                 std::int64_t{kAdxCoef2} * history.h2;
+        const auto sample = static_cast<std::int16_t>(std::clamp<std::int64_t>(sum >> 14, -32768, 32767));
+        out[i * stride] = sample;
+        history.h2 = history.h1;
+        history.h1 = sample;
+    }
+}
+
+void AdxFrameEncoder::Encode(const std::int16_t* samples, std::uint8_t* frame) {
+    // An open-loop look at the frame gives the size of the prediction error; the scales around
+    // it are then tried with the decoder's own rebuilding, and the best one kept.
+    AdxHistory look = m_history;
+    double largest = 0;
+    for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
+        const double residual = samples[i] - Predict(look) / 16384.0;
+        largest = std::max(largest, std::abs(residual));
+        look.h2 = look.h1;
+        look.h1 = samples[i];
+    }
+    const double base = std::max(1.0, std::ceil(largest / 7.0));
+    int bestScale = 1;
+    std::int64_t bestError = std::numeric_limits<std::int64_t>::max();
+    std::int8_t nibbles[kAdxSamplesPerFrame];
+    for (double f : {0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.6, 2.0}) {
+        const int scale = std::clamp(static_cast<int>(std::lround(base * f)), 1, kAdxMaxScale);
+        AdxHistory trial = m_history;
+        const std::int64_t error = QuantiseFrame(samples, trial, scale, nibbles);
+        if (error < bestError) {
+            bestError = error;
+            bestScale = scale;
+        }
+    }
+    QuantiseFrame(samples, m_history, bestScale, nibbles);
+    frame[0] = static_cast<std::uint8_t>(bestScale >> 8);
+    frame[1] = static_cast<std::uint8_t>(bestScale);
+    for (int i = 0; i < kAdxSamplesPerFrame; i += 2)
+        frame[2 + i / 2] = static_cast<std::uint8_t>(((nibbles[i] & 0x0F) << 4) | (nibbles[i + 1] & 0x0F));
+}
+
+std::vector<std::int16_t> DecodeAdxStream(std::span<const std::uint8_t> stream, const AdxHeader& header) {
+    const auto channels = static_cast<std::size_t>(header.channels);
+    const std::size_t group = kAdxFrameBytes * channels;
+    const std::size_t wholeFrames =
+        stream.size() > header.firstFrameOffset ? (stream.size() - header.firstFrameOffset) / group : 0;
+    const std::uint64_t samples =
+        std::min<std::uint64_t>(header.totalSamples, std::uint64_t{wholeFrames} * kAdxSamplesPerFrame);
+    std::vector<std::int16_t> out(static_cast<std::size_t>(samples) * channels);
+    AdxHistory history[2];
+    std::int16_t block[2 * kAdxSamplesPerFrame];
+    std::size_t done = 0;
+    for (std::size_t f = 0; done < samples; ++f) {
+        const std::uint8_t* frame = stream.data() + header.firstFrameOffset + f * group;
+        for (std::size_t ch = 0; ch < channels; ++ch)
+            DecodeAdxFrame(frame + ch * kAdxFrameBytes, history[ch], block + ch, channels);
+        const std::size_t count = std::min<std::uint64_t>(samples - done, kAdxSamplesPerFrame);
+        std::copy_n(block, count * channels, out.begin() + static_cast<std::ptrdiff_t>(done * channels));
+        done += count;
+    }
+    return out;
+}
+
+}  // namespace mirelant

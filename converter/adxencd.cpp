@@ -1,0 +1,231 @@
+#include "converter/adxencd.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <samplerate.h>
+
+#include "converter/adx_codec.h"
+#include "converter/output_file.h"
+#include "converter/wav_reader.h"
+
+namespace mirelant {
+
+namespace {
+
+constexpr std::size_t kBlockFrames = 4096;
+constexpr const char* kUsage =
+    "usage: adxencd WAV ADX [-sf11025|-sf22050|-sf44100] [-ch0|-ch1|-ch2|-ch3] [-lpa]\n"
+    "  -sfRATE  resample to RATE Hz\n"
+    "  -ch0     left channel only      -ch1  right channel only\n"
+    "  -ch2     stereo                 -ch3  mono mix (left + right) / 2\n"
+    "  -lpa     loop the whole stream\n";
+
+// Collects samples into 32-sample frames per channel and writes each frame group as it fills.
+class FrameWriter {
+public:
+    FrameWriter(OutputFile& out, int channels) : m_out(out), m_channels(channels) {}
+
+    bool Push(const std::int16_t* interleaved, std::size_t frames) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            for (int ch = 0; ch < m_channels; ++ch) m_pending[ch][m_fill] = interleaved[i * m_channels + ch];
+            if (++m_fill == kAdxSamplesPerFrame && !WriteGroup()) return false;
+            ++m_total;
+        }
+        return true;
+    }
+    // Writes the last, partly filled frame group (padded with silence).
+    bool Finish() {
+        if (m_fill == 0) return true;
+        for (int ch = 0; ch < m_channels; ++ch) std::fill(m_pending[ch].begin() + m_fill, m_pending[ch].end(), 0);
+        return WriteGroup();
+    }
+    std::uint64_t TotalSamples() const { return m_total; }
+
+private:
+    bool WriteGroup() {
+        std::uint8_t group[2 * kAdxFrameBytes];
+        for (int ch = 0; ch < m_channels; ++ch) m_encoders[ch].Encode(m_pending[ch].data(), group + ch * kAdxFrameBytes);
+        m_fill = 0;
+        return m_out.Write(group, static_cast<std::size_t>(kAdxFrameBytes * m_channels));
+    }
+
+    OutputFile& m_out;
+    int m_channels;
+    std::array<std::array<std::int16_t, kAdxSamplesPerFrame>, 2> m_pending{};
+    std::array<AdxFrameEncoder, 2> m_encoders;
+    int m_fill = 0;
+    std::uint64_t m_total = 0;
+};
+
+int OutputChannels(ChannelChoice choice, int inputChannels) {
+    switch (choice) {
+        case ChannelChoice::Keep: return inputChannels;
+        case ChannelChoice::Stereo: return 2;
+        default: return 1;
+    }
+}
+
+// Rearranges `frames` input frames into the chosen layout.
+void MapChannels(const std::int16_t* in, int inChannels, std::size_t frames, ChannelChoice choice, std::int16_t* out) {
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::int16_t left = in[i * inChannels];
+        const std::int16_t right = inChannels == 2 ? in[i * inChannels + 1] : left;
+        switch (choice) {
+            case ChannelChoice::Keep:
+                out[i * inChannels] = left;
+                if (inChannels == 2) out[i * 2 + 1] = right;
+                break;
+            case ChannelChoice::Left: out[i] = left; break;
+            case ChannelChoice::Right: out[i] = right; break;
+            case ChannelChoice::Stereo:
+                out[i * 2] = left;
+                out[i * 2 + 1] = right;
+                break;
+            case ChannelChoice::Mix: out[i] = static_cast<std::int16_t>((left + right) / 2); break;
+        }
+    }
+}
+
+struct ResamplerDeleter {
+    void operator()(SRC_STATE* s) const { src_delete(s); }
+};
+
+}  // namespace
+
+bool ParseAdxEncodeOptions(const std::vector<std::string>& args, AdxEncodeOptions& options, std::string& error) {
+    AdxEncodeOptions parsed;
+    bool haveRate = false, haveChannels = false;
+    for (const std::string& a : args) {
+        if (a == "-lpa" && !parsed.looping) {
+            parsed.looping = true;
+        } else if ((a == "-sf11025" || a == "-sf22050" || a == "-sf44100") && !haveRate) {
+            parsed.sampleRate = static_cast<std::uint32_t>(std::stoul(a.substr(3)));
+            haveRate = true;
+        } else if (a.size() == 4 && a.starts_with("-ch") && a[3] >= '0' && a[3] <= '3' && !haveChannels) {
+            parsed.channels = static_cast<ChannelChoice>(a[3] - '0');
+            haveChannels = true;
+        } else {
+            const bool known = a == "-lpa" || a == "-sf11025" || a == "-sf22050" || a == "-sf44100" ||
+                               (a.size() == 4 && a.starts_with("-ch") && a[3] >= '0' && a[3] <= '3');
+            error = known ? "option '" + a + "' repeats or contradicts an earlier option" : "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    options = parsed;
+    return true;
+}
+
+bool EncodeWavToAdx(const std::string& wavPath, const std::string& adxPath, const AdxEncodeOptions& options,
+                    std::string& error, std::string& warning) {
+    WavReader wav;
+    if (!wav.Open(wavPath)) {
+        error = wav.Error();
+        return false;
+    }
+    if (IsSameExistingFile(wavPath, adxPath)) {
+        error = "the ADX file would replace the WAV file it is made from";
+        return false;
+    }
+    const int inChannels = wav.Channels();
+    const int outChannels = OutputChannels(options.channels, inChannels);
+    const std::uint32_t outRate = options.sampleRate != 0 ? options.sampleRate : wav.SampleRate();
+
+    OutputFile adx;
+    if (!adx.Open(adxPath)) {
+        error = adx.Error();
+        return false;
+    }
+    // The header is completed once the number of samples is known.
+    const Bytes placeholder(kAdxEncodedDataOffset, 0);
+    adx.Write(placeholder.data(), placeholder.size());
+    FrameWriter frames(adx, outChannels);
+
+    std::unique_ptr<SRC_STATE, ResamplerDeleter> resampler;
+    const double ratio = static_cast<double>(outRate) / wav.SampleRate();
+    if (outRate != wav.SampleRate()) {
+        int srcError = 0;
+        resampler.reset(src_new(SRC_SINC_BEST_QUALITY, outChannels, &srcError));
+        if (!resampler || src_is_valid_ratio(ratio) == 0) {
+            error = std::string("cannot resample from ") + std::to_string(wav.SampleRate()) + " Hz to " +
+                    std::to_string(outRate) + " Hz: " + src_strerror(srcError);
+            return false;
+        }
+    }
+
+    std::vector<std::int16_t> raw(kBlockFrames * 2), mapped(kBlockFrames * 2);
+    std::vector<float> floatIn(kBlockFrames * 2);
+    // Room for the largest ratio (44100 from 8000 and below is more than five) plus the filter's tail.
+    const std::size_t outCapacity = static_cast<std::size_t>(kBlockFrames * std::max(1.0, ratio)) + 1024;
+    std::vector<float> floatOut(outCapacity * 2);
+    std::vector<std::int16_t> shortOut(outCapacity * 2);
+    bool ok = true;
+    bool atEnd = false;
+    while (ok && !atEnd) {
+        const std::size_t got = wav.Read(raw.data(), kBlockFrames);
+        atEnd = got == 0;
+        MapChannels(raw.data(), inChannels, got, options.channels, mapped.data());
+        if (!resampler) {
+            ok = frames.Push(mapped.data(), got);
+            continue;
+        }
+        src_short_to_float_array(mapped.data(), floatIn.data(), static_cast<int>(got * outChannels));
+        SRC_DATA data{};
+        data.data_in = floatIn.data();
+        data.input_frames = static_cast<long>(got);
+        data.src_ratio = ratio;
+        data.end_of_input = atEnd ? 1 : 0;
+        // At the end, keep asking until the filter has given out everything it holds.
+        do {
+            data.data_out = floatOut.data();
+            data.output_frames = static_cast<long>(outCapacity);
+            if (const int e = src_process(resampler.get(), &data); e != 0) {
+                error = std::string("resampling failed: ") + src_strerror(e);
+                return false;
+            }
+            src_float_to_short_array(floatOut.data(), shortOut.data(), static_cast<int>(data.output_frames_gen * outChannels));
+            ok = frames.Push(shortOut.data(), static_cast<std::size_t>(data.output_frames_gen));
+            data.data_in += data.input_frames_used * outChannels;
+            data.input_frames -= data.input_frames_used;
+            if (data.input_frames_used == 0 && data.output_frames_gen == 0 && !atEnd) break;
+        } while (ok && (data.input_frames > 0 || (atEnd && data.output_frames_gen > 0)));
+    }
+    if (ok) ok = frames.Finish();
+    if (ok && frames.TotalSamples() > 0xFFFFFFFFull) {
+        error = "the ADX stream would hold more samples than its header can count";
+        return false;
+    }
+    if (ok) {
+        const Bytes header = MakeAdxHeader(outChannels, outRate, static_cast<std::uint32_t>(frames.TotalSamples()),
+                                           options.looping);
+        ok = adx.WriteAt(0, header.data(), header.size());
+    }
+    if (!ok || !adx.Commit()) {
+        error = adx.Error().empty() ? "cannot write '" + adxPath + "'" : adx.Error();
+        return false;
+    }
+    if (wav.CutShort()) warning = "'" + wavPath + "' ends before its data chunk does; the samples present were encoded";
+    return true;
+}
+
+int AdxEncdMain(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    AdxEncodeOptions options;
+    std::string error, warning;
+    if (!ParseAdxEncodeOptions(std::vector<std::string>(argv + 3, argv + argc), options, error)) {
+        std::fprintf(stderr, "adxencd: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (!EncodeWavToAdx(argv[1], argv[2], options, error, warning)) {
+        std::fprintf(stderr, "adxencd: %s\n", error.c_str());
+        return 1;
+    }
+    if (!warning.empty()) std::fprintf(stderr, "adxencd: warning: %s\n", warning.c_str());
+    return 0;
+}
+
+}  // namespace mirelant

@@ -1,0 +1,21 @@
+// Mirelant: sets the application title, shows the converter's window and runs until it closes.
+#include <QApplication>
+
+#include "converter/gui/conversion.h"
+#include "converter/gui/converter_services.h"
+#include "converter/gui/frm_conversor.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mirelant"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(mirelant::kAppTitle));
+    int result = 0;
+    {
+        mirelant::Tfrm_conversor frm_conversor;
+        frm_conversor.show();
+        result = QApplication::exec();
+    }
+    // A WAV being written when the window closed is finished rather than cut off.
+    mirelant::Conversion::WaitForAll();
+    return result;
+}

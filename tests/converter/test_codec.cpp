@@ -1,0 +1,278 @@
+// The companion programs' codec: the encoder against both decoders, the limits it keeps, the
+// header it writes, the WAV reader's chunk walking and the encoder's option parsing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "converter/adx_codec.h"
+#include "converter/adxencd.h"
+#include "converter/u_adx2wav_alg.h"
+#include "converter/wav_reader.h"
+#include "tests/converter/adx_fixtures.h"
+
+using namespace mirelant;
+using namespace mirelant::test;
+
+namespace {
+
+// Encodes one channel and returns the frames.
+Bytes EncodeChannel(const Samples& signal) {
+    AdxFrameEncoder encoder;
+    Bytes frames;
+    for (std::size_t at = 0; at < signal.size(); at += 32) {
+        std::int16_t block[32] = {};
+        std::copy_n(signal.begin() + static_cast<std::ptrdiff_t>(at), std::min<std::size_t>(32, signal.size() - at), block);
+        std::uint8_t frame[18];
+        encoder.Encode(block, frame);
+        frames.insert(frames.end(), frame, frame + 18);
+    }
+    return frames;
+}
+
+Samples DecodeFullGain(const Bytes& frames, std::size_t count) {
+    Samples out(frames.size() / 18 * 32);
+    AdxHistory history;
+    for (std::size_t f = 0; f < frames.size() / 18; ++f) DecodeAdxFrame(&frames[f * 18], history, &out[f * 32], 1);
+    out.resize(count);
+    return out;
+}
+
+Samples DecodeHalfGain(const Bytes& frames, std::size_t count) {
+    Samples out(frames.size() / 18 * 32);
+    ChannelHistory history;
+    for (std::size_t f = 0; f < frames.size() / 18; ++f) DecodeConverterFrame(&frames[f * 18], history, &out[f * 32]);
+    out.resize(count);
+    return out;
+}
+
+Samples Noise(std::size_t n, int amplitude, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> d(-amplitude, amplitude);
+    Samples s(n);
+    for (auto& v : s) v = static_cast<std::int16_t>(d(random));
+    return s;
+}
+
+}  // namespace
+
+TEST(AdxEncoder, BothDecodersGetTheSignalBack) {
+    struct Case {
+        const char* name;
+        Samples signal;
+        double minFullGainDb, minConverterDb;
+    } cases[] = {
+        {"speech-like tones at half scale", TwoTones(22050, 22050, 440, 3000, 0.5), 30, 30},
+        {"near full scale", TwoTones(22050, 44100, 200, 5000, 0.98), 30, 30},
+        // At half gain the floor's rounding builds up through the predictor into a small offset,
+        // which only a very quiet signal notices.
+        {"quiet", TwoTones(22050, 22050, 300, 1200, 0.01), 40, 8},
+        {"white noise", Noise(22050, 12000, 7), 13, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes frames = EncodeChannel(c.signal);
+        const double full = SnrDb(c.signal, DecodeFullGain(frames, c.signal.size()));
+        // The converter's own decoder gives half the amplitude.
+        const double half = SnrDb(c.signal, DecodeHalfGain(frames, c.signal.size()), 2.0);
+        std::printf("  %-32s full gain %.1f dB, converter (x2) %.1f dB\n", c.name, full, half);
+        EXPECT_GE(full, c.minFullGainDb);
+        EXPECT_GE(half, c.minConverterDb);
+    }
+}
+
+TEST(AdxEncoder, NoPredictionSumLeavesThe32BitRange) {
+    // Decoders that refuse a sum outside the signed 32-bit range must read every frame written,
+    // even for the harshest input: full-scale square waves, clipped noise and sudden steps.
+    Samples square(4096), steps(4096);
+    for (std::size_t i = 0; i < square.size(); ++i) {
+        square[i] = (i % 2 == 0) ? 32767 : -32768;
+        steps[i] = ((i / 37) % 2 == 0) ? 32767 : -32768;
+    }
+    for (const Samples& signal : {square, steps, Noise(4096, 32767, 3)}) {
+        const Bytes frames = EncodeChannel(signal);
+        std::int64_t h1 = 0, h2 = 0;
+        for (std::size_t f = 0; f < frames.size() / 18; ++f) {
+            const auto scale = static_cast<std::int16_t>((frames[f * 18] << 8) | frames[f * 18 + 1]);
+            ASSERT_LE(scale, kAdxMaxScale);
+            for (int i = 0; i < 32; ++i) {
+                const std::uint8_t byte = frames[f * 18 + 2 + i / 2];
+                int n = i % 2 == 0 ? byte >> 4 : byte & 15;
+                if (n >= 8) n -= 16;
+                const std::int64_t sum = std::int64_t{n} * 16384 * scale + 29336 * h1 - 13136 * h2;
+                ASSERT_GE(sum, INT32_MIN);
+                ASSERT_LE(sum, INT32_MAX);
+                h2 = h1;
+                h1 = std::clamp<std::int64_t>(sum >> 14, -32768, 32767);
+            }
+        }
+    }
+}
+
+TEST(AdxHeader, WrittenHeaderReadsBackWithItsLoop) {
+    for (bool looping : {false, true}) {
+        for (int channels : {1, 2}) {
+            SCOPED_TRACE(std::to_string(channels) + (looping ? " looping" : ""));
+            Bytes stream = MakeAdxHeader(channels, 22050, 100, looping);
+            ASSERT_EQ(stream.size(), kAdxEncodedDataOffset);
+            EXPECT_EQ(std::memcmp(stream.data() + kAdxEncodedDataOffset - 6, "(c)CRI", 6), 0);
+            stream.resize(stream.size() + 4 * 18 * channels);
+            AdxHeader h;
+            std::string error;
+            ASSERT_TRUE(ParseAdxHeader(stream, h, error)) << error;
+            EXPECT_EQ(h.firstFrameOffset, kAdxEncodedDataOffset);
+            EXPECT_EQ(h.channels, channels);
+            EXPECT_EQ(h.sampleRate, 22050u);
+            EXPECT_EQ(h.totalSamples, 100u);
+            EXPECT_EQ(h.looping, looping);
+            if (looping) {
+                // From the first sample and byte of the stream to the end of its fourth frame group.
+                EXPECT_EQ(h.loopStartSample, 0u);
+                EXPECT_EQ(h.loopStartByte, kAdxEncodedDataOffset);
+                EXPECT_EQ(h.loopEndSample, 100u);
+                EXPECT_EQ(h.loopEndByte, kAdxEncodedDataOffset + 4u * 18 * channels);
+            }
+        }
+    }
+
+    auto patched = [](std::size_t at, std::uint8_t value) {
+        Bytes b = AdxStream(1, 8000, 1, {Frame(0)});
+        b[at] = value;
+        return b;
+    };
+    struct Bad {
+        const char* name;
+        Bytes stream;
+    } bad[] = {
+        {"second byte not 0", patched(1, 1)},
+        {"signature missing", patched(0x1E, 'C')},
+        {"signature past the end", patched(2, 0x40)},
+        {"three channels", AdxStream(3, 8000, 1, {Frame(0), Frame(0), Frame(0)})},
+        {"too short", Bytes{0x80, 0x00, 0x00}},
+    };
+    for (const Bad& b : bad) {
+        AdxHeader h;
+        std::string error;
+        EXPECT_FALSE(ParseAdxHeader(b.stream, h, error)) << b.name;
+        EXPECT_FALSE(error.empty()) << b.name;
+    }
+}
+
+TEST(WavReader, FindsItsChunksAndRefusesWhatItCannotRead) {
+    const Samples pcm = {1, -2, 3, -4, 5, -6};
+    const Bytes plain = WavFile(2, 32000, pcm);
+    // `plain` with one more chunk between "WAVE" and "fmt ".
+    auto withChunkBefore = [&](const char* id, const Bytes& body) {
+        Bytes w(plain.begin(), plain.begin() + 12);
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(id[i]));
+        const auto size = static_cast<std::uint32_t>(body.size());
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+        w.insert(w.end(), body.begin(), body.end());
+        if (size % 2 == 1) w.push_back(0);
+        w.insert(w.end(), plain.begin() + 12, plain.end());
+        return w;
+    };
+    // A 40-byte extensible format block naming PCM in the first two bytes of its sub-format.
+    Bytes extensible(plain.begin(), plain.begin() + 12);
+    {
+        const Bytes head = {'f', 'm', 't', ' ', 40, 0, 0, 0};
+        Bytes fmt(plain.begin() + 20, plain.begin() + 36);
+        fmt[0] = 0xFE;
+        fmt[1] = 0xFF;
+        Bytes extra = {22, 0, 16, 0, 3, 0, 0, 0, 1, 0};
+        extra.resize(24, 0);
+        extensible.insert(extensible.end(), head.begin(), head.end());
+        extensible.insert(extensible.end(), fmt.begin(), fmt.end());
+        extensible.insert(extensible.end(), extra.begin(), extra.end());
+        extensible.insert(extensible.end(), plain.begin() + 36, plain.end());
+    }
+    Bytes dataTooLong = plain;
+    dataTooLong[40] = 0xFF;
+    dataTooLong[41] = 0xFF;
+    dataTooLong.push_back(7);  // a torn sample frame at the end
+
+    struct Good {
+        const char* name;
+        Bytes file;
+        std::uint64_t frames;
+        bool cutShort;
+    } good[] = {
+        {"plain", plain, 3, false},
+        {"odd-sized chunk before the format", withChunkBefore("LIST", Bytes(5, 'x')), 3, false},
+        {"extensible format", extensible, 3, false},
+        {"data chunk longer than the file", dataTooLong, 3, true},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.name);
+        TempDir dir;
+        WriteFile(dir.Path("a.wav"), g.file);
+        WavReader reader;
+        ASSERT_TRUE(reader.Open(dir.Path("a.wav"))) << reader.Error();
+        EXPECT_EQ(reader.Channels(), 2);
+        EXPECT_EQ(reader.SampleRate(), 32000u);
+        EXPECT_EQ(reader.Frames(), g.frames);
+        Samples got(16);
+        EXPECT_EQ(reader.Read(got.data(), 8), 3u);
+        got.resize(6);
+        EXPECT_EQ(got, pcm);
+        EXPECT_EQ(reader.CutShort(), g.cutShort);
+    }
+
+    auto patched = [&](std::size_t at, std::uint8_t value) {
+        Bytes b = plain;
+        b[at] = value;
+        return b;
+    };
+    Bytes threeChannels = patched(22, 3);
+    threeChannels[32] = 6;
+    Bytes chunkPastEnd = withChunkBefore("junk", Bytes(4, 0));
+    chunkPastEnd[19] = 0x7F;
+    struct Bad {
+        const char* name;
+        Bytes file;
+    } bad[] = {
+        {"not RIFF", patched(0, 'X')},
+        {"8 bits per sample", patched(34, 8)},
+        {"compressed format", patched(20, 2)},
+        {"three channels", threeChannels},
+        {"no data chunk", Bytes(plain.begin(), plain.begin() + 36)},
+        {"chunk running past the end", chunkPastEnd},
+    };
+    for (const Bad& b : bad) {
+        TempDir dir;
+        WriteFile(dir.Path("a.wav"), b.file);
+        WavReader reader;
+        EXPECT_FALSE(reader.Open(dir.Path("a.wav"))) << b.name;
+        EXPECT_FALSE(reader.Error().empty()) << b.name;
+    }
+}
+
+TEST(AdxEncodeOptions, AcceptsEachOptionOnceInAnyOrder) {
+    struct Good {
+        std::vector<std::string> args;
+        std::uint32_t rate;
+        ChannelChoice channels;
+        bool looping;
+    } good[] = {
+        {{}, 0, ChannelChoice::Keep, false},
+        {{"-lpa", "-sf22050", "-ch1"}, 22050, ChannelChoice::Right, true},
+        {{"-ch3", "-sf11025"}, 11025, ChannelChoice::Mix, false},
+        {{"-sf44100", "-ch0"}, 44100, ChannelChoice::Left, false},
+        {{"-ch2"}, 0, ChannelChoice::Stereo, false},
+    };
+    for (const Good& g : good) {
+        AdxEncodeOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseAdxEncodeOptions(g.args, o, error)) << error;
+        EXPECT_EQ(o.sampleRate, g.rate);
+        EXPECT_EQ(o.channels, g.channels);
+        EXPECT_EQ(o.looping, g.looping);
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"-sf8000"}, {"-ch4"}, {"-lpa", "-lpa"}, {"-sf11025", "-sf22050"}, {"-ch0", "-ch1"}, {"loop"}, {""}}) {
+        AdxEncodeOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseAdxEncodeOptions(args, o, error)) << args.front();
+        EXPECT_NE(error.find('\''), std::string::npos);
+    }
+}

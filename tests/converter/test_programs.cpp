@@ -1,0 +1,332 @@
+// adxencd and adx2mp3 run as a user runs them: every option's effect on the stream, round trips
+// through the project's decoders and a standard MP3 decoder, and bad input that must fail
+// plainly without leaving a file behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mpg123.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "converter/adx_codec.h"
+#include "converter/u_adx2wav_alg.h"
+#include "tests/converter/adx_fixtures.h"
+
+extern char** environ;
+
+using namespace mirelant;
+using namespace mirelant::test;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string errors;  // what the program wrote to its error output
+};
+
+// Runs a program of the build with an argument vector (no shell in between).
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
+    const std::string path = std::string(MIRELANT_BIN_DIR) + "/" + program;
+    std::vector<char*> argv;
+    std::vector<std::string> all = {path};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errorsPath = dir.Root() + ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    RunResult result;
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    const Bytes errors = ReadFile(errorsPath);
+    result.errors.assign(errors.begin(), errors.end());
+    ::unlink(errorsPath.c_str());
+    return result;
+}
+
+struct Decoded {
+    AdxHeader header;
+    Samples samples;  // interleaved, full gain
+};
+
+Decoded DecodeAdxFile(const std::string& path) {
+    const Bytes file = ReadFile(path);
+    Decoded d;
+    std::string error;
+    EXPECT_TRUE(ParseAdxHeader(file, d.header, error)) << error;
+    if (error.empty()) d.samples = DecodeAdxStream(file, d.header);
+    return d;
+}
+
+struct Mp3 {
+    long rate = 0;
+    int channels = 0;
+    Samples samples;
+};
+
+Mp3 DecodeMp3(const std::string& path) {
+    Mp3 out;
+    mpg123_init();
+    int error = 0;
+    mpg123_handle* h = mpg123_new(nullptr, &error);
+    if (h == nullptr) return out;
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    if (mpg123_open(h, path.c_str()) == MPG123_OK) {
+        int encoding = 0;
+        mpg123_getformat(h, &out.rate, &out.channels, &encoding);
+        mpg123_format_none(h);
+        mpg123_format(h, out.rate, out.channels, MPG123_ENC_SIGNED_16);
+        std::vector<unsigned char> buffer(65536);
+        size_t done = 0;
+        int rc = MPG123_OK;
+        while ((rc = mpg123_read(h, buffer.data(), buffer.size(), &done)) == MPG123_OK || rc == MPG123_NEW_FORMAT ||
+               (rc == MPG123_DONE && done > 0)) {
+            const auto* s = reinterpret_cast<const std::int16_t*>(buffer.data());
+            out.samples.insert(out.samples.end(), s, s + done / 2);
+            if (rc == MPG123_DONE) break;
+        }
+        mpg123_close(h);
+    }
+    mpg123_delete(h);
+    return out;
+}
+
+// The best SNR of `got` against `reference` over small shifts (a codec's delay).
+double AlignedSnrDb(const Samples& reference, const Samples& got, int channels, int maxShift) {
+    double best = -100;
+    for (int shift = 0; shift <= maxShift; ++shift) {
+        const std::size_t skip = static_cast<std::size_t>(shift) * channels;
+        if (skip >= got.size()) break;
+        best = std::max(best, SnrDb(reference, Samples(got.begin() + static_cast<std::ptrdiff_t>(skip), got.end())));
+    }
+    return best;
+}
+
+struct RecordingReport final : ConversionReport {
+    std::vector<std::string> messages;
+    void SetLabels(const std::string&, const std::string&, const std::string&) override {}
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+};
+
+constexpr std::uint32_t kSeconds = 1;
+
+}  // namespace
+
+TEST(AdxEncd, EveryOptionShapesTheStream) {
+    enum class Expect { Keep, Left, Right, Mix, Doubled };
+    struct Case {
+        const char* name;
+        int inChannels;
+        std::uint32_t inRate;
+        std::vector<std::string> options;
+        int outChannels;
+        std::uint32_t outRate;
+        bool looping;
+        Expect content;
+    } cases[] = {
+        {"stereo kept", 2, 22050, {}, 2, 22050, false, Expect::Keep},
+        {"left", 2, 22050, {"-ch0"}, 1, 22050, false, Expect::Left},
+        {"right", 2, 22050, {"-ch1"}, 1, 22050, false, Expect::Right},
+        {"mono mix", 2, 22050, {"-ch3"}, 1, 22050, false, Expect::Mix},
+        {"stereo", 2, 22050, {"-ch2"}, 2, 22050, false, Expect::Keep},
+        {"mono made stereo", 1, 22050, {"-ch2"}, 2, 22050, false, Expect::Doubled},
+        {"looping mono", 1, 32000, {"-lpa"}, 1, 32000, true, Expect::Keep},
+        {"down to 11025, left", 2, 44100, {"-sf11025", "-ch0"}, 1, 11025, false, Expect::Left},
+        {"up to 44100", 1, 22050, {"-sf44100"}, 1, 44100, false, Expect::Keep},
+        {"all three", 2, 11025, {"-lpa", "-sf22050", "-ch3"}, 1, 22050, true, Expect::Mix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::size_t frames = kSeconds * c.inRate;
+        const Samples left = TwoTones(frames, c.inRate, 440, 1000, 0.6);
+        const Samples right = TwoTones(frames, c.inRate, 1700, 2500, 0.4, 1.0);
+        WriteFile(dir.Path("in.wav"), WavFile(c.inChannels, c.inRate, c.inChannels == 2 ? Interleave(left, right) : left));
+        std::vector<std::string> args = {dir.Path("in.wav"), dir.Path("out.adx")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult run = RunProgram("adxencd", args, dir);
+        ASSERT_EQ(run.status, 0) << run.errors;
+
+        const Decoded d = DecodeAdxFile(dir.Path("out.adx"));
+        EXPECT_EQ(d.header.channels, c.outChannels);
+        EXPECT_EQ(d.header.sampleRate, c.outRate);
+        const double expectedSamples = static_cast<double>(frames) * c.outRate / c.inRate;
+        EXPECT_NEAR(d.header.totalSamples, expectedSamples, 2);
+        EXPECT_EQ(d.header.looping, c.looping);
+        if (c.looping) {
+            EXPECT_EQ(d.header.loopStartSample, 0u);
+            EXPECT_EQ(d.header.loopEndSample, d.header.totalSamples);
+            EXPECT_EQ(d.header.loopEndByte, ReadFile(dir.Path("out.adx")).size());
+        }
+
+        // What each channel should hold, made afresh at the output rate.
+        const std::size_t n = d.header.totalSamples;
+        const Samples l = TwoTones(n, c.outRate, 440, 1000, 0.6);
+        const Samples r = TwoTones(n, c.outRate, 1700, 2500, 0.4, 1.0);
+        Samples mix(n);
+        for (std::size_t i = 0; i < n; ++i) mix[i] = static_cast<std::int16_t>((l[i] + r[i]) / 2);
+        Samples expected;
+        switch (c.content) {
+            case Expect::Keep: expected = c.outChannels == 2 ? Interleave(l, r) : l; break;
+            case Expect::Left: expected = l; break;
+            case Expect::Right: expected = r; break;
+            case Expect::Mix: expected = mix; break;
+            case Expect::Doubled: expected = Interleave(l, l); break;
+        }
+        const double snr = SnrDb(expected, d.samples);
+        std::printf("  %-22s SNR %.1f dB\n", c.name, snr);
+        EXPECT_GE(snr, 25);
+    }
+}
+
+TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        TempDir dir;
+        const Samples left = TwoTones(44100, 44100, 330, 2200, 0.7);
+        const Samples right = TwoTones(44100, 44100, 150, 4000, 0.5);
+        const Samples pcm = channels == 2 ? Interleave(left, right) : left;
+        WriteFile(dir.Path("in.wav"), WavFile(channels, 44100, pcm));
+        ASSERT_EQ(RunProgram("adxencd", {dir.Path("in.wav"), dir.Path("x.adx")}, dir).status, 0);
+
+        const double full = SnrDb(pcm, DecodeAdxFile(dir.Path("x.adx")).samples);
+        RecordingReport report;
+        ConvertAdxToWavFile(dir.Path("x.adx"), dir.Path("back.wav"), report);
+        ASSERT_EQ(report.messages, std::vector<std::string>{kMsgConverted});
+        const Wav back = ReadWav(ReadFile(dir.Path("back.wav")));
+        EXPECT_EQ(back.samples.size(), pcm.size());
+        // The converter's decoder plays at half the amplitude.
+        const double converter = SnrDb(pcm, back.samples, 2.0);
+        std::printf("  %d channel(s): full-gain decoder %.1f dB, converter's decoder (x2) %.1f dB\n", channels, full,
+                    converter);
+        EXPECT_GE(full, 30);
+        EXPECT_GE(converter, 28);
+    }
+}
+
+TEST(Adx2Mp3, OutputDecodesWithAStandardMp3Decoder) {
+    struct Case {
+        int channels;
+        std::uint32_t rate;
+    } cases[] = {{2, 44100}, {1, 22050}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        TempDir dir;
+        const Samples left = TwoTones(c.rate, c.rate, 440, 1200, 0.5);
+        const Samples right = TwoTones(c.rate, c.rate, 660, 1800, 0.5);
+        const Samples pcm = c.channels == 2 ? Interleave(left, right) : left;
+        WriteFile(dir.Path("in.wav"), WavFile(c.channels, c.rate, pcm));
+        ASSERT_EQ(RunProgram("adxencd", {dir.Path("in.wav"), dir.Path("s.adx")}, dir).status, 0);
+        const RunResult run = RunProgram("adx2mp3", {dir.Path("s.adx"), dir.Path("s.mp3")}, dir);
+        ASSERT_EQ(run.status, 0) << run.errors;
+
+        const Mp3 mp3 = DecodeMp3(dir.Path("s.mp3"));
+        EXPECT_EQ(mp3.rate, static_cast<long>(c.rate));
+        EXPECT_EQ(mp3.channels, c.channels);
+        // Gapless information in the first frame lets the decoder give back the exact length.
+        const auto frames = static_cast<long>(mp3.samples.size()) / std::max(1, mp3.channels);
+        EXPECT_NEAR(frames, static_cast<long>(c.rate), 1152);
+        const double snr = AlignedSnrDb(DecodeAdxFile(dir.Path("s.adx")).samples, mp3.samples, c.channels, 2400);
+        std::printf("  %d channel(s): MP3 against the ADX stream %.1f dB, %ld frames\n", c.channels, snr, frames);
+        EXPECT_GE(snr, 15);
+        EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.wav", "s.adx", "s.mp3"}));
+    }
+}
+
+TEST(CompanionPrograms, BadInputFailsPlainlyAndLeavesNoFile) {
+    TempDir fixtures;
+    WriteFile(fixtures.Path("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
+    eightBit[34] = 8;
+    WriteFile(fixtures.Path("8bit.wav"), eightBit);
+    WriteFile(fixtures.Path("text.wav"), Bytes{'h', 'e', 'l', 'l', 'o'});
+    ASSERT_EQ(RunProgram("adxencd", {fixtures.Path("good.wav"), fixtures.Path("good.adx")}, fixtures).status, 0);
+    WriteFile(fixtures.Path("three.adx"), AdxStream(3, 22050, 32, {Frame(0), Frame(0), Frame(0)}));
+    WriteFile(fixtures.Path("empty.adx"), AdxStream(1, 22050, 0, {}));
+    Bytes unsigned_ = ReadFile(fixtures.Path("good.adx"));
+    unsigned_[0x3A] = 'X';
+    WriteFile(fixtures.Path("nosig.adx"), unsigned_);
+
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<std::string> inputs;  // copied into the test's folder first
+        std::vector<std::string> args;    // "@" stands for the test's folder
+    } cases[] = {
+        {"encoder: missing input", "adxencd", {}, {"@/none.wav", "@/out"}},
+        {"encoder: not a WAV file", "adxencd", {"text.wav"}, {"@/text.wav", "@/out"}},
+        {"encoder: 8-bit samples", "adxencd", {"8bit.wav"}, {"@/8bit.wav", "@/out"}},
+        {"encoder: unknown option", "adxencd", {"good.wav"}, {"@/good.wav", "@/out", "-sf48000"}},
+        {"encoder: one path only", "adxencd", {"good.wav"}, {"@/good.wav"}},
+        {"encoder: output over its input", "adxencd", {"good.wav"}, {"@/good.wav", "@/good.wav"}},
+        {"encoder: output folder missing", "adxencd", {"good.wav"}, {"@/good.wav", "@/no/out"}},
+        {"mp3: missing input", "adx2mp3", {}, {"@/none.adx", "@/out"}},
+        {"mp3: not ADX", "adx2mp3", {"good.wav"}, {"@/good.wav", "@/out"}},
+        {"mp3: no signature", "adx2mp3", {"nosig.adx"}, {"@/nosig.adx", "@/out"}},
+        {"mp3: three channels", "adx2mp3", {"three.adx"}, {"@/three.adx", "@/out"}},
+        {"mp3: no samples", "adx2mp3", {"empty.adx"}, {"@/empty.adx", "@/out"}},
+        {"mp3: output over its input", "adx2mp3", {"good.adx"}, {"@/good.adx", "@/good.adx"}},
+        {"mp3: extra argument", "adx2mp3", {"good.adx"}, {"@/good.adx", "@/out", "-x"}},
+    };
+    const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::string> expectedFiles = {"out"};
+        for (const std::string& in : c.inputs) {
+            WriteFile(dir.Path(in), ReadFile(fixtures.Path(in)));
+            expectedFiles.push_back(in);
+        }
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+        WriteFile(dir.Path("out"), earlier);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a.starts_with("@")) a = dir.Root() + a.substr(1);
+        const RunResult run = RunProgram(c.program, args, dir);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.errors.find(c.program), std::string::npos) << run.errors;
+        std::printf("  %-32s -> %s", c.name, run.errors.substr(0, run.errors.find('\n') + 1).c_str());
+        EXPECT_EQ(ReadFile(dir.Path("out")), earlier);
+        for (const std::string& in : c.inputs) EXPECT_EQ(ReadFile(dir.Path(in)), ReadFile(fixtures.Path(in)));
+        EXPECT_EQ(dir.Files(), expectedFiles);
+    }
+}
+
+TEST(CompanionPrograms, PathsWithQuotesAndSpacesStayOneArgument) {
+    TempDir dir;
+    const std::string wav = dir.Path("my \"voice\" 1.wav");
+    const std::string adx = dir.Path("out put's \"x\" -lpa.adx");
+    const std::string mp3 = dir.Path("a \" b.mp3");
+    WriteFile(wav, WavFile(1, 22050, TwoTones(4000, 22050, 440, 880, 0.5)));
+    ASSERT_EQ(RunProgram("adxencd", {wav, adx}, dir).status, 0);
+    EXPECT_FALSE(DecodeAdxFile(adx).header.looping);  // "-lpa" inside a name is no option
+    ASSERT_EQ(RunProgram("adx2mp3", {adx, mp3}, dir).status, 0);
+    EXPECT_GT(DecodeMp3(mp3).samples.size(), 3000u);
+}
+
+TEST(Adx2Mp3, StreamEndingEarlyIsConvertedWithAWarning) {
+    TempDir dir;
+    WriteFile(dir.Path("in.wav"), WavFile(1, 22050, TwoTones(22050, 22050, 440, 880, 0.5)));
+    ASSERT_EQ(RunProgram("adxencd", {dir.Path("in.wav"), dir.Path("a.adx")}, dir).status, 0);
+    Bytes adx = ReadFile(dir.Path("a.adx"));
+    adx.resize(kAdxEncodedDataOffset + 18 * 300 + 5);  // 300 whole frames and a torn one
+    WriteFile(dir.Path("cut.adx"), adx);
+    const RunResult run = RunProgram("adx2mp3", {dir.Path("cut.adx"), dir.Path("cut.mp3")}, dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.errors.find("warning"), std::string::npos);
+    const Mp3 mp3 = DecodeMp3(dir.Path("cut.mp3"));
+    EXPECT_NEAR(static_cast<double>(mp3.samples.size()), 300 * 32, 1152);
+}
+
+TEST(CompanionPrograms, ReadMeLiesBesideThePrograms) {
+    EXPECT_TRUE(Exists(std::string(MIRELANT_BIN_DIR) + "/LEIAME-Mirelant.txt"));
+}
