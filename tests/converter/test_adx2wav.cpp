@@ -2,6 +2,9 @@
 // wrap-around, the labels, the refusals that leave no file, and sources cut short.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "converter/u_adx2wav_alg.h"
 #include "tests/converter/adx_fixtures.h"
 
@@ -196,5 +199,33 @@ TEST(ConverterDecoder, SourceEndingEarlyGivesAMatchingWavOfWhatIsThere) {
         EXPECT_EQ(wav.dataSize, 96u * 4);
         EXPECT_EQ(wav.riffSize, 96u * 4 + 36);
         EXPECT_EQ(file.size(), 44u + 96 * 4);
+    }
+}
+
+TEST(ConverterDecoder, GarbageNeverGivesAWavThatDisagreesWithItself) {
+    // Random headers and frames behind a valid mark: each conversion either refuses or writes a
+    // WAV whose header matches its length, never more than the source's frames can hold.
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        TempDir dir;
+        Bytes adx(16 + random() % 400);
+        for (auto& b : adx) b = static_cast<std::uint8_t>(random());
+        adx[0] = 0x80;
+        const std::uint32_t x = 2 + random() % std::min<std::size_t>(adx.size(), 64);
+        adx[2] = 0;
+        adx[3] = static_cast<std::uint8_t>(x);
+        if (round % 2 == 0 && x + 4 <= adx.size()) std::memcpy(adx.data() + x - 2, "(c)CRI", 6);
+        if (round % 3 != 0) adx[7] = static_cast<std::uint8_t>(1 + random() % 2);
+        WriteFile(dir.Path("g.adx"), adx);
+        const RecordingReport report = Convert(dir.Path("g.adx"), dir.Path("g.wav"));
+        ASSERT_EQ(report.messages.size(), 1u);
+        if (report.messages[0] != kMsgConverted) {
+            EXPECT_FALSE(Exists(dir.Path("g.wav")));
+            continue;
+        }
+        const Bytes file = ReadFile(dir.Path("g.wav"));
+        const Wav wav = ReadWav(file);
+        EXPECT_EQ(file.size(), 44u + wav.dataSize);
+        EXPECT_LE(wav.dataSize, adx.size() * 4);
     }
 }

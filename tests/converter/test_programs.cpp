@@ -15,6 +15,10 @@
 #include "converter/u_adx2wav_alg.h"
 #include "tests/converter/adx_fixtures.h"
 
+#ifdef MIRELANT_HAVE_TOOLKIT_DECODER
+#include "media/adx_decoder.h"
+#endif
+
 extern char** environ;
 
 using namespace mirelant;
@@ -210,6 +214,19 @@ TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
                     converter);
         EXPECT_GE(full, 30);
         EXPECT_GE(converter, 28);
+#ifdef MIRELANT_HAVE_TOOLKIT_DECODER
+        // The toolkit reads the encoder's streams too, and the converter gives about half its values.
+        vantrel::Bytes image;
+        const std::int32_t length = vantrel::DecodeAdxToWav(dir.Path("x.adx"), 0, image);
+        ASSERT_EQ(length, static_cast<std::int32_t>(44 + pcm.size() * 2));
+        const Wav toolkit = ReadWav(Bytes(image.begin(), image.end()));
+        const double toolkitSnr = SnrDb(pcm, toolkit.samples);
+        const double halfOfToolkit = SnrDb(toolkit.samples, back.samples, 2.0);
+        std::printf("  %d channel(s): toolkit decoder %.1f dB; converter x2 against toolkit %.1f dB\n", channels,
+                    toolkitSnr, halfOfToolkit);
+        EXPECT_GE(toolkitSnr, 30);
+        EXPECT_GE(halfOfToolkit, 28);
+#endif
     }
 }
 
