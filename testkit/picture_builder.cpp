@@ -231,10 +231,10 @@ PictureSpec DiscPicture(int size, bool swizzled) {
     p.swizzled = swizzled;
     p.palette.assign(1024, 0);
     for (int i = 0; i < 256; ++i) {
-        // A ramp from deep blue at the rim to warm white at the centre.
-        p.palette[4 * i] = static_cast<std::uint8_t>(std::min(255, i * 2));
-        p.palette[4 * i + 1] = static_cast<std::uint8_t>(i);
-        p.palette[4 * i + 2] = static_cast<std::uint8_t>(96 + i * 159 / 255);
+        // A ramp from slate blue at the rim to white at the centre; entry 0 is the dark ground.
+        p.palette[4 * i] = static_cast<std::uint8_t>(i == 0 ? 0 : 40 + i * 215 / 255);
+        p.palette[4 * i + 1] = static_cast<std::uint8_t>(i == 0 ? 60 : 70 + i * 185 / 255);
+        p.palette[4 * i + 2] = static_cast<std::uint8_t>(i == 0 ? 30 : 150 + i * 105 / 255);
         p.palette[4 * i + 3] = 0x80;
     }
     p.image.resize(static_cast<std::size_t>(size * size));
