@@ -5,6 +5,7 @@
 #include "tools/gui/frm_ces_vantrel.h"
 #include "tools/gui/frm_spf_vantrel.h"
 #include "tools/gui/frm_zlib_tool.h"
+#include "workbench/gui/frm_afs_modify.h"
 
 namespace vantrel {
 
@@ -15,6 +16,7 @@ WindowFactories ProgramWindows() {
     f.cesTool = []() -> QWidget* { return new frmCESVantrel(); };
     f.spfTool = []() -> QWidget* { return new frmSPFVantrel(); };
     f.zlibTool = []() -> QWidget* { return new frmZLibTool(); };
+    f.modify = [](QWidget* owner) -> ModifyWindowHook* { return new frmAFSModify(owner); };
     return f;
 }
 

@@ -1,6 +1,7 @@
 #include "workbench/archive_commands.h"
 
 #include "workbench/archive_list.h"
+#include "workbench/platform/binary_file.h"
 #include "workbench/safe_names.h"
 
 namespace vantrel {
@@ -20,7 +21,9 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     std::int32_t written = 0;
     for (const std::int32_t i : indexes) {
         const std::string path = SubFilePath(folder, archive, i);
-        if (archive.ExtractSingleFile(i, path))
+        // Creating the output truncates it: a sub-file named like the archive, exported into
+        // the archive's own folder, must not wipe the archive out.
+        if (!IsSameFile(path, archive.Path()) && archive.ExtractSingleFile(i, path))
             ++written;
         else if (onFailure)
             onFailure(path);

@@ -24,8 +24,9 @@ std::vector<std::int32_t> AllSubFiles(const clsAfsFile& archive);
 // `folder` (ending in "/") followed by the safe file name of sub-file i.
 std::string SubFilePath(const std::string& folder, const clsAfsFile& archive, std::int32_t i);
 
-// Extracts each listed sub-file to SubFilePath(folder, …), replacing existing files. Calls
-// `onFailure` with the path of each file that could not be written; returns the number written.
+// Extracts each listed sub-file to SubFilePath(folder, …), replacing existing files other
+// than the archive's own file. Calls `onFailure` with the path of each file that could not be
+// written; returns the number written.
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
                             const std::string& folder,
                             const std::function<void(const std::string& path)>& onFailure = {});

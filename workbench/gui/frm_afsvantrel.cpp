@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
@@ -14,7 +15,12 @@
 #include <QTreeWidget>
 
 #include "version.h"
+#include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
+#include "workbench/platform/file_helpers.h"
+#include "workbench/regenerate.h"
+#include "workbench/reserved_space.h"
+#include "workbench/safe_names.h"
 #include "workbench/uikit/list_helpers.h"
 #include "workbench/uikit/ui_services.h"
 
@@ -94,13 +100,26 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
                               QStringLiteral("Type"), QStringLiteral("Modified Date")});
     lvwFile->header()->setStretchLastSection(false);
 
+    // The in-place editor: a read-only box (the value changes only by steps) and a scroll bar
+    // used only for its two arrows, reporting 1 for the upper and 3 for the lower one.
     txtEditBox = new QLineEdit(lvwFile->viewport());
     txtEditBox->setObjectName(QStringLiteral("txtEditBox"));
+    txtEditBox->setReadOnly(true);
+    txtEditBox->installEventFilter(this);
     txtEditBox->hide();
     vsEditBox = new QScrollBar(Qt::Vertical, lvwFile->viewport());
     vsEditBox->setObjectName(QStringLiteral("vsEditBox"));
+    vsEditBox->setRange(1, 3);
+    vsEditBox->setValue(2);
     vsEditBox->resize(Px(255), Px(255));
+    vsEditBox->installEventFilter(this);
     vsEditBox->hide();
+    connect(vsEditBox, &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == 2) return;
+        StepEditValue(value == 1 ? +1 : -1);
+        const QSignalBlocker block(vsEditBox);
+        vsEditBox->setValue(2);
+    });
 
     BuildMenus();
 
@@ -108,6 +127,7 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnNodeSelected(current); });
     connect(lvwFile, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int) { OnItemClicked(row); });
     tvwFolder->viewport()->installEventFilter(this);
+    lvwFile->viewport()->installEventFilter(this);
 
     resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
     LayoutControls();
@@ -175,7 +195,10 @@ void frmAFSVantrel::BuildMenus() {
     MnuFileEditor->setEnabled(static_cast<bool>(m_factories.editor));
     MnuCmdMod->setEnabled(static_cast<bool>(m_factories.modify));
     MnuFileViewer->setEnabled(static_cast<bool>(m_factories.viewer));
-    for (QAction* a : {MnuCmdImpFile, MnuImpFolder, MnuCmdExpFile, MnuCmdExpFolder}) a->setEnabled(false);
+    connect(MnuCmdExpFile, &QAction::triggered, this, &frmAFSVantrel::OnExportFile);
+    connect(MnuCmdExpFolder, &QAction::triggered, this, &frmAFSVantrel::OnExportFolder);
+    connect(MnuCmdImpFile, &QAction::triggered, this, &frmAFSVantrel::OnImportFile);
+    connect(MnuImpFolder, &QAction::triggered, this, &frmAFSVantrel::OnImportFolder);
 }
 
 void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window) {
@@ -262,6 +285,12 @@ bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == tvwFolder->viewport() && event->type() == QEvent::MouseButtonPress) {
         CloseEditBox(true);
+    } else if (watched == lvwFile->viewport() && event->type() == QEvent::MouseButtonPress) {
+        OnListMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+    } else if (watched == txtEditBox && event->type() == QEvent::KeyPress) {
+        if (OnEditKey(static_cast<QKeyEvent*>(event)->key())) return true;
+    } else if (watched == vsEditBox && event->type() == QEvent::FocusIn) {
+        txtEditBox->setFocus();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -288,7 +317,13 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
         ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
     } else {
         g_sAfsPath = path.toStdString();
-        if (m_modify) m_modify->SetUnloadByMainForm(), m_modify->Window()->close();
+        if (m_modify) {
+            // Closed for good: the next showing creates it afresh for the new file.
+            m_modify->SetUnloadByMainForm();
+            m_modify->Window()->close();
+            m_modify->Window()->deleteLater();
+            m_modify = nullptr;
+        }
         g_lOriginalSize = g_lModifiedSize = FileLength(g_sAfsPath);
 
         const QSignalBlocker block(tvwFolder);
@@ -384,9 +419,215 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     }
 }
 
-void frmAFSVantrel::CloseEditBox(bool /*commit*/) {
+// --- the in-place editor of a "Space" value ---
+
+void frmAFSVantrel::OnListMouseDown(const QPoint& pos) {
+    CloseEditBox(true);
+    int row = 0, column = 0;
+    if (!HitTestSubItem(lvwFile, pos.x(), pos.y(), row, column)) return;
+    QTreeWidgetItem* item = lvwFile->topLevelItem(row);
+    // Only a second click on the selected row opens the editor, in any of its columns.
+    if (item != nullptr && item == lvwFile->currentItem() && item->isSelected()) OpenEditBox(row);
+}
+
+void frmAFSVantrel::OpenEditBox(int row) {
+    QTreeWidgetItem* item = lvwFile->topLevelItem(row);
+    const int k = SelectedArchive();
+    if (item == nullptr || k < 0 || k > g_nLastArchive) return;
+    const QRect rect = lvwFile->visualItemRect(item);
+    const int left = lvwFile->header()->sectionViewportPosition(2);
+    const int width = lvwFile->columnWidth(2);
+    txtEditBox->setGeometry(left, rect.top(), width, rect.height());
+    vsEditBox->move(left + width, rect.top());
+    m_lEditStart = m_lEditValue = item->text(2).toLongLong();
+    ShowEditValue();
+    lEditItem = row + 1;
+    bEditing = true;
+    txtEditBox->show();
+    vsEditBox->show();
+    txtEditBox->setFocus();
+}
+
+void frmAFSVantrel::ShowEditValue() { txtEditBox->setText(QLatin1Char(' ') + QString::number(m_lEditValue)); }
+
+void frmAFSVantrel::StepEditValue(int direction) {
+    // Spaces move in whole blocks of 2048 bytes, never below 0 (a value that is not a multiple
+    // of 2048 steps down to 0) and never beyond the signed 32-bit offsets of the format.
+    constexpr std::int64_t kStep = 2048;
+    if (direction > 0 && m_lEditValue <= 0x7FFFFFFF - kStep) m_lEditValue += kStep;
+    if (direction < 0 && m_lEditValue > 0) m_lEditValue = std::max<std::int64_t>(0, m_lEditValue - kStep);
+    ShowEditValue();
+}
+
+bool frmAFSVantrel::OnEditKey(int key) {
+    switch (key) {
+        case Qt::Key_Up: StepEditValue(+1); return true;
+        case Qt::Key_Down: StepEditValue(-1); return true;
+        case Qt::Key_Escape:
+            m_lEditValue = m_lEditStart;
+            ShowEditValue();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (bEditing) CloseEditBox(true);
+            return true;
+        default: return false;
+    }
+}
+
+void frmAFSVantrel::CloseEditBox(bool commit) {
+    if (bEditing && commit) {
+        QTreeWidgetItem* item = lvwFile->topLevelItem(lEditItem - 1);
+        const int k = SelectedArchive();
+        if (item != nullptr && k >= 0 && k <= g_nLastArchive && m_lEditValue != item->text(2).toLongLong()) {
+            const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+            const int i = item->data(0, kRoleRowIndex).toInt();
+            // Carried up through every enclosing archive, and into g_lModifiedSize.
+            ChangeNewFileSpace(k, i, m_lEditValue);
+            const std::int64_t shown = a.GetNewFileSpace(i);
+            item->setText(2, QString::number(shown));
+            if (shown != a.GetFileSpace(i))
+                item->setForeground(2, QBrush(Qt::blue));
+            else
+                item->setData(2, Qt::ForegroundRole, QVariant());
+        }
+        bUpdateList = true;
+    }
+    bEditing = false;
     txtEditBox->hide();
     vsEditBox->hide();
+}
+
+// --- the Command menu ---
+
+QList<QTreeWidgetItem*> frmAFSVantrel::SelectedRows() const {
+    QList<QTreeWidgetItem*> rows;
+    for (int r = 0; r < lvwFile->topLevelItemCount(); ++r)
+        if (lvwFile->topLevelItem(r)->isSelected()) rows.push_back(lvwFile->topLevelItem(r));
+    return rows;
+}
+
+clsAfsFile* frmAFSVantrel::CommandArchive() const {
+    const int k = SelectedArchive();
+    if (k < 0 || k > g_nLastArchive || lvwFile->topLevelItemCount() == 0) return nullptr;
+    return g_Archives[static_cast<std::size_t>(k)].oArchive.get();
+}
+
+namespace {
+
+int RowIndex(const QTreeWidgetItem* row) { return row->data(0, kRoleRowIndex).toInt(); }
+
+QString SafeName(const clsAfsFile& a, int i) { return QString::fromStdString(SafeFileName(a.GetFileName(i), i)); }
+
+void ShowNotEnoughRoom(QWidget* owner) {
+    ShowMessage(owner, QString::fromLatin1(kNotEnoughRoomLine1) + QStringLiteral("\r\n") + QString::fromLatin1(kNotEnoughRoomLine2),
+                MsgIcon::Information);
+}
+
+const QString kChoosePath = QStringLiteral("Choose Path:");
+
+}  // namespace
+
+void frmAFSVantrel::OnExportFile() {
+    clsAfsFile* a = CommandArchive();
+    const QList<QTreeWidgetItem*> rows = SelectedRows();
+    if (a == nullptr || rows.isEmpty()) return;
+    if (rows.size() == 1) {
+        const int i = RowIndex(rows.front());
+        const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString());
+        if (path.isEmpty()) return;
+        // Creating the output truncates it first: never the archive the sub-file comes from.
+        if (IsSameFile(path.toStdString(), a->Path())) {
+            ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+            return;
+        }
+        if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Information);
+        return;
+    }
+    const QString folder = BrowseForFolder(this, kChoosePath);
+    if (folder.isEmpty()) return;
+    CreateFolder(folder.toStdString());
+    std::vector<std::int32_t> indexes;
+    for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
+    const std::int32_t written = ExportSubFiles(*a, indexes, WithSlash(folder.toStdString()));
+    ShowMessage(this, QString::number(written) + QStringLiteral(" Files Exported!"), MsgIcon::Information);
+}
+
+void frmAFSVantrel::OnExportFolder() {
+    clsAfsFile* a = CommandArchive();
+    const QTreeWidgetItem* node = tvwFolder->currentItem();
+    if (a == nullptr || node == nullptr) return;
+    const QString folder = BrowseForFolder(this, kChoosePath);
+    if (folder.isEmpty()) return;
+    // The folder is named after the node: "AFS File" for the root, else the nested archive's
+    // name made safe, so that it stays inside the chosen folder.
+    const std::string target = WithSlash(folder.toStdString()) +
+                               SafeFileName(node->text(0).toStdString(), node->data(0, kRoleSubFileIndex).toInt()) + "/";
+    CreateFolder(target);
+    ExportSubFiles(*a, AllSubFiles(*a), target);
+    ShowMessage(this, QStringLiteral("Folder Exported!"), MsgIcon::Information);
+}
+
+void frmAFSVantrel::OnImportFile() {
+    clsAfsFile* a = CommandArchive();
+    const QList<QTreeWidgetItem*> rows = SelectedRows();
+    if (a == nullptr || rows.isEmpty()) return;
+    const auto notEnoughRoom = [this] { ShowNotEnoughRoom(this); };
+    if (rows.size() == 1) {
+        QTreeWidgetItem* row = rows.front();
+        const int i = RowIndex(row);
+        const QString path = ShowOpenDialog(this, SafeName(*a, i), QString(), QString());
+        if (!path.isEmpty()) {
+            ClearFileAttributes(g_sAfsPath);
+            if (a->ImportSingleFile(i, path.toStdString(), notEnoughRoom)) {
+                row->setText(1, QString::number(a->GetActualFileSize(i)));
+                if (a->RebuildNameBlock())
+                    ShowMessage(this, QStringLiteral("File Imported!"), MsgIcon::Information);
+                else
+                    ShowMessage(this, QStringLiteral("File Import Failure."), MsgIcon::Critical);
+            }
+        }
+    } else {
+        const QString folder = BrowseForFolder(this, kChoosePath);
+        if (!folder.isEmpty()) {
+            ClearFileAttributes(g_sAfsPath);
+            std::vector<std::int32_t> indexes;
+            for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
+            const std::int32_t imported =
+                ImportSubFiles(*a, indexes, WithSlash(folder.toStdString()), notEnoughRoom, [this](const std::string& file) {
+                    ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
+                                MsgIcon::Critical);
+                });
+            if (a->RebuildNameBlock())
+                ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
+            else
+                ShowMessage(this, QStringLiteral("File Import Failure."), MsgIcon::Critical);
+        }
+    }
+    RefreshViewerAfterImport();
+}
+
+void frmAFSVantrel::OnImportFolder() {
+    clsAfsFile* a = CommandArchive();
+    if (a == nullptr) return;
+    const QString folder = BrowseForFolder(this, kChoosePath);
+    if (folder.isEmpty()) return;
+    ClearFileAttributes(g_sAfsPath);
+    const std::int32_t imported =
+        ImportSubFiles(*a, AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
+                       [this](const std::string& file) {
+                           ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
+                                       MsgIcon::Critical);
+                       });
+    ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
+    // The viewer's inflated copies of the old contents are stale now.
+    if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+}
+
+void frmAFSVantrel::RefreshViewerAfterImport() {
+    // The viewer's temporary files hold the old contents; an open viewer shows the new ones.
+    if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+    if (QTreeWidgetItem* current = lvwFile->currentItem()) OnItemClicked(current);
 }
 
 void frmAFSVantrel::closeEvent(QCloseEvent* event) {

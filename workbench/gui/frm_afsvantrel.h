@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <memory>
 
 #include "workbench/gui/window_hooks.h"
@@ -56,6 +57,11 @@ public:
     // Opens `path` as the menu item does after its dialog (for tests and the command line).
     void OpenArchiveFile(const QString& path);
 
+    // The in-place editor of a "Space" value.
+    bool bEditing = false;
+    int lEditItem = 0;  // the 1-based list row being edited
+    std::int64_t EditValue() const { return m_lEditValue; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +81,20 @@ private:
     void FillList(int archiveIndex, bool showNewSpaces);
     // The in-place editor of a "Space" value; closing it with `commit` applies the value.
     void CloseEditBox(bool commit);
+    void OnListMouseDown(const QPoint& pos);
+    void OpenEditBox(int row);
+    void StepEditValue(int direction);  // +1 one step up, −1 one step down
+    void ShowEditValue();
+    bool OnEditKey(int key);
+
+    // The Command menu.
+    QList<QTreeWidgetItem*> SelectedRows() const;
+    class clsAfsFile* CommandArchive() const;
+    void OnExportFile();
+    void OnExportFolder();
+    void OnImportFile();
+    void OnImportFolder();
+    void RefreshViewerAfterImport();
 
     WindowFactories m_factories;
     MediaViewerHook* m_viewer = nullptr;
@@ -82,6 +102,9 @@ private:
     QWidget* m_spfTool = nullptr;
     QWidget* m_cesTool = nullptr;
     QWidget* m_zlibTool = nullptr;
+
+    std::int64_t m_lEditStart = 0;  // the cell's value when the editor opened
+    std::int64_t m_lEditValue = 0;  // the value the box shows
 
     bool bMoving = false;
     int lMoveStartX = 0;          // twips inside the splitter where the drag began

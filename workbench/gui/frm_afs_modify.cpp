@@ -1,0 +1,161 @@
+#include "workbench/gui/frm_afs_modify.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "workbench/archive_list.h"
+#include "workbench/gui/frm_afsvantrel.h"
+#include "workbench/uikit/ui_services.h"
+
+namespace vantrel {
+
+namespace {
+
+int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+void PlaceTw(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+}  // namespace
+
+void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
+    list->setUpdatesEnabled(false);
+    list->clear();
+    QList<QTreeWidgetItem*> rows;
+    const QBrush blue(Qt::blue);
+    for (std::int32_t k = 0; k <= g_nLastArchive; ++k) {
+        const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+            const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
+            if (modifiedOnly && now == cur) continue;
+            auto* row = new QTreeWidgetItem(
+                QStringList{QString::fromStdString(a.GetFileName(i)), QString::number(cur), QString::number(now)});
+            if (now != cur) row->setForeground(2, blue);
+            rows.push_back(row);
+        }
+    }
+    list->addTopLevelItems(rows);
+    list->setUpdatesEnabled(true);
+}
+
+frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast<frmAFSVantrel*>(owner)) {
+    setObjectName(QStringLiteral("frmAFSModify"));
+    setWindowTitle(QStringLiteral("Modify Reserved Space"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(Px(5175), Px(4575));
+
+    chkShowModOnly = new QCheckBox(QStringLiteral("&Show Modified Only"), this);
+    chkShowModOnly->setObjectName(QStringLiteral("chkShowModOnly"));
+    chkShowModOnly->setChecked(true);
+    PlaceTw(chkShowModOnly, 3240, 120, 1815, 300);
+
+    lvwModifyList = new QTreeWidget(this);
+    lvwModifyList->setObjectName(QStringLiteral("lvwModifyList"));
+    lvwModifyList->setRootIsDecorated(false);
+    lvwModifyList->setUniformRowHeights(true);
+    lvwModifyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvwModifyList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Original"), QStringLiteral("Modified")});
+    lvwModifyList->header()->resizeSection(0, Px(2100));
+    PlaceTw(lvwModifyList, 120, 480, 4935, 3495);
+
+    auto label = [this](const char* name, const QString& text, int left, int top, int width, Qt::Alignment align) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(align | Qt::AlignVCenter);
+        PlaceTw(l, left, top, width, 255);
+        return l;
+    };
+    lblOriginal = label("lblOriginal", QStringLiteral("Original AFS Size: "), 240, 4080, 1560, Qt::AlignRight);
+    lblOriginalSize = label("lblOriginalSize", QString(), 1800, 4080, 1740, Qt::AlignLeft);
+    lblModified = label("lblModified", QStringLiteral("Modified AFS Size: "), 240, 4320, 1560, Qt::AlignRight);
+    lblModifiedSize = label("lblModifiedSize", QString(), 1800, 4320, 1740, Qt::AlignLeft);
+
+    cmdRegenAFS = new QPushButton(QStringLiteral("Regenerate AFS"), this);
+    cmdRegenAFS->setObjectName(QStringLiteral("cmdRegenAFS"));
+    cmdRegenAFS->setAutoDefault(false);
+    PlaceTw(cmdRegenAFS, 3600, 4080, 1455, 450);
+
+    connect(chkShowModOnly, &QCheckBox::clicked, this, &frmAFSModify::RefreshList);
+    connect(cmdRegenAFS, &QPushButton::clicked, this, &frmAFSModify::OnRegenerate);
+}
+
+void frmAFSModify::ShowModal() { exec(); }
+
+bool frmAFSModify::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) OnActivated();
+    return QDialog::event(e);
+}
+
+void frmAFSModify::showEvent(QShowEvent* e) {
+    // Showing it activates it; offscreen and on some desktops the activation never comes.
+    OnActivated();
+    QDialog::showEvent(e);
+}
+
+void frmAFSModify::OnActivated() {
+    if (m_main == nullptr || m_main->bUpdateList) RefreshList();
+    if (m_main) m_main->bUpdateList = false;
+}
+
+void frmAFSModify::RefreshList() {
+    FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
+    lblOriginalSize->setText(QString::number(g_lOriginalSize));
+    lblModifiedSize->setText(QString::number(g_lModifiedSize));
+}
+
+void frmAFSModify::closeEvent(QCloseEvent* e) {
+    if (bUnloadByMainForm) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    hide();
+}
+
+void frmAFSModify::OnRegenerate() {
+    const QString path = ShowSaveDialog(this, QString::fromStdString(g_sAfsPath) + QStringLiteral(".new"),
+                                        QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
+    if (path.isEmpty()) return;
+    RegenerateTo(path);
+}
+
+void frmAFSModify::RegenerateTo(const QString& path) {
+    // The opened file is never written over, whatever the spelling or link that reaches it.
+    if (IsOpenedArchive(path.toStdString())) {
+        ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+        return;
+    }
+    QProgressDialog progress(QStringLiteral("Regenerating AFS..."), QStringLiteral("Cancel"), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("prgRegenerate"));
+    progress.setWindowTitle(AppTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    const RegenOutcome outcome = RegenerateArchive(path.toStdString(), [&](std::int64_t done, std::int64_t total) {
+        progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (outcome.result == RegenResult::Cancelled) {
+        ShowMessage(this, QStringLiteral("Regeneration cancelled; nothing was written."), MsgIcon::Information);
+        return;
+    }
+    if (outcome.result == RegenResult::CannotReadSource)
+        ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
+    if (!outcome.detail.empty()) ShowMessage(this, QString::fromStdString(outcome.detail), MsgIcon::Critical);
+    if (outcome.Ok())
+        ShowMessage(this, QStringLiteral("AFS regenerated succesfully!"), MsgIcon::Information);
+    else
+        ShowMessage(this, QStringLiteral("Failed to regenerate AFS!"), MsgIcon::Critical);
+    ShowMessage(this, QStringLiteral("Please reopen AFS file!"), MsgIcon::Information);
+}
+
+}  // namespace vantrel

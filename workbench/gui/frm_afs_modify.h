@@ -1,0 +1,60 @@
+// The Modify Reserved Space window: the reserved spaces changed in the main window's list,
+// across the opened file and every archive nested in it, the opened file's size beside the
+// size a regeneration will give, and the button that writes the regenerated nest to a new
+// file. Closing it only hides it, so the check box keeps its state, until the main window
+// closes it for good.
+#pragma once
+
+#include <QDialog>
+
+#include "workbench/gui/window_hooks.h"
+#include "workbench/regenerate.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace vantrel {
+
+class frmAFSVantrel;
+
+class frmAFSModify : public QDialog, public ModifyWindowHook {
+    Q_OBJECT
+public:
+    // `owner` is the main window, whose bUpdateList says when the list must be refilled.
+    explicit frmAFSModify(QWidget* owner);
+
+    bool bUnloadByMainForm = false;
+
+    QCheckBox* chkShowModOnly;
+    QTreeWidget* lvwModifyList;
+    QLabel *lblOriginal, *lblOriginalSize, *lblModified, *lblModifiedSize;
+    QPushButton* cmdRegenAFS;
+
+    QWidget* Window() override { return this; }
+    void ShowModal() override;
+    void SetUnloadByMainForm() override { bUnloadByMainForm = true; }
+
+    // The button's work once a path is chosen (tests call it through the button).
+    void RegenerateTo(const QString& path);
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void OnActivated();
+    void RefreshList();
+    void OnRegenerate();
+
+    frmAFSVantrel* m_main;
+};
+
+// Fills the list with one row per sub-file of every archive of the archive list (only the
+// changed ones when `modifiedOnly`): name, current and new reserved space, the new one in blue
+// where the two differ.
+void FillModifyList(QTreeWidget* list, bool modifiedOnly);
+
+}  // namespace vantrel
