@@ -133,22 +133,27 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
     return true;
 }
 
-std::int32_t ImportSpfFolder(const std::string& sFolder,
-                             const std::function<void(const std::string&, const std::string&)>& onFailure) {
+std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure& onFailure,
+                             const SpfImportProgress& progress) {
     if (sFolder.empty()) return 0;
     const std::string folder = WithSlash(sFolder);
-    std::int32_t count = 0;
+    std::vector<std::string> names;
     std::int64_t handle = 0;
     for (std::string name = FindMatchingFile(handle, folder, "*.SPF"); !name.empty();
-         name = FindMatchingFile(handle, folder, "*.SPF")) {
-        const std::string spfPath = folder + name;
+         name = FindMatchingFile(handle, folder, "*.SPF"))
+        names.push_back(name);
+    FindEnd(handle);
+    std::int32_t count = 0;
+    const int total = static_cast<int>(names.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total, names[static_cast<std::size_t>(i)])) break;
+        const std::string spfPath = folder + names[static_cast<std::size_t>(i)];
         const std::string adxPath = SpfAdxPathFor(spfPath);
         if (adxPath.empty()) continue;
         std::string error;
         if (ImportAdxIntoSpf(adxPath, spfPath, &error)) ++count;
         else if (onFailure) onFailure(spfPath, error);
     }
-    FindEnd(handle);
     return count;
 }
 

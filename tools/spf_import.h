@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -31,11 +32,16 @@ std::string SpfAdxPathFor(const std::string& sSpfPath);
 // success; `sError`, when given, receives the reason for a failure.
 bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, std::string* sError = nullptr);
 
+// Hears of each pair that failed: the SPF path and the reason.
+using SpfImportFailure = std::function<void(const std::string& sSpfPath, const std::string& sReason)>;
+// Called before each SPF file with its position (0-based), the number of SPF files and the
+// name; returning false stops the import after the files done so far.
+using SpfImportProgress = std::function<bool(int nIndex, int nCount, const std::string& sName)>;
+
 // Imports every SPF file of the folder that has an ADX partner and returns how many succeeded.
-// `onFailure`, when given, hears of each pair that failed (SPF path, reason); SPF files without
-// a partner are skipped silently. An empty folder path imports nothing.
-std::int32_t ImportSpfFolder(const std::string& sFolder,
-                             const std::function<void(const std::string&, const std::string&)>& onFailure = {});
+// SPF files without a partner are skipped silently. An empty folder path imports nothing.
+std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure& onFailure = {},
+                             const SpfImportProgress& progress = {});
 
 // The text the tool shows after an import: the count followed by " Files Imported!".
 std::string SpfImportSummary(std::int32_t nCount);

@@ -152,6 +152,14 @@ TEST_F(SpfImport, FolderImportPairsNamesWithoutCase) {
     EXPECT_EQ(ReadFile(dir.File("LONE.SPF")), spf);
     EXPECT_EQ(ReadFile(dir.File("RATE.SPF")), spf);
     EXPECT_EQ(ImportSpfFolder(""), 0);
+
+    // Stopping after the first file: only that one is looked at.
+    std::vector<std::string> seen;
+    EXPECT_EQ(ImportSpfFolder(dir.Path(), {}, [&](int i, int n, const std::string& name) {
+        seen.push_back(std::to_string(i) + "/" + std::to_string(n) + " " + name);
+        return i < 1;
+    }), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0/3 200a1000.spf", "1/3 LONE.SPF"}));
     EXPECT_EQ(SpfImportSummary(3), "3 Files Imported!");
 }
 

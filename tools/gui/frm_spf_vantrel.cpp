@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include "tools/spf_import.h"
@@ -96,8 +97,24 @@ void frmSPFVantrel::BrowseFolder() {
 void frmSPFVantrel::Import() {
     if (txtPath->text().isEmpty() || m_bImporting) return;
     m_bImporting = true;
+    // A folder of many sounds takes a while: the progress dialog shows up when it does, and
+    // stopping takes effect between two files.
+    QProgressDialog progress(this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::int32_t count = ImportSpfFolder(QFile::encodeName(txtPath->text()).toStdString());
+    const std::int32_t count = ImportSpfFolder(QFile::encodeName(txtPath->text()).toStdString(), {},
+                                               [&](int nIndex, int nCount, const std::string& sName) {
+                                                   progress.setMaximum(nCount);
+                                                   progress.setValue(nIndex);
+                                                   progress.setLabelText(QStringLiteral("Importing %1...").arg(QFile::decodeName(QByteArray::fromStdString(sName))));
+                                                   QApplication::processEvents();
+                                                   return !progress.wasCanceled();
+                                               });
+    progress.close();
     QApplication::restoreOverrideCursor();
     m_bImporting = false;
     ShowMessage(this, QString::fromStdString(SpfImportSummary(count)), MsgIcon::Information);
