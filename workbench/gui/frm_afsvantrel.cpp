@@ -125,6 +125,11 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
 
     connect(tvwFolder, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnNodeSelected(current); });
+    // A click on the node already selected refills the list too (after imports it shows the
+    // new sizes); a click that changed the selection has filled it already.
+    connect(tvwFolder, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
+        if (!m_bNodeFilled) OnNodeSelected(node);
+    });
     connect(lvwFile, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int) { OnItemClicked(row); });
     tvwFolder->viewport()->installEventFilter(this);
     lvwFile->viewport()->installEventFilter(this);
@@ -285,6 +290,7 @@ bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == tvwFolder->viewport() && event->type() == QEvent::MouseButtonPress) {
         CloseEditBox(true);
+        m_bNodeFilled = false;
     } else if (watched == lvwFile->viewport() && event->type() == QEvent::MouseButtonPress) {
         OnListMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
     } else if (watched == txtEditBox && event->type() == QEvent::KeyPress) {
@@ -372,6 +378,7 @@ void frmAFSVantrel::OnNodeSelected(QTreeWidgetItem* node) {
     if (node == nullptr) return;
     if (!node->data(0, kRoleLoaded).toBool()) LoadNestedNode(node);
     FillList(node->data(0, kRoleArchiveIndex).toInt(), true);
+    m_bNodeFilled = true;
 }
 
 void frmAFSVantrel::FillListFromSelectedFolder() {

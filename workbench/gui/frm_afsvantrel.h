@@ -106,6 +106,8 @@ private:
     std::int64_t m_lEditStart = 0;  // the cell's value when the editor opened
     std::int64_t m_lEditValue = 0;  // the value the box shows
 
+    bool m_bNodeFilled = false;  // the current mouse press on the tree has refilled the list
+
     bool bMoving = false;
     int lMoveStartX = 0;          // twips inside the splitter where the drag began
     int m_splitterLeftTw = 3000;  // the splitter's left edge, twips
