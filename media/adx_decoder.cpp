@@ -185,7 +185,7 @@ std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffs
         const std::int64_t stride = 2 * channels;
         const std::int64_t groupOut = adx::kFrameSamples * stride;
         std::vector<std::uint8_t> frames(static_cast<std::size_t>(groupBytes * kGroupsPerRead));
-        std::uint8_t scratch[adx::kFrameSamples * 4];
+        std::uint8_t scratch[adx::kFrameSamples * 4] = {};
         std::uint8_t* write = image.data() + wav::kHeaderSize;
         std::int64_t remaining = samples;
         if (!file.Seek(firstFrame)) return 0;

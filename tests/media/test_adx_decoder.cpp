@@ -135,21 +135,32 @@ TEST_F(AdxDecodeTest, CarriesHistoryAcrossFramesAndCutsTheLastFrame) {
 }
 
 TEST_F(AdxDecodeTest, InterleavesStereoAndKeepsChannelsApart) {
-    // 40 sample pairs: a silent pair of frames, then left starts at 5 and right at -3. Each
-    // channel's echo uses its own history: floor(29336*5/16384) = 8, floor(-3*29336/16384) = -6.
+    // 40 sample pairs: a silent pair of frames, then one frame per channel whose first nibbles
+    // are given. Each channel's echo uses its own history: floor(29336*5/16384) = 8 and
+    // floor(-3*29336/16384) = -6; with scale 8192 the sums pass 16 bits and are clamped.
+    struct Case {
+        std::int16_t scale;
+        int left, right;
+        std::array<std::int16_t, 4> pairs32and33;  // L, R, L, R
+    } cases[] = {
+        {1, 5, 0xD, {5, -3, 8, -6}},
+        {8192, 4, 0xB, {32767, -32768, 32767, -32768}},
+    };
     AdxStreamOptions o;
     o.channels = 2;
     const Bytes zero = AdxFrame(1, Nibbles({}));
-    const Bytes stream = BuildAdxFromFrames(o, 40, Concat({zero, zero, AdxFrame(1, Nibbles({5})), AdxFrame(1, Nibbles({0xD}))}));
-    Bytes image;
-    ASSERT_EQ(DecodeAdxToWav(Write(stream), 0, image), 44 + 160);
-    const auto s = Samples(image);
-    ASSERT_EQ(s.size(), 80u);
-    EXPECT_EQ(s[62], 0);
-    EXPECT_EQ(s[64], 5);
-    EXPECT_EQ(s[65], -3);
-    EXPECT_EQ(s[66], 8);
-    EXPECT_EQ(s[67], -6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const Bytes stream = BuildAdxFromFrames(
+            o, 40, Concat({zero, zero, AdxFrame(c.scale, Nibbles({c.left})), AdxFrame(c.scale, Nibbles({c.right}))}));
+        Bytes image;
+        ASSERT_EQ(DecodeAdxToWav(Write(stream), 0, image), 44 + 160);
+        const auto s = Samples(image);
+        ASSERT_EQ(s.size(), 80u);
+        EXPECT_EQ(s[62], 0);
+        EXPECT_EQ(s[63], 0);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(s[64 + i], c.pairs32and33[i]) << i;
+    }
 }
 
 TEST_F(AdxDecodeTest, EncodedTonesDecodeToWhatTheEncoderRebuilt) {
