@@ -9,12 +9,16 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <ostream>
 
 #include "testkit/afs_builder.h"
 #include "tests/support/scripted_ui.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afs_modify.h"
 #include "workbench/gui/frm_afsvantrel.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace vantrel::testkit {
 

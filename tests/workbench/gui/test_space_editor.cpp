@@ -1,0 +1,149 @@
+// The in-place editor over a "Space" cell: opening by a second click, steps by keys and spin
+// arrows, Escape and Enter, commits on every press on the tree or the list, the carrying of a
+// change up every enclosing archive and the blue cells.
+#include <gtest/gtest.h>
+
+#include "tests/workbench/gui/test_commands_fixture.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+
+namespace {
+
+// root: a.bin, odd.bin (3000 reserved), L1.AFS { x.bin, L2.AFS { leaf.bin } }.
+struct EditorFixture : MainWindowFixture {
+    TempDir dir;
+    EditorFixture() {
+        AfsBuilder l2;
+        l2.Add("leaf.bin", Pattern(10)).Add("leaf2.bin", Pattern(10));
+        AfsBuilder l1;
+        l1.Add("x.bin", Pattern(10)).AddArchive("L2.AFS", l2);
+        AfsBuilder root;
+        root.Add("a.bin", Pattern(100)).Add("odd.bin", Pattern(100), 3000).AddArchive("L1.AFS", l1);
+        WriteFile(dir.File("x.afs"), root.Build());
+        Open(dir.File("x.afs"));
+    }
+    // Opens the editor over row r: a first click selects it, a second one opens.
+    void OpenEditor(int r) {
+        ClickCell(r, 0);
+        ClickCell(r, 3);
+        ASSERT_TRUE(form->bEditing);
+    }
+    bool Blue(int r) const { return Row(r)->foreground(2).color() == QColor(Qt::blue); }
+    const clsAfsFile& Archive(int k) const { return *g_Archives[static_cast<std::size_t>(k)].oArchive; }
+};
+
+TEST(SpaceEditor, ASecondClickOnTheSelectedRowOpensIt) {
+    EditorFixture f;
+    f.ClickCell(0);
+    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->txtEditBox->isVisible());
+    f.ClickCell(0, 4);
+    EXPECT_TRUE(f.form->bEditing);
+    EXPECT_EQ(f.form->lEditItem, 1);
+    EXPECT_TRUE(f.form->txtEditBox->isVisible() && f.form->vsEditBox->isVisible());
+    EXPECT_TRUE(f.form->txtEditBox->isReadOnly());
+    EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 2048"));
+    // Over the "Space" cell of that row.
+    const QRect row = f.List()->visualItemRect(f.Row(0));
+    EXPECT_EQ(f.form->txtEditBox->geometry(),
+              QRect(f.List()->header()->sectionViewportPosition(2), row.top(), f.List()->columnWidth(2), row.height()));
+
+    // A click on another row commits and selects it, without opening the editor there.
+    f.Key(Qt::Key_Up);
+    f.ClickCell(1);
+    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("4096"));
+    EXPECT_TRUE(f.Row(1)->isSelected());
+    EXPECT_FALSE(f.Row(0)->isSelected());
+}
+
+TEST(SpaceEditor, KeysAndSpinArrowsStepByBlocksNeverBelowZero) {
+    EditorFixture f;
+    f.OpenEditor(1);  // odd.bin: 3000 reserved
+    f.Key(Qt::Key_Down);
+    EXPECT_EQ(f.form->EditValue(), 952);
+    f.Key(Qt::Key_Down);
+    f.Key(Qt::Key_Down);
+    EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 0"));
+    f.Key(Qt::Key_Up);
+    EXPECT_EQ(f.form->EditValue(), 2048);
+    f.form->vsEditBox->setValue(1);  // upper arrow
+    EXPECT_EQ(f.form->EditValue(), 4096);
+    EXPECT_EQ(f.form->vsEditBox->value(), 2);
+    f.form->vsEditBox->setValue(3);  // lower arrow
+    f.form->vsEditBox->setValue(3);
+    EXPECT_EQ(f.form->EditValue(), 0);
+    EXPECT_EQ(f.form->vsEditBox->value(), 2);
+    // The arrows never keep the focus.
+    f.form->vsEditBox->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.form->txtEditBox->hasFocus());
+}
+
+TEST(SpaceEditor, EscapeRestoresAndEnterThenChangesNothing) {
+    EditorFixture f;
+    const std::int64_t size = g_lModifiedSize;
+    f.OpenEditor(0);
+    for (int n = 0; n < 3; ++n) f.Key(Qt::Key_Up);
+    f.Key(Qt::Key_Escape);
+    EXPECT_TRUE(f.form->bEditing);
+    EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 2048"));
+    f.Key(Qt::Key_Return);
+    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->txtEditBox->isVisible());
+    EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("2048"));
+    EXPECT_FALSE(f.Blue(0));
+    EXPECT_EQ(g_lModifiedSize, size);
+    EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), 2048);
+}
+
+TEST(SpaceEditor, ACommitIsCarriedUpEveryEnclosingArchive) {
+    EditorFixture f;
+    const std::int64_t size = g_lModifiedSize;
+    const int l1 = ChildArchiveOf(0, 2), l2 = ChildArchiveOf(l1, 1);
+    const std::int64_t l1Entry = f.Archive(0).GetNewFileSpace(2), l2Entry = f.Archive(l1).GetNewFileSpace(1);
+    f.ClickNode(f.Node(QStringLiteral("L2.AFS")));
+    f.form->bUpdateList = false;
+    f.OpenEditor(0);
+    f.Key(Qt::Key_Up);
+    f.Key(Qt::Key_Enter);
+    EXPECT_EQ(f.Archive(l2).GetNewFileSpace(0), 4096);
+    EXPECT_EQ(f.Archive(l1).GetNewFileSpace(1), l2Entry + 2048);
+    EXPECT_EQ(f.Archive(0).GetNewFileSpace(2), l1Entry + 2048);
+    EXPECT_EQ(g_lModifiedSize, size + 2048);
+    EXPECT_TRUE(f.form->bUpdateList);
+    EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("4096"));
+    EXPECT_TRUE(f.Blue(0));
+
+    // Back to the current reserved space: the normal colour again.
+    f.OpenEditor(0);
+    f.Key(Qt::Key_Down);
+    f.Key(Qt::Key_Return);
+    EXPECT_FALSE(f.Blue(0));
+    EXPECT_EQ(g_lModifiedSize, size);
+    EXPECT_EQ(f.Archive(0).GetNewFileSpace(2), l1Entry);
+
+    // A press on the tree commits too; the enclosing rows then show the new values in blue.
+    f.OpenEditor(1);
+    f.Key(Qt::Key_Up);
+    f.ClickNode(f.Node(QStringLiteral("AFS File")));
+    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_EQ(f.Archive(l2).GetNewFileSpace(1), 4096);
+    EXPECT_EQ(f.Row(2)->text(2), QString::number(l1Entry + 2048));
+    EXPECT_TRUE(f.Blue(2));
+    EXPECT_FALSE(f.Blue(0));
+}
+
+TEST(SpaceEditor, OpeningAnotherFileClosesItWithoutCommitting) {
+    EditorFixture f;
+    f.OpenEditor(0);
+    f.Key(Qt::Key_Up);
+    f.Open(f.dir.File("x.afs"));
+    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->txtEditBox->isVisible());
+    EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), 2048);
+    EXPECT_EQ(g_lModifiedSize, g_lOriginalSize);
+}
+
+}  // namespace
