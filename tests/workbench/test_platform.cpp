@@ -9,6 +9,7 @@
 #include "workbench/platform/ansi_text.h"
 #include "workbench/platform/bytes.h"
 #include "workbench/platform/file_helpers.h"
+#include "workbench/platform/replacing_file.h"
 
 using namespace vantrel;
 using testkit::TempDir;
@@ -153,4 +154,35 @@ TEST(FileHelpers, SameFileThroughLinks) {
     EXPECT_TRUE(IsSameFile(dir.File("a"), dir.Path() + "/./a"));
     EXPECT_FALSE(IsSameFile(dir.File("a"), dir.File("b")));
     EXPECT_FALSE(IsSameFile(dir.File("a"), dir.File("missing")));
+}
+
+TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
+    TempDir dir;
+    const std::string target = dir.File("game.spf");
+    testkit::WriteFile(target, {1, 2, 3});
+    chmod(target.c_str(), 0640);
+    {
+        // Abandoned: the target is untouched and nothing is left beside it.
+        ReplacingFile out(target);
+        ASSERT_TRUE(out.IsOpen());
+        out.File().Write("xyz", 3);
+    }
+    EXPECT_EQ(testkit::ReadFile(target), (Bytes{1, 2, 3}));
+    std::int64_t handle = 0;
+    EXPECT_EQ(FindMatchingFile(handle, dir.Path(), "*.part-*"), "");
+    FindEnd(handle);
+    {
+        ReplacingFile out(target);
+        out.File().Write("xyz", 3);
+        EXPECT_TRUE(out.Commit());
+        EXPECT_FALSE(out.Commit());
+    }
+    EXPECT_EQ(testkit::ReadFile(target), (Bytes{'x', 'y', 'z'}));
+    struct stat st {};
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the user's permissions are kept
+    // A folder that does not exist: nothing can be written, nothing is created.
+    ReplacingFile nowhere(dir.File("no/such/file"));
+    EXPECT_FALSE(nowhere.IsOpen());
+    EXPECT_FALSE(nowhere.Commit());
 }

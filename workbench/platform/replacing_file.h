@@ -1,0 +1,41 @@
+// Writing a file so that it is never seen half-written: the new content goes into a fresh file
+// beside the target, which replaces the target only when Commit succeeds. Until then (and
+// whenever anything fails) the target stays exactly as it was; the file beside it is removed
+// when the object goes away uncommitted.
+#pragma once
+
+#include <string>
+
+#include "workbench/platform/binary_file.h"
+
+namespace vantrel {
+
+class ReplacingFile {
+public:
+    // Creates the file beside `target` (same folder, a name no other file has). It carries the
+    // target's permission bits when the target exists.
+    explicit ReplacingFile(std::string target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool IsOpen() const { return m_file.IsOpen(); }
+    // The file to write into (open for reading and writing).
+    BinaryFile& File() { return m_file; }
+    const std::string& TempPath() const { return m_tempPath; }
+    const std::string& Target() const { return m_target; }
+
+    // Flushes the content to disk and renames it over the target. False (target unchanged,
+    // the file beside it removed) when any step fails.
+    bool Commit();
+    // Removes the file beside the target; the target is left alone.
+    void Discard();
+
+private:
+    std::string m_target;
+    std::string m_tempPath;
+    BinaryFile m_file;
+    bool m_done = false;
+};
+
+}  // namespace vantrel
