@@ -3,14 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "media/file_replace.h"
 #include "workbench/platform/binary_file.h"
 
 namespace vantrel {
@@ -61,26 +58,6 @@ std::int32_t ReadWrapperFromFile(BinaryFile& file, WrapperHeader& header, Bytes&
     return 0;
 }
 
-// Opens a new file beside `target` that no other file has the name of, created with the
-// usual permissions (those of `target` when it exists).
-bool CreateBeside(const std::string& target, std::string& tempPath, BinaryFile& file) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-        ::close(fd);
-        if (file.Open(tempPath, BinaryFile::Mode::Write)) return true;
-        DeleteFileAt(tempPath);
-        return false;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::int32_t InflateWrapperBuffer(ByteView data, Bytes& output) {
@@ -103,20 +80,22 @@ std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output) {
 }
 
 std::int32_t InflateWrapperToFile(const std::string& sInput, const std::string& sOutput) {
-    BinaryFile in(sInput, BinaryFile::Mode::Read);
-    if (!in.IsOpen()) return 0;
-    BinaryFile out(sOutput, BinaryFile::Mode::Create);
-    if (!out.IsOpen()) return 0;
-    WrapperHeader header;
-    Bytes stream;
-    const std::int32_t rc = ReadWrapperFromFile(in, header, stream);
-    if (rc == 1) return 0;
-    if (rc != 0) return rc;
+    // Everything is read and inflated before the output is touched: the output may be the
+    // user's own file from an earlier run, and a wrapper that fails must not cost it.
     Bytes content;
-    const std::int32_t length = InflateStream(stream, header.decompressed, content);
+    std::int32_t length = 0;
+    {
+        BinaryFile in(sInput, BinaryFile::Mode::Read);
+        if (!in.IsOpen()) return 0;
+        WrapperHeader header;
+        Bytes stream;
+        const std::int32_t rc = ReadWrapperFromFile(in, header, stream);
+        if (rc == 1) return 0;
+        if (rc != 0) return rc;
+        length = InflateStream(stream, header.decompressed, content);
+    }
     if (length <= 0) return length;
-    if (out.Write(content.data(), length) != length) return 0;
-    return length;
+    return ReplaceFileWith(sOutput, content) ? length : 0;
 }
 
 std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes& wrapperOut) {
@@ -164,18 +143,7 @@ std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOut
     Bytes result;
     const std::int32_t packed = DeflateBufferToWrapper(content, lTag, result);
     if (packed <= 0) return packed;
-
-    std::string tempPath;
-    BinaryFile out;
-    if (!CreateBeside(sOutput, tempPath, out)) return 0;
-    const auto size = static_cast<std::int64_t>(result.size());
-    const bool written = out.Write(result.data(), size) == size && out.Flush();
-    out.Close();
-    if (!written || !RenameFile(tempPath, sOutput)) {
-        DeleteFileAt(tempPath);
-        return 0;
-    }
-    return packed;
+    return ReplaceFileWith(sOutput, result) ? packed : 0;
 }
 
 }  // namespace vantrel

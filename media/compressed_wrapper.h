@@ -46,8 +46,9 @@ std::int32_t InflateWrapperBuffer(ByteView wrapper, Bytes& output);
 // when the file cannot be opened or read.
 std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output);
 
-// Inflates the wrapper file `sInput` into the file `sOutput`. The output is created before the
-// header is read, so a wrapper that cannot be inflated leaves an empty output file. Returns the
+// Inflates the wrapper file `sInput` into the file `sOutput`. The content is inflated in memory
+// first and then written beside the output and renamed over it, so a failed call leaves an
+// existing output exactly as it was and, when there was none, creates no file. Returns the
 // decompressed length when the output was written whole; 0 when a file cannot be opened,
 // created or written or a length field is 0 or less; zlib's code when inflating fails.
 std::int32_t InflateWrapperToFile(const std::string& sInput, const std::string& sOutput);

@@ -1,5 +1,5 @@
 // The compressed wrapper: header fields, round trips through memory and files, lengths that
-// lie, damaged streams, and an output file that must survive a failed compression.
+// lie, damaged streams, and output files that must survive a failed compression or inflate.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -115,17 +115,38 @@ TEST_F(WrapperFiles, FileReadersReportFailures) {
     } cases[] = {
         {"zero.w", -3, 0}, {"corrupt.w", -3, -3}, {"huge.w", -4, -4}, {"short.w", -3, -3}, {"missing.w", -3, 0},
     };
+    const Bytes earlier = Pattern(700, 5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Bytes out;
         EXPECT_EQ(InflateWrapperFile(dir.File(c.file), out), c.fromFile);
+        // A failed inflate creates no output, and an output from an earlier run (the user's
+        // own file) stays byte for byte as it was.
         const std::string target = dir.File(std::string(c.file) + "_000");
         EXPECT_EQ(InflateWrapperToFile(dir.File(c.file), target), c.toFile);
-        // Once the input opens, the output exists, empty.
-        if (std::string(c.file) != "missing.w") EXPECT_EQ(FileLength(target), 0);
-        else EXPECT_FALSE(FileExists(target));
+        EXPECT_FALSE(FileExists(target));
+        ASSERT_TRUE(WriteFile(target, earlier));
+        EXPECT_EQ(InflateWrapperToFile(dir.File(c.file), target), c.toFile);
+        EXPECT_EQ(ReadFile(target), earlier);
+        DeleteFileAt(target);
     }
-    EXPECT_EQ(InflateWrapperToFile(dir.File("corrupt.w"), dir.File("no/such/folder")), 0);
+    // An output that cannot be created, or a folder in its place: 0, and the folder stays.
+    WriteFile(dir.File("good.w"), Wrapper(content));
+    EXPECT_EQ(InflateWrapperToFile(dir.File("good.w"), dir.File("no/such/folder")), 0);
+    ASSERT_TRUE(CreateFolder(dir.File("taken")));
+    EXPECT_EQ(InflateWrapperToFile(dir.File("good.w"), dir.File("taken")), 0);
+    EXPECT_TRUE(IsDirectory(dir.File("taken")));
+    // Nothing is left behind beside the outputs.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6);
+}
+
+TEST_F(WrapperFiles, InflateReplacesAnExistingOutputWhole) {
+    // A longer file from an earlier run is replaced, not overwritten at its start.
+    const Bytes content = Pattern(300, 3);
+    WriteFile(dir.File("w"), Wrapper(content));
+    WriteFile(dir.File("w_000"), Pattern(5000, 8));
+    EXPECT_EQ(InflateWrapperToFile(dir.File("w"), dir.File("w_000")), 300);
+    EXPECT_EQ(ReadFile(dir.File("w_000")), content);
 }
 
 TEST_F(WrapperFiles, FailedDeflateKeepsTheExistingOutput) {
