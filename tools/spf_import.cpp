@@ -62,8 +62,11 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
         !adx.ReadAt(in.signaturePos, signature, 6) || std::memcmp(signature, "(c)CRI", 6) != 0)
         return Fail(sError, "the ADX file has no (c)CRI signature");
     // The new header is the SPF stream's 20 bytes followed by the signature; a stream whose
-    // signature lies inside those 20 bytes cannot be written that way.
+    // signature lies inside those 20 bytes cannot be written that way. The new header stores
+    // the signature offset in 16 bits, which holds every stream that begins 0x80 0x00 and no
+    // other: anything else would be written with an offset pointing elsewhere.
     if (in.signaturePos < spf::kAdxHeaderSize) return Fail(sError, "the ADX header is too short");
+    if (in.signaturePos + 2 > 0xFFFF) return Fail(sError, "the ADX file does not begin 0x80 0x00");
     if (in.totalSamples < 0) return Fail(sError, "the ADX file declares a negative sample count");
     const std::int64_t audio = (static_cast<std::int64_t>(in.totalSamples) + 31) / 32 * 18 * in.channels;
     const std::int64_t firstFrame = in.signaturePos + 6;

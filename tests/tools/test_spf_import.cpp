@@ -113,6 +113,11 @@ TEST_F(SpfImport, RefusedPairsLeaveTheSpfUnchanged) {
     shortAdx.stream.resize(shortAdx.stream.size() - 10);
     Bytes noSignature = MakeAdx(1, 24000, 100).stream;
     noSignature[0x11E] = 'x';
+    // Begins 0x80 0x01: read as one 32-bit value its signature position is 0x1011E, where the
+    // signature does stand, but no 16-bit signature offset can say so.
+    Bytes farSignature = MakeAdx(1, 24000, 100).stream;
+    farSignature.insert(farSignature.begin() + 0x11E, 0x10000, 0);
+    farSignature[1] = 0x01;
     struct Case {
         const char* what;
         Bytes spf, adx;
@@ -122,6 +127,7 @@ TEST_F(SpfImport, RefusedPairsLeaveTheSpfUnchanged) {
         {"frames missing from the ADX", MakeSpf(1, 24000), shortAdx.stream},
         {"no signature in the ADX", MakeSpf(1, 24000), noSignature},
         {"signature inside the 20 header bytes", MakeSpf(1, 24000), MakeAdx(1, 24000, 100, 0x12).stream},
+        {"signature offset beyond 16 bits", MakeSpf(1, 24000), farSignature},
         {"SPF of another tag", MakeSpf(1, 24000, 0x10600), MakeAdx(1, 24000, 100).stream},
         {"SPF that does not inflate", Bytes{0x00, 0x07, 0x01, 0x00, 0x05}, MakeAdx(1, 24000, 100).stream},
     };

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
+
 #include "media/adx_decoder.h"
 #include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
@@ -38,8 +40,19 @@ TEST(SpfTool, ShowsItsControls) {
     frmSPFVantrel window;
     EXPECT_EQ(window.windowTitle(), "SPF Tool");
     EXPECT_EQ(window.size(), QSize(312, 135));
-    EXPECT_TRUE(window.findChild<QLabel*>("lblDesc")->text().startsWith("SPF Tool is a tool for importing ADX files into SPF files.\n"));
+    EXPECT_EQ(window.findChild<QLabel*>("lblDesc")->text(),
+              "SPF Tool is a tool for importing ADX files into SPF files.\n"
+              "The ADX file must has the same sample format as the SPF file.\n"
+              "Please Place ADX files and SPF files in the same folder.\n"
+              "Filename Sample: 200A1000.spf, 200A1000.adx");
     EXPECT_EQ(window.findChild<QLabel*>("lblPath")->text(), "Path:");
+    EXPECT_TRUE(window.findChild<QLabel*>("lblPath")->alignment() & Qt::AlignRight);
+    EXPECT_EQ(window.findChild<QPushButton*>("cmdImport")->text(), "&Import");
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    if (const char* out = std::getenv("VANTREL_GRAB_DIR")) {
+        window.txtPath->setText("/home/modder/we7/sound/");
+        window.grab().save(QString::fromLocal8Bit(out) + "/spf_tool.png");
+    }
     EXPECT_TRUE(window.findChild<QPushButton*>("cmdImport")->isDefault());
     EXPECT_EQ(window.findChild<QPushButton*>("cmdBrowseForFolder")->text(), "..");
 }

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cstdlib>
+
 #include "media/compressed_wrapper.h"
 #include "testkit/afs_builder.h"
 #include "tests/support/scripted_ui.h"
@@ -92,6 +94,25 @@ TEST_F(ZLibToolTest, ShowsItsCaptionsAndTakesDroppedFiles) {
     EXPECT_EQ(ReadFile(dir.File("c.bin_000")), c);
     EXPECT_EQ(Texts(errors), QStringList{dropped[1]});
     EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(ZLibToolTest, FailuresLeaveEarlierOutputsAlone) {
+    // A corrupt file dropped again must not cost the content extracted from it before (or a
+    // file the user keeps under that name); a dropped folder is listed and writes nothing.
+    auto* queue = window.findChild<QListWidget*>("lstZLibFile");
+    auto* errors = window.findChild<QListWidget*>("lstErrorFile");
+    const Bytes earlier = Pattern(2000, 4);
+    const QString corrupt = Corrupt("b.bin");
+    ASSERT_TRUE(WriteFile(dir.File("b.bin_000"), earlier));
+    ASSERT_TRUE(CreateFolder(dir.File("sub")));
+    const QString folder = QString::fromStdString(dir.File("sub"));
+    ASSERT_TRUE(DropUrls(queue, Urls({corrupt, folder, Corrupt("c.bin")})));
+    QTRY_COMPARE(queue->count(), 0);
+    EXPECT_EQ(Texts(errors), (QStringList{corrupt, folder, QString::fromStdString(dir.File("c.bin"))}));
+    EXPECT_EQ(ReadFile(dir.File("b.bin_000")), earlier);
+    EXPECT_FALSE(FileExists(dir.File("sub_000")));
+    EXPECT_FALSE(FileExists(dir.File("c.bin_000")));
+    if (const char* out = std::getenv("VANTREL_GRAB_DIR")) window.grab().save(QString::fromLocal8Bit(out) + "/zlib_tool.png");
 }
 
 TEST_F(ZLibToolTest, RefusesDragsWithoutLocalFiles) {
