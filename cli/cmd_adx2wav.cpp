@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "media/adx_decoder.h"
+#include "media/file_replace.h"
 #include "workbench/platform/binary_file.h"
 
 namespace vantrel::cli {
@@ -34,14 +35,7 @@ int Run(const Args& given) {
         else std::cerr << "The ADX stream at offset " << offset << " of " << input << " is damaged.\n";
         return 1;
     }
-    const std::string part = output + ".part";
-    bool written = false;
-    {
-        BinaryFile out(part, BinaryFile::Mode::Create);
-        written = out.IsOpen() && out.Write(wav.data(), length) == length && out.Flush();
-    }
-    if (!written || !RenameFile(part, output)) {
-        DeleteFileAt(part);
+    if (!ReplaceFileWith(output, ByteView(wav.data(), static_cast<std::size_t>(length)))) {
         std::cerr << "Can't write to file " << output << ".\n";
         return 1;
     }

@@ -5,6 +5,7 @@
 
 #include "cli/command.h"
 #include "media/compressed_wrapper.h"
+#include "media/file_replace.h"
 #include "workbench/platform/binary_file.h"
 
 namespace vantrel::cli {
@@ -30,14 +31,7 @@ int Run(const Args& args) {
         std::cerr << "Can't extract " << input << " (zlib result " << length << ").\n";
         return 1;
     }
-    const std::string part = output + ".part";
-    bool written = false;
-    {
-        BinaryFile out(part, BinaryFile::Mode::Create);
-        written = out.IsOpen() && out.Write(content.data(), length) == length && out.Flush();
-    }
-    if (!written || !RenameFile(part, output)) {
-        DeleteFileAt(part);
+    if (!ReplaceFileWith(output, ByteView(content.data(), static_cast<std::size_t>(length)))) {
         std::cerr << "Can't write to file " << output << ".\n";
         return 1;
     }
