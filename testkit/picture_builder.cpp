@@ -94,7 +94,7 @@ Bytes SwizzleImage(const Bytes& image, int w, int h, int colours) {
     return stored;
 }
 
-Bytes RawPicture(const PictureSpec& p) {
+Bytes RawPicture(const PictureDesc& p) {
     constexpr std::size_t kHead = 48;
     Bytes palette = p.palette.empty() ? TestPalette(p.colours) : p.palette;
     if (p.colours == 256) palette = ToBlockOrder(palette);
@@ -125,7 +125,7 @@ Bytes RawPicture(const PictureSpec& p) {
     return out;
 }
 
-Bytes Picture10300(const PictureSpec& picture) { return Wrap(0x10300, RawPicture(picture)); }
+Bytes Picture10300(const PictureDesc& picture) { return Wrap(0x10300, RawPicture(picture)); }
 
 Bytes List10600(const std::vector<Bytes>& entries, int zeroTail) {
     const int count = static_cast<int>(entries.size()) + zeroTail;
@@ -201,8 +201,8 @@ Bytes List600(const std::vector<Bytes>& entries) {
     return out;
 }
 
-PictureSpec FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical) {
-    PictureSpec p;
+PictureDesc FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical) {
+    PictureDesc p;
     p.width = static_cast<std::int16_t>(w);
     p.height = static_cast<std::int16_t>(h);
     p.colours = 16;
@@ -224,8 +224,8 @@ PictureSpec FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second,
     return p;
 }
 
-PictureSpec DiscPicture(int size, bool swizzled) {
-    PictureSpec p;
+PictureDesc DiscPicture(int size, bool swizzled) {
+    PictureDesc p;
     p.width = p.height = static_cast<std::int16_t>(size);
     p.colours = 256;
     p.swizzled = swizzled;

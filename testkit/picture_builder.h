@@ -16,7 +16,7 @@
 namespace vantrel::testkit {
 
 // One picture to store.
-struct PictureSpec {
+struct PictureDesc {
     std::int16_t width = 0;
     std::int16_t height = 0;
     int colours = 256;        // 16 or 256 (palette width × height; 16 = 8 × 2, 256 = 16 × 16)
@@ -45,10 +45,10 @@ Bytes SwizzleImage(const Bytes& image, int w, int h, int colours);
 // height 22, palette width 30 and height 31, stored width 40 and height 42), then the palette
 // (when it has one) and the pixels. 16-colour pixels are packed two per byte, the first pixel
 // in the low nibble (the high nibble when swizzled).
-Bytes RawPicture(const PictureSpec& picture);
+Bytes RawPicture(const PictureDesc& picture);
 
 // A compressed single picture: tag 0x10300 around the raw picture.
-Bytes Picture10300(const PictureSpec& picture);
+Bytes Picture10300(const PictureDesc& picture);
 
 // A compressed list (tag 0x10600): count at 0, table offset at 4, entry offsets from the
 // content's start, then the entries (raw pictures, 0x10300 containers or text containers).
@@ -76,8 +76,8 @@ Bytes List600(const std::vector<Bytes>& entries);
 // Pictures that look like something, for the demo archive: a 16-colour tricolour flag (three
 // RGB colours, stripes side by side or one above the other) and a 256-colour disc shaded from
 // its centre.
-PictureSpec FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical);
-PictureSpec DiscPicture(int size, bool swizzled);
+PictureDesc FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical);
+PictureDesc DiscPicture(int size, bool swizzled);
 
 // The one-byte pixels of a bitmap's rows read back top to bottom, w per row, from a whole
 // bitmap file of 4 or 8 bits per pixel; empty when the file is not such a bitmap.

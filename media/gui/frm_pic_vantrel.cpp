@@ -16,6 +16,7 @@
 #include "media/wav_player.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/file_helpers.h"
+#include "workbench/safe_names.h"
 #include "workbench/uikit/list_helpers.h"
 #include "workbench/uikit/ui_services.h"
 
@@ -136,7 +137,8 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     switch (m_nKind) {
         case kMediaPictures:
             MnuFileExp->setText(QStringLiteral("Export BMP..."));
-            MnuFileExp->setEnabled(true);
+            // A list whose pictures all failed to load has nothing to export.
+            MnuFileExp->setEnabled(n > 0);
             break;
         case kMediaAdx:
         case kMediaCes:
@@ -248,7 +250,11 @@ void frmPICVantrel::ListTexts(std::int32_t i) {
 QString frmPICVantrel::ProposedName(int nIndex) const {
     const QString caption = windowTitle();
     const qsizetype slash = caption.indexOf(QLatin1Char('\\'));
-    return (slash >= 0 ? caption.mid(slash + 1) : caption) + QLatin1Char('_') + QString::number(nIndex);
+    QString name = slash >= 0 ? caption.mid(slash + 1) : caption;
+    // The sub-file's name comes from the archive: made a plain file name, it can only propose a
+    // file in the folder the dialog opens in.
+    if (!name.isEmpty()) name = QString::fromStdString(SafeFileName(name.toStdString(), 0));
+    return name + QLatin1Char('_') + QString::number(nIndex);
 }
 
 void frmPICVantrel::OnExport() {

@@ -12,8 +12,8 @@ using namespace vantrel::testkit;
 
 namespace {
 
-PictureSpec Small16() {
-    PictureSpec p;
+PictureDesc Small16() {
+    PictureDesc p;
     p.width = 8;
     p.height = 4;
     p.colours = 16;

@@ -13,12 +13,12 @@
 namespace vantrel {
 namespace {
 
-using testkit::PictureSpec;
+using testkit::PictureDesc;
 
 constexpr std::int64_t kAt = 36;  // pictures lie at this position of their file
 
-PictureSpec Spec(int w, int h, int colours, bool swizzled, bool hasPalette = true, std::uint8_t seed = 0) {
-    PictureSpec p;
+PictureDesc Desc(int w, int h, int colours, bool swizzled, bool hasPalette = true, std::uint8_t seed = 0) {
+    PictureDesc p;
     p.width = static_cast<std::int16_t>(w);
     p.height = static_cast<std::int16_t>(h);
     p.colours = colours;
@@ -41,9 +41,9 @@ protected:
         EXPECT_TRUE(ReadPictureInfo(info, in, kAt));
         return BuildBitmap(in, kAt, info, bitmap);
     }
-    Bitmap Build(const PictureSpec& spec) {
+    Bitmap Build(const PictureDesc& desc) {
         Bitmap bitmap;
-        EXPECT_TRUE(Build(testkit::RawPicture(spec), bitmap));
+        EXPECT_TRUE(Build(testkit::RawPicture(desc), bitmap));
         return bitmap;
     }
 
@@ -67,8 +67,8 @@ TEST_F(BitmapTest, PicturesDecodeToTheirImage) {
         {128, 64, 256, true},
     };
     for (const Case& c : cases) {
-        const PictureSpec spec = Spec(c.w, c.h, c.colours, c.swizzled);
-        const Bitmap bitmap = Build(spec);
+        const PictureDesc desc = Desc(c.w, c.h, c.colours, c.swizzled);
+        const Bitmap bitmap = Build(desc);
         const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + "/" + std::to_string(c.colours) +
                                  (c.swizzled ? " swizzled" : "");
         const int bits = c.colours == 16 ? 4 : 8;
@@ -79,8 +79,8 @@ TEST_F(BitmapTest, PicturesDecodeToTheirImage) {
         EXPECT_EQ(bitmap.info.biClrUsed, static_cast<std::uint32_t>(c.colours)) << what;
         EXPECT_EQ(bitmap.file.bfOffBits, 54u + 4u * c.colours) << what;
         EXPECT_EQ(bitmap.file.bfSize, bitmap.file.bfOffBits + bitmap.info.biSizeImage) << what;
-        EXPECT_EQ(bitmap.palette, BitmapPalette(spec.palette)) << what;
-        EXPECT_EQ(testkit::BitmapImage(BitmapFileBytes(bitmap)), spec.image) << what;
+        EXPECT_EQ(bitmap.palette, BitmapPalette(desc.palette)) << what;
+        EXPECT_EQ(testkit::BitmapImage(BitmapFileBytes(bitmap)), desc.image) << what;
     }
 }
 
@@ -114,8 +114,8 @@ TEST_F(BitmapTest, SwizzledBlockLandsInTheHardwareOrder) {
 TEST_F(BitmapTest, SixteenColourRowsSwapTheirNibbles) {
     // An 8 × 2 picture whose first stored row is 0x21 0x43 0x65 0x87: the first pixel of each
     // pair is the low nibble, and the bitmap puts it in the high one.
-    PictureSpec spec = Spec(8, 2, 16, false);
-    Bytes raw = testkit::RawPicture(spec);
+    PictureDesc desc = Desc(8, 2, 16, false);
+    Bytes raw = testkit::RawPicture(desc);
     const std::int64_t pixels = ReadInt16LE(raw, 16);
     const std::uint8_t stored[8] = {0x21, 0x43, 0x65, 0x87, 0, 0, 0, 0};
     std::copy(stored, stored + 8, raw.begin() + pixels);
@@ -128,7 +128,7 @@ TEST_F(BitmapTest, SixteenColourRowsSwapTheirNibbles) {
 
 TEST_F(BitmapTest, RowsArePaddedToWholeWords) {
     // 256 colours, 6 wide: rows of 8 bytes whose last two are 0.
-    const Bitmap wide = Build(Spec(6, 3, 256, false));
+    const Bitmap wide = Build(Desc(6, 3, 256, false));
     ASSERT_EQ(wide.pixels.size(), 24u);
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(wide.pixels[r * 8 + 6], 0) << r;
@@ -136,20 +136,20 @@ TEST_F(BitmapTest, RowsArePaddedToWholeWords) {
     }
     // 16 colours, widths that are not multiples of 8: each row still fills whole 32-bit words.
     for (int w : {4, 12, 5}) {
-        const PictureSpec spec = Spec(w, 3, 16, false);
-        const Bitmap bitmap = Build(spec);
+        const PictureDesc desc = Desc(w, 3, 16, false);
+        const Bitmap bitmap = Build(desc);
         EXPECT_EQ(bitmap.pixels.size(), static_cast<std::size_t>(BitmapRowBytes(w, 4) * 3)) << w;
         EXPECT_EQ(BitmapRowBytes(w, 4) % 4, 0) << w;
-        EXPECT_EQ(testkit::BitmapImage(BitmapFileBytes(bitmap)), spec.image) << w;
+        EXPECT_EQ(testkit::BitmapImage(BitmapFileBytes(bitmap)), desc.image) << w;
     }
 }
 
 TEST_F(BitmapTest, PaletteIsPutIntoLinearOrderWithRedAndBlueExchanged) {
     Bytes linear = testkit::TestPalette(256);
     linear[0] = 0x10, linear[1] = 0x20, linear[2] = 0x30, linear[3] = 0x80;
-    PictureSpec spec = Spec(16, 4, 256, false);
-    spec.palette = linear;
-    const Bitmap bitmap = Build(spec);
+    PictureDesc desc = Desc(16, 4, 256, false);
+    desc.palette = linear;
+    const Bitmap bitmap = Build(desc);
     EXPECT_EQ(Bytes(bitmap.palette.begin(), bitmap.palette.begin() + 4), (Bytes{0x30, 0x20, 0x10, 0x80}));
     // The builder stores entry 8 of the linear palette at 16 and 16 at 8.
     EXPECT_EQ(bitmap.palette[8 * 4 + 2], linear[8 * 4]);
@@ -159,12 +159,12 @@ TEST_F(BitmapTest, PaletteIsPutIntoLinearOrderWithRedAndBlueExchanged) {
 }
 
 TEST_F(BitmapTest, PictureWithoutPaletteGetsAGreyRamp) {
-    const Bitmap grey16 = Build(Spec(8, 2, 16, false, false));
+    const Bitmap grey16 = Build(Desc(8, 2, 16, false, false));
     ASSERT_EQ(grey16.palette.size(), 64u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(Bytes(grey16.palette.begin() + 4 * i, grey16.palette.begin() + 4 * i + 4),
                                            (Bytes{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0})) << i;
     // 256 colours: the ramp is taken as stored in block order, so it comes out reordered.
-    const Bitmap grey256 = Build(Spec(16, 4, 256, false, false));
+    const Bitmap grey256 = Build(Desc(16, 4, 256, false, false));
     ASSERT_EQ(grey256.palette.size(), 1024u);
     for (int i : {0, 7, 8, 15, 16, 23, 24, 40, 255}) {
         const int block = i % 32;
@@ -178,12 +178,12 @@ TEST_F(BitmapTest, PictureWithoutPaletteGetsAGreyRamp) {
 TEST_F(BitmapTest, UnusualPicturesStayInsideTheirBuffers) {
     // Swizzled sizes that are not whole 16 × 4 blocks: the bitmap has the picture's size.
     for (const auto& [w, h, colours] : {std::tuple{24, 6, 256}, {8, 4, 256}, {16, 3, 16}, {20, 10, 16}, {1, 1, 256}}) {
-        const Bitmap bitmap = Build(Spec(w, h, colours, true));
+        const Bitmap bitmap = Build(Desc(w, h, colours, true));
         const int bits = colours == 16 ? 4 : 8;
         EXPECT_EQ(bitmap.pixels.size(), static_cast<std::size_t>(BitmapRowBytes(w, bits) * h)) << w << "x" << h;
     }
     // Neither 16 nor 256 colours: headers and palette, no pixels.
-    const Bitmap odd = Build(Spec(8, 8, 32, false));
+    const Bitmap odd = Build(Desc(8, 8, 32, false));
     EXPECT_EQ(odd.info.biBitCount, 0);
     EXPECT_EQ(odd.info.biSizeImage, 0u);
     EXPECT_TRUE(odd.pixels.empty());
@@ -193,21 +193,21 @@ TEST_F(BitmapTest, UnusualPicturesStayInsideTheirBuffers) {
     // More than 256 colours: the first 256 entries of a stored palette and a 256-colour
     // picture; without a palette, the 256-entry grey ramp.
     for (bool hasPalette : {true, false}) {
-        PictureSpec spec = Spec(16, 4, 256, false, hasPalette);
-        spec.colours = 512;
-        spec.palette = testkit::TestPalette(512);
-        Bytes raw = testkit::RawPicture(spec);  // 512 entries stored (16 × 32), not reordered
+        PictureDesc desc = Desc(16, 4, 256, false, hasPalette);
+        desc.colours = 512;
+        desc.palette = testkit::TestPalette(512);
+        Bytes raw = testkit::RawPicture(desc);  // 512 entries stored (16 × 32), not reordered
         Bitmap bitmap;
         ASSERT_TRUE(Build(raw, bitmap));
         EXPECT_EQ(bitmap.info.biBitCount, 8) << hasPalette;
         EXPECT_EQ(bitmap.info.biClrUsed, 256u) << hasPalette;
         EXPECT_EQ(bitmap.palette.size(), 1024u) << hasPalette;
-        EXPECT_EQ(testkit::BitmapImage(BitmapFileBytes(bitmap)), spec.image) << hasPalette;
+        EXPECT_EQ(testkit::BitmapImage(BitmapFileBytes(bitmap)), desc.image) << hasPalette;
     }
 }
 
 TEST_F(BitmapTest, DataOutsideTheFileIsRefused) {
-    const Bytes raw = testkit::RawPicture(Spec(16, 8, 256, false));
+    const Bytes raw = testkit::RawPicture(Desc(16, 8, 256, false));
     Bitmap kept;
     kept.info.biWidth = 99;
     struct Case {
@@ -387,9 +387,9 @@ protected:
 };
 
 TEST_F(SaveImageTest, PictureWithoutPixelsGivesFiftyFourZeroBytes) {
-    PictureSpec spec = Spec(16, 4, 256, false);
-    spec.noPixels = true;
-    ASSERT_TRUE(testkit::WriteFile(m_dir.File("raw"), testkit::RawPicture(spec)));
+    PictureDesc desc = Desc(16, 4, 256, false);
+    desc.noPixels = true;
+    ASSERT_TRUE(testkit::WriteFile(m_dir.File("raw"), testkit::RawPicture(desc)));
     FixedHandler handler;
     handler.path = m_dir.File("raw");
     BinaryFile in(handler.path, BinaryFile::Mode::Read);
@@ -410,7 +410,7 @@ TEST_F(SaveImageTest, NothingIsWrittenWhenThePictureCannotBeRead) {
     EXPECT_FALSE(SaveImage(handler, 0, m_dir.File("out.bmp")));
     EXPECT_FALSE(FileExists(m_dir.File("out.bmp")));
     // An output that cannot be created.
-    ASSERT_TRUE(testkit::WriteFile(m_dir.File("raw"), testkit::RawPicture(Spec(16, 4, 256, false))));
+    ASSERT_TRUE(testkit::WriteFile(m_dir.File("raw"), testkit::RawPicture(Desc(16, 4, 256, false))));
     handler.path = m_dir.File("raw");
     EXPECT_FALSE(SaveImage(handler, 0, m_dir.File("no/such/folder/out.bmp")));
 }

@@ -166,7 +166,7 @@ TEST(MediaPack, CurrentHandlerAfterFailures) {
 TEST(MediaPack, NamesPicturesAndTextListsFromTheirHandlers) {
     Sandbox s;
     clsMediaPack pack;
-    PictureSpec p;
+    PictureDesc p;
     p.width = 16;
     p.height = 8;
     p.colours = 16;

@@ -21,14 +21,14 @@
 namespace vantrel {
 namespace {
 
-using testkit::PictureSpec;
+using testkit::PictureDesc;
 
 // Containers are written after some unrelated bytes, so that every offset has to be taken
 // from the container's own position.
 constexpr std::int64_t kAt = 100;
 
-PictureSpec Picture256(std::int16_t w, std::int16_t h, std::uint8_t seed) {
-    PictureSpec p;
+PictureDesc Picture256(std::int16_t w, std::int16_t h, std::uint8_t seed) {
+    PictureDesc p;
     p.width = w;
     p.height = h;
     p.colours = 256;
@@ -37,8 +37,8 @@ PictureSpec Picture256(std::int16_t w, std::int16_t h, std::uint8_t seed) {
     return p;
 }
 
-PictureSpec Picture16(std::int16_t w, std::int16_t h, std::uint8_t seed) {
-    PictureSpec p = Picture256(w, h, seed);
+PictureDesc Picture16(std::int16_t w, std::int16_t h, std::uint8_t seed) {
+    PictureDesc p = Picture256(w, h, seed);
     p.colours = 16;
     p.image = testkit::TestImage(w, h, 16, seed);
     p.palette = testkit::TestPalette(16, seed);
@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(PictureContainers, NamedListGivesNamesCutAtTheirFirstZeroAndItsPictures) {
-    const PictureSpec a = Picture256(16, 8, 1), b = Picture16(8, 4, 2), c = Picture256(32, 4, 3);
+    const PictureDesc a = Picture256(16, 8, 1), b = Picture16(8, 4, 2), c = Picture256(32, 4, 3);
     const std::string path = Place(testkit::NamedList200({{std::string("FLAG\0XY", 7), testkit::Picture10300(a)},
                                                          {"ABCDEFGHIJKLMNOP", testkit::Picture10300(b)},
                                                          {"", testkit::Picture10300(c)}}));
@@ -118,7 +118,7 @@ TEST_F(PictureContainers, NamedListGivesNamesCutAtTheirFirstZeroAndItsPictures) 
 }
 
 TEST_F(PictureContainers, ListOfListsNumbersPicturesAcrossItsChildren) {
-    std::vector<PictureSpec> pictures;
+    std::vector<PictureDesc> pictures;
     std::vector<Bytes> first, third;
     for (int i = 0; i < 4; ++i) {
         pictures.push_back(Picture256(16, 4, static_cast<std::uint8_t>(10 + i)));
@@ -228,7 +228,7 @@ TEST_F(PictureContainers, SetDropsMissingPicturesAtTheEndOfItsNumbering) {
 }
 
 TEST_F(PictureContainers, ListDropsUnusedEntriesAtTheEndOfItsTable) {
-    const PictureSpec a = Picture16(16, 4, 1), b = Picture256(16, 4, 2);
+    const PictureDesc a = Picture16(16, 4, 1), b = Picture256(16, 4, 2);
     const std::string path = Place(testkit::List10600({testkit::RawPicture(a), testkit::RawPicture(b)}, 2));
     clsPic10600 list;
     ASSERT_EQ(list.LoadInfo(path, kAt), kMediaPictures);
@@ -245,8 +245,8 @@ TEST_F(PictureContainers, ListDropsUnusedEntriesAtTheEndOfItsTable) {
 }
 
 TEST_F(PictureContainers, ListOfCompressedPicturesInflatesEachFromItsOwnFile) {
-    const PictureSpec a = Picture256(32, 8, 1), b = Picture256(16, 4, 2);
-    PictureSpec swizzled = a;
+    const PictureDesc a = Picture256(32, 8, 1), b = Picture256(16, 4, 2);
+    PictureDesc swizzled = a;
     swizzled.swizzled = true;
     const std::string path = Place(testkit::List10600({testkit::Picture10300(swizzled), testkit::Picture10300(b)}));
     clsPic10600 list;
@@ -286,7 +286,7 @@ TEST_F(PictureContainers, SinglePictureIsReadOnlyWhenExtracted) {
     EXPECT_TRUE(picture.ExtractSingleFile(0, offset).empty());
     EXPECT_EQ(offset, 77);
 
-    const PictureSpec a = Picture16(16, 8, 4);
+    const PictureDesc a = Picture16(16, 8, 4);
     ASSERT_EQ(picture.LoadInfo(Place(testkit::Picture10300(a)), kAt), kMediaPictures);
     EXPECT_EQ(Decoded(picture, 0), a.image);
     PictureInfo info = Untouched();

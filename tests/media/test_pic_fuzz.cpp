@@ -23,10 +23,10 @@
 namespace vantrel {
 namespace {
 
-using testkit::PictureSpec;
+using testkit::PictureDesc;
 
-PictureSpec Spec(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
-    PictureSpec p;
+PictureDesc Desc(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
+    PictureDesc p;
     p.width = static_cast<std::int16_t>(w);
     p.height = static_cast<std::int16_t>(h);
     p.colours = colours;
@@ -119,15 +119,15 @@ protected:
 };
 
 TEST_F(PictureFuzz, DamagedContainersNeverCrash) {
-    const Bytes raw16 = testkit::RawPicture(Spec(16, 8, 16, true, 1));
-    const Bytes raw256 = testkit::RawPicture(Spec(24, 6, 256, false, 2));
+    const Bytes raw16 = testkit::RawPicture(Desc(16, 8, 16, true, 1));
+    const Bytes raw256 = testkit::RawPicture(Desc(24, 6, 256, false, 2));
     const Bytes list = testkit::List10600({raw16, raw256}, 1);
-    const Bytes compressed = testkit::List10600({testkit::Picture10300(Spec(16, 4, 256, true, 3)), testkit::Picture10300(Spec(8, 2, 16, false, 4))});
+    const Bytes compressed = testkit::List10600({testkit::Picture10300(Desc(16, 4, 256, true, 3)), testkit::Picture10300(Desc(8, 2, 16, false, 4))});
     const Bytes set = testkit::Set10500(8, 4, testkit::TestPalette(256), {testkit::TestImage(8, 4, 256), testkit::TestImage(8, 4, 256, 1)}, {1, 0});
-    const Bytes named = testkit::NamedList200({{"ONE", testkit::Picture10300(Spec(8, 4, 16, false, 5))}, {"TWO", testkit::Picture10300(Spec(16, 4, 256, true, 6))}});
+    const Bytes named = testkit::NamedList200({{"ONE", testkit::Picture10300(Desc(8, 4, 16, false, 5))}, {"TWO", testkit::Picture10300(Desc(16, 4, 256, true, 6))}});
     const Bytes lists = testkit::List600({list, compressed});
     const Bytes texts = testkit::List600({testkit::TextContainer({{"a"}}), testkit::TextContainer({{"b"}})});
-    const std::vector<Bytes> wrapped = {list, compressed, set, testkit::Picture10300(Spec(16, 8, 16, true, 7))};
+    const std::vector<Bytes> wrapped = {list, compressed, set, testkit::Picture10300(Desc(16, 8, 16, true, 7))};
     const std::vector<Bytes> plain = {named, lists, texts};
 
     for (int round = 0; round < 60; ++round) {
@@ -153,9 +153,9 @@ TEST_F(PictureFuzz, DamagedContainersNeverCrash) {
 TEST_F(PictureFuzz, DamagedBitmapFilesNeverCrash) {
     // A valid bitmap of each depth, written by the decoder itself.
     std::vector<Bytes> bitmaps;
-    for (const auto& spec : {Spec(24, 6, 256, false, 1), Spec(13, 5, 16, false, 2)}) {
+    for (const auto& desc : {Desc(24, 6, 256, false, 1), Desc(13, 5, 16, false, 2)}) {
         const std::string raw = m_dir.File("raw");
-        ASSERT_TRUE(testkit::WriteFile(raw, testkit::RawPicture(spec)));
+        ASSERT_TRUE(testkit::WriteFile(raw, testkit::RawPicture(desc)));
         BinaryFile file(raw, BinaryFile::Mode::Read);
         PictureInfo info{};
         ASSERT_TRUE(ReadPictureInfo(info, file, 0));
@@ -185,7 +185,7 @@ TEST_F(PictureFuzz, DamagedBitmapFilesNeverCrash) {
 
 TEST_F(PictureFuzz, ArbitraryPictureInfoNeverCrashes) {
     const std::string raw = m_dir.File("raw");
-    ASSERT_TRUE(testkit::WriteFile(raw, testkit::RawPicture(Spec(32, 8, 256, true, 3))));
+    ASSERT_TRUE(testkit::WriteFile(raw, testkit::RawPicture(Desc(32, 8, 256, true, 3))));
     BinaryFile file(raw, BinaryFile::Mode::Read);
     static constexpr std::int32_t kEdges[] = {0, 1, 3, 15, 16, 17, 255, 256, 257, 1000, 32767, -1, -32768, 0x7FFFFFFF, INT32_MIN};
     for (int round = 0; round < 3000; ++round) {

@@ -18,13 +18,13 @@ class BitmapDraw : public ::testing::Test {
 protected:
     // Decodes a w × h picture into a bitmap file; `image` and `palette` receive what it shows.
     std::string MakeBitmap(int w, int h, int colours, Bytes& image, Bytes& palette, const std::string& name = "p.bmp") {
-        testkit::PictureSpec spec;
-        spec.width = static_cast<std::int16_t>(w);
-        spec.height = static_cast<std::int16_t>(h);
-        spec.colours = colours;
-        spec.image = image = testkit::TestImage(w, h, colours, 3);
-        spec.palette = palette = testkit::TestPalette(colours, 3);
-        EXPECT_TRUE(testkit::WriteFile(m_dir.File("raw"), testkit::RawPicture(spec)));
+        testkit::PictureDesc desc;
+        desc.width = static_cast<std::int16_t>(w);
+        desc.height = static_cast<std::int16_t>(h);
+        desc.colours = colours;
+        desc.image = image = testkit::TestImage(w, h, colours, 3);
+        desc.palette = palette = testkit::TestPalette(colours, 3);
+        EXPECT_TRUE(testkit::WriteFile(m_dir.File("raw"), testkit::RawPicture(desc)));
         BinaryFile raw(m_dir.File("raw"), BinaryFile::Mode::Read);
         PictureInfo info{};
         EXPECT_TRUE(ReadPictureInfo(info, raw, 0));

@@ -112,8 +112,8 @@ struct Viewer {
 };
 
 // A picture whose every pixel differs from its neighbours.
-PictureSpec Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
-    PictureSpec p;
+PictureDesc Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
+    PictureDesc p;
     p.width = static_cast<std::int16_t>(w);
     p.height = static_cast<std::int16_t>(h);
     p.colours = colours;
@@ -124,7 +124,7 @@ PictureSpec Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
 }
 
 // True when the viewer shows exactly the picture: size, colours and orientation.
-::testing::AssertionResult ShowsPicture(const frmPICVantrel& form, const PictureSpec& p) {
+::testing::AssertionResult ShowsPicture(const frmPICVantrel& form, const PictureDesc& p) {
     const QImage& s = form.picViewer->Surface();
     if (form.picViewer->size() != QSize(p.width, p.height))
         return ::testing::AssertionFailure() << "viewer is " << form.picViewer->width() << "x" << form.picViewer->height();
@@ -143,7 +143,7 @@ PictureSpec Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
 
 TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
     Viewer v;
-    const PictureSpec pics[] = {Pic(128, 64, 16, false, 1), Pic(160, 48, 256, false, 2), Pic(96, 32, 256, true, 3)};
+    const PictureDesc pics[] = {Pic(128, 64, 16, false, 1), Pic(160, 48, 256, false, 2), Pic(96, 32, 256, true, 3)};
     const std::string archive = v.Archive({{"pics.bin", NamedList200({{"GRASS", Picture10300(pics[0])},
                                                                       {"SIXTEEN_CHARS_XX", Picture10300(pics[1])},
                                                                       {"", Picture10300(pics[2])}})}});
@@ -174,7 +174,7 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
 
 TEST(Viewer, PicturesComeFromTheCacheUntilItIsSwept) {
     Viewer v;
-    const PictureSpec a = Pic(64, 32, 256, false, 4), b = Pic(80, 40, 16, false, 5);
+    const PictureDesc a = Pic(64, 32, 256, false, 4), b = Pic(80, 40, 16, false, 5);
     const std::string archive = v.Archive({{"two.bin", List10600({RawPicture(a), RawPicture(b)})}});
     ASSERT_TRUE(v.Open(archive, 0));
     v.Choose(1);
@@ -287,9 +287,9 @@ TEST(Viewer, TextsAreListedAndNotExported) {
     v.Grab("viewer_texts");
 }
 
-TEST(Viewer, UnknownSubFileIsNotShown) {
+TEST(Viewer, UnknownOrEmptySubFilesShowNothing) {
     Viewer v;
-    const PictureSpec p = Pic(64, 32, 16, false, 6);
+    const PictureDesc p = Pic(64, 32, 16, false, 6);
     Bytes unknown(64, 0);
     WriteUInt32LE(unknown, 0, 0x10D00);
     const std::string archive = v.Archive({{"p.bin", Picture10300(p)}, {"u.bin", unknown}, {"t.bin", TextContainer({{"A"}})}});
@@ -306,11 +306,20 @@ TEST(Viewer, UnknownSubFileIsNotShown) {
     ASSERT_TRUE(v.Open(archive, 2));
     EXPECT_FALSE(v.Open(archive, 1));
     EXPECT_EQ(v.form->lvwTextEditor->topLevelItemCount(), 0);
+    // A list of picture lists none of which loads: pictures, but none to show or export.
+    Bytes damaged(64, 0);
+    WriteUInt32LE(damaged, 0, 0x10600);
+    const std::string lists = v.Archive({{"e.bin", List600({damaged})}}, "EMPTY.AFS");
+    ASSERT_TRUE(v.Open(lists, 0));
+    EXPECT_EQ(v.form->MediaKind(), 1);
+    EXPECT_EQ(v.form->cbSubFileList->count(), 0);
+    EXPECT_EQ(v.form->MnuFileExp->text(), "Export BMP...");
+    EXPECT_FALSE(v.form->MnuFileExp->isEnabled());
 }
 
 TEST(Viewer, ExportsPicturesAndSounds) {
     Viewer v;
-    const PictureSpec p = Pic(64, 32, 256, true, 7);
+    const PictureDesc p = Pic(64, 32, 256, true, 7);
     const Bytes adx = EncodeAdx(TestTone(1, 1000, 22050), AdxStreamOptions{});
     const std::string archive = v.Archive({{"0012.bin", NamedList200({{"A", Picture10300(p)}, {"B", Picture10300(p)}})},
                                            {"voice.adx", adx}});
@@ -331,6 +340,13 @@ TEST(Viewer, ExportsPicturesAndSounds) {
     v.form->MnuFileExp->trigger();
     EXPECT_EQ(v.ui.saveInitialNames.back(), "loose.bin_1");
     EXPECT_EQ(v.ui.messages.size(), 1u);
+    // A sub-file name that is a path is proposed as a plain file name.
+    for (const auto& [title, proposed] : {std::pair{"AFS File\\../../up/x.bin", "______up_x.bin_1"},
+                                          std::pair{"AFS File\\sub\\x:y", "sub_x_y_1"}}) {
+        v.form->setWindowTitle(QString::fromUtf8(title));
+        v.form->MnuFileExp->trigger();
+        EXPECT_EQ(v.ui.saveInitialNames.back(), QString::fromUtf8(proposed)) << title;
+    }
 
     ASSERT_TRUE(v.Open(archive, 1, QStringLiteral("AFS File\\voice.adx")));
     Bytes wav;
@@ -417,7 +433,7 @@ TEST(Viewer, GrabsOfPictures) {
     // A 16-colour picture: a black square in the top-left corner, vertical colour bars above,
     // horizontal bands below; and a 256-colour swizzled picture: a white square top-left over a
     // diagonal ramp.
-    PictureSpec bars;
+    PictureDesc bars;
     bars.width = 128;
     bars.height = 64;
     bars.colours = 16;
@@ -431,7 +447,7 @@ TEST(Viewer, GrabsOfPictures) {
                                          {128, 0, 255}, {255, 0, 255}, {255, 0, 128}, {128, 128, 128}, {192, 192, 192},
                                          {255, 255, 255}};
     for (const auto& c : rainbow) bars.palette.insert(bars.palette.end(), {c[0], c[1], c[2], 0x80});
-    PictureSpec ramp;
+    PictureDesc ramp;
     ramp.width = 128;
     ramp.height = 64;
     ramp.colours = 256;
