@@ -28,6 +28,27 @@ QStringList LocalFiles(const QMimeData* mime) {
     return paths;
 }
 
+// The action a drop of files is done with: a copy, or a link when the source offers no copy.
+// Never a move, since a file manager that hears its files were moved deletes the originals.
+Qt::DropAction SafeAction(Qt::DropActions offered) {
+    if (offered & Qt::CopyAction) return Qt::CopyAction;
+    if (offered & Qt::LinkAction) return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+// Accepts the drag event when it carries local files and can be taken without a move.
+template <typename Event>
+bool AcceptFiles(Event* event) {
+    const Qt::DropAction action = SafeAction(event->possibleActions());
+    if (action == Qt::IgnoreAction || LocalFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 // A list box that takes files dropped from the desktop's file manager.
 class FileDropList final : public QListWidget {
 public:
@@ -40,22 +61,10 @@ public:
     std::function<void(const QStringList&)> onFilesDropped;
 
 protected:
-    void dragEnterEvent(QDragEnterEvent* event) override {
-        if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-        else event->ignore();
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-        else event->ignore();
-    }
+    void dragEnterEvent(QDragEnterEvent* event) override { AcceptFiles(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { AcceptFiles(event); }
     void dropEvent(QDropEvent* event) override {
-        const QStringList paths = LocalFiles(event->mimeData());
-        if (paths.isEmpty()) {
-            event->ignore();
-            return;
-        }
-        event->acceptProposedAction();
-        if (onFilesDropped) onFilesDropped(paths);
+        if (AcceptFiles(event) && onFilesDropped) onFilesDropped(LocalFiles(event->mimeData()));
     }
 };
 

@@ -30,17 +30,19 @@ QStringList Texts(const QListWidget* list) {
     return out;
 }
 
-// Drags the URLs over the list and drops them, as a file manager does. True when the list
-// accepted the drag.
-bool DropUrls(QListWidget* list, const QList<QUrl>& urls) {
+// Drags the URLs over the list and drops them, as a file manager does, offering `actions`.
+// True when the list accepted the drag; `taken` receives the action the drop was done with.
+bool DropUrls(QListWidget* list, const QList<QUrl>& urls, Qt::DropActions actions = Qt::CopyAction,
+              Qt::DropAction* taken = nullptr) {
     QMimeData mime;
     mime.setUrls(urls);
     const QPoint at = list->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &enter);
     if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), actions, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &drop);
+    if (taken != nullptr) *taken = drop.dropAction();
     return drop.isAccepted();
 }
 
@@ -117,6 +119,27 @@ TEST_F(ZLibToolTest, FailuresLeaveEarlierOutputsAlone) {
 
 TEST_F(ZLibToolTest, RefusesDragsWithoutLocalFiles) {
     auto* queue = window.findChild<QListWidget*>("lstZLibFile");
+    // A file manager that offers to move the files must never be told they were moved: it
+    // would delete the user's originals. The drop is taken as a copy, or as a link when that
+    // is all that is offered, and refused otherwise.
+    const QString kept = Wrapper("kept.bin", Pattern(50));
+    struct Offer {
+        Qt::DropActions actions;
+        bool accepted;
+        Qt::DropAction taken;
+    } offers[] = {
+        {Qt::CopyAction | Qt::MoveAction, true, Qt::CopyAction},
+        {Qt::MoveAction | Qt::LinkAction, true, Qt::LinkAction},
+        {Qt::MoveAction, false, Qt::IgnoreAction},
+    };
+    for (const Offer& o : offers) {
+        SCOPED_TRACE(static_cast<int>(o.actions));
+        Qt::DropAction taken = Qt::IgnoreAction;
+        EXPECT_EQ(DropUrls(queue, Urls({kept}), o.actions, &taken), o.accepted);
+        if (o.accepted) EXPECT_EQ(taken, o.taken);
+    }
+    QTRY_COMPARE(queue->count(), 0);
+    EXPECT_TRUE(FileExists(kept.toStdString()));
     EXPECT_FALSE(DropUrls(queue, {QUrl("https://example.org/x.bin")}));
     EXPECT_FALSE(DropUrls(queue, {}));
     EXPECT_EQ(queue->count(), 0);
