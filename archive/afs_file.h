@@ -35,6 +35,13 @@ inline constexpr std::int64_t kAfsNameLength = 32;
 // True when a sub-file's name marks a nested archive: it ends in ".AFS", ignoring case.
 bool IsAfsName(const std::string& name);
 
+// Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`:
+// inside the kernel where the system allows it (no buffer in the process at all), else through
+// one buffer of 32768 bytes. `onWritten` hears of every piece and may cancel. Returns the bytes
+// copied (fewer when `from` ends early), or −1 when a write fails or the copy is cancelled.
+std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
+                          const std::function<bool(std::int64_t bytesWritten)>& onWritten = {});
+
 class clsAfsFile {
 public:
     clsAfsFile() = default;
@@ -73,7 +80,12 @@ public:
     // Called after every piece written with its length; returning false stops the rebuild,
     // which then returns false.
     using WriteProgress = std::function<bool(std::int64_t bytesWritten)>;
-    bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {});
+    // Called for each sub-file whose name ends in ".AFS" with the absolute offset of its new
+    // slot, the output positioned there; it may write the nested archive into the slot at
+    // once. False fails the rebuild. Without it such slots are skipped and left to the caller.
+    using GapFiller = std::function<bool(std::int32_t nIndex, std::int64_t lSlotOffset)>;
+    bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {},
+                    const GapFiller& fillGap = {});
     // Length of the archive as RebuildAFS writes it with the current new reserved spaces:
     // header, every new reserved space and the name block padded to 2048 (2048 in all for
     // the single empty slot).

@@ -5,8 +5,10 @@
 // as the larger of n and s − 2047, with zero bytes from n up to s. Archives written here
 // therefore may record sizes larger than the data put in.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "workbench/platform/file_helpers.h"
@@ -37,6 +39,40 @@ bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const clsAfsFile::Writ
 }
 
 }  // namespace
+
+std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
+                          const std::function<bool(std::int64_t)>& onWritten) {
+    // Pieces of 1 MiB keep the progress smooth and a cancel quick.
+    constexpr std::int64_t kKernelPiece = 1 << 20;
+    std::int64_t copied = 0;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (copied < count) {
+        std::int64_t got = -1;
+        if (inKernel) {
+            off_t in = static_cast<off_t>(fromOffset + copied);
+            const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
+                                                static_cast<std::size_t>(std::min(count - copied, kKernelPiece)), 0);
+            if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                                         errno == EBADF || errno == EPERM)) {
+                inKernel = false;  // not between these files: through the buffer instead
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            got = n;
+        } else {
+            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));
+            if (copied == 0 && !from.Seek(fromOffset)) break;
+            got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
+            if (got > 0 && to.Write(buffer.data(), got) != got) return -1;
+        }
+        if (got <= 0) break;  // the source ends early
+        copied += got;
+        if (onWritten && !onWritten(got)) return -1;
+    }
+    return copied;
+}
 
 std::int64_t clsAfsFile::RebuiltHeaderLength(std::int32_t nCount) {
     return RoundUp2048(16 + 8 * static_cast<std::int64_t>(std::max(nCount, 0)));
@@ -121,7 +157,8 @@ bool clsAfsFile::RebuildNameBlock() {
     return file.WriteAt(at, m_nameBlock.data(), bytes);
 }
 
-bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten) {
+bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten,
+                            const GapFiller& fillGap) {
     BinaryFile source;
     if (!OpenArchiveFile(source, false)) return false;
     const std::int32_t count = std::max(m_nCount, 0);
@@ -149,29 +186,23 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     if (!hOutFile.Seek(lFileOffset) || hOutFile.Write(header.data(), headerLength) != headerLength) return false;
     if (onWritten && !onWritten(headerLength)) return false;
 
-    std::vector<char> buffer(static_cast<std::size_t>(kCopyBufferSize));
+    std::int64_t slot = lFileOffset + headerLength;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t space = GetNewFileSpace(i);
         if (IsAfsName(GetFileName(i))) {
-            // Left for the nested archive, written into this gap afterwards.
-            if (!hOutFile.SeekRelative(space)) return false;
-            continue;
+            // Left for the nested archive: filled now by `fillGap` when given (so that the
+            // output grows strictly forwards), else afterwards by the caller.
+            if (fillGap && !fillGap(i, slot)) return false;
+        } else {
+            const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
+            const std::int64_t copied = CopyFileData(source, GetFileStartOffset(i), hOutFile, kept, onWritten);
+            if (copied < 0) return false;
+            // Zero bytes up to the reserved space; also where a damaged table lets a sub-file
+            // run past the end of the source, so that every later offset still holds.
+            if (!WriteZeroPieces(hOutFile, space - copied, onWritten)) return false;
         }
-        const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
-        std::int64_t copied = 0;
-        if (kept > 0 && source.Seek(GetFileStartOffset(i))) {
-            while (copied < kept) {
-                const std::int64_t want = std::min(kept - copied, kCopyBufferSize);
-                const std::int64_t got = source.Read(buffer.data(), want);
-                if (got <= 0) break;
-                if (hOutFile.Write(buffer.data(), got) != got) return false;
-                if (onWritten && !onWritten(got)) return false;
-                copied += got;
-            }
-        }
-        // Zero bytes up to the reserved space; also where a damaged table lets a sub-file run
-        // past the end of the source, so that every later offset still holds.
-        if (!WriteZeroPieces(hOutFile, space - copied, onWritten)) return false;
+        slot += space;
+        if (!hOutFile.Seek(slot)) return false;
     }
 
     SetHeaderCopyWords(m_loadedTable);

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "workbench/archive_list.h"
@@ -31,7 +31,7 @@ struct Plan {
     std::vector<std::int64_t> offset;  // per rebuilt element: absolute offset in the new file
     std::vector<std::int64_t> length;  // per element: RebuiltLength
     std::vector<std::vector<std::int64_t>> slotStart;  // per rebuilt element: start of each slot
-    std::unordered_set<std::uint64_t> rebuiltEntries;  // (parent, entry) of rebuilt children
+    std::unordered_map<std::uint64_t, std::int32_t> rebuiltChild;  // (parent, entry) → element
     std::int64_t total = 0;
 };
 
@@ -88,7 +88,7 @@ RegenOutcome MakePlan(BinaryFile& source, Plan& plan) {
             return {RegenResult::TooLarge, "The regenerated file would place a nested archive beyond 2 GiB."};
         plan.rebuilt[j] = 1;
         plan.slotStart[j] = SlotStarts(*node.oArchive, plan.offset[j]);
-        plan.rebuiltEntries.insert(Key(node.lParentArchive, node.lEntryIndex));
+        plan.rebuiltChild.emplace(Key(node.lParentArchive, node.lEntryIndex), static_cast<std::int32_t>(j));
     }
     plan.total = plan.length[0];
     return {};
@@ -125,35 +125,22 @@ public:
         return !cancelled;
     }
 
-    // Fills the gaps archive k left for sub-files named like archives: a rebuilt child goes
-    // there later (what it leaves of its slot stays zero); any other keeps its data unchanged.
-    bool FillGaps(std::int32_t k, BinaryFile& source, BinaryFile& out) {
-        const clsAfsFile& a = ArchiveAt(k);
-        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
-            if (!IsAfsName(a.GetFileName(i))) continue;
+    // Writes archive k at its planned offset and, as each gap for a sub-file named like an
+    // archive comes up, what goes there: the rebuilt nested archive (what it leaves of its
+    // slot stays zero), or else the sub-file's data unchanged. The file grows forwards.
+    bool Write(std::int32_t k, BinaryFile& source, BinaryFile& out) {
+        clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+        const auto onWritten = [this](std::int64_t bytes) { return Advance(bytes); };
+        return a.RebuildAFS(out, m_plan.offset[static_cast<std::size_t>(k)], onWritten, [&](std::int32_t i, std::int64_t) {
             const std::int64_t space = a.GetNewFileSpace(i);
-            const std::int32_t child = m_plan.rebuiltEntries.count(Key(k, i)) ? ChildArchiveOf(k, i) : -1;
-            if (child > 0) {
-                if (!Advance(space - m_plan.length[static_cast<std::size_t>(child)])) return false;
-                continue;
-            }
+            const auto child = m_plan.rebuiltChild.find(Key(k, i));
+            if (child != m_plan.rebuiltChild.end())
+                return Write(child->second, source, out) &&
+                       Advance(space - m_plan.length[static_cast<std::size_t>(child->second)]);
             const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), space);
-            std::int64_t copied = 0;
-            if (kept > 0 && source.Seek(a.GetFileStartOffset(i)) &&
-                out.Seek(m_plan.slotStart[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)])) {
-                std::vector<char> buffer(static_cast<std::size_t>(std::min(kept, kCopyBufferSize)));
-                while (copied < kept) {
-                    const std::int64_t want = std::min<std::int64_t>(kept - copied, static_cast<std::int64_t>(buffer.size()));
-                    const std::int64_t got = source.Read(buffer.data(), want);
-                    if (got <= 0) break;
-                    if (out.Write(buffer.data(), got) != got) return false;
-                    copied += got;
-                    if (!Advance(got)) return false;
-                }
-            }
-            if (!Advance(space - copied)) return false;
-        }
-        return true;
+            const std::int64_t copied = CopyFileData(source, a.GetFileStartOffset(i), out, kept, onWritten);
+            return copied >= 0 && Advance(space - copied);
+        });
     }
 
     void Finish() {
@@ -195,16 +182,8 @@ RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& 
     }
 
     Writer writer(plan, progress);
-    const auto onWritten = [&writer](std::int64_t bytes) { return writer.Advance(bytes); };
-    bool ok = true;
-    // Parents come before their children in the list, so each archive's gaps exist before the
-    // nested archive is written into them and the file grows forwards.
-    for (std::int32_t j = 0; ok && j <= g_nLastArchive; ++j) {
-        if (!plan.rebuilt[static_cast<std::size_t>(j)]) continue;
-        clsAfsFile& a = *g_Archives[static_cast<std::size_t>(j)].oArchive;
-        ok = a.RebuildAFS(out, plan.offset[static_cast<std::size_t>(j)], onWritten) && writer.FillGaps(j, source, out);
-    }
-    ok = ok && out.Length() == plan.total && out.Flush();
+    bool ok = writer.Write(0, source, out);
+    ok = ok && out.Length() == plan.total;
     out.Close();
     if (ok && !IsOpenedArchive(outPath) && RenameFile(temp, outPath)) {
         writer.Finish();
