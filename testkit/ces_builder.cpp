@@ -21,7 +21,7 @@ std::int16_t ToSample(double v) {
 
 }  // namespace
 
-Bytes BuildCesSound(const CesSoundSpec& content) {
+Bytes BuildCesSound(const CesSoundDesc& content) {
     const std::size_t k = std::max(content.left.size(), content.right.size());
     const auto b = static_cast<std::int32_t>(32 * k + 32);
     const std::int32_t end = content.dataOffset + b;
@@ -48,7 +48,7 @@ Bytes BuildCesSound(const CesSoundSpec& content) {
 }
 
 Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right, std::uint16_t rate) {
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.rate = rate;
     const std::size_t blocks = (left.size() + 27) / 28;
     CesEncodeState state[2];

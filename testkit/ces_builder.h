@@ -12,7 +12,7 @@ namespace vantrel::testkit {
 
 using CesBlock = std::array<std::uint8_t, 16>;
 
-struct CesSoundSpec {
+struct CesSoundDesc {
     std::int32_t dataOffset = 704;  // P
     std::uint16_t rate = 24000;
     // The ADPCM blocks of each region after its lead block; both regions get the longer
@@ -23,7 +23,10 @@ struct CesSoundSpec {
 // A CES sound laid out as the game stores it: a head whose uninterpreted bytes hold a
 // counting pattern (so that a lost or moved byte shows), the length and offset fields, the
 // zeros up to P, both regions each behind a lead block, zeros up to a multiple of 2048.
-Bytes BuildCesSound(const CesSoundSpec& content);
+Bytes BuildCesSound(const CesSoundDesc& content);
+
+// The former name, kept until every test says CesSoundDesc.
+using CesSoundSpec = CesSoundDesc;
 
 // A CES sound of the two channels (equal length) encoded block by block as the encoder does,
 // the last block padded with silence, flags 6, 2 ... 2, 3.

@@ -16,7 +16,7 @@ namespace {
 
 // Two blocks a channel, each channel with its own first sample.
 Bytes SmallCesSound() {
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.rate = 22050;
     content.left = {MakeCesBlock(0x0C, 6, {3}), MakeCesBlock(0x0C, 3, {1})};
     content.right = {MakeCesBlock(0x0C, 6, {0xD}), MakeCesBlock(0x0C, 3, {1})};

@@ -16,7 +16,7 @@ namespace {
 using testkit::BuildCesSound;
 using testkit::BuildPcmWav;
 using testkit::CesBlock;
-using testkit::CesSoundSpec;
+using testkit::CesSoundDesc;
 using testkit::MakeCesBlock;
 using testkit::ReadFile;
 using testkit::TempDir;
@@ -176,7 +176,7 @@ struct CesFile {
 };
 
 TEST(CesDecode, BuildsAStereoImageWithBothRegionsInterleaved) {
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.dataOffset = 1024;
     content.rate = 44100;  // above 32767: the field is read without sign
     content.left = {MakeCesBlock(0x0C, 6, Nibbles({1, 2})), MakeCesBlock(0x0C, 3, Nibbles({3}))};
@@ -209,7 +209,7 @@ TEST(CesDecode, BuildsAStereoImageWithBothRegionsInterleaved) {
 }
 
 TEST(CesDecode, PartialBlockAtTheEndOfARegionIsLeftOut) {
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.left = {MakeCesBlock(0x0C, 6, Nibbles({5}))};
     content.right = content.left;
     Bytes ces = BuildCesSound(content);
@@ -224,7 +224,7 @@ TEST(CesDecode, PartialBlockAtTheEndOfARegionIsLeftOut) {
 }
 
 TEST(CesDecode, HeadsThatDoNotFitTheFileAreRefusedWithoutTouchingTheImage) {
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.left = {MakeCesBlock(0x0C, 6, Nibbles({1})), MakeCesBlock(0x0C, 3, Nibbles({1}))};
     content.right = content.left;
     const Bytes good = BuildCesSound(content);  // P 704, B 96, length 2048
@@ -320,7 +320,7 @@ TEST(CesEncode, HeadFieldsRegionsFlagsAndPaddingFollowTheSampleCount) {
         std::vector<std::int16_t> samples(c.frames * static_cast<std::size_t>(c.channels));
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>((i % 7) * 900 - 2700);
         ASSERT_TRUE(WriteFile(wavPath, BuildPcmWav(c.channels, 11025, samples)));
-        CesSoundSpec content;
+        CesSoundDesc content;
         content.dataOffset = c.dataOffset;
         content.rate = 22050;
         content.left.assign(5, MakeCesBlock(0x3A, 2, Nibbles({9, 9, 9})));  // old sound, longer
@@ -441,7 +441,7 @@ TEST(CesEncode, RoundTripKeepsSpeechAndMusic) {
 
 TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
     const std::vector<std::int16_t> samples(100, 1000);
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.left = {MakeCesBlock(0x1C, 6, Nibbles({1}))};
     content.right = content.left;
     const Bytes goodCes = BuildCesSound(content);

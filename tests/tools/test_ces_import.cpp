@@ -18,7 +18,7 @@ using testkit::WriteFile;
 
 // A CES file as the game keeps it: a CES sound inside a wrapper with the CES tag.
 Bytes WrappedCes(std::uint16_t rate = 24000) {
-    testkit::CesSoundSpec content;
+    testkit::CesSoundDesc content;
     content.rate = rate;
     content.left.assign(3, testkit::MakeCesBlock(0x1C, 2, {}));
     content.right = content.left;

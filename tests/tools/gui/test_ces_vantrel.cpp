@@ -27,7 +27,7 @@ T* Find(QWidget& form, const char* name) {
 }
 
 Bytes WrappedCes() {
-    CesSoundSpec content;
+    CesSoundDesc content;
     content.left.assign(2, MakeCesBlock(0x0C, 2, {}));
     content.right = content.left;
     Bytes wrapped;
