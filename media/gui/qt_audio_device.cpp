@@ -47,17 +47,25 @@ void QtAudioOutput::Close() {
     m_buffer.reset();
 }
 
+namespace {
+
+QtAudioOutput* g_defaultOutput = nullptr;
+
+// Runs as the application object begins to go, whether or not its event loop ever ran: the
+// sink must go before the application object does.
+void ReleaseDefaultSoundOutput() {
+    if (GetSoundOutput() == g_defaultOutput) SetSoundOutput(nullptr);
+    delete g_defaultOutput;
+    g_defaultOutput = nullptr;
+}
+
+}  // namespace
+
 void InstallDefaultSoundOutput() {
-    static bool installed = false;
-    if (installed || QCoreApplication::instance() == nullptr) return;
-    installed = true;
-    // The sink must go before the application object does.
-    auto* output = new QtAudioOutput;
-    SetSoundOutput(output);
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [output] {
-        SetSoundOutput(nullptr);
-        delete output;
-    });
+    if (g_defaultOutput != nullptr || QCoreApplication::instance() == nullptr) return;
+    g_defaultOutput = new QtAudioOutput;
+    SetSoundOutput(g_defaultOutput);
+    qAddPostRoutine(ReleaseDefaultSoundOutput);
 }
 
 }  // namespace vantrel
