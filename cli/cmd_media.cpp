@@ -1,6 +1,7 @@
 // afsvantrel media FILE [--offset N]: what the media pack recognises at the offset (0 unless
 // given), as tab-separated lines: "kind K", "count N", then "item I NAME" per item, NAME empty
-// where the container stores no names. Kind 0 prints "kind 0" alone and exits 1.
+// where the container stores no names; tabs and line breaks inside a name are written as spaces
+// so that every item stays one line. Kind 0 prints "kind 0" alone and exits 1.
 #include <iostream>
 
 #include "cli/command.h"
@@ -10,6 +11,12 @@ namespace vantrel::cli {
 namespace {
 
 constexpr const char* kUsage = "media FILE [--offset N]";
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
 
 int Run(const Args& given) {
     Args args = given;
@@ -28,7 +35,7 @@ int Run(const Args& given) {
     }
     const std::int32_t count = pack.GetSubPicCount();
     std::cout << "count\t" << count << '\n';
-    for (std::int32_t i = 0; i < count; ++i) std::cout << "item\t" << i << '\t' << pack.GetSubPicName(i) << '\n';
+    for (std::int32_t i = 0; i < count; ++i) std::cout << "item\t" << i << '\t' << OneLine(pack.GetSubPicName(i)) << '\n';
     pack.DeleteTemporaryFile();
     return 0;
 }

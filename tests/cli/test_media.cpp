@@ -55,6 +55,9 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     const CliResult named = RunCli({"media", dir.File("named.bin")});
     EXPECT_EQ(named.exitCode, 0);
     EXPECT_EQ(named.out, "kind\t1\ncount\t2\nitem\t0\tfirst\nitem\t1\tsecond\n");
+    // A stored name with a tab and line breaks still gives one item line.
+    WriteFile(dir.File("odd.bin"), NamedList200({{"a\tb\r\nc", Picture10300(Small16())}}));
+    EXPECT_EQ(RunCli({"media", dir.File("odd.bin")}).out, "kind\t1\ncount\t1\nitem\t0\ta b  c\n");
 
     const CliResult bmp = RunCli({"media-export", dir.File("named.bin"), "1", dir.File("p.bmp")});
     EXPECT_EQ(bmp.exitCode, 0) << bmp.err;
