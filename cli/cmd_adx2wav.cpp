@@ -6,8 +6,8 @@
 
 #include "cli/command.h"
 #include "media/adx_decoder.h"
-#include "media/file_replace.h"
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel::cli {
 namespace {
@@ -35,7 +35,8 @@ int Run(const Args& given) {
         else std::cerr << "The ADX stream at offset " << offset << " of " << input << " is damaged.\n";
         return 1;
     }
-    if (!ReplaceFileWith(output, ByteView(wav.data(), static_cast<std::size_t>(length)))) {
+    ReplacingFile out(output);
+    if (!out.IsOpen() || out.File().Write(wav.data(), length) != length || !out.Commit()) {
         std::cerr << "Can't write to file " << output << ".\n";
         return 1;
     }

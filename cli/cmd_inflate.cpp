@@ -5,8 +5,8 @@
 
 #include "cli/command.h"
 #include "media/compressed_wrapper.h"
-#include "media/file_replace.h"
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel::cli {
 namespace {
@@ -31,7 +31,8 @@ int Run(const Args& args) {
         std::cerr << "Can't extract " << input << " (zlib result " << length << ").\n";
         return 1;
     }
-    if (!ReplaceFileWith(output, ByteView(content.data(), static_cast<std::size_t>(length)))) {
+    ReplacingFile out(output);
+    if (!out.IsOpen() || out.File().Write(content.data(), length) != length || !out.Commit()) {
         std::cerr << "Can't write to file " << output << ".\n";
         return 1;
     }

@@ -7,8 +7,8 @@
 #include <limits>
 #include <new>
 
-#include "media/file_replace.h"
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel {
 namespace {
@@ -58,6 +58,14 @@ std::int32_t ReadWrapperFromFile(BinaryFile& file, WrapperHeader& header, Bytes&
     return 0;
 }
 
+// Writes a whole output beside it and renames it into place, so that an existing output (the
+// user's own file) stays as it was whenever writing fails.
+bool WriteOutput(const std::string& sOutput, ByteView data) {
+    ReplacingFile out(sOutput);
+    const auto size = static_cast<std::int64_t>(data.size());
+    return out.IsOpen() && out.File().Write(data.data(), size) == size && out.Commit();
+}
+
 }  // namespace
 
 std::int32_t InflateWrapperBuffer(ByteView data, Bytes& output) {
@@ -95,7 +103,7 @@ std::int32_t InflateWrapperToFile(const std::string& sInput, const std::string& 
         length = InflateStream(stream, header.decompressed, content);
     }
     if (length <= 0) return length;
-    return ReplaceFileWith(sOutput, content) ? length : 0;
+    return WriteOutput(sOutput, content) ? length : 0;
 }
 
 std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes& wrapperOut) {
@@ -143,7 +151,7 @@ std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOut
     Bytes result;
     const std::int32_t packed = DeflateBufferToWrapper(content, lTag, result);
     if (packed <= 0) return packed;
-    return ReplaceFileWith(sOutput, result) ? packed : 0;
+    return WriteOutput(sOutput, result) ? packed : 0;
 }
 
 }  // namespace vantrel
