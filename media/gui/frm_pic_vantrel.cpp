@@ -29,6 +29,9 @@ constexpr int Px(int twips) { return twips / 15; }
 
 constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 
+// The narrowest the window becomes when it fits a small picture.
+constexpr int kMinimumWidthTwips = 2040;
+
 std::string BaseName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -78,6 +81,8 @@ frmPICVantrel::frmPICVantrel(QWidget* owner)
     lvwTextEditor->setGeometry(picViewer->geometry());
     lvwTextEditor->hide();
 
+    // Pictures as small as the game's flags still leave the list and the menu readable.
+    setMinimumWidth(Px(kMinimumWidthTwips));
     resize(Px(4680), Px(3195));
     m_bLayoutEnabled = true;
     LayoutControls();

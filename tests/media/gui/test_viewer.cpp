@@ -123,11 +123,16 @@ PictureDesc Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
     return p;
 }
 
-// True when the viewer shows exactly the picture: size, colours and orientation.
+// True when the viewer shows exactly the picture: size, colours and orientation. A picture
+// narrower than the window's smallest width leaves the background to its right.
 ::testing::AssertionResult ShowsPicture(const frmPICVantrel& form, const PictureDesc& p) {
     const QImage& s = form.picViewer->Surface();
-    if (form.picViewer->size() != QSize(p.width, p.height))
+    const int width = std::max<int>(p.width, form.minimumWidth());
+    if (form.picViewer->size() != QSize(width, p.height))
         return ::testing::AssertionFailure() << "viewer is " << form.picViewer->width() << "x" << form.picViewer->height();
+    const QRgb background = form.picViewer->palette().color(QPalette::Window).rgb();
+    for (int x = p.width; x < width; ++x)
+        if (s.pixel(x, 0) != background) return ::testing::AssertionFailure() << "column " << x << " is not background";
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const std::size_t i = p.image[static_cast<std::size_t>(y * p.width + x)];
@@ -137,6 +142,13 @@ PictureDesc Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
                                                      << " instead of " << want;
         }
     return ::testing::AssertionSuccess();
+}
+
+// The window size that fits a w × h picture, given the window and viewer sizes before any.
+QSize Fitted(const frmPICVantrel& form, QSize windowBefore, QSize viewerBefore, int w, int h) {
+    QSize size = windowBefore + (QSize(w, h) - viewerBefore);
+    size.setWidth(std::max(size.width(), form.minimumWidth()));
+    return size;
 }
 
 }  // namespace
@@ -158,7 +170,7 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
     EXPECT_TRUE(v.form->picViewer->isVisible());
     EXPECT_FALSE(v.form->lvwTextEditor->isVisible());
     EXPECT_TRUE(ShowsPicture(*v.form, pics[0]));
-    EXPECT_EQ(v.form->size(), windowBefore + (QSize(128, 64) - viewerBefore));
+    EXPECT_EQ(v.form->size(), Fitted(*v.form, windowBefore, viewerBefore, 128, 64));
 
     // The cache is named after the archive's file name, the offset and the picture's number.
     const std::string cache = GetTempFolder() + "PIC_AFSVANTRELMEDIA.AFS" + std::to_string(v.offsets[0]) + "0";
@@ -168,7 +180,7 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
     for (int i : {1, 2, 0}) {
         v.Choose(i);
         EXPECT_TRUE(ShowsPicture(*v.form, pics[i])) << "picture " << i;
-        EXPECT_EQ(v.form->size(), windowBefore + (QSize(pics[i].width, pics[i].height) - viewerBefore));
+        EXPECT_EQ(v.form->size(), Fitted(*v.form, windowBefore, viewerBefore, pics[i].width, pics[i].height));
     }
 }
 
@@ -466,4 +478,12 @@ TEST(Viewer, GrabsOfPictures) {
     ASSERT_TRUE(v.Open(archive, 1, QStringLiteral("AFS File\\ramp.bin")));
     EXPECT_TRUE(ShowsPicture(*v.form, ramp));
     v.Grab("viewer_256_swizzled");
+    // A picture narrower than the list and the menu.
+    const PictureDesc flag = FlagPicture(48, 32, 0x0055A4, 0xFFFFFF, 0xEF4135, true);
+    const std::string flags = v.Archive({{"flags.bin", NamedList200({{"FRANCE", Picture10300(flag)}})}}, "FLAGS.AFS");
+    ASSERT_TRUE(v.Open(flags, 0, QStringLiteral("AFS File\\flags.bin")));
+    // The window keeps a width at which the list and the menu stay readable.
+    EXPECT_TRUE(ShowsPicture(*v.form, flag));
+    EXPECT_GE(v.form->width(), v.form->cbSubFileList->fontMetrics().horizontalAdvance(QStringLiteral("0 - FRANCE")) + 24);
+    v.Grab("viewer_small_picture");
 }
