@@ -144,6 +144,43 @@ TEST(CesBlockEncode, PicksFilterAndShiftAndPacksAsComputedByHand) {
     }
 }
 
+TEST(CesBlockEncode, ASequenceOfBlocksGivesTheReferenceBytes) {
+    // Ten blocks through one state: a gliding tone (filters 2 and 4, shifts 5 to 8), alternating
+    // full scale (limits), a constant (the shift after a loud block) and the tone again. The
+    // expected bytes come from a separate, straightforward computation of the same steps; any
+    // change in the search, the shift, the rounding or the error feedback shows here.
+    const char* const expected[] = {
+        "\x25\x00\x40\x10\x11\x11\x11\x11\x12\x11\x21\x11\x11\x21\x10\x11",
+        "\x27\x00\x23\x31\x11\x00\xF0\xFE\xED\xCD\xCC\xBC\xAB\xBB\xBA\xAB",
+        "\x27\x00\xBB\xBC\xCD\xDE\xEF\x10\x20\x22\x44\x55\x55\x67\x66\x57",
+        "\x47\x00\x46\x56\x65\x55\x45\x34\x23\x11\xE1\xE0\xED\xCC\xCC\xCB",
+        "\x47\x00\xBC\xDC\xDD\x0D\x0E\x01\x32\x32\x43\x44\x43\x42\x12\x02",
+        "\x48\x00\xE1\xCD\xBC\xA9\x99\x9B\xCB\xFD\x1E\x23\x55\x76\x76\x76",
+        "\x47\x00\x22\x11\xF0\xDF\xCE\xCD\xCC\xCE\xFE\x0F\x12\x43\x44\x45",
+        "\x01\x00\x87\x87\x87\x87\x87\x87\x87\x87\x87\x87\x87\x87\x87\x87",
+        "\x08\x00\x66\x66\x66\x66\x66\x66\x66\x66\x66\x66\x66\x66\x66\x66",
+        "\x23\x00\x05\x10\x0F\xFF\xEF\xE0\xF0\xF0\x01\x21\x20\x11\x20\xF0",
+    };
+    CesEncodeState state;
+    for (int b = 0; b < 10; ++b) {
+        Block28 x{};
+        for (int j = 0; j < 28; ++j) {
+            const double n = 28.0 * b + j;
+            const double tone = std::floor(9000.0 * std::sin(0.05 * n + 0.0004 * n * n) + 0.5);
+            x[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(b == 7 ? (j % 2 == 0 ? 30000 : -30000)
+                                                                       : b == 8 ? 100
+                                                                                : tone);
+        }
+        std::uint8_t block[16];
+        EncodeBlock(x.data(), state, block);
+        EXPECT_EQ(Bytes(block, block + 16), Bytes(expected[b], expected[b] + 16)) << "block " << b;
+    }
+    EXPECT_EQ(state.s1, 8038.0);
+    EXPECT_EQ(state.s2, 6649.0);
+    EXPECT_NEAR(state.t1, -126.18087607717683, 1e-9);
+    EXPECT_NEAR(state.t2, 247.68793926415432, 1e-9);
+}
+
 TEST(CesBlockEncode, ClampsInputBeforeTheSearchAndKeepsTheErrorFeedback) {
     std::int16_t x[28];
     for (auto& v : x) v = 32767;
