@@ -8,6 +8,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <tuple>
 
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
@@ -21,6 +23,13 @@ int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 void PlaceTw(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+// Captions are drawn in the desktop's font, which may be wider than the layout's: a control
+// whose caption does not fit grows towards the side it is not anchored to.
+void PlaceRightAnchored(QWidget* w, int right, int top, int width, int height) {
+    const int px = std::max(Px(width), w->sizeHint().width());
+    w->setGeometry(Px(right) - px, Px(top), px, std::max(Px(height), w->sizeHint().height()));
 }
 
 }  // namespace
@@ -54,7 +63,7 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast
     chkShowModOnly = new QCheckBox(QStringLiteral("&Show Modified Only"), this);
     chkShowModOnly->setObjectName(QStringLiteral("chkShowModOnly"));
     chkShowModOnly->setChecked(true);
-    PlaceTw(chkShowModOnly, 3240, 120, 1815, 300);
+    PlaceRightAnchored(chkShowModOnly, 3240 + 1815, 120, 1815, 300);
 
     lvwModifyList = new QTreeWidget(this);
     lvwModifyList->setObjectName(QStringLiteral("lvwModifyList"));
@@ -65,22 +74,27 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast
     lvwModifyList->header()->resizeSection(0, Px(2100));
     PlaceTw(lvwModifyList, 120, 480, 4935, 3495);
 
-    auto label = [this](const char* name, const QString& text, int left, int top, int width, Qt::Alignment align) {
+    auto label = [this](const char* name, const QString& text, Qt::Alignment align) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
         l->setAlignment(align | Qt::AlignVCenter);
-        PlaceTw(l, left, top, width, 255);
         return l;
     };
-    lblOriginal = label("lblOriginal", QStringLiteral("Original AFS Size: "), 240, 4080, 1560, Qt::AlignRight);
-    lblOriginalSize = label("lblOriginalSize", QString(), 1800, 4080, 1740, Qt::AlignLeft);
-    lblModified = label("lblModified", QStringLiteral("Modified AFS Size: "), 240, 4320, 1560, Qt::AlignRight);
-    lblModifiedSize = label("lblModifiedSize", QString(), 1800, 4320, 1740, Qt::AlignLeft);
+    lblOriginal = label("lblOriginal", QStringLiteral("Original AFS Size: "), Qt::AlignRight);
+    lblOriginalSize = label("lblOriginalSize", QString(), Qt::AlignLeft);
+    lblModified = label("lblModified", QStringLiteral("Modified AFS Size: "), Qt::AlignRight);
+    lblModifiedSize = label("lblModifiedSize", QString(), Qt::AlignLeft);
+    // The captions end where the values begin (1800 twips, further right when the font needs).
+    const int valuesLeft = std::max(Px(1800), Px(240) + std::max(lblOriginal->sizeHint().width(), lblModified->sizeHint().width()));
+    for (auto [caption, value, top] : {std::tuple{lblOriginal, lblOriginalSize, 4080}, std::tuple{lblModified, lblModifiedSize, 4320}}) {
+        caption->setGeometry(Px(240), Px(top), valuesLeft - Px(240), Px(255));
+        value->setGeometry(valuesLeft, Px(top), Px(3540) - valuesLeft, Px(255));
+    }
 
     cmdRegenAFS = new QPushButton(QStringLiteral("Regenerate AFS"), this);
     cmdRegenAFS->setObjectName(QStringLiteral("cmdRegenAFS"));
     cmdRegenAFS->setAutoDefault(false);
-    PlaceTw(cmdRegenAFS, 3600, 4080, 1455, 450);
+    PlaceRightAnchored(cmdRegenAFS, 3600 + 1455, 4080, 1455, 450);
 
     connect(chkShowModOnly, &QCheckBox::clicked, this, &frmAFSModify::RefreshList);
     connect(cmdRegenAFS, &QPushButton::clicked, this, &frmAFSModify::OnRegenerate);
