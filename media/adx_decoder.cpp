@@ -31,9 +31,11 @@ bool ParseAdxHeader(ByteView head, AdxHeaderInfo& info) {
 
 namespace {
 
-// With |scale| at most this, no step of any sum can leave 32 bits, whatever the history:
-// 16384 * 8 * 5766 + 29336 * 32768 + 13136 * 32768 < 2^31. Real streams stay far below it, so
-// their frames take the unchecked path.
+// With |scale| at most this, no step of any sum can leave 32 bits, whatever the history (which
+// is -32768..32767): the largest sum is 16384 * 8 * 5766 + 29336 * 32767 + 13136 * 32768 =
+// 2147454312 and the smallest -(16384 * 8 * 5766 + 29336 * 32768 + 13136 * 32767) =
+// -2147470512, both inside 32 bits; one step more of the scale and they are not. Real streams
+// stay far below it, so their frames take the unchecked path.
 constexpr std::int32_t kSafeScale = 5766;
 
 inline std::int32_t Scale(const std::uint8_t* frame) {
