@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "media/ces_codec.h"
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel::cli {
 namespace {
@@ -32,14 +33,8 @@ int Run(const Args& given) {
         std::cerr << "No CES sound at offset " << offset << " of " << input << ".\n";
         return 1;
     }
-    const std::string part = output + ".part";
-    bool written = false;
-    {
-        BinaryFile out(part, BinaryFile::Mode::Create);
-        written = out.IsOpen() && out.Write(wav.data(), length) == length && out.Flush();
-    }
-    if (!written || !RenameFile(part, output)) {
-        DeleteFileAt(part);
+    ReplacingFile out(output);
+    if (!out.IsOpen() || out.File().Write(wav.data(), length) != length || !out.Commit()) {
         std::cerr << "Can't write to file " << output << ".\n";
         return 1;
     }

@@ -1,7 +1,5 @@
 #include "media/ces_codec.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +9,7 @@
 #include "media/wav_image.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/file_helpers.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel {
 
@@ -245,12 +244,12 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
     WriteInt32LE(head, ces::kDataLengthAligned, b32 % 64 == 0 ? b32 : b32 + b32 % 64 + 64);
     WriteInt32LE(head, ces::kDataOffset, static_cast<std::int32_t>(dataOffset));
 
-    const std::string partPath = sCesFile + ".part";
-    BinaryFile out(partPath, BinaryFile::Mode::Create);
-    if (!out.IsOpen()) return Fail(sError, "cannot create the new CES file beside the old one");
+    // The new sound goes into a fresh file beside the CES file and replaces it only when whole.
+    ReplacingFile replacement(sCesFile);
+    if (!replacement.IsOpen()) return Fail(sError, "cannot create the new CES file beside the old one");
+    BinaryFile& out = replacement.File();
     auto abandon = [&](const char* text) {
-        out.Close();
-        DeleteFileAt(partPath);
+        replacement.Discard();
         return Fail(sError, text);
     };
     const std::uint8_t lead[16] = {};
@@ -303,15 +302,7 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
     wav.Close();
     if (out.Write(region1.data(), regionLength) != regionLength || !WriteZeros(out, newLength - end) || !out.Flush())
         return abandon("cannot write the new CES file");
-    out.Close();
-
-    // The new file takes the old one's permissions before it replaces it.
-    struct stat info {};
-    if (::stat(sCesFile.c_str(), &info) == 0) ::chmod(partPath.c_str(), info.st_mode & 07777);
-    if (!RenameFile(partPath, sCesFile)) {
-        DeleteFileAt(partPath);
-        return Fail(sError, "cannot replace the CES file");
-    }
+    if (!replacement.Commit()) return Fail(sError, "cannot replace the CES file");
     return static_cast<std::int32_t>(newLength);
 }
 

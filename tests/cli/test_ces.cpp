@@ -63,6 +63,7 @@ TEST(CliCes, Ces2WavFailuresLeaveAnEarlierOutputAlone) {
     TempDir dir;
     ASSERT_TRUE(WriteFile(dir.File("s.ces"), SmallCesSound()));
     ASSERT_TRUE(WriteFile(dir.File("old.wav"), Pattern(40)));
+    ASSERT_TRUE(WriteFile(dir.File("old.wav.part"), Pattern(9)));  // the user's, not a working file
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -91,7 +92,12 @@ TEST(CliCes, Ces2WavFailuresLeaveAnEarlierOutputAlone) {
     }
     EXPECT_EQ(ReadFile(dir.File("old.wav")), Pattern(40));
     EXPECT_EQ(ReadFile(dir.File("s.ces")), SmallCesSound());
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"old.wav", "s.ces"}));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"old.wav", "old.wav.part", "s.ces"}));
+
+    // A run that succeeds replaces the output and still leaves the neighbour alone.
+    EXPECT_EQ(RunCli({"ces2wav", dir.File("s.ces"), dir.File("old.wav")}).exitCode, 0);
+    EXPECT_EQ(ReadFile(dir.File("old.wav.part")), Pattern(9));
+    EXPECT_EQ(ReadFile(dir.File("old.wav")).size(), 44u + 2 * 112);
 }
 
 TEST(CliCes, Wav2CesRewritesTheTemplateAndPrintsItsLength) {

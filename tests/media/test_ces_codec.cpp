@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -206,6 +207,13 @@ TEST(CesBlockEncode, ClampsInputBeforeTheSearchAndKeepsTheErrorFeedback) {
 }
 
 // ---- Decoding a CES sound into a WAV image ---------------------------------------------------
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 struct CesFile {
     TempDir dir;
@@ -521,12 +529,28 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
         EXPECT_EQ(EncodeWavToCes(wavPath, cesPath, &error), 0) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_EQ(ReadFile(cesPath), c.ces) << c.what;
-        EXPECT_FALSE(FileExists(cesPath + ".part")) << c.what;
+        EXPECT_EQ(FilesIn(dir.Path()), c.wavMissing ? std::vector<std::string>{"S.CES"}
+                                                    : (std::vector<std::string>{"S.CES", "S.WAV"}))
+            << c.what << ": nothing is left beside the CES file";
     }
     TempDir dir;
     ASSERT_TRUE(WriteFile(dir.File("S.WAV"), goodWav));
     EXPECT_EQ(EncodeWavToCes(dir.File("S.WAV"), dir.File("MISSING.CES")), 0);
     EXPECT_FALSE(FileExists(dir.File("MISSING.CES")));
+}
+
+TEST(CesEncode, AFileBesideTheCesFileIsNotTakenForTheWorkingFile) {
+    // The user's own "S.CES.part" must survive an encoding, the failed one included.
+    for (const bool good : {true, false}) {
+        TempDir dir;
+        const std::string wavPath = dir.File("S.WAV"), cesPath = dir.File("S.CES");
+        ASSERT_TRUE(WriteFile(wavPath, BuildPcmWav(1, 24000, std::vector<std::int16_t>(56, 2000), 16, 1, good ? 16 : 8)));
+        ASSERT_TRUE(WriteFile(cesPath, BuildCesSound({})));
+        ASSERT_TRUE(WriteFile(cesPath + ".part", testkit::Pattern(77)));
+        EXPECT_EQ(EncodeWavToCes(wavPath, cesPath), good ? 2048 : 0);
+        EXPECT_EQ(ReadFile(cesPath + ".part"), testkit::Pattern(77)) << good;
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"S.CES", "S.CES.part", "S.WAV"})) << good;
+    }
 }
 
 TEST(CesEncode, DataDeclaredPastTheEndOfTheFileUsesTheSamplesThatAreThere) {
