@@ -291,7 +291,7 @@ void frmPICVantrel::OnExport() {
             return;
         }
     }
-    ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Information);
+    ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Plain);
 }
 
 void frmPICVantrel::DeleteTemporaryFile() {

@@ -24,6 +24,7 @@ QMessageBox::Icon ToQtIcon(MsgIcon icon) {
         case MsgIcon::Critical: return QMessageBox::Critical;
         case MsgIcon::Warning: return QMessageBox::Warning;
         case MsgIcon::Question: return QMessageBox::Question;
+        case MsgIcon::Plain: return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }

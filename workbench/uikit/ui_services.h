@@ -9,7 +9,8 @@ class QWidget;
 
 namespace vantrel {
 
-enum class MsgIcon { Information, Critical, Warning, Question };
+// `Plain` is a message box with only its text and the OK button.
+enum class MsgIcon { Information, Critical, Warning, Question, Plain };
 
 class UiServices {
 public:

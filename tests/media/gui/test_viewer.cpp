@@ -344,7 +344,7 @@ TEST(Viewer, ExportsPicturesAndSounds) {
     EXPECT_EQ(v.ui.saveInitialNames, QStringList{"0012.bin_1"});
     EXPECT_EQ(v.ui.saveFilters, QStringList{"Bitmap file (*.bmp)|*.bmp|"});
     EXPECT_EQ(v.ui.MessageTexts(), QStringList{"File Exported!"});
-    EXPECT_EQ(v.ui.messages.back().icon, MsgIcon::Information);
+    EXPECT_EQ(v.ui.messages.back().icon, MsgIcon::Plain);
     EXPECT_EQ(BitmapImage(ReadFile(v.dir.File("out.bmp"))), p.image);
 
     // Cancelling ends silently; so does a caption without "\" (the whole caption is proposed).
@@ -369,6 +369,7 @@ TEST(Viewer, ExportsPicturesAndSounds) {
     EXPECT_EQ(v.ui.saveInitialNames.back(), "voice.adx_0");
     EXPECT_EQ(v.ui.saveFilters.back(), "Wave file (*.wav)|*.wav|");
     EXPECT_EQ(v.ui.MessageTexts().back(), "File Exported!");
+    EXPECT_EQ(v.ui.messages.back().icon, MsgIcon::Plain);
     EXPECT_EQ(ReadFile(v.dir.File("voice.wav")), Bytes(wav.begin(), wav.begin() + length));
 
     // A file that cannot be created, or the archive itself, is refused with a message and
