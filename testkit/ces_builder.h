@@ -26,7 +26,6 @@ struct CesSoundDesc {
 Bytes BuildCesSound(const CesSoundDesc& content);
 
 // The former name, kept until every test says CesSoundDesc.
-using CesSoundSpec = CesSoundDesc;
 
 // A CES sound of the two channels (equal length) encoded block by block as the encoder does,
 // the last block padded with silence, flags 6, 2 ... 2, 3.

@@ -222,7 +222,7 @@ TEST(Viewer, SoundsPlayAtOnce) {
     stereo.sampleRate = 32000;
     const Bytes adx = EncodeAdx(TestTone(1, 3000, 22050), AdxStreamOptions{});
     const Bytes packed = EncodeAdx(TestTone(2, 2000, 32000), stereo);
-    CesSoundSpec ces;
+    CesSoundDesc ces;
     for (int k = 0; k < 6; ++k) {
         std::array<std::uint8_t, 28> nibbles{};
         for (int n = 0; n < 28; ++n) nibbles[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>((n * 3 + k) & 15);
