@@ -25,8 +25,6 @@ struct CesSoundDesc {
 // zeros up to P, both regions each behind a lead block, zeros up to a multiple of 2048.
 Bytes BuildCesSound(const CesSoundDesc& content);
 
-// The former name, kept until every test says CesSoundDesc.
-
 // A CES sound of the two channels (equal length) encoded block by block as the encoder does,
 // the last block padded with silence, flags 6, 2 ... 2, 3.
 Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right,
