@@ -2,31 +2,17 @@
 // into a new CES file in the folder's "OK" subfolder. Modeless, without owner.
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "tools/gui/folder_import_window.h"
 
 namespace vantrel {
 
-class frmCESVantrel : public QDialog {
+class frmCESVantrel : public FolderImportWindow {
     Q_OBJECT
 public:
     explicit frmCESVantrel(QWidget* parent = nullptr);
 
-    QLabel *lblDesc, *lblPath;
-    QLineEdit* txtPath;
-    QPushButton *cmdBrowseForFolder, *cmdImport;
-
-    // Imports every CES/WAV pair of the folder in txtPath and reports the count.
-    void Import();
-
-private:
-    void BrowseFolder();
-    void PathChanged(const QString& text);
-
-    bool m_bImporting = false;  // an import is running (events are handled between files)
+protected:
+    std::int32_t ImportFolder(const std::string& sFolder, const Progress& progress) override;
 };
 
 }  // namespace vantrel

@@ -2,31 +2,17 @@
 // place of the SPF's own sound. Modeless, without owner.
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "tools/gui/folder_import_window.h"
 
 namespace vantrel {
 
-class frmSPFVantrel : public QDialog {
+class frmSPFVantrel : public FolderImportWindow {
     Q_OBJECT
 public:
     explicit frmSPFVantrel(QWidget* parent = nullptr);
 
-    QLabel *lblDesc, *lblPath;
-    QLineEdit* txtPath;
-    QPushButton *cmdBrowseForFolder, *cmdImport;
-
-    // Imports every SPF/ADX pair of the folder in txtPath and reports the count.
-    void Import();
-
-private:
-    void BrowseFolder();
-    void PathChanged(const QString& text);
-
-    bool m_bImporting = false;
+protected:
+    std::int32_t ImportFolder(const std::string& sFolder, const Progress& progress) override;
 };
 
 }  // namespace vantrel
