@@ -1,0 +1,38 @@
+#include "cli/decode_to_wav.h"
+
+#include <iostream>
+
+#include "workbench/platform/binary_file.h"
+#include "workbench/platform/replacing_file.h"
+
+namespace vantrel::cli {
+
+int RunDecodeToWav(const Args& given, const std::string& usage, const WavDecoder& decode, const DecodeFailure& failure) {
+    Args args = given;
+    std::string offsetText;
+    bool bad = false;
+    long long offset = 0;
+    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0))
+        return UsageError(usage);
+    if (bad || args.size() != 2) return UsageError(usage);
+    const std::string& input = args[0];
+    const std::string& output = args[1];
+    if (IsSameFile(input, output)) {
+        std::cerr << "OUT.wav may not be the input file.\n";
+        return 1;
+    }
+    Bytes wav;
+    const std::int32_t length = decode(input, offset, wav);
+    if (length <= 0) {
+        std::cerr << failure(wav, offset, input) << "\n";
+        return 1;
+    }
+    ReplacingFile out(output);
+    if (!out.IsOpen() || out.File().Write(wav.data(), length) != length || !out.Commit()) {
+        std::cerr << "Can't write to file " << output << ".\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vantrel::cli
