@@ -28,9 +28,8 @@ int Run(const Args& args) {
         return 1;
     }
     ClearFileAttributes(g_sAfsPath);
-    clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
     const std::int32_t imported = ImportSubFiles(
-        archive, AllSubFiles(archive), WithSlash(args.back()),
+        k, AllSubFiles(*g_Archives[static_cast<std::size_t>(k)].oArchive), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
         [](const std::string& file) { std::cerr << "Cannot open " << file << ".\n"; });
     std::cout << imported << " Files Imported!\n";

@@ -31,13 +31,32 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     return written;
 }
 
-std::int32_t ImportSubFiles(clsAfsFile& archive, const std::vector<std::int32_t>& indexes, const std::string& folder,
+bool SlotInsideNest(std::int32_t k, std::int32_t i) {
+    if (k < 0 || k > g_nLastArchive) return false;
+    const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    if (!a.InRange(i)) return false;
+    const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
+    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) {
+        const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
+        const clsAfsFile& parent = *g_Archives[static_cast<std::size_t>(node.lParentArchive)].oArchive;
+        const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
+        if (from < start || to > start + parent.GetFileSpace(node.lEntryIndex)) return false;
+    }
+    return true;
+}
+
+bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom) {
+    return SlotInsideNest(k, i) && g_Archives[static_cast<std::size_t>(k)].oArchive->ImportSingleFile(i, path, notEnoughRoom);
+}
+
+std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
                             const std::function<void()>& notEnoughRoom,
                             const std::function<void(const std::string&)>& onFailure) {
     std::int32_t imported = 0;
+    const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
     for (const std::int32_t i : indexes) {
         const std::string path = SubFilePath(folder, archive, i);
-        if (archive.ImportSingleFile(i, path, notEnoughRoom))
+        if (ImportSubFile(k, i, path, notEnoughRoom))
             ++imported;
         else if (onFailure)
             onFailure(path);

@@ -31,11 +31,20 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
                             const std::string& folder,
                             const std::function<void(const std::string& path)>& onFailure = {});
 
-// Imports SubFilePath(folder, …) into each listed sub-file (the name block is not rewritten).
-// `notEnoughRoom` is passed on to ImportSingleFile; `onFailure` gets the path of each file not
-// imported. Returns the number imported.
-std::int32_t ImportSubFiles(clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
-                            const std::string& folder, const std::function<void()>& notEnoughRoom,
+// True when the whole slot of sub-file i of archive k of the archive list lies inside the
+// space each enclosing archive reserves for the archive holding it. A damaged nested table
+// could otherwise make an import overwrite the sub-files that follow in a parent.
+bool SlotInsideNest(std::int32_t k, std::int32_t i);
+
+// Imports `path` into sub-file i of archive k: ImportSingleFile, refused (false) when the
+// slot reaches outside the nest.
+bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom);
+
+// Imports SubFilePath(folder, …) into each listed sub-file of archive k (the name block is not
+// rewritten). `notEnoughRoom` is passed on to ImportSingleFile; `onFailure` gets the path of
+// each file not imported. Returns the number imported.
+std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
+                            const std::function<void()>& notEnoughRoom,
                             const std::function<void(const std::string& path)>& onFailure = {});
 
 // Follows an archive path ("1/0/3") through the archive list: archive `k` and sub-file `i`

@@ -71,7 +71,7 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     WriteFile(h.out + "_tmp_abs.bin", Pattern(20, 99));
     fs::remove(h.out + "ok.bin");
     int noRoom = 0;
-    EXPECT_EQ(ImportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
+    EXPECT_EQ(ImportSubFiles(0, AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
                              [&](const std::string& p) { failed.push_back(p); }),
               3);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
@@ -87,6 +87,31 @@ TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
     std::vector<std::string> failed;
     EXPECT_EQ(ExportSubFiles(h.Root(), {0, 3, 1}, h.out, [&](const std::string& p) { failed.push_back(p); }), 2);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
+}
+
+TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
+    // The nested archive's name block offset is spoiled so that its last slot runs on over the
+    // parent's next sub-file (still inside the file).
+    TempDir dir;
+    AfsBuilder inner;
+    inner.Add("in.bin", Pattern(10));
+    AfsBuilder root;
+    root.AddArchive("SUB.AFS", inner).Add("next.bin", Pattern(4000, 7));
+    Bytes bytes = root.Build();
+    const std::size_t sub = 2048;
+    bytes[sub + 16] = 0;
+    bytes[sub + 17] = 0x30;  // name block at 0x3000: the slot grows from 2048 to 10240 bytes
+    WriteFile(dir.File("x.afs"), bytes);
+    WriteFile(dir.File("in.bin"), Pattern(5000, 1));
+    ASSERT_TRUE(OpenArchiveNest(dir.File("x.afs")));
+    ASSERT_EQ(g_Archives[1].oArchive->GetFileSpace(0), 10240);
+    EXPECT_FALSE(SlotInsideNest(1, 0));
+    EXPECT_TRUE(SlotInsideNest(0, 1));
+    EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
+    std::vector<std::string> failed;
+    EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p) { failed.push_back(p); }), 0);
+    EXPECT_EQ(failed.size(), 1u);
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), bytes);
 }
 
 TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {

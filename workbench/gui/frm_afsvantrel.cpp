@@ -586,7 +586,7 @@ void frmAFSVantrel::OnImportFile() {
         const QString path = ShowOpenDialog(this, SafeName(*a, i), QString(), QString());
         if (!path.isEmpty()) {
             ClearFileAttributes(g_sAfsPath);
-            if (a->ImportSingleFile(i, path.toStdString(), notEnoughRoom)) {
+            if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
                 if (a->RebuildNameBlock())
                     ShowMessage(this, QStringLiteral("File Imported!"), MsgIcon::Information);
@@ -601,7 +601,7 @@ void frmAFSVantrel::OnImportFile() {
             std::vector<std::int32_t> indexes;
             for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
             const std::int32_t imported =
-                ImportSubFiles(*a, indexes, WithSlash(folder.toStdString()), notEnoughRoom, [this](const std::string& file) {
+                ImportSubFiles(SelectedArchive(), indexes, WithSlash(folder.toStdString()), notEnoughRoom, [this](const std::string& file) {
                     ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
                                 MsgIcon::Critical);
                 });
@@ -621,7 +621,7 @@ void frmAFSVantrel::OnImportFolder() {
     if (folder.isEmpty()) return;
     ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported =
-        ImportSubFiles(*a, AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
+        ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
                        [this](const std::string& file) {
                            ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
                                        MsgIcon::Critical);
