@@ -2,7 +2,7 @@
 // length of the file, for growing nests (the bytes/s figure should stay flat and the memory
 // should not grow with the archive).
 //
-//   bench_regenerate_nest                      runs the benchmarks (nests of 16 to 128 MiB)
+//   bench_regenerate_nest                      runs the benchmarks (nests of 64 to 256 MiB)
 //   bench_regenerate_nest make FILE MIB        writes a nest of about MIB mebibytes to FILE,
 //                                              for bench/regenerate_vs_cp.sh
 //
@@ -92,7 +92,7 @@ void BM_RegenerateNest(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RegenerateNest)->Arg(16)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenerateNest)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "make") == 0) return MakeNest(argv[2], std::atoll(argv[3])) ? 0 : 1;
