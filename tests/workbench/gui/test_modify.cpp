@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -192,6 +193,26 @@ TEST(ModifyWindow, RegenerationMessagesInOrder) {
         for (const auto& e : fs::directory_iterator(f.dir.Path()))
             EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
     }
+}
+
+TEST(ModifyWindow, TheProgressDialogCancelsAndNothingIsWritten) {
+    ModifyFixture f;
+    frmAFSModify* m = f.Shown();
+    WriteFile(f.dir.File("out.afs"), Pattern(3));
+    f.ui.saveAnswers.push_back(QString::fromStdString(f.dir.File("out.afs")));
+    bool sawProgress = false;
+    // Runs on the first pass of the event loop, which the regeneration's progress makes.
+    QTimer::singleShot(0, m, [&] {
+        if (auto* progress = m->findChild<QProgressDialog*>(QStringLiteral("prgRegenerate"))) {
+            sawProgress = true;
+            progress->cancel();
+        }
+    });
+    QTest::mouseClick(m->cmdRegenAFS, Qt::LeftButton);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(f.ui.MessageTexts(), QStringList{QStringLiteral("Regeneration cancelled; nothing was written.")});
+    EXPECT_EQ(ReadFile(f.dir.File("out.afs")), Pattern(3));
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.dir.Path()), fs::directory_iterator()), 2);
 }
 
 }  // namespace
