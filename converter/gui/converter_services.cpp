@@ -22,7 +22,8 @@ QString ExecutableIn(const QString& folder, const QString& name) {
 
 ConverterServices& Services() {
     static QtConverterServices real;
-    return g_services != nullptr ? *g_services : real;
+    if (g_services != nullptr) return *g_services;
+    return real;
 }
 
 void SetServices(ConverterServices* services) { g_services = services; }

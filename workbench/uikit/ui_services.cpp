@@ -37,7 +37,10 @@ QString WithDefaultExt(QString path, const QString& defaultExt) {
 
 }  // namespace
 
-UiServices& Ui() { return g_services != nullptr ? *g_services : RealServices(); }
+UiServices& Ui() {
+    if (g_services != nullptr) return *g_services;
+    return RealServices();
+}
 void SetUiServices(UiServices* services) { g_services = services; }
 
 QString AppTitle() { return QString::fromLatin1(version::kProductName); }
