@@ -1,15 +1,14 @@
 #include "workbench/regenerate.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
 #include "workbench/archive_list.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/file_helpers.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel {
 
@@ -94,21 +93,6 @@ RegenOutcome MakePlan(BinaryFile& source, Plan& plan) {
     return {};
 }
 
-// Creates a file of a name that does not exist yet beside `outPath`; never follows a link
-// planted under that name.
-std::string CreateBeside(const std::string& outPath) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const std::string name = outPath + ".part" + (attempt ? std::to_string(attempt) : std::string());
-        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) return {};
-    }
-    return {};
-}
-
 class Writer {
 public:
     Writer(const Plan& plan, const RegenProgress& progress) : m_plan(plan), m_progress(progress) {}
@@ -173,23 +157,23 @@ RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& 
     Plan plan;
     if (RegenOutcome checked = MakePlan(source, plan); !checked.Ok()) return checked;
 
-    const std::string temp = CreateBeside(outPath);
-    if (temp.empty()) return {RegenResult::CannotCreate, {}};
-    BinaryFile out(temp, BinaryFile::Mode::Write);
-    if (!out.IsOpen()) {
-        DeleteFileAt(temp);
-        return {RegenResult::CannotCreate, {}};
-    }
+    // The new file is created beside the chosen path under a fresh name (never following a
+    // link planted there) and takes the chosen name only once complete. It is not flushed:
+    // the opened file it is made from stays as it was, and waiting for a nest of hundreds of
+    // megabytes to reach the disk would only hold the user up.
+    ReplacingFile out(outPath);
+    if (!out.IsOpen()) return {RegenResult::CannotCreate, {}};
 
     Writer writer(plan, progress);
-    bool ok = writer.Write(0, source, out);
-    ok = ok && out.Length() == plan.total;
-    out.Close();
-    if (ok && !IsOpenedArchive(outPath) && RenameFile(temp, outPath)) {
+    bool ok = writer.Write(0, source, out.File());
+    ok = ok && out.File().Length() == plan.total;
+    // The chosen name may have come to mean the opened file while writing (a link made
+    // meanwhile); the rename must never replace it.
+    if (ok && !IsOpenedArchive(outPath) && out.Commit(ReplacingFile::Sync::NoFlush)) {
         writer.Finish();
         return {};
     }
-    DeleteFileAt(temp);
+    out.Discard();
     return {writer.cancelled ? RegenResult::Cancelled : RegenResult::WriteFailed, {}};
 }
 

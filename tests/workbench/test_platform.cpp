@@ -171,13 +171,15 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     std::int64_t handle = 0;
     EXPECT_EQ(FindMatchingFile(handle, dir.Path(), "*.part-*"), "");
     FindEnd(handle);
-    {
+    // Committed with or without waiting for the disk, the target takes the new content.
+    for (const auto sync : {ReplacingFile::Sync::Flush, ReplacingFile::Sync::NoFlush}) {
+        const std::string text = sync == ReplacingFile::Sync::Flush ? "xyz" : "uvw";
         ReplacingFile out(target);
-        out.File().Write("xyz", 3);
-        EXPECT_TRUE(out.Commit());
-        EXPECT_FALSE(out.Commit());
+        out.File().Write(text.data(), 3);
+        EXPECT_TRUE(out.Commit(sync));
+        EXPECT_FALSE(out.Commit(sync));
+        EXPECT_EQ(testkit::ReadFile(target), Bytes(text.begin(), text.end()));
     }
-    EXPECT_EQ(testkit::ReadFile(target), (Bytes{'x', 'y', 'z'}));
     struct stat st {};
     stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // the user's permissions are kept

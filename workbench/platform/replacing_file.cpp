@@ -30,9 +30,9 @@ ReplacingFile::~ReplacingFile() {
     if (!m_done) Discard();
 }
 
-bool ReplacingFile::Commit() {
+bool ReplacingFile::Commit(Sync sync) {
     if (m_done || !m_file.IsOpen()) return false;
-    const bool flushed = m_file.Flush();
+    const bool flushed = sync == Sync::NoFlush || m_file.Flush();
     m_file.Close();
     if (!flushed || !RenameFile(m_tempPath, m_target)) {
         Discard();

@@ -25,9 +25,15 @@ public:
     const std::string& TempPath() const { return m_tempPath; }
     const std::string& Target() const { return m_target; }
 
-    // Flushes the content to disk and renames it over the target. False (target unchanged,
-    // the file beside it removed) when any step fails.
-    bool Commit();
+    // How Commit hands the content over. Flush waits until it is on the disk before the
+    // rename, so that a crash right after never leaves an empty file under the target's name.
+    // NoFlush leaves the writing-out to the system: for large files made from a source that
+    // stays untouched (so they can be made again), where waiting for the disk costs seconds.
+    enum class Sync { Flush, NoFlush };
+
+    // Renames the content over the target (flushed first unless told otherwise). False (target
+    // unchanged, the file beside it removed) when any step fails.
+    bool Commit(Sync sync = Sync::Flush);
     // Removes the file beside the target; the target is left alone.
     void Discard();
 
