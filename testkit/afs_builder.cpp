@@ -80,6 +80,19 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
+TmpdirOverride::TmpdirOverride(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) {
+        m_hadOld = true;
+        m_old = old;
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+}
+
+TmpdirOverride::~TmpdirOverride() {
+    if (m_hadOld) ::setenv("TMPDIR", m_old.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -54,6 +54,20 @@ private:
     std::string m_path;
 };
 
+// Points $TMPDIR at `folder` while it lives (and back at what it was after), so that the
+// private temporary folder of the code under test lies inside the test's own folder.
+class TmpdirOverride {
+public:
+    explicit TmpdirOverride(const std::string& folder);
+    ~TmpdirOverride();
+    TmpdirOverride(const TmpdirOverride&) = delete;
+    TmpdirOverride& operator=(const TmpdirOverride&) = delete;
+
+private:
+    bool m_hadOld = false;
+    std::string m_old;
+};
+
 bool WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 

@@ -20,14 +20,7 @@ namespace {
 
 struct Sandbox {
     TempDir dir;
-    std::string oldTmp;
-    Sandbox() {
-        if (const char* t = std::getenv("TMPDIR")) oldTmp = t;
-        ::setenv("TMPDIR", dir.Path().c_str(), 1);
-    }
-    ~Sandbox() {
-        if (oldTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", oldTmp.c_str(), 1);
-    }
+    TmpdirOverride tmp{dir.Path()};
     std::string Write(const Bytes& b, const std::string& name = "f.bin") {
         WriteFile(dir.File(name), b);
         return dir.File(name);

@@ -47,13 +47,6 @@ PictureDesc Picture16(std::int16_t w, std::int16_t h, std::uint8_t seed) {
 
 class PictureContainers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
-        ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_oldTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", m_oldTmp.c_str(), 1);
-    }
 
     // Writes the container at kAt of a new file and returns the file's path.
     std::string Place(const Bytes& container, const std::string& name = "pictures.bin") {
@@ -79,7 +72,7 @@ protected:
     }
 
     testkit::TempDir m_dir;
-    std::string m_oldTmp;
+    testkit::TmpdirOverride m_tmp{m_dir.Path()};
 };
 
 TEST_F(PictureContainers, NamedListGivesNamesCutAtTheirFirstZeroAndItsPictures) {

@@ -38,13 +38,6 @@ PictureDesc Desc(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
 
 class PictureFuzz : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TMPDIR")) m_oldTmp = old;
-        ::setenv("TMPDIR", m_dir.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (m_oldTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", m_oldTmp.c_str(), 1);
-    }
 
     // Changes a few bytes, a 32-bit field or the length of `data`.
     void Damage(Bytes& data) {
@@ -114,7 +107,7 @@ protected:
     }
 
     testkit::TempDir m_dir;
-    std::string m_oldTmp;
+    testkit::TmpdirOverride m_tmp{m_dir.Path()};
     std::mt19937 m_rng{20031109};
 };
 

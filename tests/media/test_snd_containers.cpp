@@ -23,14 +23,7 @@ namespace {
 // A private temporary folder of the test's own, so that names do not meet other suites' files.
 struct Sandbox {
     TempDir dir;
-    std::string oldTmp;
-    Sandbox() {
-        if (const char* t = std::getenv("TMPDIR")) oldTmp = t;
-        ::setenv("TMPDIR", dir.Path().c_str(), 1);
-    }
-    ~Sandbox() {
-        if (oldTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", oldTmp.c_str(), 1);
-    }
+    TmpdirOverride tmp{dir.Path()};
     // `container` at `at` in a file of filler bytes.
     std::string Place(const Bytes& container, std::size_t at, const std::string& name = "arc.afs") {
         Bytes file(at, 0x5A);

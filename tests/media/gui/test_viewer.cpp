@@ -49,14 +49,12 @@ public:
 // A private temporary folder, scripted dialogs, a recording sound output and the viewer.
 struct Viewer {
     TempDir dir;
-    std::string oldTmp;
+    TmpdirOverride tmp{dir.Path()};
     ScriptedUi ui;
     RecordingOutput sound;
     std::unique_ptr<frmPICVantrel> form;
 
     Viewer() {
-        if (const char* t = std::getenv("TMPDIR")) oldTmp = t;
-        ::setenv("TMPDIR", dir.Path().c_str(), 1);
         SetSoundOutput(&sound);
         form = std::make_unique<frmPICVantrel>();
         form->show();
@@ -66,7 +64,6 @@ struct Viewer {
         form->close();
         form.reset();
         SetSoundOutput(nullptr);
-        if (oldTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", oldTmp.c_str(), 1);
     }
     // An archive of the given sub-files; their absolute offsets in `offsets`.
     std::string Archive(const std::vector<std::pair<std::string, Bytes>>& files, const std::string& name = "MEDIA.AFS") {
@@ -389,9 +386,7 @@ TEST(Viewer, ExportsPicturesAndSounds) {
 
 TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
     TempDir dir;
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
-    ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    TmpdirOverride tmp(dir.Path());
     ScriptedUi ui;
     RecordingOutput sound;
     SetSoundOutput(&sound);
@@ -438,7 +433,6 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
         EXPECT_FALSE(FileExists(cache));
     }
     SetSoundOutput(nullptr);
-    if (savedTmp.empty()) ::unsetenv("TMPDIR"); else ::setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 TEST(Viewer, GrabsOfPictures) {
