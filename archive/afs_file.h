@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +77,10 @@ public:
     // when the file is larger than the slot's reserved space; nothing is changed then.
     bool ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
                           const std::function<void()>& notEnoughRoom = {});
-    bool RebuildNameBlock();
+    // Rewrites the name block in place with the header copy words of the current table. It is
+    // written only inside [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot
+    // its parents reserve for it); false when the block lies outside.
+    bool RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
     // Called after every piece written with its length; returning false stops the rebuild,
     // which then returns false.
     using WriteProgress = std::function<bool(std::int64_t bytesWritten)>;

@@ -132,20 +132,27 @@ void clsAfsFile::SetHeaderCopyWords(const std::vector<std::uint32_t>& table) {
     }
 }
 
-bool clsAfsFile::RebuildNameBlock() {
+bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
     BinaryFile file;
     if (!OpenArchiveFile(file, true)) return false;
     if (m_nCount <= 0) return true;
     SetHeaderCopyWords(m_table);
-    const auto length = static_cast<std::uint64_t>(std::max<std::int64_t>(file.Length(), 0));
+    // Writes go only where the file and the limits both allow.
+    const std::int64_t from = std::max<std::int64_t>(lLimitFrom, 0);
+    const std::int64_t to = std::min<std::int64_t>(lLimitTo, std::max<std::int64_t>(file.Length(), 0));
+    const auto fits = [&](std::int64_t at, std::int64_t bytes) {
+        return to > from && at >= from && RangeFits(static_cast<std::uint64_t>(to - from), at - from, bytes);
+    };
     const std::int64_t base = m_lFileOffset;
-    if (m_nCount == 1 && m_table[1] == 0) {
+    if (m_nCount == 1 && m_loadedTable.size() >= 2 && m_loadedTable[1] == 0) {
         // The single empty slot keeps its name entry at the archive's own start, where bytes
         // 0 to 31 are the header; its date and copy word (bytes 32 to 47) are header padding
         // only when the sub-file starts after them. The stored name block offset points past
-        // the archive and is never written.
+        // the archive and is never written. The entry held was read from the archive's start
+        // even when an import has filled the slot since: written at the name block offset it
+        // would put header bytes over the name stored there.
         if (m_nameBlock.size() < static_cast<std::size_t>(kAfsNameEntrySize) || m_table[0] < kAfsNameEntrySize ||
-            !RangeFits(length, base + 32, 16))
+            !fits(base + 32, 16))
             return true;
         return file.WriteAt(base + 32, m_nameBlock.data() + 32, 16);
     }
@@ -153,7 +160,7 @@ bool clsAfsFile::RebuildNameBlock() {
     const std::int64_t bytes = std::min<std::int64_t>(kAfsNameEntrySize * m_nCount, static_cast<std::int64_t>(m_nameBlock.size()));
     const std::int64_t at = base + static_cast<std::int64_t>(m_nameBlockOffset);
     if (bytes <= 0) return true;
-    if (!RangeFits(length, at, bytes)) return false;
+    if (!fits(at, bytes)) return false;
     return file.WriteAt(at, m_nameBlock.data(), bytes);
 }
 

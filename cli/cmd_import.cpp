@@ -37,7 +37,7 @@ int Run(const Args& args) {
             std::cerr << "Cannot open " << args[2] << ".\n";
         return 1;
     }
-    if (!archive.RebuildNameBlock()) {
+    if (!RebuildNameBlockInNest(k)) {
         std::cerr << "File Import Failure.\n";
         return 1;
     }

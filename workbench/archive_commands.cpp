@@ -1,5 +1,8 @@
 #include "workbench/archive_commands.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "workbench/archive_list.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/safe_names.h"
@@ -31,18 +34,33 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     return written;
 }
 
-bool SlotInsideNest(std::int32_t k, std::int32_t i) {
+bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
+    from = 0;
+    to = std::numeric_limits<std::int64_t>::max();
     if (k < 0 || k > g_nLastArchive) return false;
-    const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
-    if (!a.InRange(i)) return false;
-    const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
     for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) {
         const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
         const clsAfsFile& parent = *g_Archives[static_cast<std::size_t>(node.lParentArchive)].oArchive;
+        if (!parent.InRange(node.lEntryIndex)) return false;
         const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
-        if (from < start || to > start + parent.GetFileSpace(node.lEntryIndex)) return false;
+        from = std::max(from, start);
+        to = std::min(to, start + std::max<std::int64_t>(parent.GetFileSpace(node.lEntryIndex), 0));
     }
     return true;
+}
+
+bool SlotInsideNest(std::int32_t k, std::int32_t i) {
+    std::int64_t nestFrom = 0, nestTo = 0;
+    if (!NestBounds(k, nestFrom, nestTo)) return false;
+    const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    if (!a.InRange(i)) return false;
+    const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
+    return from >= nestFrom && to <= nestTo;
+}
+
+bool RebuildNameBlockInNest(std::int32_t k) {
+    std::int64_t from = 0, to = 0;
+    return NestBounds(k, from, to) && g_Archives[static_cast<std::size_t>(k)].oArchive->RebuildNameBlock(from, to);
 }
 
 bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom) {

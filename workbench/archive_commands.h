@@ -36,6 +36,15 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
 // could otherwise make an import overwrite the sub-files that follow in a parent.
 bool SlotInsideNest(std::int32_t k, std::int32_t i);
 
+// The part of the opened file archive k may be written in: for a nested archive the slot its
+// parent reserves for it, narrowed by every enclosing archive's; the whole file for the
+// opened archive. False when k is not in the archive list.
+bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to);
+
+// RebuildNameBlock of archive k, kept inside NestBounds: false (nothing written) when a
+// damaged table puts the name block outside the space the parents reserve for the archive.
+bool RebuildNameBlockInNest(std::int32_t k);
+
 // Imports `path` into sub-file i of archive k: ImportSingleFile, refused (false) when the
 // slot reaches outside the nest.
 bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom);

@@ -173,6 +173,30 @@ TEST(AfsNameBlock, SingleEmptySlotNeverWritesPastItsArchive) {
     EXPECT_EQ(nested.GetFileDate(0)->year, 2001);
 }
 
+TEST(AfsNameBlock, FillingASingleEmptySlotKeepsTheStoredNameEntry) {
+    // One empty sub-file with 2048 bytes reserved: it is read as the single empty slot (its
+    // entry taken from the archive's start), yet a name entry of its own lies at the name
+    // block offset. Importing into it and rewriting the name block must not put the header's
+    // bytes over that entry.
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("only.bin", Bytes{}, 2048);
+    const Bytes original = b.Build();
+    WriteFile(dir.File("x.afs"), original);
+    clsAfsFile afs;
+    ASSERT_TRUE(afs.LoadAFSInfo(dir.File("x.afs"), 0));
+    ASSERT_EQ(afs.GetFileName(0), "AFS");
+    WriteFile(dir.File("in"), Pattern(100, 3));
+    ASSERT_TRUE(afs.ImportSingleFile(0, dir.File("in")));
+    ASSERT_TRUE(afs.RebuildNameBlock());
+    const Bytes after = ReadFile(dir.File("x.afs"));
+    const std::uint32_t names = Le32(original, 16);
+    EXPECT_EQ(Slice(after, names, 48), Slice(original, names, 48));
+    ASSERT_TRUE(afs.LoadAFSInfo(dir.File("x.afs"), 0));
+    EXPECT_EQ(afs.GetFileName(0), "only.bin");
+    EXPECT_EQ(afs.GetActualFileSize(0), 100u);
+}
+
 // Rebuilds `afs` into a fresh file (pre-filled with 0xEE so that skipped gaps show) at
 // `offset` and returns its bytes.
 Bytes Rebuild(clsAfsFile& afs, const std::string& out, std::int64_t offset = 0, std::int64_t prefill = 0) {

@@ -91,27 +91,39 @@ TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
 
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
     // The nested archive's name block offset is spoiled so that its last slot runs on over the
-    // parent's next sub-file (still inside the file).
-    TempDir dir;
-    AfsBuilder inner;
-    inner.Add("in.bin", Pattern(10));
-    AfsBuilder root;
-    root.AddArchive("SUB.AFS", inner).Add("next.bin", Pattern(4000, 7));
-    Bytes bytes = root.Build();
-    const std::size_t sub = 2048;
-    bytes[sub + 16] = 0;
-    bytes[sub + 17] = 0x30;  // name block at 0x3000: the slot grows from 2048 to 10240 bytes
-    WriteFile(dir.File("x.afs"), bytes);
-    WriteFile(dir.File("in.bin"), Pattern(5000, 1));
-    ASSERT_TRUE(OpenArchiveNest(dir.File("x.afs")));
-    ASSERT_EQ(g_Archives[1].oArchive->GetFileSpace(0), 10240);
-    EXPECT_FALSE(SlotInsideNest(1, 0));
-    EXPECT_TRUE(SlotInsideNest(0, 1));
-    EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
-    std::vector<std::string> failed;
-    EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p) { failed.push_back(p); }), 0);
-    EXPECT_EQ(failed.size(), 1u);
-    EXPECT_EQ(ReadFile(dir.File("x.afs")), bytes);
+    // parent's next sub-file: its name block then lies inside that sub-file, or past the end
+    // of the file.
+    struct Case {
+        std::uint8_t nameBlockHigh;  // the name block offset is this byte times 256
+        std::int64_t space;          // the nested sub-file's slot that results
+        bool blockInFile;            // the name block lies inside the file (else none is held)
+    };
+    for (const Case c : {Case{0x20, 6144, true}, Case{0x30, 10240, false}}) {
+        SCOPED_TRACE(c.space);
+        TempDir dir;
+        AfsBuilder inner;
+        inner.Add("in.bin", Pattern(10));
+        AfsBuilder root;
+        root.AddArchive("SUB.AFS", inner).Add("next.bin", Pattern(4000, 7));
+        Bytes bytes = root.Build();
+        const std::size_t sub = 2048;
+        bytes[sub + 16] = 0;
+        bytes[sub + 17] = c.nameBlockHigh;
+        WriteFile(dir.File("x.afs"), bytes);
+        WriteFile(dir.File("in.bin"), Pattern(5000, 1));
+        ASSERT_TRUE(OpenArchiveNest(dir.File("x.afs")));
+        ASSERT_EQ(g_Archives[1].oArchive->GetFileSpace(0), c.space);
+        EXPECT_FALSE(SlotInsideNest(1, 0));
+        EXPECT_TRUE(SlotInsideNest(0, 1));
+        EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
+        std::vector<std::string> failed;
+        EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p) { failed.push_back(p); }), 0);
+        EXPECT_EQ(failed.size(), 1u);
+        // Nor does rewriting its name block touch the parent's next sub-file.
+        EXPECT_NE(RebuildNameBlockInNest(1), c.blockInFile);
+        EXPECT_TRUE(RebuildNameBlockInNest(0));
+        EXPECT_EQ(ReadFile(dir.File("x.afs")), bytes);
+    }
 }
 
 TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
@@ -140,7 +152,9 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
         SCOPED_TRACE(c.path);
         std::int32_t k = -5, i = -5;
         ASSERT_EQ(FindSubFile(c.path, k, i), c.found);
-        if (c.found) EXPECT_EQ(g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileName(i), c.name);
+        if (c.found) {
+            EXPECT_EQ(g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileName(i), c.name);
+        }
         EXPECT_EQ(FindArchive(c.path), c.archive);
     }
 }

@@ -588,7 +588,7 @@ void frmAFSVantrel::OnImportFile() {
             ClearFileAttributes(g_sAfsPath);
             if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
-                if (a->RebuildNameBlock())
+                if (RebuildNameBlockInNest(SelectedArchive()))
                     ShowMessage(this, QStringLiteral("File Imported!"), MsgIcon::Information);
                 else
                     ShowMessage(this, QStringLiteral("File Import Failure."), MsgIcon::Critical);
@@ -605,7 +605,7 @@ void frmAFSVantrel::OnImportFile() {
                     ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
                                 MsgIcon::Critical);
                 });
-            if (a->RebuildNameBlock())
+            if (RebuildNameBlockInNest(SelectedArchive()))
                 ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
             else
                 ShowMessage(this, QStringLiteral("File Import Failure."), MsgIcon::Critical);
