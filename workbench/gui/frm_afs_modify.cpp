@@ -71,7 +71,10 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast
     lvwModifyList->setUniformRowHeights(true);
     lvwModifyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwModifyList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Original"), QStringLiteral("Modified")});
-    lvwModifyList->header()->resizeSection(0, Px(2100));
+    // The two numbers get room for ten digits; the columns fit the list's width together, so
+    // no sideways scroll bar shows.
+    lvwModifyList->header()->resizeSection(0, Px(1800));
+    lvwModifyList->header()->resizeSection(1, Px(1500));
     PlaceTw(lvwModifyList, 120, 480, 4935, 3495);
 
     auto label = [this](const char* name, const QString& text, Qt::Alignment align) {

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTime>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "version.h"
 #include "workbench/archive_commands.h"
@@ -112,6 +113,8 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     vsEditBox->setRange(1, 3);
     vsEditBox->setValue(2);
     vsEditBox->resize(Px(255), Px(255));
+    vsEditBox->setBackgroundRole(QPalette::Button);
+    vsEditBox->setAutoFillBackground(true);  // drawn opaque over the selected row
     vsEditBox->installEventFilter(this);
     vsEditBox->hide();
     connect(vsEditBox, &QScrollBar::valueChanged, this, [this](int value) {
@@ -443,9 +446,14 @@ void frmAFSVantrel::OpenEditBox(int row) {
     if (item == nullptr || k < 0 || k > g_nLastArchive) return;
     const QRect rect = lvwFile->visualItemRect(item);
     const int left = lvwFile->header()->sectionViewportPosition(2);
-    const int width = lvwFile->columnWidth(2);
+    // The column is sized to the values it lists; the box is at least wide enough for the
+    // largest value the steps can reach, so that a growing value never shows cut off.
+    const int largest = txtEditBox->fontMetrics().horizontalAdvance(QStringLiteral(" 2147483647")) +
+                        txtEditBox->textMargins().left() + txtEditBox->textMargins().right() + 8;
+    const int width = std::max(lvwFile->columnWidth(2), largest);
     txtEditBox->setGeometry(left, rect.top(), width, rect.height());
-    vsEditBox->move(left + width, rect.top());
+    // The arrows sit at the box's right edge, as tall as the row so that they cover no other.
+    vsEditBox->setGeometry(left + width, rect.top(), vsEditBox->width(), rect.height());
     m_lEditStart = m_lEditValue = item->text(2).toLongLong();
     ShowEditValue();
     lEditItem = row + 1;

@@ -44,10 +44,15 @@ TEST(SpaceEditor, ASecondClickOnTheSelectedRowOpensIt) {
     EXPECT_TRUE(f.form->txtEditBox->isVisible() && f.form->vsEditBox->isVisible());
     EXPECT_TRUE(f.form->txtEditBox->isReadOnly());
     EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 2048"));
-    // Over the "Space" cell of that row.
+    // Over the "Space" cell of that row, at least as wide as the cell and wide enough for any
+    // value the steps reach; the arrows at its right edge.
     const QRect row = f.List()->visualItemRect(f.Row(0));
-    EXPECT_EQ(f.form->txtEditBox->geometry(),
-              QRect(f.List()->header()->sectionViewportPosition(2), row.top(), f.List()->columnWidth(2), row.height()));
+    const QRect box = f.form->txtEditBox->geometry();
+    EXPECT_EQ(box.topLeft(), QPoint(f.List()->header()->sectionViewportPosition(2), row.top()));
+    EXPECT_EQ(box.height(), row.height());
+    EXPECT_GE(box.width(), f.List()->columnWidth(2));
+    EXPECT_GT(box.width(), f.form->txtEditBox->fontMetrics().horizontalAdvance(QStringLiteral(" 2147483647")));
+    EXPECT_EQ(f.form->vsEditBox->geometry().topLeft(), QPoint(box.right() + 1, row.top()));
 
     // A click on another row commits and selects it, without opening the editor there.
     f.Key(Qt::Key_Up);
