@@ -390,6 +390,9 @@ void frmAFSVantrel::FillListFromSelectedFolder() {
 }
 
 void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
+    // An editor still open over the old rows (the folder changed by keyboard, say) commits to
+    // the sub-file it was opened for before those rows go.
+    CloseEditBox(true);
     lvwFile->setUpdatesEnabled(false);
     lvwFile->clear();
     if (archiveIndex >= 0 && archiveIndex <= g_nLastArchive) {
@@ -457,6 +460,8 @@ void frmAFSVantrel::OpenEditBox(int row) {
     m_lEditStart = m_lEditValue = item->text(2).toLongLong();
     ShowEditValue();
     lEditItem = row + 1;
+    m_editArchive = k;
+    m_editSubFile = item->data(0, kRoleRowIndex).toInt();
     bEditing = true;
     txtEditBox->show();
     vsEditBox->show();
@@ -493,10 +498,12 @@ bool frmAFSVantrel::OnEditKey(int key) {
 void frmAFSVantrel::CloseEditBox(bool commit) {
     if (bEditing && commit) {
         QTreeWidgetItem* item = lvwFile->topLevelItem(lEditItem - 1);
-        const int k = SelectedArchive();
+        // The sub-file the editor was opened for, even when the selected folder has changed
+        // since (its rows are then still on show until the list is refilled).
+        const int k = m_editArchive;
+        const int i = m_editSubFile;
         if (item != nullptr && k >= 0 && k <= g_nLastArchive && m_lEditValue != item->text(2).toLongLong()) {
             const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
-            const int i = item->data(0, kRoleRowIndex).toInt();
             // Carried up through every enclosing archive, and into g_lModifiedSize.
             ChangeNewFileSpace(k, i, m_lEditValue);
             const std::int64_t shown = a.GetNewFileSpace(i);

@@ -103,6 +103,8 @@ private:
     QWidget* m_cesTool = nullptr;
     QWidget* m_zlibTool = nullptr;
 
+    int m_editArchive = -1;         // the archive and sub-file the editor was opened for
+    int m_editSubFile = -1;
     std::int64_t m_lEditStart = 0;  // the cell's value when the editor opened
     std::int64_t m_lEditValue = 0;  // the value the box shows
 

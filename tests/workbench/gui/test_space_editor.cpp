@@ -140,6 +140,24 @@ TEST(SpaceEditor, ACommitIsCarriedUpEveryEnclosingArchive) {
     EXPECT_FALSE(f.Blue(0));
 }
 
+TEST(SpaceEditor, AFolderChosenByKeyboardCommitsToTheSubFileBeingEdited) {
+    // The folder changes without a press on the tree: the value still goes to the sub-file
+    // the editor was opened for, never to the same row of the archive shown next.
+    EditorFixture f;
+    const int l2 = ChildArchiveOf(ChildArchiveOf(0, 2), 1);
+    const std::int64_t size = g_lModifiedSize;
+    f.ClickNode(f.Node(QStringLiteral("L2.AFS")));
+    f.OpenEditor(0);
+    f.Key(Qt::Key_Up);
+    f.form->tvwFolder->setCurrentItem(f.Node(QStringLiteral("AFS File")));
+    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->txtEditBox->isVisible());
+    EXPECT_EQ(f.Archive(l2).GetNewFileSpace(0), 4096);
+    EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), f.Archive(0).GetFileSpace(0));
+    EXPECT_EQ(g_lModifiedSize, size + 2048);
+    EXPECT_EQ(f.Row(0)->text(2), QString::number(f.Archive(0).GetFileSpace(0)));
+}
+
 TEST(SpaceEditor, OpeningAnotherFileClosesItWithoutCommitting) {
     EditorFixture f;
     f.OpenEditor(0);
