@@ -179,6 +179,9 @@ TEST(ModifyWindow, RegenerationMessagesInOrder) {
         EXPECT_EQ(f.ui.saveInitialNames, QStringList{QString::fromStdString(f.path) + QStringLiteral(".new")});
         EXPECT_EQ(f.ui.saveFilters, QStringList{QStringLiteral("AFS File (*.afs)|*.afs|")});
         EXPECT_EQ(f.ui.MessageTexts(), c.messages(f));
+        for (const auto& message : f.ui.messages)  // success and the request inform, the rest are errors
+            EXPECT_EQ(message.icon, message.text == good || message.text == reopen ? MsgIcon::Information : MsgIcon::Critical)
+                << message.text.toStdString();
         EXPECT_EQ(ReadFile(f.path), original);
         EXPECT_EQ(fs::is_regular_file(f.dir.File("out.afs")) && !fs::is_symlink(f.dir.File("out.afs")), c.written);
         if (c.written) {
