@@ -183,6 +183,18 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     struct stat st {};
     stat(target.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // the user's permissions are kept
+    // A read-only target is replaced too, and stays read-only (the permission bits only tell
+    // a user other than root anything).
+    chmod(target.c_str(), 0444);
+    {
+        ReplacingFile out(target);
+        ASSERT_TRUE(out.IsOpen());
+        EXPECT_EQ(out.File().Write("rst", 3), 3);
+        EXPECT_TRUE(out.Commit());
+    }
+    EXPECT_EQ(testkit::ReadFile(target), (Bytes{'r', 's', 't'}));
+    stat(target.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
     // A folder that does not exist: nothing can be written, nothing is created.
     ReplacingFile nowhere(dir.File("no/such/file"));
     EXPECT_FALSE(nowhere.IsOpen());

@@ -17,10 +17,14 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
             if (errno == EEXIST) continue;
             break;
         }
-        if (exists) ::fchmod(fd, st.st_mode & 07777);
         ::close(fd);
         m_tempPath = candidate;
-        if (!m_file.Open(m_tempPath, BinaryFile::Mode::Write)) Discard();
+        if (!m_file.Open(m_tempPath, BinaryFile::Mode::Write)) {
+            Discard();
+            return;
+        }
+        // Only once open: a read-only target's bits would otherwise forbid writing the file.
+        if (exists) ::fchmod(m_file.Descriptor(), st.st_mode & 07777);
         return;
     }
     m_done = true;
