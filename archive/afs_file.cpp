@@ -6,6 +6,7 @@
 
 #include "workbench/platform/ansi_text.h"
 #include "workbench/platform/file_helpers.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel {
 
@@ -144,13 +145,15 @@ std::string clsAfsFile::GetFileDateTime(std::int32_t nIndex) const {
 bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const {
     BinaryFile in;
     if (!OpenArchiveFile(in, false)) return false;
-    BinaryFile out(sOutFile, BinaryFile::Mode::Create);
+    // Written beside the output and renamed over it when complete, so a failed extraction
+    // leaves an existing file of that name as it was.
+    ReplacingFile out(sOutFile);
     if (!out.IsOpen()) return false;
     const std::int64_t n = GetActualFileSize(nIndex);
-    if (n == 0) return true;
     // A sub-file that runs past the end of the archive file cannot be copied whole; that is a
     // failure, not a success with a shorter file.
-    return in.Seek(GetFileStartOffset(nIndex)) && CopyBytes(in, out, n) == n;
+    if (n > 0 && !(in.Seek(GetFileStartOffset(nIndex)) && CopyBytes(in, out.File(), n) == n)) return false;
+    return out.Commit(ReplacingFile::Sync::NoFlush);
 }
 
 void clsAfsFile::SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue) {

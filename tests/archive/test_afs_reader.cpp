@@ -6,6 +6,7 @@
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_list.h"
+#include "workbench/platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -197,7 +198,13 @@ TEST(AfsReader, SubFileRunningPastTheEndIsNotExtractedAsSuccess) {
     WriteUInt32LE(bad, 12, 1000000);  // size far beyond the file
     clsAfsFile a;
     ASSERT_TRUE(a.LoadAFSInfo(f.Write(bad), 0));
+    // An earlier file of the chosen name survives the failure, and nothing is left beside it.
+    WriteFile(f.dir.File("out"), {7, 7, 7});
     EXPECT_FALSE(a.ExtractSingleFile(0, f.dir.File("out")));
+    EXPECT_EQ(ReadFile(f.dir.File("out")), (Bytes{7, 7, 7}));
+    std::int64_t handle = 0;
+    EXPECT_EQ(FindMatchingFile(handle, f.dir.Path(), "out?*"), "");
+    FindEnd(handle);
 }
 
 TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
