@@ -407,6 +407,9 @@ void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
                                                         IsAfsName(name.toStdString()) ? QStringLiteral("Folder") : QStringLiteral("File"),
                                                         FormatFileDate(a, i)});
             row->setData(0, kRoleRowIndex, i);
+            // Sizes line up by their last digit.
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
             if (space != a.GetFileSpace(i)) row->setForeground(2, blue);
             rows.push_back(row);
         }

@@ -271,6 +271,7 @@ TEST(MainWindow, LooksRightOffscreen) {
     WriteFile(dir.File("three.afs"), ThreeLevels());
     Window w;
     w.Open(dir.File("three.afs"));
+    QCoreApplication::processEvents();
     const QImage shot = w.form->grab().toImage();
     EXPECT_EQ(shot.width(), w.form->width());
     if (const char* out = std::getenv("VANTREL_SCREENSHOTS")) shot.save(QString::fromLocal8Bit(out) + "/main_window.png");
