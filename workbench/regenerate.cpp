@@ -1,5 +1,8 @@
 #include "workbench/regenerate.h"
 
+#include <cerrno>
+#include <fcntl.h>
+
 #include <cstring>
 #include <limits>
 #include <unordered_map>
@@ -164,6 +167,12 @@ RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& 
     ReplacingFile out(outPath);
     if (!out.IsOpen()) return {RegenResult::CannotCreate, {}};
 
+    // Reserving the whole length at once spares the file system growing the file piece by
+    // piece (the copies then run as fast as one plain copy of the file); the size itself
+    // still grows only as the nest is written, so the length check below keeps its meaning.
+    // Where reserving is not supported the nest is written all the same.
+    if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, plan.total) != 0 && errno == ENOSPC)
+        return {RegenResult::WriteFailed, {}};
     Writer writer(plan, progress);
     bool ok = writer.Write(0, source, out.File());
     ok = ok && out.File().Length() == plan.total;
