@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLayout>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPalette>
@@ -184,6 +185,10 @@ void frmPICVantrel::ShowPicture(std::int32_t i) {
     picViewer->show();
     lvwTextEditor->hide();
     picViewer->Clear();
+    // Before the window is first shown its layout has not run yet: lay it out now, so that the
+    // viewer's size measured here is the one the window will really give it.
+    if (layout() != nullptr) layout()->activate();
+    LayoutControls();
     const QSize before = picViewer->size();
     const std::string cache = CacheFile(i);
     if (cache.empty()) return;
@@ -224,6 +229,9 @@ void frmPICVantrel::PlaySound(std::int32_t i) {
 
 void frmPICVantrel::ListTexts(std::int32_t i) {
     picViewer->hide();
+    // A small picture shown before may have shrunk the window; a list of texts needs at
+    // least the window's designed size to be read.
+    resize(size().expandedTo(QSize(Px(4680), Px(3195))));
     lvwTextEditor->show();
     lvwTextEditor->clear();
     QList<QTreeWidgetItem*> rows;

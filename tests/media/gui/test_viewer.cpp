@@ -54,10 +54,11 @@ struct Viewer {
     RecordingOutput sound;
     std::unique_ptr<frmPICVantrel> form;
 
-    Viewer() {
+    // `shown` false leaves the window hidden, as it is until the main window first shows it.
+    explicit Viewer(bool shown = true) {
         SetSoundOutput(&sound);
         form = std::make_unique<frmPICVantrel>();
-        form->show();
+        if (shown) form->show();
     }
     ~Viewer() {
         form->bUnloadByMainForm = true;
@@ -181,6 +182,18 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
     }
 }
 
+TEST(Viewer, APictureOpenedBeforeTheWindowIsShownFitsItOnceShown) {
+    // The main window opens the sub-file first and shows the viewer only when that succeeded.
+    Viewer v(false);
+    const PictureDesc pic = Pic(160, 48, 256, false, 7);
+    const std::string archive = v.Archive({{"p.bin", Picture10300(pic)}});
+    ASSERT_TRUE(v.Open(archive, 0));
+    v.form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.form->picViewer->size(), QSize(160, 48));
+    EXPECT_TRUE(ShowsPicture(*v.form, pic));
+}
+
 TEST(Viewer, PicturesComeFromTheCacheUntilItIsSwept) {
     Viewer v;
     const PictureDesc a = Pic(64, 32, 256, false, 4), b = Pic(80, 40, 16, false, 5);
@@ -294,6 +307,15 @@ TEST(Viewer, TextsAreListedAndNotExported) {
         EXPECT_EQ(v.Rows(), QStringList{"0|Verdi|12"});
     }
     v.Grab("viewer_texts");
+
+    // A small picture shrinks the window to itself; texts shown after it get the window's
+    // designed size back, so the list stays readable.
+    const std::string mixed = v.Archive({{"flag.bin", Picture10300(Pic(48, 32, 16, false, 6))}, {"t.bin", stadiums}}, "MIXED.AFS");
+    ASSERT_TRUE(v.Open(mixed, 0));
+    ASSERT_LT(v.form->height(), windowBefore.height());
+    ASSERT_TRUE(v.Open(mixed, 1));
+    EXPECT_GE(v.form->width(), windowBefore.width());
+    EXPECT_GE(v.form->height(), windowBefore.height());
 }
 
 TEST(Viewer, UnknownOrEmptySubFilesShowNothing) {
