@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/platform/binary_file.h"
@@ -17,16 +18,8 @@ constexpr const char* kUsage = "export ARCHIVE [PATH] DIR";
 
 int Run(const Args& args) {
     if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
-    if (!OpenArchiveNest(args[0])) {
-        std::cerr << "Failed to open AFS file.\n";
-        return 1;
-    }
-    const std::string path = args.size() == 3 ? args[1] : std::string();
-    const std::int32_t k = FindArchive(path);
-    if (k < 0) {
-        std::cerr << "No nested archive " << path << " in " << args[0] << ".\n";
-        return 1;
-    }
+    const std::int32_t k = OpenArchiveAt(args);
+    if (k < 0) return 1;
     const std::string folder = WithSlash(args.back());
     if (!CreateFolder(args.back())) {
         std::cerr << "Cannot create " << args.back() << ".\n";

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
@@ -12,15 +13,8 @@ namespace {
 
 int Run(const Args& args) {
     if (args.size() != 3) return UsageError("extract ARCHIVE PATH OUTFILE");
-    if (!OpenArchiveNest(args[0])) {
-        std::cerr << "Failed to open AFS file.\n";
-        return 1;
-    }
     std::int32_t k = 0, i = 0;
-    if (!FindSubFile(args[1], k, i)) {
-        std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
-        return 1;
-    }
+    if (!OpenSubFile(args, k, i)) return 1;
     // Creating the output truncates it first: never the archive being read.
     if (IsOpenedArchive(args[2])) {
         std::cerr << "Can't save over the original file!\n";

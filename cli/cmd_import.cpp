@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/platform/file_helpers.h"
@@ -14,15 +15,8 @@ namespace {
 
 int Run(const Args& args) {
     if (args.size() != 3) return UsageError("import ARCHIVE PATH INFILE");
-    if (!OpenArchiveNest(args[0])) {
-        std::cerr << "Failed to open AFS file.\n";
-        return 1;
-    }
     std::int32_t k = 0, i = 0;
-    if (!FindSubFile(args[1], k, i)) {
-        std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
-        return 1;
-    }
+    if (!OpenSubFile(args, k, i)) return 1;
     ClearFileAttributes(g_sAfsPath);
     clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
     bool noRoom = false;

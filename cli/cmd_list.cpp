@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "workbench/archive_list.h"
 
 namespace vantrel::cli {
@@ -22,10 +23,7 @@ void ListArchive(std::int32_t k) {
 
 int Run(const Args& args) {
     if (args.size() != 1) return UsageError("list ARCHIVE");
-    if (!OpenArchiveNest(args[0])) {
-        std::cerr << "Failed to open AFS file.\n";
-        return 1;
-    }
+    if (!OpenArchiveFile(args[0])) return 1;
     std::cout << "path\tname\tsize\tspace\toffset\ttype\tdate\n";
     ListArchive(0);
     return 0;

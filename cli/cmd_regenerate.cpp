@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
@@ -40,10 +41,7 @@ int Run(const Args& given) {
         changes.push_back(change);
     }
     if (args.size() != 2) return UsageError(kUsage);
-    if (!OpenArchiveNest(args[0])) {
-        std::cerr << "Failed to open AFS file.\n";
-        return 1;
-    }
+    if (!OpenArchiveFile(args[0])) return 1;
     for (const auto& change : changes) {
         std::int32_t k = 0, i = 0;
         if (!FindSubFile(change.path, k, i)) {

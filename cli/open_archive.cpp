@@ -1,0 +1,31 @@
+#include "cli/open_archive.h"
+
+#include <iostream>
+
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+
+namespace vantrel::cli {
+
+bool OpenArchiveFile(const std::string& file) {
+    if (OpenArchiveNest(file)) return true;
+    std::cerr << "Failed to open AFS file.\n";
+    return false;
+}
+
+bool OpenSubFile(const Args& args, std::int32_t& k, std::int32_t& i) {
+    if (!OpenArchiveFile(args[0])) return false;
+    if (FindSubFile(args[1], k, i)) return true;
+    std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
+    return false;
+}
+
+std::int32_t OpenArchiveAt(const Args& args) {
+    if (!OpenArchiveFile(args[0])) return -1;
+    const std::string path = args.size() == 3 ? args[1] : std::string();
+    const std::int32_t k = FindArchive(path);
+    if (k < 0) std::cerr << "No nested archive " << path << " in " << args[0] << ".\n";
+    return k;
+}
+
+}  // namespace vantrel::cli
