@@ -19,14 +19,12 @@
 #include "workbench/platform/file_helpers.h"
 #include "workbench/safe_names.h"
 #include "workbench/uikit/list_helpers.h"
+#include "workbench/uikit/twips.h"
 #include "workbench/uikit/ui_services.h"
 
 namespace vantrel {
 
 namespace {
-
-// The window is laid out in twips, 15 to the pixel.
-constexpr int Px(int twips) { return twips / 15; }
 
 constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 

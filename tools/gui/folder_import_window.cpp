@@ -10,18 +10,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "workbench/uikit/twips.h"
 #include "workbench/uikit/ui_services.h"
 
 namespace vantrel {
 
 namespace {
-
-// The layout is written in twips: 15 twips make one pixel.
-int Px(int twips) { return (twips + 7) / 15; }
-
-void PlaceTw(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
 
 // Shrinks the label's font until its longest line fits its width, so that the description
 // is never cut off where the system font is wider than the one the window was laid out for.

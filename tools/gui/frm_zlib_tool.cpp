@@ -12,12 +12,11 @@
 #include <functional>
 
 #include "media/compressed_wrapper.h"
+#include "workbench/uikit/twips.h"
 
 namespace vantrel {
 
 namespace {
-
-int Px(int twips) { return (twips + 7) / 15; }
 
 // The local files a drag carries, in the order it delivers them.
 QStringList LocalFiles(const QMimeData* mime) {

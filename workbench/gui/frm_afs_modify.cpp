@@ -13,17 +13,12 @@
 
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
+#include "workbench/uikit/twips.h"
 #include "workbench/uikit/ui_services.h"
 
 namespace vantrel {
 
 namespace {
-
-int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
-
-void PlaceTw(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
 
 // Captions are drawn in the desktop's font, which may be wider than the layout's: a control
 // whose caption does not fit grows towards the side it is not anchored to.

@@ -29,13 +29,6 @@ namespace vantrel {
 
 namespace {
 
-int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
-int Tw(int pixels) { return pixels * kTwipsPerPixel; }
-
-void PlaceTw(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(Px(left), Px(top), std::max(0, Px(width)), std::max(0, Px(height)));
-}
-
 QString LongTimeFormatWithoutZone() {
     QString f = QLocale::system().timeFormat(QLocale::LongFormat);
     f.remove(QLatin1Char('t'));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "workbench/gui/window_hooks.h"
+#include "workbench/uikit/twips.h"
 
 class QAction;
 class QFrame;
@@ -22,9 +23,6 @@ namespace vantrel {
 enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleLoaded, kRoleSubFileIndex };
 // Item data role of a list row: the sub-file index in its archive.
 inline constexpr int kRoleRowIndex = Qt::UserRole;
-
-// Twips, the unit the layout is written in: 15 twips make one pixel at 96 dpi.
-inline constexpr int kTwipsPerPixel = 15;
 
 class frmAFSVantrel : public QMainWindow {
     Q_OBJECT
