@@ -1,6 +1,5 @@
 #include "workbench/gui/frm_afsvantrel.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFrame>
@@ -11,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTime>
 #include <QTreeWidget>
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/platform/file_helpers.h"
-#include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
 #include "workbench/safe_names.h"
 #include "workbench/uikit/list_helpers.h"
@@ -394,16 +393,18 @@ void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
         rows.reserve(a.m_nCount);
         const QBrush blue(Qt::blue);
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
-            const QString name = QString::fromStdString(a.GetFileName(i));
-            const std::int64_t space = showNewSpaces ? a.GetNewFileSpace(i) : a.GetFileSpace(i);
-            auto* row = new QTreeWidgetItem(QStringList{name, QString::number(a.GetActualFileSize(i)), QString::number(space),
-                                                        IsAfsName(name.toStdString()) ? QStringLiteral("Folder") : QStringLiteral("File"),
+            const std::string name = a.GetFileName(i);
+            const std::int64_t original = a.GetFileSpace(i);
+            const std::int64_t space = showNewSpaces ? a.GetNewFileSpace(i) : original;
+            auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(name), QString::number(a.GetActualFileSize(i)),
+                                                        QString::number(space),
+                                                        IsAfsName(name) ? QStringLiteral("Folder") : QStringLiteral("File"),
                                                         FormatFileDate(a, i)});
             row->setData(0, kRoleRowIndex, i);
             // Sizes line up by their last digit.
             row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
             row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-            if (space != a.GetFileSpace(i)) row->setForeground(2, blue);
+            if (space != original) row->setForeground(2, blue);
             rows.push_back(row);
         }
         lvwFile->addTopLevelItems(rows);
@@ -535,11 +536,31 @@ namespace {
 
 int RowIndex(const QTreeWidgetItem* row) { return row->data(0, kRoleRowIndex).toInt(); }
 
+std::vector<std::int32_t> RowIndexes(const QList<QTreeWidgetItem*>& rows) {
+    std::vector<std::int32_t> indexes;
+    indexes.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
+    return indexes;
+}
+
 QString SafeName(const clsAfsFile& a, int i) { return QString::fromStdString(SafeFileName(a.GetFileName(i), i)); }
 
 void ShowNotEnoughRoom(QWidget* owner) {
     ShowMessage(owner, QString::fromLatin1(kNotEnoughRoomLine1) + QStringLiteral("\r\n") + QString::fromLatin1(kNotEnoughRoomLine2),
                 MsgIcon::Information);
+}
+
+void ShowCannotOpen(QWidget* owner, const std::string& file) {
+    ShowMessage(owner, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'), MsgIcon::Critical);
+}
+
+// After an import: the archive's name block is written anew (inside the space its parents
+// reserve for it), then the outcome of the whole import is reported.
+void ReportImport(QWidget* owner, std::int32_t k, const QString& success) {
+    if (RebuildNameBlockInNest(k))
+        ShowMessage(owner, success, MsgIcon::Information);
+    else
+        ShowMessage(owner, QStringLiteral("File Import Failure."), MsgIcon::Critical);
 }
 
 const QString kChoosePath = QStringLiteral("Choose Path:");
@@ -565,9 +586,7 @@ void frmAFSVantrel::OnExportFile() {
     const QString folder = BrowseForFolder(this, kChoosePath);
     if (folder.isEmpty()) return;
     CreateFolder(folder.toStdString());
-    std::vector<std::int32_t> indexes;
-    for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
-    const std::int32_t written = ExportSubFiles(*a, indexes, WithSlash(folder.toStdString()));
+    const std::int32_t written = ExportSubFiles(*a, RowIndexes(rows), WithSlash(folder.toStdString()));
     ShowMessage(this, QString::number(written) + QStringLiteral(" Files Exported!"), MsgIcon::Information);
 }
 
@@ -599,27 +618,17 @@ void frmAFSVantrel::OnImportFile() {
             ClearFileAttributes(g_sAfsPath);
             if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
-                if (RebuildNameBlockInNest(SelectedArchive()))
-                    ShowMessage(this, QStringLiteral("File Imported!"), MsgIcon::Information);
-                else
-                    ShowMessage(this, QStringLiteral("File Import Failure."), MsgIcon::Critical);
+                ReportImport(this, SelectedArchive(), QStringLiteral("File Imported!"));
             }
         }
     } else {
         const QString folder = BrowseForFolder(this, kChoosePath);
         if (!folder.isEmpty()) {
             ClearFileAttributes(g_sAfsPath);
-            std::vector<std::int32_t> indexes;
-            for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
             const std::int32_t imported =
-                ImportSubFiles(SelectedArchive(), indexes, WithSlash(folder.toStdString()), notEnoughRoom, [this](const std::string& file) {
-                    ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
-                                MsgIcon::Critical);
-                });
-            if (RebuildNameBlockInNest(SelectedArchive()))
-                ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
-            else
-                ShowMessage(this, QStringLiteral("File Import Failure."), MsgIcon::Critical);
+                ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
+                               [this](const std::string& file) { ShowCannotOpen(this, file); });
+            ReportImport(this, SelectedArchive(), QString::number(imported) + QStringLiteral(" Files Imported!"));
         }
     }
     RefreshViewerAfterImport();
@@ -633,10 +642,7 @@ void frmAFSVantrel::OnImportFolder() {
     ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported =
         ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
-                       [this](const std::string& file) {
-                           ShowMessage(this, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'),
-                                       MsgIcon::Critical);
-                       });
+                       [this](const std::string& file) { ShowCannotOpen(this, file); });
     ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
