@@ -274,30 +274,28 @@ void frmPICVantrel::OnExport() {
     std::int64_t position = 0;
     if (Pack().ExtractFileInfo(entry, position).empty()) return;
     const bool picture = m_nKind == kMediaPictures;
-    const QString chosen = picture ? ShowSaveDialog(this, ProposedName(entry), QStringLiteral("Bitmap file (*.bmp)|*.bmp|"), QStringLiteral("bmp"))
-                                   : ShowSaveDialog(this, ProposedName(entry), QStringLiteral("Wave file (*.wav)|*.wav|"), QStringLiteral("wav"));
+    const QString chosen =
+        ShowSaveDialog(this, ProposedName(entry),
+                       picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|") : QStringLiteral("Wave file (*.wav)|*.wav|"),
+                       picture ? QStringLiteral("bmp") : QStringLiteral("wav"));
     if (chosen.isEmpty()) return;
     const std::string out = chosen.toStdString();
     // The archive the sub-file comes from is never written over.
-    if (FileExists(out) && IsSameFile(out, m_sFilename)) {
-        ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
-        return;
-    }
-    if (picture) {
-        if (!Pack().SaveImage(entry, out)) {
-            ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
-            return;
-        }
-    } else {
+    const bool overSource = FileExists(out) && IsSameFile(out, m_sFilename);
+    bool written = false;
+    if (!overSource && picture) {
+        written = Pack().SaveImage(entry, out);
+    } else if (!overSource) {
         const Bytes wav = DecodeSound(entry);
         if (wav.empty()) return;
         BinaryFile file(out, BinaryFile::Mode::Create);
-        if (!file.IsOpen() || file.Write(wav.data(), static_cast<std::int64_t>(wav.size())) != static_cast<std::int64_t>(wav.size())) {
-            ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
-            return;
-        }
+        const auto length = static_cast<std::int64_t>(wav.size());
+        written = file.IsOpen() && file.Write(wav.data(), length) == length;
     }
-    ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Plain);
+    if (written)
+        ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Plain);
+    else
+        ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
 }
 
 void frmPICVantrel::DeleteTemporaryFile() {
