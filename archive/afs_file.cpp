@@ -1,7 +1,6 @@
 #include "archive/afs_file.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "workbench/platform/ansi_text.h"
@@ -95,13 +94,10 @@ void clsAfsFile::GetAFSFileList(const std::function<void(std::int32_t, const std
         if (!entry) continue;
         // From the end of the name field, skip NULs down to byte 3; the four bytes ending at
         // the first other byte must read ".AFS".
-        for (int p = static_cast<int>(kAfsNameLength) - 1; p >= 3; --p) {
-            if ((*entry)[static_cast<std::size_t>(p)] == 0) continue;
-            const char tail[4] = {static_cast<char>((*entry)[static_cast<std::size_t>(p - 3)]),
-                                  static_cast<char>((*entry)[static_cast<std::size_t>(p - 2)]),
-                                  static_cast<char>((*entry)[static_cast<std::size_t>(p - 1)]),
-                                  static_cast<char>((*entry)[static_cast<std::size_t>(p)])};
-            if (EqualsNoCase(std::string_view(tail, 4), ".AFS")) addNode(i, GetFileName(i));
+        const std::string_view field(reinterpret_cast<const char*>(entry->data()), kAfsNameLength);
+        for (std::size_t end = kAfsNameLength; end >= 4; --end) {
+            if (field[end - 1] == '\0') continue;
+            if (EqualsNoCase(field.substr(end - 4, 4), ".AFS")) addNode(i, GetFileName(i));
             break;
         }
     }

@@ -56,8 +56,10 @@ std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) 
     std::vector<std::pair<std::int32_t, std::string>> out;
     const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
     if (k == 0) {
-        for (std::int32_t i = 0; i < archive.m_nCount; ++i)
-            if (IsAfsName(archive.GetFileName(i))) out.emplace_back(i, archive.GetFileName(i));
+        for (std::int32_t i = 0; i < archive.m_nCount; ++i) {
+            std::string name = archive.GetFileName(i);
+            if (IsAfsName(name)) out.emplace_back(i, std::move(name));
+        }
     } else {
         archive.GetAFSFileList([&](std::int32_t i, const std::string& name) { out.emplace_back(i, name); });
     }
