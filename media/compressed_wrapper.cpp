@@ -87,6 +87,22 @@ std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output) {
     return InflateStream(stream, header.decompressed, output);
 }
 
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen() || position < 0) return false;
+    std::uint8_t lengthBytes[4];
+    if (!file.ReadAt(position + wrapper::kCompressedLength, lengthBytes, sizeof lengthBytes)) return false;
+    const std::int32_t compressed = ReadInt32LE(lengthBytes, 0);
+    if (compressed <= 0) return false;
+    const std::int64_t total = wrapper::kHeaderSize + compressed;
+    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, total)) return false;
+    Bytes wrapped(static_cast<std::size_t>(total));
+    if (!file.ReadAt(position, wrapped.data(), total)) return false;
+    file.Close();
+    // On failure `content` is left as it was; on success it holds at least one byte.
+    return InflateWrapperBuffer(wrapped, content) > 0;
+}
+
 std::int32_t InflateWrapperToFile(const std::string& sInput, const std::string& sOutput) {
     // Everything is read and inflated before the output is touched: the output may be the
     // user's own file from an earlier run, and a wrapper that fails must not cost it.

@@ -46,6 +46,10 @@ std::int32_t InflateWrapperBuffer(ByteView wrapper, Bytes& output);
 // when the file cannot be opened or read.
 std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output);
 
+// Reads the wrapper at `position` of a file and inflates it into `content`. False when the file
+// cannot be read, the wrapper's stream does not lie inside the file, or it does not inflate.
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content);
+
 // Inflates the wrapper file `sInput` into the file `sOutput`. The content is inflated in memory
 // first and then written beside the output and renamed over it, so a failed call leaves an
 // existing output exactly as it was and, when there was none, creates no file. Returns the

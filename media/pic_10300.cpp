@@ -1,6 +1,8 @@
 #include "media/pic_10300.h"
 
+#include "media/compressed_wrapper.h"
 #include "media/picture_info.h"
+#include "media/temp_files.h"
 #include "workbench/platform/binary_file.h"
 
 namespace vantrel {
@@ -17,7 +19,7 @@ std::string clsPic10300::ExtractSingleFile(std::int32_t nIndex, std::int64_t& lF
     if (m_sSource.empty()) return {};
     Bytes picture;
     if (!InflateWrapperAt(m_sSource, m_lPosition, picture)) return {};
-    const std::string temp = PictureTempPath("AFS10300", m_lPosition);
+    const std::string temp = MediaTempPath("AFS10300", m_lPosition);
     if (!WriteWholeFile(temp, picture)) return {};
     lFileOffset = 0;
     return temp;
@@ -34,7 +36,7 @@ void clsPic10300::GetFileInfo(std::int32_t nIndex, PictureInfo& hdrbuf) {
 
 void clsPic10300::DeleteTemporaryFile() {
     if (m_sSource.empty()) return;
-    const std::string temp = PictureTempPath("AFS10300", m_lPosition);
+    const std::string temp = MediaTempPath("AFS10300", m_lPosition);
     if (!temp.empty()) DeleteFileAt(temp);
 }
 

@@ -1,6 +1,8 @@
 #include "media/pic_10500.h"
 
+#include "media/compressed_wrapper.h"
 #include "media/picture_info.h"
+#include "media/temp_files.h"
 #include "workbench/platform/bytes.h"
 
 namespace vantrel {
@@ -13,7 +15,7 @@ constexpr std::int64_t kPairSize = 8;
 std::int32_t clsPic10500::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
     Bytes content;
     if (!InflateWrapperAt(sFilename, lFileOffset, content)) return kMediaNone;
-    const std::string temp = PictureTempPath("AFS10500", lFileOffset);
+    const std::string temp = MediaTempPath("AFS10500", lFileOffset);
     if (!WriteWholeFile(temp, content)) return kMediaNone;
 
     // From here on the temporary file exists: a refusal forgets the earlier pictures (they may

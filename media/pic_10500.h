@@ -3,7 +3,7 @@
 //   0   picture count N (16-bit)           8   offset of the index table
 //   2   width of every picture (byte)      12  offset of the shared palette (256 × RGBA)
 //   3   height of every picture (byte)
-//   index table: N pairs (picture number, offset of its pixels), 4 bytes each
+//   index table: N pairs of 32-bit values (picture number, offset of its pixels), 8 bytes each
 //   pixels: width × height palette indices, one byte each, rows top to bottom
 // The pairs may come in any order: pictures are placed by number. Pictures missing from the
 // end of the numbering (offset 0) are dropped from the count.

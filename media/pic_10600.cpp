@@ -1,6 +1,8 @@
 #include "media/pic_10600.h"
 
+#include "media/compressed_wrapper.h"
 #include "media/picture_info.h"
+#include "media/temp_files.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/bytes.h"
 
@@ -9,7 +11,7 @@ namespace vantrel {
 std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
     Bytes content;
     if (!InflateWrapperAt(sFilename, lFileOffset, content)) return kMediaNone;
-    const std::string temp = PictureTempPath("AFS10600", lFileOffset);
+    const std::string temp = MediaTempPath("AFS10600", lFileOffset);
     if (!WriteWholeFile(temp, content)) return kMediaNone;
 
     // From here on the temporary file exists: a refusal forgets the earlier entries (they may

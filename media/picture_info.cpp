@@ -1,8 +1,6 @@
 #include "media/picture_info.h"
 
-#include "media/compressed_wrapper.h"
 #include "workbench/platform/bytes.h"
-#include "workbench/platform/file_helpers.h"
 
 namespace vantrel {
 
@@ -51,37 +49,6 @@ bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t positio
     SetInfoValue(hdrbuf, kInfoPaletteOffset, ReadInt16LE(view, kPaletteOffset));
     SetInfoValue(hdrbuf, kInfoPixelOffset, pixelOffset);
     return true;
-}
-
-bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content) {
-    BinaryFile file(sFile, BinaryFile::Mode::Read);
-    if (!file.IsOpen() || position < 0) return false;
-    std::uint8_t lengthBytes[4];
-    if (!file.ReadAt(position + wrapper::kCompressedLength, lengthBytes, sizeof lengthBytes)) return false;
-    const std::int32_t compressed = ReadInt32LE(lengthBytes, 0);
-    if (compressed <= 0) return false;
-    const std::int64_t total = wrapper::kHeaderSize + compressed;
-    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, total)) return false;
-    Bytes wrapped(static_cast<std::size_t>(total));
-    if (!file.ReadAt(position, wrapped.data(), total)) return false;
-    file.Close();
-    Bytes inflated;
-    if (InflateWrapperBuffer(wrapped, inflated) <= 0 || inflated.empty()) return false;
-    content = std::move(inflated);
-    return true;
-}
-
-bool WriteWholeFile(const std::string& sFile, ByteView content) {
-    if (sFile.empty()) return false;
-    BinaryFile file(sFile, BinaryFile::Mode::Create);
-    if (!file.IsOpen()) return false;
-    return file.Write(content.data(), static_cast<std::int64_t>(content.size())) == static_cast<std::int64_t>(content.size());
-}
-
-std::string PictureTempPath(const char* tagName, std::int64_t position) {
-    const std::string folder = GetTempFolder();
-    if (folder.empty()) return {};
-    return folder + tagName + std::to_string(position) + "_TMP";
 }
 
 }  // namespace vantrel

@@ -44,17 +44,4 @@ void SetInfoValue(PictureInfo& hdrbuf, int i, std::int32_t value);
 // and fills hdrbuf. False, with hdrbuf untouched, when the head does not lie inside the file.
 bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position);
 
-// Reads the compressed wrapper at `position` of a file and inflates it into `content`. False
-// when the file cannot be read, the wrapper's stream does not lie inside the file, or it does
-// not inflate to at least one byte.
-bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content);
-
-// Creates or overwrites the file with exactly these bytes; false when it cannot be written.
-bool WriteWholeFile(const std::string& sFile, ByteView content);
-
-// The handlers' temporary file for a container of the given tag name ("AFS10300", "AFS10500",
-// "AFS10600") read at `position`: the private temporary folder, the name, the decimal position
-// and "_TMP". Empty when there is no usable temporary folder.
-std::string PictureTempPath(const char* tagName, std::int64_t position);
-
 }  // namespace vantrel
