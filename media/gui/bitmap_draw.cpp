@@ -75,7 +75,7 @@ bool DrawBitmapFile(const std::string& sFile, PictureBox& box, std::int32_t X, s
                     std::int32_t Height, bool bAutoSize) {
     Bitmap bitmap;
     if (!LoadBitmapFile(sFile, X, Y, Width, Height, bitmap)) return false;
-    if (bitmap.info.biWidth <= 0 || bitmap.info.biHeight <= 0) return false;
+    // Null for a bitmap without pixels, too.
     const QImage image = BitmapToImage(bitmap);
     if (image.isNull()) return false;
     if (bAutoSize) {
