@@ -18,6 +18,12 @@ namespace vantrel {
 
 namespace {
 
+// Lists a path; its tool tip shows it whole where the list cuts it.
+void AddPath(QListWidget* list, const QString& path) {
+    auto* item = new QListWidgetItem(path, list);
+    item->setToolTip(path);
+}
+
 // The local files a drag carries, in the order it delivers them.
 QStringList LocalFiles(const QMimeData* mime) {
     QStringList paths;
@@ -100,10 +106,7 @@ frmZLibTool::frmZLibTool(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void frmZLibTool::AddFiles(const QStringList& paths) {
     if (bStopQueue) return;
-    for (const QString& path : paths) {
-        auto* item = new QListWidgetItem(path, lstZLibFile);
-        item->setToolTip(path);
-    }
+    for (const QString& path : paths) AddPath(lstZLibFile, path);
     if (!m_queueTimer->isActive()) m_queueTimer->start();
 }
 
@@ -111,10 +114,7 @@ void frmZLibTool::ProcessNext() {
     if (bStopQueue || lstZLibFile->count() == 0) return;
     const QString path = lstZLibFile->item(0)->text();
     const std::string input = QFile::encodeName(path).toStdString();
-    if (InflateWrapperToFile(input, input + "_000") <= 0) {
-        auto* item = new QListWidgetItem(path, lstErrorFile);
-        item->setToolTip(path);
-    }
+    if (InflateWrapperToFile(input, input + "_000") <= 0) AddPath(lstErrorFile, path);
     delete lstZLibFile->takeItem(0);
     if (lstZLibFile->count() > 0) m_queueTimer->start();
 }
