@@ -23,21 +23,13 @@ constexpr int kDirectToMp3 = 1;
 const QString kDestinoWav = QStringLiteral("Destino de arquivo do tipo Microsoft PCM (*.wav):");
 const QString kDestinoMp3 = QStringLiteral("Destino de arquivo do tipo MP3 (*.mp3):");
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+// `role`, when given, is set before the label is measured: it changes the label's font.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, const char* role = nullptr) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    if (role != nullptr) SetLabelRole(label, role);
     label->move(x, y);
     label->ensurePolished();  // measured in the skin's font
-    label->adjustSize();
-    return label;
-}
-
-QLabel* MakeInfoLabel(QWidget* parent, const char* name, const QString& text, int x, int y, bool value) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    SetLabelRole(label, value ? "value" : "name");
-    label->move(x, y);
-    label->ensurePolished();
     label->adjustSize();
     return label;
 }
@@ -152,12 +144,12 @@ void Tfrm_conversor::BuildControls() {
 
     pan_opcoes = MakePanel(pnl_adx2wav, "pan_opcoes", QStringLiteral("Informações de arquivo ADX"),
                            CaptionedPanel::Inner, {16, 384, 336, 105});
-    lbl_canais = MakeInfoLabel(pan_opcoes, "lbl_canais", QStringLiteral("Canais de Audio:"), 75, 31, false);
-    lbl_frequencia = MakeInfoLabel(pan_opcoes, "lbl_frequencia", QStringLiteral("Freqüência:"), 99, 52, false);
-    lbl_bytes = MakeInfoLabel(pan_opcoes, "lbl_bytes", QStringLiteral("Bytes por Segundo:"), 63, 71, false);
-    lbl_canal = MakeInfoLabel(pan_opcoes, "lbl_canal", QString(), 163, 31, true);
-    lbl_freq = MakeInfoLabel(pan_opcoes, "lbl_freq", QString(), 163, 52, true);
-    lbl_byte = MakeInfoLabel(pan_opcoes, "lbl_byte", QString(), 163, 71, true);
+    lbl_canais = MakeLabel(pan_opcoes, "lbl_canais", QStringLiteral("Canais de Audio:"), 75, 31, "name");
+    lbl_frequencia = MakeLabel(pan_opcoes, "lbl_frequencia", QStringLiteral("Freqüência:"), 99, 52, "name");
+    lbl_bytes = MakeLabel(pan_opcoes, "lbl_bytes", QStringLiteral("Bytes por Segundo:"), 63, 71, "name");
+    lbl_canal = MakeLabel(pan_opcoes, "lbl_canal", QString(), 163, 31, "value");
+    lbl_freq = MakeLabel(pan_opcoes, "lbl_freq", QString(), 163, 52, "value");
+    lbl_byte = MakeLabel(pan_opcoes, "lbl_byte", QString(), 163, 71, "value");
     btn_converter_wav = MakeButton(pnl_adx2wav, "btn_converter_wav", QStringLiteral("&Converter"), {16, 493, 337, 21});
 
     // Right half: WAV to ADX.
