@@ -29,9 +29,7 @@ void clsPic10300::GetFileInfo(std::int32_t nIndex, PictureInfo& hdrbuf) {
     if (nIndex < 0 || nIndex >= lSubFileCount) return;
     std::int64_t position = 0;
     const std::string path = ExtractSingleFile(nIndex, position);
-    if (path.empty()) return;
-    BinaryFile file(path, BinaryFile::Mode::Read);
-    ReadPictureInfo(hdrbuf, file, position);
+    if (!path.empty()) ReadPictureInfo(hdrbuf, path, position);
 }
 
 void clsPic10300::DeleteTemporaryFile() {

@@ -70,9 +70,7 @@ void clsPic10600::GetFileInfo(std::int32_t nIndex, PictureInfo& hdrbuf) {
     if (m_nKind != kMediaPictures) return;  // text containers have no picture head
     std::int64_t position = 0;
     const std::string path = ExtractSingleFile(nIndex, position);
-    if (path.empty()) return;
-    BinaryFile file(path, BinaryFile::Mode::Read);
-    ReadPictureInfo(hdrbuf, file, position);
+    if (!path.empty()) ReadPictureInfo(hdrbuf, path, position);
 }
 
 void clsPic10600::DeleteTemporaryFile() {

@@ -1,5 +1,6 @@
 #include "media/pic_200.h"
 
+#include "media/picture_info.h"
 #include "workbench/platform/ansi_text.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/bytes.h"
@@ -8,14 +9,6 @@ namespace vantrel {
 
 namespace {
 constexpr std::int64_t kNameSize = 16;
-
-// Reads a table of `count` 32-bit offsets; false when it does not lie inside the file.
-bool ReadOffsetTable(BinaryFile& file, std::int64_t position, std::int32_t count, Bytes& table) {
-    const std::int64_t bytes = std::int64_t{4} * count;
-    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, bytes)) return false;
-    table.assign(static_cast<std::size_t>(bytes), 0);
-    return file.ReadAt(position, table.data(), bytes);
-}
 }  // namespace
 
 std::int32_t clsPic200::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
@@ -26,22 +19,22 @@ std::int32_t clsPic200::LoadInfo(const std::string& sFilename, std::int64_t lFil
     const std::int32_t count = ReadInt32LE(head, 0);
     if (count <= 0) return kMediaNone;
     const std::int64_t base = lFileOffset + 32;
-    Bytes names, data;
+    std::vector<std::int32_t> names, data;
     if (!ReadOffsetTable(file, base + ReadInt32LE(head, 4), count, names) ||
         !ReadOffsetTable(file, base + ReadInt32LE(head, 8), count, data))
         return kMediaNone;
 
     std::vector<Picture> pictures(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        Picture& picture = pictures[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        Picture& picture = pictures[i];
         // A name that runs past the end of the file keeps what is there; one that starts
         // outside it is empty.
         std::uint8_t name[kNameSize] = {};
-        const std::int64_t namePosition = base + ReadInt32LE(names, 4 * i);
+        const std::int64_t namePosition = base + names[i];
         if (namePosition >= 0 && file.Seek(namePosition)) file.Read(name, kNameSize);
         picture.name = ReadFixedString(ByteView(name, kNameSize), 0, kNameSize);
         picture.handler = std::make_unique<clsPic10300>();
-        picture.handler->LoadInfo(sFilename, base + ReadInt32LE(data, 4 * i));
+        picture.handler->LoadInfo(sFilename, base + data[i]);
     }
     m_pictures = std::move(pictures);
     lSubFileCount = count;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 
+#include "media/picture_info.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/bytes.h"
 
@@ -21,13 +22,8 @@ std::int32_t clsPic600::LoadInfo(const std::string& sFilename, std::int64_t lFil
     const std::int32_t count = ReadInt32LE(head, 0);
     if (count <= 0) return kMediaNone;
     const std::int64_t base = lFileOffset + 32;
-    const std::int64_t tablePosition = base + ReadInt32LE(head, 4);
-    const std::int64_t tableBytes = std::int64_t{4} * count;
-    if (!RangeFits(static_cast<std::uint64_t>(file.Length()), tablePosition, tableBytes)) return kMediaNone;
-    Bytes table(static_cast<std::size_t>(tableBytes));
-    if (!file.ReadAt(tablePosition, table.data(), tableBytes)) return kMediaNone;
-    std::vector<std::int32_t> offsets(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) offsets[static_cast<std::size_t>(i)] = ReadInt32LE(table, 4 * i);
+    std::vector<std::int32_t> offsets;
+    if (!ReadOffsetTable(file, base + ReadInt32LE(head, 4), count, offsets)) return kMediaNone;
 
     std::uint8_t tag[4];
     if (!file.ReadAt(base + offsets.front(), tag, sizeof tag)) return kMediaNone;

@@ -51,4 +51,19 @@ bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t positio
     return true;
 }
 
+bool ReadPictureInfo(PictureInfo& hdrbuf, const std::string& path, std::int64_t position) {
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    return ReadPictureInfo(hdrbuf, file, position);
+}
+
+bool ReadOffsetTable(BinaryFile& file, std::int64_t position, std::int32_t count, std::vector<std::int32_t>& offsets) {
+    const std::int64_t bytes = std::int64_t{4} * count;
+    if (count < 0 || !RangeFits(static_cast<std::uint64_t>(file.Length()), position, bytes)) return false;
+    Bytes table(static_cast<std::size_t>(bytes));
+    if (!file.ReadAt(position, table.data(), bytes)) return false;
+    offsets.resize(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) offsets[static_cast<std::size_t>(i)] = ReadInt32LE(table, 4 * i);
+    return true;
+}
+
 }  // namespace vantrel

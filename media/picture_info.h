@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "media/media_handler.h"
 #include "workbench/platform/binary_file.h"
@@ -43,5 +45,12 @@ void SetInfoValue(PictureInfo& hdrbuf, int i, std::int32_t value);
 // Reads the head of the raw picture at `position` of an open file (36 bytes from position + 8)
 // and fills hdrbuf. False, with hdrbuf untouched, when the head does not lie inside the file.
 bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position);
+// The same for the raw picture at `position` of the file at `path`.
+bool ReadPictureInfo(PictureInfo& hdrbuf, const std::string& path, std::int64_t position);
+
+// Reads a table of `count` little-endian signed 32-bit offsets at `position` into `offsets`
+// (replaced); false when the table does not lie wholly inside the file, so that a damaged count
+// never allocates more than the file holds.
+bool ReadOffsetTable(BinaryFile& file, std::int64_t position, std::int32_t count, std::vector<std::int32_t>& offsets);
 
 }  // namespace vantrel
