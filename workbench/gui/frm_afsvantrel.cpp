@@ -306,12 +306,12 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
     bUpdateList = true;
     CloseEditBox(false);
     ResetArchiveList();
+    // The nodes name archives of the list just reset: they go, without selecting anything.
+    const QSignalBlocker block(tvwFolder);
+    tvwFolder->clear();
     clsAfsFile& root = *g_Archives[0].oArchive;
     if (!root.LoadAFSInfo(path.toStdString(), 0)) {
-        // The archive list is reset: clear what is on screen so that no command can reach an
-        // archive that is no longer loaded.
-        const QSignalBlocker block(tvwFolder);
-        tvwFolder->clear();
+        // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
         g_sAfsPath.clear();
         g_lOriginalSize = g_lModifiedSize = 0;
@@ -327,8 +327,6 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
         }
         g_lOriginalSize = g_lModifiedSize = FileLength(g_sAfsPath);
 
-        const QSignalBlocker block(tvwFolder);
-        tvwFolder->clear();
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, true, -1);
         FillList(0, false);
         for (const auto& [index, name] : NestedEntries(0))

@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <cstdint>
-#include <memory>
 
 #include "workbench/gui/window_hooks.h"
 #include "workbench/uikit/twips.h"
