@@ -38,7 +38,8 @@ void SetUiServices(UiServices* services);
 QString AppTitle();
 
 // A filter "Desc (*.x)|*.x|Other|*.y|" as the Qt file dialogs read it: "Desc (*.x *.X);;Other (*.y *.Y)".
-// An empty filter means "All file (*.*)". Patterns match without regard to case.
+// A filter without a pattern offers every file ("All file (*)"). Patterns match without regard
+// to case.
 QString ToQtFilter(const QString& filter);
 
 // The named helpers the windows call.
