@@ -12,19 +12,10 @@ namespace {
 
 constexpr const char* kUsage = "media FILE [--offset N]";
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
 int Run(const Args& given) {
     Args args = given;
-    std::string offsetText;
-    bool bad = false;
     long long offset = 0;
-    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0)) bad = true;
-    if (bad || args.size() != 1) return UsageError(kUsage);
+    if (!TakeOffset(args, offset) || args.size() != 1) return UsageError(kUsage);
 
     clsMediaPack pack;
     const std::int32_t kind = pack.LoadInfo(args[0], offset);

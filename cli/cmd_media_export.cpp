@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* kUsage = "media-export FILE [--offset N] INDEX OUT";
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
-}
-
 // "id text length" lines of `count` strings read through `text`.
 template <typename TextOf>
 std::string TextLines(std::int32_t count, TextOf text) {
@@ -90,11 +84,8 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
 
 int Run(const Args& given) {
     Args args = given;
-    std::string offsetText;
-    bool bad = false;
     long long offset = 0, index = 0;
-    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0)) bad = true;
-    if (bad || args.size() != 3 || !ParseNumber(args[1], index)) return UsageError(kUsage);
+    if (!TakeOffset(args, offset) || args.size() != 3 || !ParseNumber(args[1], index)) return UsageError(kUsage);
     const std::string& file = args[0];
     const std::string& out = args[2];
     if (out != "-" && FileExists(out) && IsSameFile(out, file)) {

@@ -33,5 +33,11 @@ int UsageError(const std::string& usage);
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad);
 // Parses a whole decimal (or 0x hexadecimal) number; false when it is not one.
 bool ParseNumber(const std::string& text, long long& value);
+// Takes "--offset N" out of `args` into `offset` (left as it is when the option is absent);
+// false when the value is missing, not a number or negative.
+bool TakeOffset(Args& args, long long& offset);
+
+// The text with tabs and line breaks turned into spaces, so that it stays one field of one line.
+std::string OneLine(std::string text);
 
 }  // namespace vantrel::cli

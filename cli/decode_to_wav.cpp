@@ -9,12 +9,8 @@ namespace vantrel::cli {
 
 int RunDecodeToWav(const Args& given, const std::string& usage, const WavDecoder& decode, const DecodeFailure& failure) {
     Args args = given;
-    std::string offsetText;
-    bool bad = false;
     long long offset = 0;
-    if (TakeOption(args, "--offset", offsetText, bad) && (!ParseNumber(offsetText, offset) || offset < 0))
-        return UsageError(usage);
-    if (bad || args.size() != 2) return UsageError(usage);
+    if (!TakeOffset(args, offset) || args.size() != 2) return UsageError(usage);
     const std::string& input = args[0];
     const std::string& output = args[1];
     if (IsSameFile(input, output)) {

@@ -39,6 +39,19 @@ bool ParseNumber(const std::string& text, long long& value) {
     return errno == 0 && end != nullptr && *end == '\0';
 }
 
+bool TakeOffset(Args& args, long long& offset) {
+    std::string text;
+    bool bad = false;
+    if (TakeOption(args, "--offset", text, bad) && (!ParseNumber(text, offset) || offset < 0)) return false;
+    return !bad;
+}
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
 }  // namespace vantrel::cli
 
 int main(int argc, char** argv) {
