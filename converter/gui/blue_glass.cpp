@@ -313,6 +313,14 @@ void CaptionedPanel::resizeEvent(QResizeEvent*) {
     m_caption->setGeometry(1, 1, width() - 2, main ? 22 : 19);
 }
 
+CaptionedPanel* MakePanel(QWidget* parent, const char* name, const QString& caption, CaptionedPanel::Kind kind,
+                          QRect place) {
+    auto* panel = new CaptionedPanel(caption, kind, parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setGeometry(place);
+    return panel;
+}
+
 QPixmap PaintPicture(Picture which, QSize size) {
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
@@ -371,6 +379,14 @@ QPixmap PaintPicture(Picture which, QSize size) {
         }
     }
     return pixmap;
+}
+
+QLabel* MakePicture(QWidget* parent, const char* name, Picture picture, QRect place) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setPixmap(PaintPicture(picture, place.size()));
+    return label;
 }
 
 void CentreOnScreen(QWidget* window) {

@@ -71,9 +71,15 @@ private:
     QLabel* m_caption;
 };
 
+// A named panel at `place` on `parent`.
+CaptionedPanel* MakePanel(QWidget* parent, const char* name, const QString& caption, CaptionedPanel::Kind kind,
+                          QRect place);
+
 // The decorative pictures, painted rather than loaded so the programs need no picture files.
 enum class Picture { AdxToWavMp3, WavToAdx, AboutBanner, Testers };
 QPixmap PaintPicture(Picture which, QSize size);
+// A named label at `place` on `parent` showing `picture` painted to its size.
+QLabel* MakePicture(QWidget* parent, const char* name, Picture picture, QRect place);
 
 // Places `window` in the middle of the screen it is on.
 void CentreOnScreen(QWidget* window);

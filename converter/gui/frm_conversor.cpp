@@ -71,22 +71,6 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, int
     return check;
 }
 
-CaptionedPanel* MakePanel(QWidget* parent, const char* name, const QString& caption, CaptionedPanel::Kind kind,
-                          QRect place) {
-    auto* panel = new CaptionedPanel(caption, kind, parent);
-    panel->setObjectName(QString::fromLatin1(name));
-    panel->setGeometry(place);
-    return panel;
-}
-
-QLabel* MakePicture(QWidget* parent, const char* name, Picture picture, QRect place) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    label->setPixmap(PaintPicture(picture, place.size()));
-    return label;
-}
-
 // A check box that enables its list: checked selects the first item, unchecked clears it.
 void LinkCheckToList(QCheckBox* check, QComboBox* list) {
     QObject::connect(check, &QCheckBox::toggled, list, [list](bool checked) {

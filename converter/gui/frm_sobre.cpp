@@ -57,13 +57,9 @@ Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     layout->addWidget(skin);
     QWidget* body = skin->Body();
 
-    pnlInformacoes = new CaptionedPanel(QStringLiteral("Informações..."), CaptionedPanel::Main, body);
-    pnlInformacoes->setObjectName(QStringLiteral("pnlInformacoes"));
-    pnlInformacoes->setGeometry(6, 5, 330, 286);
-    picSobre = new QLabel(pnlInformacoes);
-    picSobre->setObjectName(QStringLiteral("picSobre"));
-    picSobre->setGeometry(11, 30, 307, 156);
-    picSobre->setPixmap(PaintPicture(Picture::AboutBanner, picSobre->size()));
+    pnlInformacoes = MakePanel(body, "pnlInformacoes", QStringLiteral("Informações..."), CaptionedPanel::Main,
+                               {6, 5, 330, 286});
+    picSobre = MakePicture(pnlInformacoes, "picSobre", Picture::AboutBanner, {11, 30, 307, 156});
     lblCreditos = MakeText(pnlInformacoes, "lblCreditos",
                            QStringLiteral("Mirelant 0.3a, o conversor de áudio do projeto AFSVantrel: "
                                           "ADX para WAV ou MP3, e WAV para ADX com taxa, canais e looping à escolha."),
@@ -74,14 +70,10 @@ Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     lnkPasta = MakeLink(pnlInformacoes, "lnkPasta", QStringLiteral("Abrir a pasta do conversor"), FolderUrl(),
                         {8, 258, 314, 18});
 
-    pnlBetaTesters = new CaptionedPanel(QStringLiteral("Beta-Testers"), CaptionedPanel::Main, body);
-    pnlBetaTesters->setObjectName(QStringLiteral("pnlBetaTesters"));
-    pnlBetaTesters->setGeometry(342, 5, 185, 286);
-    picTesters = new QLabel(pnlBetaTesters);
-    picTesters->setObjectName(QStringLiteral("picTesters"));
-    picTesters->setGeometry(24, 30, 136, 160);
+    pnlBetaTesters = MakePanel(body, "pnlBetaTesters", QStringLiteral("Beta-Testers"), CaptionedPanel::Main,
+                               {342, 5, 185, 286});
+    picTesters = MakePicture(pnlBetaTesters, "picTesters", Picture::Testers, {24, 30, 136, 160});
     picTesters->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picTesters->setPixmap(PaintPicture(Picture::Testers, picTesters->size()));
     lblObrigado = MakeText(pnlBetaTesters, "lblObrigado",
                            QStringLiteral("Obrigado a todos que testaram as versões beta e mandaram sons, "
                                           "sugestões e relatos de problemas!"),
