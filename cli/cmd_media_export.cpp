@@ -12,6 +12,7 @@
 #include "media/media_pack.h"
 #include "media/txt_400.h"
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel::cli {
 namespace {
@@ -30,9 +31,11 @@ std::string TextLines(std::int32_t count, TextOf text) {
     return out.str();
 }
 
+// Written beside OUT and renamed into place once whole, so a failed run leaves an existing OUT
+// as it was.
 bool WriteOut(const std::string& path, const char* data, std::int64_t size) {
-    BinaryFile out(path, BinaryFile::Mode::Create);
-    return out.IsOpen() && out.Write(data, size) == size;
+    ReplacingFile out(path);
+    return out.IsOpen() && out.File().Write(data, size) == size && out.Commit();
 }
 
 int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std::string& out) {

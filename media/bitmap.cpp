@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "media/picture_info.h"
+#include "workbench/platform/replacing_file.h"
 
 namespace vantrel {
 
@@ -111,6 +112,15 @@ Bytes Build256(const Bytes& stored, std::int32_t w, std::int32_t h, bool swizzle
     for (std::int64_t j = 0; j < h; ++j)
         std::copy_n(stored.begin() + j * w, w, rows.begin() + (h - 1 - j) * rowBytes);
     return rows;
+}
+
+// Writes the bitmap file beside `path` and renames it into place once whole, so that a failed
+// write leaves an existing file of that name as it was.
+bool WriteBitmapFile(const Bitmap& bitmap, const std::string& path) {
+    const Bytes bytes = BitmapFileBytes(bitmap);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    ReplacingFile out(path);
+    return out.IsOpen() && out.File().Write(bytes.data(), size) == size && out.Commit(ReplacingFile::Sync::NoFlush);
 }
 
 }  // namespace
@@ -260,10 +270,7 @@ bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string&
         BinaryFile file(path, BinaryFile::Mode::Read);
         if (!file.IsOpen() || !BuildBitmap(file, position, info, bitmap)) return false;
     }
-    const Bytes bytes = BitmapFileBytes(bitmap);
-    BinaryFile out(sOutFile, BinaryFile::Mode::Create);
-    if (!out.IsOpen()) return false;
-    return out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())) == static_cast<std::int64_t>(bytes.size());
+    return WriteBitmapFile(bitmap, sOutFile);
 }
 
 bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height,
@@ -322,10 +329,7 @@ bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, s
     bitmap.file.bfSize = 0;
     bitmap.file.bfReserved1 = bitmap.file.bfReserved2 = 0;
     bitmap.file.bfOffBits = static_cast<std::uint32_t>(kBitmapFileHeaderSize + kBitmapInfoHeaderSize + bitmap.palette.size());
-    const Bytes bytes = BitmapFileBytes(bitmap);
-    BinaryFile out(sOutFile, BinaryFile::Mode::Create);
-    if (!out.IsOpen()) return false;
-    return out.Write(bytes.data(), static_cast<std::int64_t>(bytes.size())) == static_cast<std::int64_t>(bytes.size());
+    return WriteBitmapFile(bitmap, sOutFile);
 }
 
 }  // namespace vantrel
