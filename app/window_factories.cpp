@@ -12,7 +12,11 @@ namespace vantrel {
 WindowFactories ProgramWindows() {
     WindowFactories f;
     // Each window library adds its window here.
-    f.viewer = [](QWidget* owner) -> MediaViewerHook* { if (GetSoundOutput() == nullptr) InstallDefaultSoundOutput(); return new frmPICVantrel(owner); };
+    f.viewer = [](QWidget* owner) -> MediaViewerHook* {
+        // The speakers, unless a sound output is in place already (a test's, say).
+        if (GetSoundOutput() == nullptr) InstallDefaultSoundOutput();
+        return new frmPICVantrel(owner);
+    };
     f.cesTool = []() -> QWidget* { return new frmCESVantrel(); };
     f.spfTool = []() -> QWidget* { return new frmSPFVantrel(); };
     f.zlibTool = []() -> QWidget* { return new frmZLibTool(); };
