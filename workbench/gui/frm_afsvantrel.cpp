@@ -28,6 +28,11 @@ namespace vantrel {
 
 namespace {
 
+// Archive k of the archive list, or nullptr when k is not in it.
+clsAfsFile* ArchiveAt(int k) {
+    return k >= 0 && k <= g_nLastArchive ? g_Archives[static_cast<std::size_t>(k)].oArchive.get() : nullptr;
+}
+
 QString LongTimeFormatWithoutZone() {
     QString f = QLocale::system().timeFormat(QLocale::LongFormat);
     f.remove(QLatin1Char('t'));
@@ -385,8 +390,8 @@ void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
     CloseEditBox(true);
     lvwFile->setUpdatesEnabled(false);
     lvwFile->clear();
-    if (archiveIndex >= 0 && archiveIndex <= g_nLastArchive) {
-        const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(archiveIndex)].oArchive;
+    if (const clsAfsFile* archive = ArchiveAt(archiveIndex)) {
+        const clsAfsFile& a = *archive;
         QList<QTreeWidgetItem*> rows;
         rows.reserve(a.m_nCount);
         const QBrush blue(Qt::blue);
@@ -414,13 +419,13 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     lvwFile->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     if (lvwFile->selectedItems().size() != 1 || !MnuFileViewer->isChecked()) return;
     const QTreeWidgetItem* node = tvwFolder->currentItem();
-    const int k = SelectedArchive();
-    if (node == nullptr || k < 0 || k > g_nLastArchive) return;
+    const clsAfsFile* archive = ArchiveAt(SelectedArchive());
+    if (node == nullptr || archive == nullptr) return;
     const int i = row->data(0, kRoleRowIndex).toInt();
     MediaViewerHook* viewer = Viewer(true);
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
-    const qint64 offset = g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileStartOffset(i);
+    const qint64 offset = archive->GetFileStartOffset(i);
     if (viewer->OpenMedia(title, QString::fromStdString(g_sAfsPath), offset)) {
         viewer->Window()->show();
         viewer->Window()->raise();
@@ -441,7 +446,7 @@ void frmAFSVantrel::OnListMouseDown(const QPoint& pos) {
 void frmAFSVantrel::OpenEditBox(int row) {
     QTreeWidgetItem* item = lvwFile->topLevelItem(row);
     const int k = SelectedArchive();
-    if (item == nullptr || k < 0 || k > g_nLastArchive) return;
+    if (item == nullptr || ArchiveAt(k) == nullptr) return;
     const QRect rect = lvwFile->visualItemRect(item);
     const int left = lvwFile->header()->sectionViewportPosition(2);
     // The column is sized to the values it lists; the box is at least wide enough for the
@@ -497,13 +502,13 @@ void frmAFSVantrel::CloseEditBox(bool commit) {
         // since (its rows are then still on show until the list is refilled).
         const int k = m_editArchive;
         const int i = m_editSubFile;
-        if (item != nullptr && k >= 0 && k <= g_nLastArchive && m_lEditValue != item->text(2).toLongLong()) {
-            const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+        const clsAfsFile* archive = ArchiveAt(k);
+        if (item != nullptr && archive != nullptr && m_lEditValue != item->text(2).toLongLong()) {
             // Carried up through every enclosing archive, and into g_lModifiedSize.
             ChangeNewFileSpace(k, i, m_lEditValue);
-            const std::int64_t shown = a.GetNewFileSpace(i);
+            const std::int64_t shown = archive->GetNewFileSpace(i);
             item->setText(2, QString::number(shown));
-            if (shown != a.GetFileSpace(i))
+            if (shown != archive->GetFileSpace(i))
                 item->setForeground(2, QBrush(Qt::blue));
             else
                 item->setData(2, Qt::ForegroundRole, QVariant());
@@ -525,9 +530,7 @@ QList<QTreeWidgetItem*> frmAFSVantrel::SelectedRows() const {
 }
 
 clsAfsFile* frmAFSVantrel::CommandArchive() const {
-    const int k = SelectedArchive();
-    if (k < 0 || k > g_nLastArchive || lvwFile->topLevelItemCount() == 0) return nullptr;
-    return g_Archives[static_cast<std::size_t>(k)].oArchive.get();
+    return lvwFile->topLevelItemCount() == 0 ? nullptr : ArchiveAt(SelectedArchive());
 }
 
 namespace {
