@@ -9,39 +9,17 @@
 
 namespace vantrel {
 
-namespace {
-
-// The folder part of a path, ending in "/" (empty for a bare name).
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Position of the last ".CES" in the name, ignoring case.
-std::size_t LastCesExtension(const std::string& name) {
-    for (std::size_t i = name.size() >= 4 ? name.size() - 4 + 1 : 0; i-- > 0;)
-        if (EqualsNoCase(std::string_view(name).substr(i, 4), ".CES")) return i;
-    return std::string::npos;
-}
-
-}  // namespace
-
 std::string CesWavPathFor(const std::string& sCesPath) {
-    const std::string folder = FolderOf(sCesPath);
-    const std::string name = NameOf(sCesPath);
-    const std::string wavName = name.substr(0, LastCesExtension(name)) + ".WAV";
+    const std::string folder = FolderPart(sCesPath);
+    const std::string name = NamePart(sCesPath);
+    const std::string wavName = name.substr(0, FindLastNoCase(name, ".CES")) + ".WAV";
     const std::string found = FindFileNoCase(folder.empty() ? std::string(".") : folder, wavName);
     if (found.empty()) return folder + wavName;
-    return folder.empty() ? NameOf(found) : found;
+    return folder.empty() ? NamePart(found) : found;
 }
 
 std::string CesOutputPathFor(const std::string& sCesPath) {
-    return FolderOf(sCesPath) + kCesOutputFolder + "/" + NameOf(sCesPath);
+    return FolderPart(sCesPath) + kCesOutputFolder + "/" + NamePart(sCesPath);
 }
 
 bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) {

@@ -82,6 +82,23 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+std::size_t FindLastNoCase(std::string_view text, std::string_view part) {
+    if (part.size() > text.size()) return std::string_view::npos;
+    for (std::size_t i = text.size() - part.size() + 1; i-- > 0;)
+        if (EqualsNoCase(text.substr(i, part.size()), part)) return i;
+    return std::string_view::npos;
+}
+
+std::string FolderPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
 
 struct Enumeration {

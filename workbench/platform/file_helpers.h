@@ -39,6 +39,12 @@ std::string WithSlash(std::string folder);
 // Compares two texts ignoring ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+// Position of the last occurrence of `part` in `text` ignoring ASCII case; npos when none.
+std::size_t FindLastNoCase(std::string_view text, std::string_view part);
+
+// The folder part of a path, ending in "/" (empty for a bare name), and the name after it.
+std::string FolderPart(const std::string& path);
+std::string NamePart(const std::string& path);
 
 // Enumerates `folder` for names matching the wildcard `pattern` ("*.SPF", "DATA*.AFS", "*"),
 // ignoring case, so "*.afs" finds "X.AFS" but not "X.afs1". `handle` 0 or less starts a new
