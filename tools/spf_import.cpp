@@ -39,12 +39,9 @@ bool WriteAll(BinaryFile& f, const void* data, std::int64_t n) { return f.Write(
 }  // namespace
 
 std::string SpfAdxPathFor(const std::string& sSpfPath) {
-    const std::size_t slash = sSpfPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : sSpfPath.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? sSpfPath : sSpfPath.substr(slash + 1);
-    std::string upper = name;
-    for (char& ch : upper) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-    const std::size_t dot = upper.rfind(".SPF");
+    const std::string folder = FolderPart(sSpfPath);
+    const std::string name = NamePart(sSpfPath);
+    const std::size_t dot = FindLastNoCase(name, ".SPF");
     if (dot == std::string::npos) return {};
     return FindFileNoCase(folder.empty() ? std::string("./") : folder, name.substr(0, dot) + ".ADX");
 }
@@ -85,13 +82,6 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
     Bytes content;
     if (InflateWrapperFile(sSpfPath, content) <= 0) return Fail(sError, "the SPF file cannot be decompressed");
 
-    const std::string tempPath = sSpfPath + ".TMP";
-    {
-        BinaryFile temp(tempPath, BinaryFile::Mode::Create);
-        if (!temp.IsOpen() || !WriteAll(temp, content.data(), static_cast<std::int64_t>(content.size())))
-            return Fail(sError, "cannot write the working copy");
-    }
-
     // The SPF's own stream: where it lies and the format it has.
     if (content.size() < static_cast<std::size_t>(spf::kHeaderSize)) return Fail(sError, "the SPF content is too short");
     const std::int64_t streamOffset = ReadInt32LE(content, spf::kStreamOffset);
@@ -120,6 +110,7 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
     WriteUInt32BE(nh, 8, static_cast<std::uint32_t>(in.sampleRate));
     WriteUInt32BE(nh, 12, static_cast<std::uint32_t>(in.totalSamples));
     static const std::uint8_t kEndFrame[18] = {0x80, 0x01, 0x00, 0x0E};
+    const std::string tempPath = sSpfPath + ".TMP";
     {
         BinaryFile temp(tempPath, BinaryFile::Mode::Create);
         const std::int64_t written = streamOffset + streamLength;
