@@ -302,7 +302,8 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
     wav.Close();
     if (out.Write(region1.data(), regionLength) != regionLength || !WriteZeros(out, newLength - end) || !out.Flush())
         return abandon("cannot write the new CES file");
-    if (!replacement.Commit()) return Fail(sError, "cannot replace the CES file");
+    // Flushed just above, where a failure still counts as one of writing.
+    if (!replacement.Commit(ReplacingFile::Sync::NoFlush)) return Fail(sError, "cannot replace the CES file");
     return static_cast<std::int32_t>(newLength);
 }
 
