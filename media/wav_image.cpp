@@ -64,12 +64,16 @@ bool ReadWavImageFormat(ByteView image, PcmFormat& format, std::int64_t& dataOff
     return true;
 }
 
-bool ReadWavFileInfo(const std::string& sFile, WavFileInfo& info, std::string* sError) {
-    BinaryFile file(sFile, BinaryFile::Mode::Read);
-    if (!file.IsOpen()) {
-        SetError(sError, "cannot open the WAV file");
-        return false;
-    }
+namespace {
+
+bool OpenWavFile(const std::string& sFile, BinaryFile& file, std::string* sError) {
+    if (file.Open(sFile, BinaryFile::Mode::Read)) return true;
+    SetError(sError, "cannot open the WAV file");
+    return false;
+}
+
+// ReadWavFileInfo on a file already open.
+bool ReadWavInfo(BinaryFile& file, WavFileInfo& info, std::string* sError) {
     std::uint8_t head[36] = {};
     if (!file.ReadAt(0, head, sizeof head)) {
         SetError(sError, "the WAV file is shorter than its header");
@@ -106,12 +110,19 @@ bool ReadWavFileInfo(const std::string& sFile, WavFileInfo& info, std::string* s
     return true;
 }
 
+}  // namespace
+
+bool ReadWavFileInfo(const std::string& sFile, WavFileInfo& info, std::string* sError) {
+    BinaryFile file;
+    return OpenWavFile(sFile, file, sError) && ReadWavInfo(file, info, sError);
+}
+
 bool ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples, std::string* sError) {
+    BinaryFile file;
     WavFileInfo head;
-    if (!ReadWavFileInfo(sFile, head, sError)) return false;
-    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    if (!OpenWavFile(sFile, file, sError) || !ReadWavInfo(file, head, sError)) return false;
     Bytes raw(static_cast<std::size_t>(head.lDataSize));
-    if (!file.IsOpen() || !file.ReadAt(head.lDataOffset, raw.data(), head.lDataSize)) {
+    if (!file.ReadAt(head.lDataOffset, raw.data(), head.lDataSize)) {
         SetError(sError, "cannot read the WAV file's samples");
         return false;
     }
