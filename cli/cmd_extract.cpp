@@ -4,7 +4,6 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
-#include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
 

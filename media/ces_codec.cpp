@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "media/wav_image.h"
 #include "workbench/platform/binary_file.h"
