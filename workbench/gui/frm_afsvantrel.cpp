@@ -237,9 +237,9 @@ void frmAFSVantrel::LayoutControls() {
     const int sw = Tw(client->width());
     const int sh = Tw(client->height());
     const int titleTop = 0, titleLeft = 0, titleHeight = 495;
-    // The tree sits 30 twips inside its frame and the splitter 25 twips to the left of the
-    // frame's edge, so the frame is 5 twips narrower than the splitter's left: the splitter
-    // then stays where it is on every resize instead of creeping to the right.
+    // The folder frame ends 5 twips short of the splitter, and the splitter is placed again
+    // 25 twips left of the tree's left (30) plus the frame's width, that is 5 twips beyond the
+    // frame: it stays where it is on every resize instead of creeping to the right.
     const int titleWidth = m_splitterLeftTw - titleLeft - 5;
     PlaceTw(fmeFolderTitleBar, titleLeft, titleTop, titleWidth, titleHeight);
     const int bodyTop = titleTop + titleHeight - 120;
