@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVariant>
@@ -302,15 +301,15 @@ void SkinFrame::resizeEvent(QResizeEvent*) {
     m_body->setGeometry(kBorder, kTitleHeight, width() - 2 * kBorder, height() - kTitleHeight - kBorder);
 }
 
-CaptionedPanel::CaptionedPanel(const QString& caption, Kind kind, QWidget* parent) : QFrame(parent) {
+CaptionedPanel::CaptionedPanel(const QString& caption, Kind kind, QWidget* parent) : QFrame(parent), m_kind(kind) {
+    // The style sheet draws the two kinds apart by this property.
     setProperty("panelKind", kind == Main ? QStringLiteral("main") : QStringLiteral("inner"));
     m_caption = new QLabel(caption, this);
     m_caption->setObjectName(QStringLiteral("panelCaption"));
 }
 
 void CaptionedPanel::resizeEvent(QResizeEvent*) {
-    const bool main = property("panelKind").toString() == QLatin1String("main");
-    m_caption->setGeometry(1, 1, width() - 2, main ? 22 : 19);
+    m_caption->setGeometry(1, 1, width() - 2, m_kind == Main ? 22 : 19);
 }
 
 CaptionedPanel* MakePanel(QWidget* parent, const char* name, const QString& caption, CaptionedPanel::Kind kind,

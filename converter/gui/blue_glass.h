@@ -68,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const Kind m_kind;
     QLabel* m_caption;
 };
 
