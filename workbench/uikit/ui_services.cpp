@@ -1,6 +1,7 @@
 #include "workbench/uikit/ui_services.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
