@@ -33,9 +33,13 @@ bool TakeOption(Args& args, const std::string& name, std::string& value, bool& b
 
 bool ParseNumber(const std::string& text, long long& value) {
     if (text.empty()) return false;
+    // Base 16 only after "0x": a number written with leading zeros ("0100") stays decimal.
+    std::size_t at = std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size());
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    const bool hex = at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
     errno = 0;
     char* end = nullptr;
-    value = std::strtoll(text.c_str(), &end, 0);
+    value = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
     return errno == 0 && end != nullptr && *end == '\0';
 }
 
