@@ -18,12 +18,12 @@ int Run(const Args& args) {
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
     ClearFileAttributes(g_sAfsPath);
-    clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
-    bool noRoom = false;
     if (!SlotInsideNest(k, i)) {
         std::cerr << "Sub-file " << args[1] << " reaches outside its archive; nothing was imported.\n";
         return 1;
     }
+    clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    bool noRoom = false;
     if (!archive.ImportSingleFile(i, args[2], [&] { noRoom = true; })) {
         if (noRoom)
             std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
