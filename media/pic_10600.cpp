@@ -33,7 +33,6 @@ std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lF
 
     switch (DetectMediaKind(m_sTempPath, offsets.front())) {
         case MediaFormat::Pic10300:
-            m_bCompressedEntries = true;
             m_entries.reserve(offsets.size());
             for (const std::int32_t offset : offsets) {
                 auto entry = std::make_unique<clsPic10300>();
@@ -43,11 +42,9 @@ std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lF
             m_nKind = kMediaPictures;
             break;
         case MediaFormat::Txt400:
-            m_bCompressedEntries = false;
             m_nKind = kMediaTextList;
             break;
         default:
-            m_bCompressedEntries = false;
             m_nKind = kMediaPictures;
             break;
     }
@@ -58,7 +55,8 @@ std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lF
 
 std::string clsPic10600::ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) {
     if (nIndex < 0 || nIndex >= lSubFileCount || static_cast<std::size_t>(nIndex) >= m_entryOffsets.size()) return {};
-    if (m_bCompressedEntries) {
+    // Compressed pictures: one entry handler per table entry.
+    if (!m_entries.empty()) {
         if (static_cast<std::size_t>(nIndex) >= m_entries.size()) return {};
         return m_entries[static_cast<std::size_t>(nIndex)]->ExtractSingleFile(0, lFileOffset);
     }

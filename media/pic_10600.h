@@ -35,8 +35,8 @@ private:
     std::string m_sTempPath;
     std::vector<std::int32_t> m_entryOffsets;
     std::int32_t m_nKind = 0;  // what the last load found: 1 pictures, 3 text containers
-    bool m_bCompressedEntries = false;
-    std::vector<std::unique_ptr<clsPic10300>> m_entries;  // compressed entries only
+    // One handler per entry when the entries are compressed pictures, else none.
+    std::vector<std::unique_ptr<clsPic10300>> m_entries;
 };
 
 }  // namespace vantrel
