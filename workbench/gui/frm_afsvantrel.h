@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 
 namespace vantrel {
 
+class clsAfsFile;
+
 // Item data roles of the folder tree's nodes.
 enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleLoaded, kRoleSubFileIndex };
 // Item data role of a list row: the sub-file index in its archive.
@@ -86,7 +88,7 @@ private:
 
     // The Command menu.
     QList<QTreeWidgetItem*> SelectedRows() const;
-    class clsAfsFile* CommandArchive() const;
+    clsAfsFile* CommandArchive() const;
     void OnExportFile();
     void OnExportFolder();
     void OnImportFile();
@@ -113,6 +115,6 @@ private:
 };
 
 // The date of a sub-file in the user's short date and long time formats; empty for none.
-QString FormatFileDate(const class clsAfsFile& archive, int nIndex);
+QString FormatFileDate(const clsAfsFile& archive, int nIndex);
 
 }  // namespace vantrel
