@@ -6,15 +6,17 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "adx2wav INPUT [--offset N] OUT.wav";
+
 int Run(const Args& args) {
-    return RunDecodeToWav(args, "adx2wav INPUT [--offset N] OUT.wav", DecodeAdxToWav,
+    return RunDecodeToWav(args, kUsage, DecodeAdxToWav,
                           [](const Bytes& wav, long long offset, const std::string& input) {
                               const std::string where = " at offset " + std::to_string(offset) + " of " + input;
                               return wav.empty() ? "No ADX stream" + where + "." : "The ADX stream" + where + " is damaged.";
                           });
 }
 
-const Register reg("adx2wav", "adx2wav INPUT [--offset N] OUT.wav", Run);
+const Register reg("adx2wav", kUsage, Run);
 
 }  // namespace
 }  // namespace vantrel::cli

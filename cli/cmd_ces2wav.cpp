@@ -6,14 +6,16 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "ces2wav INPUT [--offset N] OUT.wav";
+
 int Run(const Args& args) {
-    return RunDecodeToWav(args, "ces2wav INPUT [--offset N] OUT.wav", DecodeCesToWav,
+    return RunDecodeToWav(args, kUsage, DecodeCesToWav,
                           [](const Bytes&, long long offset, const std::string& input) {
                               return "No CES sound at offset " + std::to_string(offset) + " of " + input + ".";
                           });
 }
 
-const Register reg("ces2wav", "ces2wav INPUT [--offset N] OUT.wav", Run);
+const Register reg("ces2wav", kUsage, Run);
 
 }  // namespace
 }  // namespace vantrel::cli

@@ -10,8 +10,10 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "extract ARCHIVE PATH OUTFILE";
+
 int Run(const Args& args) {
-    if (args.size() != 3) return UsageError("extract ARCHIVE PATH OUTFILE");
+    if (args.size() != 3) return UsageError(kUsage);
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
     // Creating the output truncates it first: never the archive being read.
@@ -27,7 +29,7 @@ int Run(const Args& args) {
     return 0;
 }
 
-const Register reg("extract", "extract ARCHIVE PATH OUTFILE", Run);
+const Register reg("extract", kUsage, Run);
 
 }  // namespace
 }  // namespace vantrel::cli

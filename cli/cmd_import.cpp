@@ -13,8 +13,10 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "import ARCHIVE PATH INFILE";
+
 int Run(const Args& args) {
-    if (args.size() != 3) return UsageError("import ARCHIVE PATH INFILE");
+    if (args.size() != 3) return UsageError(kUsage);
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
     ClearFileAttributes(g_sAfsPath);
@@ -39,7 +41,7 @@ int Run(const Args& args) {
     return 0;
 }
 
-const Register reg("import", "import ARCHIVE PATH INFILE", Run);
+const Register reg("import", kUsage, Run);
 
 }  // namespace
 }  // namespace vantrel::cli

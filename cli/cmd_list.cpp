@@ -9,6 +9,8 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "list ARCHIVE";
+
 void ListArchive(std::int32_t k) {
     const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
@@ -22,14 +24,14 @@ void ListArchive(std::int32_t k) {
 }
 
 int Run(const Args& args) {
-    if (args.size() != 1) return UsageError("list ARCHIVE");
+    if (args.size() != 1) return UsageError(kUsage);
     if (!OpenArchiveFile(args[0])) return 1;
     std::cout << "path\tname\tsize\tspace\toffset\ttype\tdate\n";
     ListArchive(0);
     return 0;
 }
 
-const Register reg("list", "list ARCHIVE", Run);
+const Register reg("list", kUsage, Run);
 
 }  // namespace
 }  // namespace vantrel::cli

@@ -9,8 +9,10 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr const char* kUsage = "resolve FILE ARCHIVE-PATH";
+
 int Run(const Args& args) {
-    if (args.size() != 2) return UsageError("resolve FILE ARCHIVE-PATH");
+    if (args.size() != 2) return UsageError(kUsage);
     const std::int64_t offset = ResolveArchivePath(args[0], 0, args[1]);
     std::cout << offset << '\n';
     if (offset == 0) std::cerr << "Cannot open " << args[0] << ".\n";
@@ -18,7 +20,7 @@ int Run(const Args& args) {
     return offset > 0 ? 0 : 1;
 }
 
-const Register reg("resolve", "resolve FILE ARCHIVE-PATH", Run);
+const Register reg("resolve", kUsage, Run);
 
 }  // namespace
 }  // namespace vantrel::cli
