@@ -17,6 +17,7 @@
 #include "media/wav_player.h"
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/file_helpers.h"
+#include "workbench/platform/replacing_file.h"
 #include "workbench/safe_names.h"
 #include "workbench/uikit/list_helpers.h"
 #include "workbench/uikit/twips.h"
@@ -288,9 +289,11 @@ void frmPICVantrel::OnExport() {
     } else if (!overSource) {
         const Bytes wav = DecodeSound(entry);
         if (wav.empty()) return;
-        BinaryFile file(out, BinaryFile::Mode::Create);
+        // Written beside the chosen file and renamed over it once whole: a failed write keeps a
+        // file of that name as it was.
+        ReplacingFile file(out);
         const auto length = static_cast<std::int64_t>(wav.size());
-        written = file.IsOpen() && file.Write(wav.data(), length) == length;
+        written = file.IsOpen() && file.File().Write(wav.data(), length) == length && file.Commit();
     }
     if (written)
         ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Plain);
