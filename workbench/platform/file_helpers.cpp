@@ -40,6 +40,18 @@ std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count) {
     return done;
 }
 
+bool WriteWholeFile(const std::string& sFile, ByteView content) {
+    if (sFile.empty()) return false;
+    const auto size = static_cast<std::int64_t>(content.size());
+    {
+        BinaryFile file(sFile, BinaryFile::Mode::Create);
+        if (!file.IsOpen()) return false;
+        if (file.Write(content.data(), size) == size) return true;
+    }
+    DeleteFileAt(sFile);
+    return false;
+}
+
 bool ClearFileAttributes(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

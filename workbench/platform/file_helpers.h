@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "workbench/platform/binary_file.h"
+#include "workbench/platform/bytes.h"
 
 namespace vantrel {
 
@@ -21,6 +22,11 @@ bool WriteZeros(BinaryFile& file, std::int64_t count);
 // of at most 32768 bytes. Returns the number of bytes copied (fewer when `from` ends early or a
 // write is short).
 std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count);
+
+// Creates or overwrites the file with exactly these bytes, in place (for working and temporary
+// files; a user's file is replaced through ReplacingFile instead). False when it cannot be
+// created or written whole; a file that was created but came out short is removed again.
+bool WriteWholeFile(const std::string& sFile, ByteView content);
 
 // Makes the file writable by its owner (the only attribute that exists here).
 bool ClearFileAttributes(const std::string& path);
