@@ -27,21 +27,11 @@ bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) 
     if (!BinaryFile(sWavPath, BinaryFile::Mode::Read).IsOpen()) return false;
 
     const std::string tempPath = sCesPath + ".TMP";
-    bool ok = false;
-    {
-        BinaryFile temp(tempPath, BinaryFile::Mode::Create);
-        if (!temp.IsOpen()) return false;
-        Bytes sound;
-        if (InflateWrapperFile(sCesPath, sound) > 0) {
-            const auto length = static_cast<std::int64_t>(sound.size());
-            ok = temp.Write(sound.data(), length) == length;
-        }
-    }
-    if (ok) {
-        ok = EncodeWavToCes(sWavPath, tempPath) > 0 &&
-             DeflateToWrapper(tempPath, CesOutputPathFor(sCesPath), wrapper::kTagCesSound) > 0;
-    }
-    // The working copy is gone whatever happened, also when the CES file could not be inflated.
+    Bytes sound;
+    const bool ok = InflateWrapperFile(sCesPath, sound) > 0 && WriteWholeFile(tempPath, sound) &&
+                    EncodeWavToCes(sWavPath, tempPath) > 0 &&
+                    DeflateToWrapper(tempPath, CesOutputPathFor(sCesPath), wrapper::kTagCesSound) > 0;
+    // The working copy is gone whatever happened.
     DeleteFileAt(tempPath);
     return ok;
 }
