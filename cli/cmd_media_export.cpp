@@ -2,7 +2,8 @@
 // recognises at the offset, written to OUT: a picture as a bitmap file, a sound (ADX or CES) as
 // a WAV file, the strings of a text container (INDEX 0) or of text container INDEX of a list as
 // tab-separated lines "id text length" (OUT "-" prints them). Tabs and line breaks inside a
-// text are written as spaces so that every string stays one line. OUT may not be FILE itself.
+// text are written as spaces so that every string stays one line. OUT may not be FILE itself;
+// it is written beside itself and renamed into place, so a failed run leaves an existing OUT.
 #include <iostream>
 #include <sstream>
 

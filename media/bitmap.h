@@ -73,7 +73,7 @@ Bytes BitmapFileBytes(const Bitmap& bitmap);
 
 // Writes picture nIndex of a loaded picture handler as a bitmap file (the media pack's
 // SaveImage). False, with no file written, when the picture cannot be located or read or the
-// output cannot be created.
+// output cannot be created; an existing file of that name stays as it was then.
 bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string& sOutFile);
 
 // Reads a bitmap file: the whole picture when Width or Height is 0 or less, else the region of
@@ -86,7 +86,7 @@ bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, st
                     Bitmap& out);
 
 // Writes a region of a bitmap file as a new bitmap file (file size field 0). False when the
-// region cannot be read or the output cannot be created.
+// region cannot be read or the output cannot be created; an existing output stays as it was.
 bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, std::int32_t X, std::int32_t Y,
                       std::int32_t Width, std::int32_t Height);
 
