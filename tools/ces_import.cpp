@@ -39,12 +39,8 @@ bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) 
 std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress) {
     if (sFolder.empty()) return 0;
     const std::string folder = WithSlash(sFolder);
-    std::vector<std::string> names;
-    std::int64_t handle = 0;
-    for (std::string name = FindMatchingFile(handle, folder, "*.CES"); !name.empty();
-         name = FindMatchingFile(handle, folder, "*.CES"))
-        if (!IsDirectory(folder + name)) names.push_back(name);
-    FindEnd(handle);
+    std::vector<std::string> names = MatchingNames(folder, "*.CES");
+    std::erase_if(names, [&](const std::string& name) { return IsDirectory(folder + name); });
 
     CreateFolder(folder + kCesOutputFolder);
     std::int32_t count = 0;

@@ -131,12 +131,7 @@ std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure&
                              const SpfImportProgress& progress) {
     if (sFolder.empty()) return 0;
     const std::string folder = WithSlash(sFolder);
-    std::vector<std::string> names;
-    std::int64_t handle = 0;
-    for (std::string name = FindMatchingFile(handle, folder, "*.SPF"); !name.empty();
-         name = FindMatchingFile(handle, folder, "*.SPF"))
-        names.push_back(name);
-    FindEnd(handle);
+    const std::vector<std::string> names = MatchingNames(folder, "*.SPF");
     std::int32_t count = 0;
     const int total = static_cast<int>(names.size());
     for (int i = 0; i < total; ++i) {

@@ -160,14 +160,21 @@ void FindEnd(std::int64_t& handle) {
     handle = -1;
 }
 
-void DeleteFiles(const std::string& folder, const std::string& pattern) {
+std::vector<std::string> MatchingNames(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
     std::int64_t handle = 0;
     for (std::string name = FindMatchingFile(handle, folder, pattern); !name.empty();
-         name = FindMatchingFile(handle, folder, pattern)) {
+         name = FindMatchingFile(handle, folder, pattern))
+        names.push_back(std::move(name));
+    FindEnd(handle);
+    return names;
+}
+
+void DeleteFiles(const std::string& folder, const std::string& pattern) {
+    for (const std::string& name : MatchingNames(folder, pattern)) {
         const std::string path = WithSlash(folder) + name;
         if (!IsDirectory(path)) DeleteFileAt(path);
     }
-    FindEnd(handle);
 }
 
 std::string FindFileNoCase(const std::string& folder, std::string_view name) {

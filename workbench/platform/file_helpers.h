@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbench/platform/binary_file.h"
 #include "workbench/platform/bytes.h"
@@ -58,6 +59,8 @@ std::string NamePart(const std::string& path);
 // folder does not exist). Folders that match are returned too. Names come in sorted order.
 std::string FindMatchingFile(std::int64_t& handle, const std::string& folder, const std::string& pattern);
 void FindEnd(std::int64_t& handle);
+// Every name FindMatchingFile gives for the folder and pattern, in the same order.
+std::vector<std::string> MatchingNames(const std::string& folder, const std::string& pattern);
 
 // Deletes every file of the folder that matches the pattern.
 void DeleteFiles(const std::string& folder, const std::string& pattern);
