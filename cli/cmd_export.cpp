@@ -25,7 +25,7 @@ int Run(const Args& args) {
         std::cerr << "Cannot create " << args.back() << ".\n";
         return 1;
     }
-    const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    const clsAfsFile& archive = ListedArchive(k);
     int failures = 0;
     const std::int32_t written = ExportSubFiles(archive, AllSubFiles(archive), folder, [&](const std::string& file) {
         std::cerr << "Cannot write " << file << ".\n";

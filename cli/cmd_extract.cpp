@@ -21,7 +21,7 @@ int Run(const Args& args) {
         std::cerr << "Can't save over the original file!\n";
         return 1;
     }
-    if (!g_Archives[static_cast<std::size_t>(k)].oArchive->ExtractSingleFile(i, args[2])) {
+    if (!ListedArchive(k).ExtractSingleFile(i, args[2])) {
         std::cerr << "Cannot write " << args[2] << ".\n";
         return 1;
     }

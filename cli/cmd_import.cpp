@@ -24,7 +24,7 @@ int Run(const Args& args) {
         std::cerr << "Sub-file " << args[1] << " reaches outside its archive; nothing was imported.\n";
         return 1;
     }
-    clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    clsAfsFile& archive = ListedArchive(k);
     bool noRoom = false;
     if (!archive.ImportSingleFile(i, args[2], [&] { noRoom = true; })) {
         if (noRoom)

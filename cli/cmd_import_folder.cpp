@@ -22,7 +22,7 @@ int Run(const Args& args) {
     if (k < 0) return 1;
     ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported = ImportSubFiles(
-        k, AllSubFiles(*g_Archives[static_cast<std::size_t>(k)].oArchive), WithSlash(args.back()),
+        k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
         [](const std::string& file) { std::cerr << "Cannot open " << file << ".\n"; });
     std::cout << imported << " Files Imported!\n";

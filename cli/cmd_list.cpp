@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage = "list ARCHIVE";
 
 void ListArchive(std::int32_t k) {
-    const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    const clsAfsFile& a = ListedArchive(k);
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         const std::string name = a.GetFileName(i);
         std::cout << ArchivePathOf(k, i) << '\t' << name << '\t' << a.GetActualFileSize(i) << '\t'

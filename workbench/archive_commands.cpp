@@ -40,7 +40,7 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     if (k < 0 || k > g_nLastArchive) return false;
     for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) {
         const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
-        const clsAfsFile& parent = *g_Archives[static_cast<std::size_t>(node.lParentArchive)].oArchive;
+        const clsAfsFile& parent = ListedArchive(node.lParentArchive);
         if (!parent.InRange(node.lEntryIndex)) return false;
         const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
         from = std::max(from, start);
@@ -52,7 +52,7 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
 bool SlotInsideNest(std::int32_t k, std::int32_t i) {
     std::int64_t nestFrom = 0, nestTo = 0;
     if (!NestBounds(k, nestFrom, nestTo)) return false;
-    const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    const clsAfsFile& a = ListedArchive(k);
     if (!a.InRange(i)) return false;
     const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
     return from >= nestFrom && to <= nestTo;
@@ -60,18 +60,18 @@ bool SlotInsideNest(std::int32_t k, std::int32_t i) {
 
 bool RebuildNameBlockInNest(std::int32_t k) {
     std::int64_t from = 0, to = 0;
-    return NestBounds(k, from, to) && g_Archives[static_cast<std::size_t>(k)].oArchive->RebuildNameBlock(from, to);
+    return NestBounds(k, from, to) && ListedArchive(k).RebuildNameBlock(from, to);
 }
 
 bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom) {
-    return SlotInsideNest(k, i) && g_Archives[static_cast<std::size_t>(k)].oArchive->ImportSingleFile(i, path, notEnoughRoom);
+    return SlotInsideNest(k, i) && ListedArchive(k).ImportSingleFile(i, path, notEnoughRoom);
 }
 
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
                             const std::function<void()>& notEnoughRoom,
                             const std::function<void(const std::string&)>& onFailure) {
     std::int32_t imported = 0;
-    const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    const clsAfsFile& archive = ListedArchive(k);
     for (const std::int32_t i : indexes) {
         const std::string path = SubFilePath(folder, archive, i);
         if (ImportSubFile(k, i, path, notEnoughRoom))
@@ -95,7 +95,7 @@ bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
             if (k <= 0) return false;
         }
         i = std::stoi(part);
-        if (!g_Archives[static_cast<std::size_t>(k)].oArchive->InRange(i)) return false;
+        if (!ListedArchive(k).InRange(i)) return false;
         if (slash == std::string::npos) return true;
         from = slash + 1;
     }

@@ -20,7 +20,7 @@ int DepthOf(std::int32_t k) {
 
 bool EnclosingArchiveAt(std::int32_t k, std::int64_t offset) {
     for (; k >= 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive)
-        if (g_Archives[static_cast<std::size_t>(k)].oArchive->BaseOffset() == offset) return true;
+        if (ListedArchive(k).BaseOffset() == offset) return true;
     return false;
 }
 
@@ -37,7 +37,7 @@ void ResetArchiveList() {
 }
 
 std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex) {
-    const clsAfsFile& parentArchive = *g_Archives[static_cast<std::size_t>(parent)].oArchive;
+    const clsAfsFile& parentArchive = ListedArchive(parent);
     AfsNode node;
     node.lParentArchive = parent;
     node.lEntryIndex = entryIndex;
@@ -54,7 +54,7 @@ std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex) {
 
 std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) {
     std::vector<std::pair<std::int32_t, std::string>> out;
-    const clsAfsFile& archive = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    const clsAfsFile& archive = ListedArchive(k);
     if (k == 0) {
         for (std::int32_t i = 0; i < archive.m_nCount; ++i) {
             std::string name = archive.GetFileName(i);

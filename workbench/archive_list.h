@@ -25,6 +25,9 @@ extern std::string g_sAfsPath;
 extern std::int64_t g_lOriginalSize;
 extern std::int64_t g_lModifiedSize;
 
+// Archive k of the list (k from 0 to g_nLastArchive).
+inline clsAfsFile& ListedArchive(std::int32_t k) { return *g_Archives[static_cast<std::size_t>(k)].oArchive; }
+
 // Limits that keep a damaged file from making the nest explode: an archive whose sub-files
 // point back at an enclosing archive would otherwise nest forever, and one that names the same
 // nested archive many times over at many levels would multiply.

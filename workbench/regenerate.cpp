@@ -21,8 +21,6 @@ namespace {
 // that a window repainting on each call costs nothing next to the copying.
 constexpr std::int64_t kProgressStep = 4 << 20;
 
-const clsAfsFile& ArchiveAt(std::int32_t k) { return *g_Archives[static_cast<std::size_t>(k)].oArchive; }
-
 std::uint64_t Key(std::int32_t parent, std::int32_t entry) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(parent)) << 32) | static_cast<std::uint32_t>(entry);
 }
@@ -41,7 +39,7 @@ struct Plan {
 // as one (the parent leaves a gap for it only then).
 bool HoldsArchive(std::int32_t j, BinaryFile& source) {
     const AfsNode& node = g_Archives[static_cast<std::size_t>(j)];
-    const clsAfsFile& parent = ArchiveAt(node.lParentArchive);
+    const clsAfsFile& parent = ListedArchive(node.lParentArchive);
     const clsAfsFile& a = *node.oArchive;
     if (!parent.InRange(node.lEntryIndex) || !IsAfsName(parent.GetFileName(node.lEntryIndex))) return false;
     if (a.BaseOffset() < 0 || a.BaseOffset() != parent.GetFileStartOffset(node.lEntryIndex)) return false;
@@ -67,17 +65,17 @@ RegenOutcome MakePlan(BinaryFile& source, Plan& plan) {
     plan.length.assign(n, 0);
     plan.slotStart.assign(n, {});
     for (std::size_t j = 0; j < n; ++j) {
-        plan.length[j] = ArchiveAt(static_cast<std::int32_t>(j)).RebuiltLength();
+        plan.length[j] = ListedArchive(static_cast<std::int32_t>(j)).RebuiltLength();
         if (plan.length[j] > std::numeric_limits<std::uint32_t>::max())
             return {RegenResult::TooLarge, "The regenerated archive would be larger than its 32-bit offsets allow."};
     }
     plan.rebuilt[0] = 1;
-    plan.slotStart[0] = SlotStarts(ArchiveAt(0), 0);
+    plan.slotStart[0] = SlotStarts(ListedArchive(0), 0);
     for (std::size_t j = 1; j < n; ++j) {
         const AfsNode& node = g_Archives[j];
         const auto p = static_cast<std::size_t>(node.lParentArchive);
         if (!plan.rebuilt[p] || !HoldsArchive(static_cast<std::int32_t>(j), source)) continue;
-        const clsAfsFile& parent = ArchiveAt(node.lParentArchive);
+        const clsAfsFile& parent = ListedArchive(node.lParentArchive);
         const std::int64_t reserved = parent.GetNewFileSpace(node.lEntryIndex);
         if (plan.length[j] > reserved)
             return {RegenResult::NestedTooLarge,
@@ -116,7 +114,7 @@ public:
     // archive comes up, what goes there: the rebuilt nested archive (what it leaves of its
     // slot stays zero), or else the sub-file's data unchanged. The file grows forwards.
     bool Write(std::int32_t k, BinaryFile& source, BinaryFile& out) {
-        clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+        clsAfsFile& a = ListedArchive(k);
         const auto onWritten = [this](std::int64_t bytes) { return Advance(bytes); };
         return a.RebuildAFS(out, m_plan.offset[static_cast<std::size_t>(k)], onWritten, [&](std::int32_t i, std::int64_t) {
             const std::int64_t space = a.GetNewFileSpace(i);

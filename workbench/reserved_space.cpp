@@ -23,8 +23,8 @@ void ForEachEnclosing(std::int32_t k, std::int32_t i, Visit visit) {
 }  // namespace
 
 std::int64_t ChangeNewFileSpace(std::int32_t k, std::int32_t i, std::int64_t value) {
-    if (k < 0 || k > g_nLastArchive || !g_Archives[static_cast<std::size_t>(k)].oArchive->InRange(i)) return 0;
-    std::int64_t d = std::max<std::int64_t>(value, 0) - g_Archives[static_cast<std::size_t>(k)].oArchive->GetNewFileSpace(i);
+    if (k < 0 || k > g_nLastArchive || !ListedArchive(k).InRange(i)) return 0;
+    std::int64_t d = std::max<std::int64_t>(value, 0) - ListedArchive(k).GetNewFileSpace(i);
     ForEachEnclosing(k, i, [&](const clsAfsFile& a, std::int32_t index) {
         if (a.InRange(index)) d = std::max(d, -a.GetNewFileSpace(index));
     });
