@@ -141,4 +141,11 @@ std::vector<std::int16_t> TestTone(std::int32_t channels, std::int64_t samplesPe
     return out;
 }
 
+Bytes TestToneAdx(std::int32_t channels, std::int32_t sampleRate, std::int64_t samplesPerChannel) {
+    AdxStreamOptions options;
+    options.channels = channels;
+    options.sampleRate = sampleRate;
+    return EncodeAdx(TestTone(channels, samplesPerChannel, sampleRate), options);
+}
+
 }  // namespace vantrel::testkit

@@ -38,4 +38,7 @@ Bytes EncodeAdx(std::span<const std::int16_t> interleaved, const AdxStreamOption
 // every scale and nibble value occurs.
 std::vector<std::int16_t> TestTone(std::int32_t channels, std::int64_t samplesPerChannel, std::int32_t sampleRate);
 
+// A whole stream of TestTone samples.
+Bytes TestToneAdx(std::int32_t channels, std::int32_t sampleRate, std::int64_t samplesPerChannel);
+
 }  // namespace vantrel::testkit

@@ -201,6 +201,18 @@ Bytes List600(const std::vector<Bytes>& entries) {
     return out;
 }
 
+PictureDesc TestPicture(int w, int h, int colours, bool swizzled, std::uint8_t seed, bool hasPalette) {
+    PictureDesc p;
+    p.width = static_cast<std::int16_t>(w);
+    p.height = static_cast<std::int16_t>(h);
+    p.colours = colours;
+    p.image = TestImage(w, h, colours, seed);
+    p.palette = TestPalette(colours, seed);
+    p.swizzled = swizzled;
+    p.hasPalette = hasPalette;
+    return p;
+}
+
 PictureDesc FlagPicture(int w, int h, std::uint32_t first, std::uint32_t second, std::uint32_t third, bool vertical) {
     PictureDesc p;
     p.width = static_cast<std::int16_t>(w);

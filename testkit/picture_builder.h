@@ -34,6 +34,9 @@ Bytes TestImage(int w, int h, int colours, std::uint8_t seed = 0);
 // A palette of `colours` entries in linear order, every entry distinct.
 Bytes TestPalette(int colours, std::uint8_t seed = 0);
 
+// A picture of TestImage pixels and a TestPalette, of either colour count.
+PictureDesc TestPicture(int w, int h, int colours, bool swizzled = false, std::uint8_t seed = 0, bool hasPalette = true);
+
 // The hardware's 256-entry block order: entries 8–15 and 16–23 of every 32 exchange places.
 Bytes ToBlockOrder(const Bytes& linearPalette);
 

@@ -12,15 +12,7 @@ using namespace vantrel::testkit;
 
 namespace {
 
-PictureDesc Small16() {
-    PictureDesc p;
-    p.width = 8;
-    p.height = 4;
-    p.colours = 16;
-    p.image = TestImage(8, 4, 16);
-    p.palette = TestPalette(16);
-    return p;
-}
+PictureDesc Small16() { return TestPicture(8, 4, 16); }
 
 }  // namespace
 

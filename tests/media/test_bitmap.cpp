@@ -18,15 +18,7 @@ using testkit::PictureDesc;
 constexpr std::int64_t kAt = 36;  // pictures lie at this position of their file
 
 PictureDesc Desc(int w, int h, int colours, bool swizzled, bool hasPalette = true, std::uint8_t seed = 0) {
-    PictureDesc p;
-    p.width = static_cast<std::int16_t>(w);
-    p.height = static_cast<std::int16_t>(h);
-    p.colours = colours;
-    p.image = testkit::TestImage(w, h, colours, seed);
-    p.palette = testkit::TestPalette(colours, seed);
-    p.swizzled = swizzled;
-    p.hasPalette = hasPalette;
-    return p;
+    return testkit::TestPicture(w, h, colours, swizzled, seed, hasPalette);
 }
 
 class BitmapTest : public ::testing::Test {

@@ -34,12 +34,7 @@ Bytes Le32(std::uint32_t tag, std::size_t size = 64) {
 }
 
 // A short encoded tone.
-Bytes Adx(int channels, std::int32_t rate, std::int64_t samples) {
-    AdxStreamOptions o;
-    o.channels = channels;
-    o.sampleRate = rate;
-    return EncodeAdx(TestTone(channels, samples, rate), o);
-}
+Bytes Adx(int channels, std::int32_t rate, std::int64_t samples) { return TestToneAdx(channels, rate, samples); }
 
 }  // namespace
 

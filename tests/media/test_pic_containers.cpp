@@ -27,23 +27,8 @@ using testkit::PictureDesc;
 // from the container's own position.
 constexpr std::int64_t kAt = 100;
 
-PictureDesc Picture256(std::int16_t w, std::int16_t h, std::uint8_t seed) {
-    PictureDesc p;
-    p.width = w;
-    p.height = h;
-    p.colours = 256;
-    p.image = testkit::TestImage(w, h, 256, seed);
-    p.palette = testkit::TestPalette(256, seed);
-    return p;
-}
-
-PictureDesc Picture16(std::int16_t w, std::int16_t h, std::uint8_t seed) {
-    PictureDesc p = Picture256(w, h, seed);
-    p.colours = 16;
-    p.image = testkit::TestImage(w, h, 16, seed);
-    p.palette = testkit::TestPalette(16, seed);
-    return p;
-}
+PictureDesc Picture256(std::int16_t w, std::int16_t h, std::uint8_t seed) { return testkit::TestPicture(w, h, 256, false, seed); }
+PictureDesc Picture16(std::int16_t w, std::int16_t h, std::uint8_t seed) { return testkit::TestPicture(w, h, 16, false, seed); }
 
 class PictureContainers : public ::testing::Test {
 protected:

@@ -26,14 +26,7 @@ namespace {
 using testkit::PictureDesc;
 
 PictureDesc Desc(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
-    PictureDesc p;
-    p.width = static_cast<std::int16_t>(w);
-    p.height = static_cast<std::int16_t>(h);
-    p.colours = colours;
-    p.image = testkit::TestImage(w, h, colours, seed);
-    p.palette = testkit::TestPalette(colours, seed);
-    p.swizzled = swizzled;
-    return p;
+    return testkit::TestPicture(w, h, colours, swizzled, seed);
 }
 
 class PictureFuzz : public ::testing::Test {

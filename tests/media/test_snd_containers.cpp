@@ -37,12 +37,7 @@ struct Sandbox {
 Bytes Slice(const Bytes& b, std::size_t from) { return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end()); }
 
 // A short encoded tone.
-Bytes Adx(int channels, std::int32_t rate, std::int64_t samples) {
-    AdxStreamOptions o;
-    o.channels = channels;
-    o.sampleRate = rate;
-    return EncodeAdx(TestTone(channels, samples, rate), o);
-}
+Bytes Adx(int channels, std::int32_t rate, std::int64_t samples) { return TestToneAdx(channels, rate, samples); }
 
 }  // namespace
 

@@ -111,14 +111,7 @@ struct Viewer {
 
 // A picture whose every pixel differs from its neighbours.
 PictureDesc Pic(int w, int h, int colours, bool swizzled, std::uint8_t seed) {
-    PictureDesc p;
-    p.width = static_cast<std::int16_t>(w);
-    p.height = static_cast<std::int16_t>(h);
-    p.colours = colours;
-    p.image = TestImage(w, h, colours, seed);
-    p.palette = TestPalette(colours, seed);
-    p.swizzled = swizzled;
-    return p;
+    return TestPicture(w, h, colours, swizzled, seed);
 }
 
 // True when the viewer shows exactly the picture: size, colours and orientation. A picture
