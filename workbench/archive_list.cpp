@@ -83,8 +83,11 @@ std::string ArchivePathOf(std::int32_t k, std::int32_t subIndex) {
 }
 
 std::int32_t ChildArchiveOf(std::int32_t k, std::int32_t subIndex) {
+    // In pre-order the archives inside k follow it without a gap; the first element whose
+    // parent comes before k lies outside, and so does everything after it.
     for (std::int32_t c = k + 1; c <= g_nLastArchive; ++c) {
         const AfsNode& node = g_Archives[static_cast<std::size_t>(c)];
+        if (node.lParentArchive < k) break;
         if (node.lParentArchive == k && node.lEntryIndex == subIndex) return c;
     }
     return -1;
