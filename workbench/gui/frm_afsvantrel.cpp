@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTime>
 #include <QTreeWidget>
+#include <vector>
 #include <algorithm>
 
 #include "version.h"
@@ -310,19 +311,17 @@ void frmAFSVantrel::OnFileOpen() {
 void frmAFSVantrel::OpenArchiveFile(const QString& path) {
     bUpdateList = true;
     CloseEditBox(false);
-    ResetArchiveList();
-    // The nodes name archives of the list just reset: they go, without selecting anything.
+    // The nodes name archives of the list about to be reset: they go, without selecting anything.
     const QSignalBlocker block(tvwFolder);
     tvwFolder->clear();
-    clsAfsFile& root = *g_Archives[0].oArchive;
-    if (!root.LoadAFSInfo(path.toStdString(), 0)) {
+    // The opened file and every archive nested in it at any depth, depth-first.
+    if (!OpenArchiveNest(path.toStdString())) {
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
         g_sAfsPath.clear();
         g_lOriginalSize = g_lModifiedSize = 0;
         ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
     } else {
-        g_sAfsPath = path.toStdString();
         if (m_modify) {
             // Closed for good: the next showing creates it afresh for the new file.
             m_modify->SetUnloadByMainForm();
@@ -330,41 +329,35 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
             m_modify->Window()->deleteLater();
             m_modify = nullptr;
         }
-        g_lOriginalSize = g_lModifiedSize = FileLength(g_sAfsPath);
-
-        QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, true, -1);
+        QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
         FillList(0, false);
-        for (const auto& [index, name] : NestedEntries(0))
-            AddFolderNode(rootNode, QString::fromStdString(name), -1, false, index);
         AutoSizeColumns(lvwFile);
+        // One folder per nested archive under its parent's folder: pre-order keeps every
+        // parent before its children and the children in the order of their sub-files.
+        std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_nLastArchive) + 1, nullptr);
+        nodes[0] = rootNode;
+        for (std::int32_t k = 1; k <= g_nLastArchive; ++k) {
+            const AfsNode& element = g_Archives[static_cast<std::size_t>(k)];
+            const QString name = QString::fromStdString(ListedArchive(element.lParentArchive).GetFileName(element.lEntryIndex));
+            nodes[static_cast<std::size_t>(k)] =
+                AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
+        }
         tvwFolder->setCurrentItem(rootNode);
-        for (int c = 0; c < rootNode->childCount(); ++c) LoadNestedNode(rootNode->child(c));
         rootNode->setExpanded(true);
     }
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
 }
 
 QTreeWidgetItem* frmAFSVantrel::AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex,
-                                              bool loaded, int subFileIndex) {
+                                              int subFileIndex) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwFolder);
     node->setText(0, text);
     node->setData(0, kRoleArchiveIndex, archiveIndex);
-    node->setData(0, kRoleLoaded, loaded);
     node->setData(0, kRoleSubFileIndex, subFileIndex);
     // One icon for every folder: looking it up per node would decode it again each time.
     static const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     node->setIcon(0, folderIcon);
     return node;
-}
-
-void frmAFSVantrel::LoadNestedNode(QTreeWidgetItem* node) {
-    const int parent = node->parent()->data(0, kRoleArchiveIndex).toInt();
-    const int index = node->data(0, kRoleSubFileIndex).toInt();
-    const std::int32_t k = AppendNestedArchive(parent, index);
-    node->setData(0, kRoleArchiveIndex, k);
-    node->setData(0, kRoleLoaded, true);
-    for (const auto& [child, name] : NestedEntries(k)) AddFolderNode(node, QString::fromStdString(name), -1, false, child);
-    for (int c = 0; c < node->childCount(); ++c) LoadNestedNode(node->child(c));
 }
 
 int frmAFSVantrel::SelectedArchive() const {
@@ -374,7 +367,6 @@ int frmAFSVantrel::SelectedArchive() const {
 
 void frmAFSVantrel::OnNodeSelected(QTreeWidgetItem* node) {
     if (node == nullptr) return;
-    if (!node->data(0, kRoleLoaded).toBool()) LoadNestedNode(node);
     FillList(node->data(0, kRoleArchiveIndex).toInt(), true);
     m_bNodeFilled = true;
 }

@@ -21,7 +21,8 @@ namespace vantrel {
 class clsAfsFile;
 
 // Item data roles of the folder tree's nodes.
-enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleLoaded, kRoleSubFileIndex };
+// Every folder is loaded when the file is opened, so a node needs no "loaded" mark.
+enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleSubFileIndex };
 // Item data role of a list row: the sub-file index in its archive.
 inline constexpr int kRoleRowIndex = Qt::UserRole;
 
@@ -74,9 +75,7 @@ private:
     void OnItemClicked(QTreeWidgetItem* row);
     void OnViewerToggled();
     void ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window);
-    void LoadNestedNode(QTreeWidgetItem* node);
-    QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex, bool loaded,
-                                   int subFileIndex);
+    QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex, int subFileIndex);
     void FillList(int archiveIndex, bool showNewSpaces);
     // The in-place editor of a "Space" value; closing it with `commit` applies the value.
     void CloseEditBox(bool commit);
