@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "workbench/platform/ansi_text.h"
-#include "workbench/platform/file_helpers.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/ansi_text.h"
+#include "platform/file_helpers.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 

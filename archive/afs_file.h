@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "archive/afs_date.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "archive/afs_file.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -18,7 +18,7 @@
 
 #include "testkit/afs_builder.h"
 #include "workbench/archive_list.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 #include "workbench/regenerate.h"
 
 using namespace vantrel;

@@ -5,7 +5,7 @@
 
 #include "cli/command.h"
 #include "tools/ces_import.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel::cli {
 namespace {

@@ -8,8 +8,8 @@
 #include "cli/open_archive.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include "cli/open_archive.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "cli/command.h"
 #include "media/compressed_wrapper.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel::cli {
 namespace {

@@ -12,8 +12,8 @@
 #include "media/ces_codec.h"
 #include "media/media_pack.h"
 #include "media/txt_400.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel::cli {
 namespace {

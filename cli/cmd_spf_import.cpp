@@ -6,7 +6,7 @@
 
 #include "cli/command.h"
 #include "tools/spf_import.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel::cli {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "cli/command.h"
 #include "media/ces_codec.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel::cli {
 namespace {

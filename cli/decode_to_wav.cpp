@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel::cli {
 

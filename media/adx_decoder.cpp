@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "media/wav_image.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "media/picture_info.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 

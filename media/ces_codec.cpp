@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "media/wav_image.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <new>
 
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 namespace {

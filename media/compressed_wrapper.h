@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 

@@ -11,7 +11,7 @@
 #include "media/snd_adx.h"
 #include "media/snd_compressed.h"
 #include "media/txt_400.h"
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include "media/compressed_wrapper.h"
 #include "media/picture_info.h"
 #include "media/temp_files.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 

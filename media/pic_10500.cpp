@@ -3,7 +3,7 @@
 #include "media/compressed_wrapper.h"
 #include "media/picture_info.h"
 #include "media/temp_files.h"
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -3,8 +3,8 @@
 #include "media/compressed_wrapper.h"
 #include "media/picture_info.h"
 #include "media/temp_files.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -1,9 +1,9 @@
 #include "media/pic_200.h"
 
 #include "media/picture_info.h"
-#include "workbench/platform/ansi_text.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/ansi_text.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "media/picture_info.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 #include "media/picture_info.h"
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "media/media_handler.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

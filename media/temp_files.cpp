@@ -1,6 +1,6 @@
 #include "media/temp_files.h"
 
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 

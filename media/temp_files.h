@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 

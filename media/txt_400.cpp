@@ -1,8 +1,8 @@
 #include "media/txt_400.h"
 
-#include "workbench/platform/ansi_text.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/ansi_text.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 namespace {

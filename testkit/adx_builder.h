@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel::testkit {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel::testkit {
 

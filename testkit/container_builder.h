@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel::testkit {
 

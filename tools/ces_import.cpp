@@ -4,8 +4,8 @@
 
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "media/compressed_wrapper.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 namespace {

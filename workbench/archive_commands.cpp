@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "workbench/archive_list.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 #include "workbench/safe_names.h"
 
 namespace vantrel {

@@ -1,6 +1,6 @@
 #include "workbench/archive_list.h"
 
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "workbench/archive_list.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 

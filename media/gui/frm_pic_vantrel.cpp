@@ -15,13 +15,13 @@
 #include "media/media_pack.h"
 #include "media/txt_400.h"
 #include "media/wav_player.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+#include "platform/replacing_file.h"
 #include "workbench/safe_names.h"
-#include "workbench/uikit/list_helpers.h"
-#include "workbench/uikit/twips.h"
-#include "workbench/uikit/ui_services.h"
+#include "uikit/list_helpers.h"
+#include "uikit/twips.h"
+#include "uikit/ui_services.h"
 
 namespace vantrel {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "workbench/gui/window_hooks.h"
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 class QAction;
 class QComboBox;

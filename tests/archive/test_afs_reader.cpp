@@ -6,7 +6,7 @@
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_list.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

@@ -10,7 +10,7 @@
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
 #include "tests/archive/test_afs_writer_checker.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "media/compressed_wrapper.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
 
 namespace vantrel {

@@ -11,7 +11,7 @@
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

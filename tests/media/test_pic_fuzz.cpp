@@ -17,8 +17,8 @@
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 namespace {

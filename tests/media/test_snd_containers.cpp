@@ -12,8 +12,8 @@
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

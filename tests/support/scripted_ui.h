@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "workbench/uikit/ui_services.h"
+#include "uikit/ui_services.h"
 
 namespace vantrel::testkit {
 

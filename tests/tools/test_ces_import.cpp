@@ -7,7 +7,7 @@
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
 #include "tools/ces_import.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 namespace {

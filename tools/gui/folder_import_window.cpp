@@ -10,8 +10,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
-#include "workbench/uikit/twips.h"
-#include "workbench/uikit/ui_services.h"
+#include "uikit/twips.h"
+#include "uikit/ui_services.h"
 
 namespace vantrel {
 

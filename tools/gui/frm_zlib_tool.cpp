@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "media/compressed_wrapper.h"
-#include "workbench/uikit/twips.h"
+#include "uikit/twips.h"
 
 namespace vantrel {
 

@@ -13,8 +13,8 @@
 
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
-#include "workbench/uikit/twips.h"
-#include "workbench/uikit/ui_services.h"
+#include "uikit/twips.h"
+#include "uikit/ui_services.h"
 
 namespace vantrel {
 

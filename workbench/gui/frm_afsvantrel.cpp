@@ -19,11 +19,11 @@
 #include "version.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 #include "workbench/reserved_space.h"
 #include "workbench/safe_names.h"
-#include "workbench/uikit/list_helpers.h"
-#include "workbench/uikit/ui_services.h"
+#include "uikit/list_helpers.h"
+#include "uikit/ui_services.h"
 
 namespace vantrel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "workbench/gui/window_hooks.h"
-#include "workbench/uikit/twips.h"
+#include "uikit/twips.h"
 
 class QAction;
 class QFrame;

@@ -9,7 +9,7 @@
 #include "media/picture_info.h"
 #include "testkit/afs_builder.h"
 #include "testkit/picture_builder.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 namespace {

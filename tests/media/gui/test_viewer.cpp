@@ -24,7 +24,7 @@
 #include "tests/support/scripted_ui.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

@@ -12,7 +12,7 @@
 #include "testkit/ces_builder.h"
 #include "tests/support/scripted_ui.h"
 #include "tools/gui/frm_ces_vantrel.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

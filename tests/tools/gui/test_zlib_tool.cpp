@@ -17,7 +17,7 @@
 #include "testkit/afs_builder.h"
 #include "tests/support/scripted_ui.h"
 #include "tools/gui/frm_zlib_tool.h"
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

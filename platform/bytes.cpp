@@ -1,4 +1,4 @@
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "workbench/platform/binary_file.h"
-#include "workbench/platform/bytes.h"
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "workbench/platform/ansi_text.h"
+#include "platform/ansi_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "workbench/platform/replacing_file.h"
+#include "platform/replacing_file.h"
 
 #include <cerrno>
 #include <fcntl.h>

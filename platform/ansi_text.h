@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "workbench/platform/bytes.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 

@@ -1,4 +1,4 @@
-#include "workbench/uikit/ui_services.h"
+#include "uikit/ui_services.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

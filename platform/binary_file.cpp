@@ -1,4 +1,4 @@
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 #include <cerrno>
 #include <cstdio>

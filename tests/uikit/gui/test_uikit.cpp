@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include "workbench/uikit/list_helpers.h"
-#include "workbench/uikit/ui_services.h"
+#include "uikit/list_helpers.h"
+#include "uikit/ui_services.h"
 
 using namespace vantrel;
 

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "testkit/afs_builder.h"
-#include "workbench/platform/ansi_text.h"
-#include "workbench/platform/bytes.h"
-#include "workbench/platform/file_helpers.h"
-#include "workbench/platform/replacing_file.h"
+#include "platform/ansi_text.h"
+#include "platform/bytes.h"
+#include "platform/file_helpers.h"
+#include "platform/replacing_file.h"
 
 using namespace vantrel;
 using testkit::TempDir;

@@ -1,4 +1,4 @@
-#include "workbench/platform/file_helpers.h"
+#include "platform/file_helpers.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "workbench/platform/binary_file.h"
+#include "platform/binary_file.h"
 
 namespace vantrel {
 

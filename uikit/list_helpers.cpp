@@ -1,4 +1,4 @@
-#include "workbench/uikit/list_helpers.h"
+#include "uikit/list_helpers.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
