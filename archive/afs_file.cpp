@@ -34,7 +34,17 @@ bool clsAfsFile::HasAfsSignature(BinaryFile& file) const {
     return file.ReadAt(m_lFileOffset, sig, 4) && std::memcmp(sig, kSignature, 4) == 0;
 }
 
-bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset) {
+namespace {
+// Held per sub-file besides its name entry: its two table words, their copy as loaded and its
+// new reserved space.
+constexpr std::int64_t kHeldPerEntry = 8 + 8 + 8;
+}  // namespace
+
+std::int64_t clsAfsFile::HeldBytes() const {
+    return kHeldPerEntry * m_nCount + static_cast<std::int64_t>(m_nameBlock.size());
+}
+
+bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset, std::int64_t lMaxHeldBytes) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
@@ -54,6 +64,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset)
     // therefore never make us allocate more than the file holds.
     const std::int64_t tableBytes = 8 * static_cast<std::int64_t>(count) + 8;
     if (!RangeFits(static_cast<std::uint64_t>(length), base + 8, tableBytes)) return false;
+    if (kHeldPerEntry * count > lMaxHeldBytes) return false;
     Bytes table(static_cast<std::size_t>(tableBytes));
     if (!file.ReadAt(base + 8, table.data(), tableBytes)) return false;
 
@@ -69,6 +80,10 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset)
     // Clipped to the file: entries past its end are missing and read as empty names.
     const std::int64_t available = namePlace < length ? length - namePlace : 0;
     const std::int64_t nameBytes = std::min<std::int64_t>(m_nameBlockSize, available);
+    if (kHeldPerEntry * count + nameBytes > lMaxHeldBytes) {
+        Reset();
+        return false;
+    }
     m_nameBlock.resize(static_cast<std::size_t>(nameBytes));
     if (nameBytes > 0) {
         file.Seek(namePlace);

@@ -51,8 +51,14 @@ public:
     std::int32_t m_nNewFileOffset = 0;
 
     // Reads the header table and the name block of the archive at `lFileOffset` in `sFile`.
-    // On failure the object describes no archive (count 0) under the new path and base.
-    bool LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset);
+    // On failure the object describes no archive (count 0) under the new path and base. An
+    // archive whose table and name block would take more than `lMaxHeldBytes` (as HeldBytes
+    // counts them) is refused before anything is allocated.
+    bool LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset,
+                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max());
+    // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
+    // reserved spaces and name block.
+    std::int64_t HeldBytes() const;
 
     // Adds, through `addNode`, one (sub-file index, name) per sub-file whose 32-byte name field
     // ends in ".AFS" (ignoring case) after its trailing NULs: the nested archives.

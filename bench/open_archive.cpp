@@ -26,8 +26,8 @@ void BM_OpenArchiveNest(benchmark::State& state) {
     const int archives = static_cast<int>(state.range(0));
     const std::string path = NestFile(dir, archives);
     for (auto _ : state) {
-        OpenArchiveNest(path);
-        benchmark::DoNotOptimize(g_nLastArchive);
+        g_ArchiveList.Open(path);
+        benchmark::DoNotOptimize(g_ArchiveList.m_nLastArchive);
     }
     state.SetComplexityN(archives * 100);
     state.counters["sub-files"] = archives * 100;

@@ -25,7 +25,7 @@ int Run(const Args& args) {
         std::cerr << "Cannot create " << args.back() << ".\n";
         return 1;
     }
-    const clsAfsFile& archive = ListedArchive(k);
+    const clsAfsFile& archive = g_ArchiveList.Archive(k);
     int failures = 0;
     const std::int32_t written = ExportSubFiles(archive, AllSubFiles(archive), folder, [&](const std::string& file) {
         std::cerr << "Cannot write " << file << ".\n";

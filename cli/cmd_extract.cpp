@@ -17,11 +17,11 @@ int Run(const Args& args) {
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
     // Creating the output truncates it first: never the archive being read.
-    if (IsOpenedArchive(args[2])) {
+    if (IsOpenedArchive(g_ArchiveList, args[2])) {
         std::cerr << "Can't save over the original file!\n";
         return 1;
     }
-    if (!ListedArchive(k).ExtractSingleFile(i, args[2])) {
+    if (!g_ArchiveList.Archive(k).ExtractSingleFile(i, args[2])) {
         std::cerr << "Cannot write " << args[2] << ".\n";
         return 1;
     }

@@ -19,12 +19,12 @@ int Run(const Args& args) {
     if (args.size() != 3) return UsageError(kUsage);
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
-    ClearFileAttributes(g_sAfsPath);
+    ClearFileAttributes(g_ArchiveList.m_sAfsPath);
     if (!SlotInsideNest(k, i)) {
         std::cerr << "Sub-file " << args[1] << " reaches outside its archive; nothing was imported.\n";
         return 1;
     }
-    clsAfsFile& archive = ListedArchive(k);
+    clsAfsFile& archive = g_ArchiveList.Archive(k);
     bool noRoom = false;
     if (!archive.ImportSingleFile(i, args[2], [&] { noRoom = true; })) {
         if (noRoom)

@@ -20,9 +20,9 @@ int Run(const Args& args) {
     if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
     const std::int32_t k = OpenArchiveAt(args);
     if (k < 0) return 1;
-    ClearFileAttributes(g_sAfsPath);
+    ClearFileAttributes(g_ArchiveList.m_sAfsPath);
     const std::int32_t imported = ImportSubFiles(
-        k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
+        k, AllSubFiles(g_ArchiveList.Archive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
         [](const std::string& file) { std::cerr << "Cannot open " << file << ".\n"; });
     std::cout << imported << " Files Imported!\n";

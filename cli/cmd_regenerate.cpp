@@ -48,10 +48,10 @@ int Run(const Args& given) {
             std::cerr << "No sub-file " << change.path << " in " << args[0] << ".\n";
             return 1;
         }
-        ChangeNewFileSpace(k, i, change.bytes);
+        ChangeNewFileSpace(g_ArchiveList, k, i, change.bytes);
     }
-    std::cout << "Original AFS Size: " << g_lOriginalSize << "\nModified AFS Size: " << g_lModifiedSize << '\n';
-    const RegenOutcome outcome = RegenerateArchive(args[1]);
+    std::cout << "Original AFS Size: " << g_ArchiveList.m_lOriginalSize << "\nModified AFS Size: " << g_ArchiveList.m_lModifiedSize << '\n';
+    const RegenOutcome outcome = RegenerateArchive(g_ArchiveList, args[1]);
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << "Can't save over the original file!\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << "Failed to open AFS file.\n";

@@ -37,10 +37,10 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
 bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     from = 0;
     to = std::numeric_limits<std::int64_t>::max();
-    if (k < 0 || k > g_nLastArchive) return false;
-    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) {
-        const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
-        const clsAfsFile& parent = ListedArchive(node.lParentArchive);
+    if (!g_ArchiveList.Contains(k)) return false;
+    for (; k > 0; k = g_ArchiveList.Node(k).lParentArchive) {
+        const AfsNode& node = g_ArchiveList.Node(k);
+        const clsAfsFile& parent = g_ArchiveList.Archive(node.lParentArchive);
         if (!parent.InRange(node.lEntryIndex)) return false;
         const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
         from = std::max(from, start);
@@ -52,7 +52,7 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
 bool SlotInsideNest(std::int32_t k, std::int32_t i) {
     std::int64_t nestFrom = 0, nestTo = 0;
     if (!NestBounds(k, nestFrom, nestTo)) return false;
-    const clsAfsFile& a = ListedArchive(k);
+    const clsAfsFile& a = g_ArchiveList.Archive(k);
     if (!a.InRange(i)) return false;
     const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
     return from >= nestFrom && to <= nestTo;
@@ -60,18 +60,18 @@ bool SlotInsideNest(std::int32_t k, std::int32_t i) {
 
 bool RebuildNameBlockInNest(std::int32_t k) {
     std::int64_t from = 0, to = 0;
-    return NestBounds(k, from, to) && ListedArchive(k).RebuildNameBlock(from, to);
+    return NestBounds(k, from, to) && g_ArchiveList.Archive(k).RebuildNameBlock(from, to);
 }
 
 bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom) {
-    return SlotInsideNest(k, i) && ListedArchive(k).ImportSingleFile(i, path, notEnoughRoom);
+    return SlotInsideNest(k, i) && g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom);
 }
 
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
                             const std::function<void()>& notEnoughRoom,
                             const std::function<void(const std::string&)>& onFailure) {
     std::int32_t imported = 0;
-    const clsAfsFile& archive = ListedArchive(k);
+    const clsAfsFile& archive = g_ArchiveList.Archive(k);
     for (const std::int32_t i : indexes) {
         const std::string path = SubFilePath(folder, archive, i);
         if (ImportSubFile(k, i, path, notEnoughRoom))
@@ -91,11 +91,11 @@ bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
         const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
         if (i >= 0) {
-            k = ChildArchiveOf(k, i);
+            k = g_ArchiveList.ChildArchiveOf(k, i);
             if (k <= 0) return false;
         }
         i = std::stoi(part);
-        if (!ListedArchive(k).InRange(i)) return false;
+        if (!g_ArchiveList.Archive(k).InRange(i)) return false;
         if (slash == std::string::npos) return true;
         from = slash + 1;
     }
@@ -105,7 +105,7 @@ std::int32_t FindArchive(const std::string& path) {
     if (path.empty()) return 0;
     std::int32_t k = 0, i = 0;
     if (!FindSubFile(path, k, i)) return -1;
-    const std::int32_t child = ChildArchiveOf(k, i);
+    const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
     return child > 0 ? child : -1;
 }
 

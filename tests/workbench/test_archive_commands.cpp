@@ -46,9 +46,9 @@ struct HostileArchive {
         b.Add("../escape.bin", Pattern(10, 1)).Add("/tmp/abs.bin", Pattern(20, 2)).Add("", Pattern(30, 3)).Add("ok.bin", Pattern(40, 4));
         WriteFile(path, b.Build());
         fs::create_directory(dir.File("out"));
-        EXPECT_TRUE(OpenArchiveNest(path));
+        EXPECT_TRUE(g_ArchiveList.Open(path));
     }
-    clsAfsFile& Root() { return *g_Archives[0].oArchive; }
+    clsAfsFile& Root() { return g_ArchiveList.Archive(0); }
     std::vector<std::string> Listing() const {
         std::vector<std::string> all;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
@@ -76,7 +76,7 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
               3);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
     EXPECT_EQ(noRoom, 0);
-    ASSERT_TRUE(OpenArchiveNest(h.path));
+    ASSERT_TRUE(g_ArchiveList.Open(h.path));
     ASSERT_TRUE(h.Root().ExtractSingleFile(1, h.dir.File("check")));
     EXPECT_EQ(ReadFile(h.dir.File("check")), Pattern(20, 99));
 }
@@ -111,8 +111,8 @@ TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
         bytes[sub + 17] = c.nameBlockHigh;
         WriteFile(dir.File("x.afs"), bytes);
         WriteFile(dir.File("in.bin"), Pattern(5000, 1));
-        ASSERT_TRUE(OpenArchiveNest(dir.File("x.afs")));
-        ASSERT_EQ(g_Archives[1].oArchive->GetFileSpace(0), c.space);
+        ASSERT_TRUE(g_ArchiveList.Open(dir.File("x.afs")));
+        ASSERT_EQ(g_ArchiveList.Archive(1).GetFileSpace(0), c.space);
         EXPECT_FALSE(SlotInsideNest(1, 0));
         EXPECT_TRUE(SlotInsideNest(0, 1));
         EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
@@ -135,7 +135,7 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
     AfsBuilder root;
     root.Add("a.bin", Pattern(2)).AddArchive("L1.AFS", l1);
     WriteFile(dir.File("n.afs"), root.Build());
-    ASSERT_TRUE(OpenArchiveNest(dir.File("n.afs")));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("n.afs")));
     const struct {
         const char* path;
         bool found;
@@ -153,7 +153,7 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
         std::int32_t k = -5, i = -5;
         ASSERT_EQ(FindSubFile(c.path, k, i), c.found);
         if (c.found) {
-            EXPECT_EQ(g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileName(i), c.name);
+            EXPECT_EQ(g_ArchiveList.Node(k).oArchive->GetFileName(i), c.name);
         }
         EXPECT_EQ(FindArchive(c.path), c.archive);
     }

@@ -34,8 +34,8 @@ void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
     list->clear();
     QList<QTreeWidgetItem*> rows;
     const QBrush blue(Qt::blue);
-    for (std::int32_t k = 0; k <= g_nLastArchive; ++k) {
-        const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
+    for (std::int32_t k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
+        const clsAfsFile& a = g_ArchiveList.Archive(k);
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
             if (modifiedOnly && now == cur) continue;
@@ -118,8 +118,8 @@ void frmAFSModify::OnActivated() {
 
 void frmAFSModify::RefreshList() {
     FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
-    lblOriginalSize->setText(QString::number(g_lOriginalSize));
-    lblModifiedSize->setText(QString::number(g_lModifiedSize));
+    lblOriginalSize->setText(QString::number(g_ArchiveList.m_lOriginalSize));
+    lblModifiedSize->setText(QString::number(g_ArchiveList.m_lModifiedSize));
 }
 
 void frmAFSModify::closeEvent(QCloseEvent* e) {
@@ -132,7 +132,7 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 }
 
 void frmAFSModify::OnRegenerate() {
-    const QString path = ShowSaveDialog(this, QString::fromStdString(g_sAfsPath) + QStringLiteral(".new"),
+    const QString path = ShowSaveDialog(this, QString::fromStdString(g_ArchiveList.m_sAfsPath) + QStringLiteral(".new"),
                                         QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
     if (path.isEmpty()) return;
     RegenerateTo(path);
@@ -140,7 +140,7 @@ void frmAFSModify::OnRegenerate() {
 
 void frmAFSModify::RegenerateTo(const QString& path) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (IsOpenedArchive(path.toStdString())) {
+    if (IsOpenedArchive(g_ArchiveList, path.toStdString())) {
         ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
         return;
     }
@@ -150,7 +150,7 @@ void frmAFSModify::RegenerateTo(const QString& path) {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const RegenOutcome outcome = RegenerateArchive(path.toStdString(), [&](std::int64_t done, std::int64_t total) {
+    const RegenOutcome outcome = RegenerateArchive(g_ArchiveList, path.toStdString(), [&](std::int64_t done, std::int64_t total) {
         progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
         QApplication::processEvents();
         return !progress.wasCanceled();

@@ -31,7 +31,7 @@ namespace {
 
 // Archive k of the archive list, or nullptr when k is not in it.
 clsAfsFile* ArchiveAt(int k) {
-    return k >= 0 && k <= g_nLastArchive ? g_Archives[static_cast<std::size_t>(k)].oArchive.get() : nullptr;
+    return g_ArchiveList.Contains(k) ? &g_ArchiveList.Archive(k) : nullptr;
 }
 
 QString LongTimeFormatWithoutZone() {
@@ -55,7 +55,7 @@ QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
 frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     : QMainWindow(parent), m_factories(std::move(factories)) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
-    ResetArchiveList();
+    g_ArchiveList.Reset();
     setWindowTitle(QStringLiteral("%1 v%2.%3.%4 by %5")
                        .arg(QString::fromLatin1(version::kProductName))
                        .arg(version::kMajor)
@@ -315,11 +315,9 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
     const QSignalBlocker block(tvwFolder);
     tvwFolder->clear();
     // The opened file and every archive nested in it at any depth, depth-first.
-    if (!OpenArchiveNest(path.toStdString())) {
+    if (!g_ArchiveList.Open(path.toStdString())) {
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
-        g_sAfsPath.clear();
-        g_lOriginalSize = g_lModifiedSize = 0;
         ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
     } else {
         if (m_modify) {
@@ -334,11 +332,11 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
         AutoSizeColumns(lvwFile);
         // One folder per nested archive under its parent's folder: pre-order keeps every
         // parent before its children and the children in the order of their sub-files.
-        std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_nLastArchive) + 1, nullptr);
+        std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_ArchiveList.m_nLastArchive) + 1, nullptr);
         nodes[0] = rootNode;
-        for (std::int32_t k = 1; k <= g_nLastArchive; ++k) {
-            const AfsNode& element = g_Archives[static_cast<std::size_t>(k)];
-            const QString name = QString::fromStdString(ListedArchive(element.lParentArchive).GetFileName(element.lEntryIndex));
+        for (std::int32_t k = 1; k <= g_ArchiveList.m_nLastArchive; ++k) {
+            const AfsNode& element = g_ArchiveList.Node(k);
+            const QString name = QString::fromStdString(g_ArchiveList.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
             nodes[static_cast<std::size_t>(k)] =
                 AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
         }
@@ -418,7 +416,7 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(g_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(g_ArchiveList.m_sAfsPath), offset)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
@@ -496,8 +494,8 @@ void frmAFSVantrel::CloseEditBox(bool commit) {
         const int i = m_editSubFile;
         const clsAfsFile* archive = ArchiveAt(k);
         if (item != nullptr && archive != nullptr && m_lEditValue != item->text(2).toLongLong()) {
-            // Carried up through every enclosing archive, and into g_lModifiedSize.
-            ChangeNewFileSpace(k, i, m_lEditValue);
+            // Carried up through every enclosing archive, and into g_ArchiveList.m_lModifiedSize.
+            ChangeNewFileSpace(g_ArchiveList, k, i, m_lEditValue);
             const std::int64_t shown = archive->GetNewFileSpace(i);
             item->setText(2, QString::number(shown));
             if (shown != archive->GetFileSpace(i))
@@ -608,7 +606,7 @@ void frmAFSVantrel::OnImportFile() {
         const int i = RowIndex(row);
         const QString path = ShowOpenDialog(this, SafeName(*a, i), QString(), QString());
         if (!path.isEmpty()) {
-            ClearFileAttributes(g_sAfsPath);
+            ClearFileAttributes(g_ArchiveList.m_sAfsPath);
             if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
                 ReportImport(this, SelectedArchive(), QStringLiteral("File Imported!"));
@@ -617,7 +615,7 @@ void frmAFSVantrel::OnImportFile() {
     } else {
         const QString folder = BrowseForFolder(this, kChoosePath);
         if (!folder.isEmpty()) {
-            ClearFileAttributes(g_sAfsPath);
+            ClearFileAttributes(g_ArchiveList.m_sAfsPath);
             const std::int32_t imported =
                 ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
                                [this](const std::string& file) { ShowCannotOpen(this, file); });
@@ -632,7 +630,7 @@ void frmAFSVantrel::OnImportFolder() {
     if (a == nullptr) return;
     const QString folder = BrowseForFolder(this, kChoosePath);
     if (folder.isEmpty()) return;
-    ClearFileAttributes(g_sAfsPath);
+    ClearFileAttributes(g_ArchiveList.m_sAfsPath);
     const std::int32_t imported =
         ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
                        [this](const std::string& file) { ShowCannotOpen(this, file); });
@@ -650,7 +648,7 @@ void frmAFSVantrel::RefreshViewerAfterImport() {
 void frmAFSVantrel::closeEvent(QCloseEvent* event) {
     if (m_modify) m_modify->SetUnloadByMainForm();
     if (m_viewer) m_viewer->SetUnloadByMainForm();
-    ResetArchiveList();
+    g_ArchiveList.Reset();
     if (m_viewer && m_viewer->Window()) m_viewer->Window()->close();
     for (QWidget* tool : {m_spfTool, m_cesTool, m_zlibTool})
         if (tool) tool->close();
