@@ -113,6 +113,13 @@ public:
 
 private:
     bool OpenArchiveFile(BinaryFile& file, bool forWriting) const;
+    // True when the new slot of sub-file nIndex holds exactly the source's bytes from the
+    // sub-file's start: they lie inside the source and what follows the data kept is zero.
+    bool SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const;
+    // End (exclusive) of the run of sub-files from nFrom on that are not nested archives, lie
+    // one after another in the source as in the new layout and copy as they are.
+    std::int32_t CopiedRunEnd(BinaryFile& source, std::int64_t sourceLength, const std::vector<char>& nested,
+                              std::int32_t nFrom) const;
     bool HasAfsSignature(BinaryFile& file) const;
     void Reset();
     // Sets the last word of every name entry held from the count and `table` (entry k gets

@@ -26,11 +26,17 @@ std::uint32_t StoredSize(std::int64_t n, std::int64_t space) {
     return static_cast<std::uint32_t>(std::max<std::int64_t>(n, space - 2047));
 }
 
-// Writes `count` zero bytes at the current position in pieces, reporting each piece.
+// Largest zero gap written in one call, and largest gap after a sub-file's data that is read
+// to see whether it already holds zeros (so that the slot can be copied with its neighbours).
+constexpr std::int64_t kZeroPiece = 1 << 20;
+constexpr std::int64_t kCheckedTail = 64 * 1024;
+
+// Writes `count` zero bytes at the current position, one write for each gap up to kZeroPiece,
+// reporting each piece.
 bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const clsAfsFile::WriteProgress& onWritten) {
-    static const std::vector<char> zeros(static_cast<std::size_t>(kCopyBufferSize), 0);
+    static const std::vector<char> zeros(static_cast<std::size_t>(kZeroPiece), 0);
     while (count > 0) {
-        const std::int64_t piece = std::min(count, kCopyBufferSize);
+        const std::int64_t piece = std::min(count, kZeroPiece);
         if (out.Write(zeros.data(), piece) != piece) return false;
         if (onWritten && !onWritten(piece)) return false;
         count -= piece;
@@ -42,8 +48,8 @@ bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const clsAfsFile::Writ
 
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t)>& onWritten) {
-    // Pieces of 1 MiB keep the progress smooth and a cancel quick.
-    constexpr std::int64_t kKernelPiece = 1 << 20;
+    // Pieces of 8 MiB keep the progress smooth and a cancel quick.
+    constexpr std::int64_t kKernelPiece = 8 << 20;
     std::int64_t copied = 0;
     bool inKernel = true;
     std::vector<char> buffer;
@@ -164,6 +170,31 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
     return file.WriteAt(at, m_nameBlock.data(), bytes);
 }
 
+bool clsAfsFile::SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const {
+    const std::int64_t space = GetNewFileSpace(nIndex);
+    const std::int64_t start = GetFileStartOffset(nIndex);
+    const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(nIndex), space);
+    const std::int64_t tail = space - kept;
+    if (space == 0 || tail > kCheckedTail || !RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(sourceLength, 0)), start, space))
+        return false;
+    if (tail == 0) return true;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tail));
+    if (!source.ReadAt(start + kept, bytes.data(), tail)) return false;
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+std::int32_t clsAfsFile::CopiedRunEnd(BinaryFile& source, std::int64_t sourceLength, const std::vector<char>& nested,
+                                      std::int32_t nFrom) const {
+    std::int32_t end = nFrom;
+    std::int64_t next = GetFileStartOffset(nFrom);
+    while (end < m_nCount && !nested[static_cast<std::size_t>(end)] && GetFileStartOffset(end) == next &&
+           SlotCopiesAsIs(source, sourceLength, end)) {
+        next += GetNewFileSpace(end);
+        ++end;
+    }
+    return end;
+}
+
 bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten,
                             const GapFiller& fillGap) {
     BinaryFile source;
@@ -193,13 +224,27 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     if (!hOutFile.Seek(lFileOffset) || hOutFile.Write(header.data(), headerLength) != headerLength) return false;
     if (onWritten && !onWritten(headerLength)) return false;
 
+    std::vector<char> nested(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) nested[static_cast<std::size_t>(i)] = IsAfsName(GetFileName(i));
+    const std::int64_t sourceLength = source.Length();
     std::int64_t slot = lFileOffset + headerLength;
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count;) {
         const std::int64_t space = GetNewFileSpace(i);
-        if (IsAfsName(GetFileName(i))) {
+        if (nested[static_cast<std::size_t>(i)]) {
             // Left for the nested archive: filled now by `fillGap` when given (so that the
             // output grows strictly forwards), else afterwards by the caller.
             if (fillGap && !fillGap(i, slot)) return false;
+            slot += space;
+            ++i;
+        } else if (const std::int32_t end = CopiedRunEnd(source, sourceLength, nested, i); end > i) {
+            // Sub-files whose new slots hold exactly what the source holds from their start
+            // (their data, then the zeros the source has already) go out in one copy.
+            const std::int64_t from = GetFileStartOffset(i);
+            const std::int64_t bytes = GetFileStartOffset(end - 1) + GetNewFileSpace(end - 1) - from;
+            const std::int64_t copied = CopyFileData(source, from, hOutFile, bytes, onWritten);
+            if (copied < 0 || !WriteZeroPieces(hOutFile, bytes - copied, onWritten)) return false;
+            slot += bytes;
+            i = end;
         } else {
             const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
             const std::int64_t copied = CopyFileData(source, GetFileStartOffset(i), hOutFile, kept, onWritten);
@@ -207,8 +252,9 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
             // Zero bytes up to the reserved space; also where a damaged table lets a sub-file
             // run past the end of the source, so that every later offset still holds.
             if (!WriteZeroPieces(hOutFile, space - copied, onWritten)) return false;
+            slot += space;
+            ++i;
         }
-        slot += space;
         if (!hOutFile.Seek(slot)) return false;
     }
 
