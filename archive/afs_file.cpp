@@ -155,7 +155,10 @@ std::string clsAfsFile::GetFileDateTime(std::int32_t nIndex) const {
 
 bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const {
     BinaryFile in;
-    if (!OpenArchiveFile(in, false)) return false;
+    return OpenArchiveFile(in, false) && ExtractSingleFile(in, nIndex, sOutFile);
+}
+
+bool clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile) const {
     // Written beside the output and renamed over it when complete, so a failed extraction
     // leaves an existing file of that name as it was.
     ReplacingFile out(sOutFile);
@@ -163,7 +166,7 @@ bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutF
     const std::int64_t n = GetActualFileSize(nIndex);
     // A sub-file that runs past the end of the archive file cannot be copied whole; that is a
     // failure, not a success with a shorter file.
-    if (n > 0 && !(in.Seek(GetFileStartOffset(nIndex)) && CopyBytes(in, out.File(), n) == n)) return false;
+    if (n > 0 && CopyFileData(source, GetFileStartOffset(nIndex), out.File(), n) != n) return false;
     return out.Commit(ReplacingFile::Sync::NoFlush);
 }
 

@@ -74,6 +74,10 @@ public:
     // in the user's own formats instead).
     std::string GetFileDateTime(std::int32_t nIndex) const;
     bool ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
+    // The same from the archive's file already open as `source` (one open for many sub-files).
+    bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile) const;
+    // Opens the archive's file for reading, for the overload above.
+    bool OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
 
     void SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue);
     std::int64_t GetNewFileSpace(std::int32_t nIndex) const;

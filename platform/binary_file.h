@@ -23,6 +23,11 @@ public:
     BinaryFile& operator=(BinaryFile&& other) noexcept;
 
     bool Open(const std::string& path, Mode mode);
+    // Takes over a descriptor opened elsewhere (closed with this object).
+    void Adopt(int fd) {
+        Close();
+        m_fd = fd;
+    }
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 

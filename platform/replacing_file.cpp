@@ -17,12 +17,9 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
             if (errno == EEXIST) continue;
             break;
         }
-        ::close(fd);
+        // Kept open: opening the name again could follow a link planted there meanwhile.
         m_tempPath = candidate;
-        if (!m_file.Open(m_tempPath, BinaryFile::Mode::Write)) {
-            Discard();
-            return;
-        }
+        m_file.Adopt(fd);
         // Only once open: a read-only target's bits would otherwise forbid writing the file.
         if (exists) ::fchmod(m_file.Descriptor(), st.st_mode & 07777);
         return;

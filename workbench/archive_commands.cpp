@@ -22,11 +22,14 @@ std::string SubFilePath(const std::string& folder, const clsAfsFile& archive, st
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
                             const std::string& folder, const std::function<void(const std::string&)>& onFailure) {
     std::int32_t written = 0;
+    // One open of the archive for the whole folder.
+    BinaryFile source;
+    const bool open = archive.OpenForReading(source);
     for (const std::int32_t i : indexes) {
         const std::string path = SubFilePath(folder, archive, i);
         // Creating the output truncates it: a sub-file named like the archive, exported into
         // the archive's own folder, must not wipe the archive out.
-        if (!IsSameFile(path, archive.Path()) && archive.ExtractSingleFile(i, path))
+        if (open && !IsSameFile(path, archive.Path()) && archive.ExtractSingleFile(source, i, path))
             ++written;
         else if (onFailure)
             onFailure(path);
