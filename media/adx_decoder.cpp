@@ -1,6 +1,7 @@
 #include "media/adx_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -42,9 +43,16 @@ inline std::int32_t Scale(const std::uint8_t* frame) {
     return static_cast<std::int16_t>((frame[0] << 8) | frame[1]);
 }
 
+// A sample as 16-bit little-endian: on a little-endian processor that is its own bytes, stored
+// at once.
 inline void Store(std::uint8_t* out, std::int32_t sample) {
-    out[0] = static_cast<std::uint8_t>(sample & 0xFF);
-    out[1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+    const auto value = static_cast<std::uint16_t>(sample);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 2);
+    } else {
+        out[0] = static_cast<std::uint8_t>(value & 0xFF);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+    }
 }
 
 // One sample whose sum is known to fit: floor(sum / 16384) clamped to 16 bits.
