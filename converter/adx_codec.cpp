@@ -57,7 +57,7 @@ struct FrameTrials {
     std::int32_t scale[kLanes] = {};
     std::int64_t error[kLanes] = {};
     std::int32_t h1[kLanes] = {}, h2[kLanes] = {};
-    std::int32_t nibbles[kAdxSamplesPerFrame][kLanes] = {};
+    std::int32_t nibbles[kAdxSamplesPerFrame][kLanes];  // written whole by Run
 
     __attribute__((target_clones("avx2", "default"))) void Run(const std::int16_t* x, const AdxHistory& from) {
         float inverse[kLanes];
