@@ -29,6 +29,9 @@ std::uint32_t StoredSize(std::int64_t n, std::int64_t space) {
 // Largest zero gap written in one call, and largest gap after a sub-file's data that is read
 // to see whether it already holds zeros (so that the slot can be copied with its neighbours).
 constexpr std::int64_t kZeroPiece = 1 << 20;
+// The buffer of a copy that does not go through the kernel: large enough that the system calls
+// cost nothing beside the copying, small enough to stay out of the way.
+constexpr std::int64_t kBufferedPiece = 1 << 20;
 constexpr std::int64_t kCheckedTail = 64 * 1024;
 
 // Writes `count` zero bytes at the current position, one write for each gap up to kZeroPiece,
@@ -50,8 +53,14 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
                           const std::function<bool(std::int64_t)>& onWritten) {
     // Pieces of 8 MiB keep the progress smooth and a cancel quick.
     constexpr std::int64_t kKernelPiece = 8 << 20;
+    // An in-kernel copy hands over whole pages only when the source and the destination lie
+    // at the same place within a page; otherwise it splits every page in two and costs more
+    // than going through one large buffer (sub-files start at multiples of 2048, an exported
+    // file at 0).
+    static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
+    const std::int64_t toAt = to.Position();
     std::int64_t copied = 0;
-    bool inKernel = true;
+    bool inKernel = toAt >= 0 && (fromOffset - toAt) % page == 0;
     std::vector<char> buffer;
     while (copied < count) {
         std::int64_t got = -1;
@@ -68,7 +77,7 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
             if (n < 0) return -1;
             got = n;
         } else {
-            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));
+            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kBufferedPiece)));
             if (copied == 0 && !from.Seek(fromOffset)) break;
             got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
             if (got > 0 && to.Write(buffer.data(), got) != got) return -1;

@@ -1,7 +1,10 @@
 // Writing a file so that it is never seen half-written: the new content goes into a fresh file
 // beside the target, which replaces the target only when Commit succeeds. Until then (and
 // whenever anything fails) the target stays exactly as it was; the file beside it is removed
-// when the object goes away uncommitted.
+// when the object goes away uncommitted. Where the target does not exist yet and the file
+// system allows it, the new content goes into a file without a name in the target's folder,
+// which takes the target's name at Commit: nothing is left behind even when the process is
+// killed, and a folder of many new files is written with one name operation per file.
 #pragma once
 
 #include <string>
@@ -40,7 +43,11 @@ public:
 private:
     std::string m_target;
     std::string m_tempPath;
+    // Gives the file its side name (m_tempPath) beside the target; for an unnamed file.
+    bool NameBesideTarget();
+
     BinaryFile m_file;
+    bool m_unnamed = false;  // created without a name, given the target's at Commit
     bool m_done = false;
 };
 
