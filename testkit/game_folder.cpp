@@ -337,4 +337,9 @@ bool WriteGameFolder(const std::string& folder, const GameFiles& files) {
     return ok;
 }
 
+SyntheticGameFolder::SyntheticGameFolder(std::int32_t nVersion, const GameFolderOptions& options)
+    : m_files(BuildGameFiles(nVersion, options)) {
+    WriteGameFolder(m_dir.Path(), m_files);
+}
+
 }  // namespace vantrel::testkit
