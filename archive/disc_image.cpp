@@ -21,6 +21,9 @@ constexpr std::int64_t kSectorSize = ISO_BLOCKSIZE;  // 2048
 // Rock Ridge images go deeper, no game disc comes near it).
 constexpr int kMaxFolderDepth = 64;
 
+// The library keeps sector numbers in a signed type; on the disc they are unsigned 32-bit.
+std::int64_t SectorOffset(lsn_t lsn) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(lsn)) * kSectorSize; }
+
 struct IsoCloser {
     void operator()(iso9660_t* p) const { iso9660_close(p); }
 };
@@ -50,21 +53,28 @@ class ImageReader {
 public:
     ImageReader(iso9660_t* pIso, DiscImage& image) : m_pIso(pIso), m_image(image) {}
 
-    bool ReadFolder(const std::string& sPath, const iso9660_stat_t& folder, int nDepth, std::string& sReason) {
+    bool ReadFolder(const std::string& sPath, int nDepth, std::string& sReason) {
+        const std::string sShown = sPath.empty() ? std::string("/") : sPath;
         if (nDepth > kMaxFolderDepth) {
             sReason = "The image's folders nest deeper than " + std::to_string(kMaxFolderDepth) + " levels.";
             return false;
         }
-        if (!InsideImage(folder, sPath.empty() ? "/" : sPath, sReason)) return false;
-        // A folder whose extent was read already is a loop (or two entries for one folder).
-        if (!m_visitedFolders.insert(folder.lsn).second) {
-            sReason = "The folder " + (sPath.empty() ? std::string("/") : sPath) +
-                      " of the image contains itself.";
+        // The library reads a folder by looking its path up again and allocating what that
+        // record claims; check that very record (two entries may share a name) before it does.
+        StatHandle folder(iso9660_ifs_stat(m_pIso, sShown.c_str()));
+        if (!folder || folder->type != iso9660_stat_s::_STAT_DIR) {
+            sReason = "The folder " + sShown + " of the image cannot be read.";
             return false;
         }
-        ListHandle entries(iso9660_ifs_readdir(m_pIso, sPath.empty() ? "/" : sPath.c_str()));
+        if (!InsideImage(*folder, sShown, sReason)) return false;
+        // A folder whose extent was read already is a loop (or two entries for one folder).
+        if (!m_visitedFolders.insert(folder->lsn).second) {
+            sReason = "The folder " + sShown + " of the image contains itself.";
+            return false;
+        }
+        ListHandle entries(iso9660_ifs_readdir(m_pIso, sShown.c_str()));
         if (!entries) {
-            sReason = "The folder " + (sPath.empty() ? std::string("/") : sPath) + " of the image cannot be read.";
+            sReason = "The folder " + sShown + " of the image cannot be read.";
             return false;
         }
         for (CdioListNode_t* node = _cdio_list_begin(entries.get()); node; node = _cdio_list_node_next(node)) {
@@ -75,10 +85,10 @@ public:
             if (entry->type == iso9660_stat_s::_STAT_DIR) {
                 // The library finds a folder by its path; it needs the name as stored.
                 const std::string sStored = sPath + "/" + sName;
-                if (!ReadFolderAt(sStored, sChild, *entry, nDepth + 1, sReason)) return false;
+                if (!ReadFolderAt(sStored, sChild, nDepth + 1, sReason)) return false;
             } else {
                 if (!InsideImage(*entry, sChild, sReason)) return false;
-                m_image.files.push_back({sChild, static_cast<std::int64_t>(entry->lsn) * kSectorSize,
+                m_image.files.push_back({sChild, SectorOffset(entry->lsn),
                                          static_cast<std::int64_t>(entry->size)});
             }
         }
@@ -86,12 +96,11 @@ public:
     }
 
 private:
-    bool ReadFolderAt(const std::string& sStored, const std::string& sShown, const iso9660_stat_t& folder,
-                      int nDepth, std::string& sReason) {
+    bool ReadFolderAt(const std::string& sStored, const std::string& sShown, int nDepth, std::string& sReason) {
         // Paths of the files below keep the names the library looks folders up by; the shown
         // names replace them once the folder has been read.
         const std::size_t nFirst = m_image.files.size();
-        if (!ReadFolder(sStored, folder, nDepth, sReason)) return false;
+        if (!ReadFolder(sStored, nDepth, sReason)) return false;
         if (sStored != sShown)
             for (std::size_t n = nFirst; n < m_image.files.size(); ++n)
                 m_image.files[n].sPath.replace(0, sStored.size(), sShown);
@@ -99,7 +108,7 @@ private:
     }
 
     bool InsideImage(const iso9660_stat_t& entry, const std::string& sPath, std::string& sReason) const {
-        const std::int64_t lStart = static_cast<std::int64_t>(entry.lsn) * kSectorSize;
+        const std::int64_t lStart = SectorOffset(entry.lsn);
         const std::int64_t lSize = static_cast<std::int64_t>(entry.size);
         if (lStart > m_image.lImageSize || lSize > m_image.lImageSize - lStart) {
             sReason = "The image is damaged: " + sPath + " lies past its end.";
@@ -145,13 +154,8 @@ bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string&
         sReason = "The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.";
         return false;
     }
-    StatHandle root(iso9660_ifs_stat(iso.get(), "/"));
-    if (!root || root->type != iso9660_stat_s::_STAT_DIR) {
-        sReason = "The disc image " + sImageFile + " is damaged: its root folder cannot be read.";
-        return false;
-    }
     ImageReader reader(iso.get(), image);
-    if (!reader.ReadFolder("", *root, 0, sReason)) {
+    if (!reader.ReadFolder("", 0, sReason)) {
         image.files.clear();
         return false;
     }

@@ -124,6 +124,9 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
         {"folder extent far past the end",
          [](const std::string& s) { ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", 0x7FFFFFF0u)); },
          "past its end"},
+        {"folder sector above 2^31",  // negative where sector numbers are read as signed
+         [](const std::string& s) { ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", 0xF0000000u)); },
+         "past its end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
