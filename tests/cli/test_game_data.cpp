@@ -12,16 +12,11 @@ namespace {
 
 using testkit::CliResult;
 using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
-
-GameFolderOptions NoDataArchive() {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    return o;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

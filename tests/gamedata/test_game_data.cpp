@@ -14,16 +14,11 @@ namespace vantrel {
 namespace {
 
 using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::SyntheticGameFolder;
 using testkit::TempDir;
 using testkit::WriteFile;
-
-GameFolderOptions NoDataArchive() {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    return o;
-}
 
 // The entry of an over archive as stored in the file.
 ByteView EntryOf(const Bytes& over, const clsAfsFile& afs, std::int32_t entry) {
