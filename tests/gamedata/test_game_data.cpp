@@ -286,6 +286,31 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
     }
 }
 
+// Cut or scrambled game files: every load fails with a message or succeeds, never reading
+// outside the files, and the data set stays as it was.
+TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    const Bytes over = folder.OverArchive();
+    const std::size_t insideLastRole = ReadUInt32LE(over, 8 + 8 * 11) + 1000;  // inside OverEntry6 (entry 11)
+    for (const std::size_t size : {std::size_t{0}, std::size_t{7}, std::size_t{100}, std::size_t{2048}, over.size() / 2, insideLastRole}) {
+        WriteFile(folder.OverArchivePath(), Bytes(over.begin(), over.begin() + static_cast<std::ptrdiff_t>(size)));
+        EXPECT_FALSE(data.LoadGameData(folder.Path())) << size;
+        EXPECT_FALSE(data.LastError().empty()) << size;
+    }
+    for (std::size_t at = 4; at < 8 + 8 * 12; at += 4) {
+        Bytes damaged = over;
+        WriteUInt32LE(damaged, static_cast<std::int64_t>(at), 0xFFFFFFF0u);
+        WriteFile(folder.OverArchivePath(), damaged);
+        data.LoadGameData(folder.Path());  // fails or, for an entry of no role, succeeds
+    }
+    WriteFile(folder.OverArchivePath(), over);
+    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    EXPECT_EQ(data.GameVersion(), 0);
+    EXPECT_EQ(data.TeamData().GetTeamFullName(3), folder.Files().Teams[3].FullName);
+}
+
 // ---- failures of a save ----
 
 TEST(SaveGameData, AFileThatChangedSinceTheLoadStopsTheSaveBeforeAnyWrite) {

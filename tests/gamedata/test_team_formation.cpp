@@ -76,6 +76,15 @@ TEST_P(FormationRecord, PlacesAreLimitedAndHandedBack) {
         EXPECT_EQ(v, c.out) << (c.isX ? "x " : "y ") << c.in;
         EXPECT_EQ(c.isX ? f.GetPlayerPlacementX(4) : f.GetPlayerPlacementY(4), c.out);
     }
+    // Slots outside 0 .. 9 read 0 and reach nothing.
+    const auto before = f.WorkingCopy();
+    std::int32_t v = 20;
+    f.SetPlayerTeamRole(10, 5);
+    f.SetPlayerPlacementX(-1, v);
+    f.SetPlayerPlacementY(10, v);
+    EXPECT_EQ(f.WorkingCopy(), before);
+    EXPECT_EQ(f.GetPlayerTeamRole(10), 0);
+    EXPECT_EQ(f.GetPlayerPlacementY(-1), 0);
 }
 
 TEST_P(FormationRecord, TemplatesComeFromTheGameFilesWithoutTheRowsFirstByte) {
