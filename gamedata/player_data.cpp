@@ -87,7 +87,7 @@ void clsWE7PlayerData::Transfer(bool bToImage) {
             std::copy(entry.begin(), entry.end(), buffer.begin());
     };
     move(m_backName, l.BackNamesAt);
-    if (m_data->GameVersion() != 2) move(m_callName, l.CallNameEntriesAt);
+    if (HasCallNames()) move(m_callName, l.CallNameEntriesAt);
     move(m_attributes, l.AttributesAt);
 }
 
@@ -106,6 +106,8 @@ std::string clsWE7PlayerData::GetBackName() const {
 void clsWE7PlayerData::SetBackName(std::string_view sBackName) {
     if (IsValidID()) WriteGameText(m_backName, sBackName);
 }
+
+bool clsWE7PlayerData::HasCallNames() const { return m_data != nullptr && m_data->GameVersion() != 2; }
 
 std::int16_t clsWE7PlayerData::GetCallName() const { return ReadInt16LE(m_callName, 0); }
 
