@@ -18,7 +18,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"

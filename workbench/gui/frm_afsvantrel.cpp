@@ -21,7 +21,7 @@
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
 #include "workbench/reserved_space.h"
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
 
