@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "workbench/gui/window_hooks.h"
 #include "platform/bytes.h"
+#include "uikit/window_hooks.h"
 
 class QAction;
 class QComboBox;
