@@ -36,13 +36,6 @@ inline constexpr std::int64_t kAfsNameLength = 32;
 // True when a sub-file's name marks a nested archive: it ends in ".AFS", ignoring case.
 bool IsAfsName(const std::string& name);
 
-// Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`:
-// inside the kernel where the system allows it (no buffer in the process at all), else through
-// one buffer of 32768 bytes. `onWritten` hears of every piece and may cancel. Returns the bytes
-// copied (fewer when `from` ends early), or −1 when a write fails or the copy is cancelled.
-std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
-                          const std::function<bool(std::int64_t bytesWritten)>& onWritten = {});
-
 class clsAfsFile {
 public:
     clsAfsFile() = default;
