@@ -52,10 +52,7 @@ MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position) {
     }
     if (head[0] == 0x80 && head[1] == 0x00) {
         // ADX: the big-endian word at 2 points just past the "(c)CRI" copyright text.
-        const std::int64_t signature = position + ReadInt16BE(head, 2) - 2;
-        char text[6];
-        if (signature >= 0 && file.ReadAt(signature, text, sizeof text) && std::memcmp(text, "(c)CRI", 6) == 0)
-            return MediaFormat::SndAdx;
+        if (HasAdxSignatureAt(file, position + ReadInt16BE(head, 2) - 2)) return MediaFormat::SndAdx;
     }
     return MediaFormat::None;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "media/adx_decoder.h"
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
@@ -9,25 +10,6 @@
 
 namespace vantrel {
 namespace {
-
-// The fields of an ADX header the import works with. The signature position is read from the
-// first four bytes as v - 0x80000002, which for a stream starting 0x80 0x00 is the signature
-// offset minus 2; anything else gives a position that the signature check refuses.
-struct StreamHead {
-    std::int64_t signaturePos = 0;
-    std::int32_t channels = 0;
-    std::int32_t sampleRate = 0;
-    std::int32_t totalSamples = 0;
-};
-
-StreamHead ReadStreamHead(ByteView head) {
-    StreamHead h;
-    h.signaturePos = static_cast<std::int64_t>(ReadUInt32BE(head, 0)) - 0x80000002LL;
-    h.channels = head.size() > 7 ? head[7] : 0;
-    h.sampleRate = ReadInt32BE(head, 8);
-    h.totalSamples = ReadInt32BE(head, 12);
-    return h;
-}
 
 bool Fail(std::string* sError, const char* text) {
     if (sError != nullptr) *sError = text;
@@ -52,24 +34,20 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
     if (!adx.IsOpen()) return Fail(sError, "cannot open the ADX file");
     std::uint8_t adxHead[spf::kAdxHeaderSize] = {};
     if (!adx.ReadAt(0, adxHead, sizeof adxHead)) return Fail(sError, "the ADX file is shorter than its header");
-    const StreamHead in = ReadStreamHead(ByteView(adxHead, sizeof adxHead));
-    const std::int64_t adxLength = adx.Length();
-    char signature[6] = {};
-    if (!RangeFits(static_cast<std::uint64_t>(adxLength), in.signaturePos, 6) ||
-        !adx.ReadAt(in.signaturePos, signature, 6) || std::memcmp(signature, "(c)CRI", 6) != 0)
-        return Fail(sError, "the ADX file has no (c)CRI signature");
+    // Only a stream that begins 0x80 0x00 has a signature offset the new header's 16 bits hold.
+    AdxHeaderInfo in;
+    if (!ParseAdxHeader(ByteView(adxHead, sizeof adxHead), in)) return Fail(sError, "the ADX file does not begin 0x80 0x00");
+    if (!HasAdxSignatureAt(adx, in.lSignaturePos)) return Fail(sError, "the ADX file has no (c)CRI signature");
     // The new header is the SPF stream's 20 bytes followed by the signature; a stream whose
-    // signature lies inside those 20 bytes cannot be written that way. The new header stores
-    // the signature offset in 16 bits, which holds every stream that begins 0x80 0x00 and no
-    // other: anything else would be written with an offset pointing elsewhere.
-    if (in.signaturePos < spf::kAdxHeaderSize) return Fail(sError, "the ADX header is too short");
-    if (in.signaturePos + 2 > 0xFFFF) return Fail(sError, "the ADX file does not begin 0x80 0x00");
-    if (in.totalSamples < 0) return Fail(sError, "the ADX file declares a negative sample count");
-    const std::int64_t audio = (static_cast<std::int64_t>(in.totalSamples) + 31) / 32 * 18 * in.channels;
-    const std::int64_t firstFrame = in.signaturePos + 6;
-    if (!RangeFits(static_cast<std::uint64_t>(adxLength), firstFrame, audio))
+    // signature lies inside those 20 bytes cannot be written that way.
+    if (in.lSignaturePos < spf::kAdxHeaderSize) return Fail(sError, "the ADX header is too short");
+    if (in.lTotalSamples < 0) return Fail(sError, "the ADX file declares a negative sample count");
+    const std::int64_t audio = (static_cast<std::int64_t>(in.lTotalSamples) + adx::kFrameSamples - 1) /
+                               adx::kFrameSamples * adx::kFrameBytes * in.nChannels;
+    const std::int64_t firstFrame = in.lSignaturePos + adx::kSignatureLength;
+    if (!RangeFits(static_cast<std::uint64_t>(adx.Length()), firstFrame, audio))
         return Fail(sError, "the ADX file ends before its last frame");
-    const std::int64_t streamLength = in.signaturePos + 6 + audio + 18;
+    const std::int64_t streamLength = firstFrame + audio + adx::kFrameBytes;
     if (streamLength > 0x7FFFFFFF) return Fail(sError, "the ADX stream is too long");
 
     // The SPF: a wrapper with the sound tag.
@@ -88,12 +66,11 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
     if (streamOffset < spf::kHeaderSize || !RangeFits(content.size(), streamOffset, spf::kAdxHeaderSize))
         return Fail(sError, "the SPF content has no ADX stream");
     const ByteView oldHead = ByteView(content).subspan(static_cast<std::size_t>(streamOffset), spf::kAdxHeaderSize);
-    const StreamHead old = ReadStreamHead(oldHead);
-    if (!RangeFits(content.size(), streamOffset + old.signaturePos, 6) ||
-        std::memcmp(content.data() + streamOffset + old.signaturePos, "(c)CRI", 6) != 0)
+    AdxHeaderInfo old;
+    if (!ParseAdxHeader(oldHead, old) || !HasAdxSignatureAt(content, streamOffset + old.lSignaturePos))
         return Fail(sError, "the SPF's ADX stream has no (c)CRI signature");
-    if (old.channels != in.channels) return Fail(sError, "the channel counts differ");
-    if (old.sampleRate != in.sampleRate) return Fail(sError, "the sample rates differ");
+    if (old.nChannels != in.nChannels) return Fail(sError, "the channel counts differ");
+    if (old.lSampleRate != in.lSampleRate) return Fail(sError, "the sample rates differ");
 
     // The new content: the kept header with the new stream length, zeros up to the stream, the
     // stream's header, the ADX's frames, the end frame, zeros to a multiple of 16 bytes.
@@ -105,11 +82,11 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
     const std::span<std::uint8_t> nh(newHead, sizeof newHead);
     newHead[0] = 0x80;
     newHead[1] = 0x00;
-    WriteInt16BE(nh, 2, static_cast<std::int16_t>(static_cast<std::uint16_t>(in.signaturePos + 2)));
-    newHead[7] = static_cast<std::uint8_t>(in.channels);
-    WriteUInt32BE(nh, 8, static_cast<std::uint32_t>(in.sampleRate));
-    WriteUInt32BE(nh, 12, static_cast<std::uint32_t>(in.totalSamples));
-    static const std::uint8_t kEndFrame[18] = {0x80, 0x01, 0x00, 0x0E};
+    WriteInt16BE(nh, 2, static_cast<std::int16_t>(static_cast<std::uint16_t>(in.lSignaturePos + 2)));
+    newHead[7] = static_cast<std::uint8_t>(in.nChannels);
+    WriteUInt32BE(nh, 8, static_cast<std::uint32_t>(in.lSampleRate));
+    WriteUInt32BE(nh, 12, static_cast<std::uint32_t>(in.lTotalSamples));
+    static const std::uint8_t kEndFrame[adx::kFrameBytes] = {0x80, 0x01, 0x00, 0x0E};
     const std::string tempPath = sSpfPath + ".TMP";
     {
         BinaryFile temp(tempPath, BinaryFile::Mode::Create);
@@ -117,7 +94,8 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
         const std::int64_t padding = (16 - written % 16) % 16;
         const bool ok = temp.IsOpen() && WriteAll(temp, head, sizeof head) &&
                         WriteZeros(temp, streamOffset - spf::kHeaderSize) && WriteAll(temp, newHead, sizeof newHead) &&
-                        WriteZeros(temp, in.signaturePos - spf::kAdxHeaderSize) && WriteAll(temp, "(c)CRI", 6) &&
+                        WriteZeros(temp, in.lSignaturePos - spf::kAdxHeaderSize) &&
+                        WriteAll(temp, adx::kSignature, adx::kSignatureLength) &&
                         adx.Seek(firstFrame) && CopyBytes(adx, temp, audio) == audio &&
                         WriteAll(temp, kEndFrame, sizeof kEndFrame) && WriteZeros(temp, padding);
         if (!ok) return Fail(sError, "cannot write the working copy");
