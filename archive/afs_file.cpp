@@ -9,8 +9,9 @@
 
 namespace vantrel {
 
-namespace {
-constexpr std::uint8_t kSignature[4] = {'A', 'F', 'S', 0};
+bool HasAfsSignatureAt(BinaryFile& file, std::int64_t lOffset) {
+    std::uint8_t sig[sizeof kAfsSignature];
+    return lOffset >= 0 && file.ReadAt(lOffset, sig, sizeof sig) && std::memcmp(sig, kAfsSignature, sizeof sig) == 0;
 }
 
 bool IsAfsName(const std::string& name) { return EndsWithNoCase(name, ".AFS"); }
@@ -29,11 +30,6 @@ bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool forWriting) const {
     return file.Open(m_sFile, forWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
 }
 
-bool clsAfsFile::HasAfsSignature(BinaryFile& file) const {
-    std::uint8_t sig[4];
-    return file.ReadAt(m_lFileOffset, sig, 4) && std::memcmp(sig, kSignature, 4) == 0;
-}
-
 bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
@@ -41,7 +37,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset)
     m_sFile = sFile;
     m_lFileOffset = lFileOffset;
     BinaryFile file;
-    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignature(file)) return false;
+    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignatureAt(file, lFileOffset)) return false;
     const std::int64_t length = file.Length();
     const std::int64_t base = lFileOffset;
 

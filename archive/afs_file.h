@@ -30,8 +30,13 @@
 
 namespace vantrel {
 
+// The four bytes every archive begins with: "AFS" and a NUL.
+inline constexpr std::uint8_t kAfsSignature[4] = {'A', 'F', 'S', 0};
 inline constexpr std::int64_t kAfsNameEntrySize = 48;
 inline constexpr std::int64_t kAfsNameLength = 32;
+
+// True when the four bytes at `lOffset` of the file are the archive signature.
+bool HasAfsSignatureAt(BinaryFile& file, std::int64_t lOffset);
 
 // True when a sub-file's name marks a nested archive: it ends in ".AFS", ignoring case.
 bool IsAfsName(const std::string& name);
@@ -100,7 +105,6 @@ public:
 
 private:
     bool OpenArchiveFile(BinaryFile& file, bool forWriting) const;
-    bool HasAfsSignature(BinaryFile& file) const;
     void Reset();
     // Sets the last word of every name entry held from the count and `table` (entry k gets
     // the header word at offset 4 + 4k).

@@ -142,7 +142,7 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     if (nameOffset > std::numeric_limits<std::uint32_t>::max() || lFileOffset < 0) return false;
 
     Bytes header(static_cast<std::size_t>(headerLength), 0);
-    std::memcpy(header.data(), "AFS", 4);
+    std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
     WriteUInt32LE(header, 4, static_cast<std::uint32_t>(count));
     std::int64_t running = headerLength;
     for (std::int32_t i = 0; i < count; ++i) {
