@@ -21,7 +21,6 @@ constexpr std::array<double, 5> kG1 = {0.0, 0.0, -0.8125, -0.859375, -0.9375};
 constexpr std::array<double, 5> kF0 = {-0.0, -0.9375, -1.796875, -1.53125, -1.90625};
 constexpr std::array<double, 5> kF1 = {-0.0, -0.0, 0.8125, 0.859375, 0.9375};
 
-constexpr std::int32_t kWavHeaderSize = 44;
 // Decoded bytes per block and channel pair: 28 samples x 2 channels x 2 bytes.
 constexpr std::int64_t kWavBytesPerBlock = 112;
 // Blocks moved per file read or write, so that long sounds go through buffers of a few
@@ -148,7 +147,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
     if (l <= 0) return 0;
     const std::int64_t blocks = l / 32;
     const std::int64_t dataSize = blocks * kWavBytesPerBlock;
-    if (dataSize <= 0 || dataSize > std::numeric_limits<std::int32_t>::max() - kWavHeaderSize) return 0;
+    if (dataSize <= 0 || dataSize > wav::kMaxDataSize) return 0;
 
     std::int64_t regionStart[2];
     for (int i = 0; i < 2; ++i) {
@@ -158,7 +157,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
             return 0;
     }
 
-    Bytes image(static_cast<std::size_t>(kWavHeaderSize + dataSize), 0);
+    Bytes image(static_cast<std::size_t>(wav::kHeaderSize + dataSize), 0);
     WriteWavHeader(image.data(), 2, rate, static_cast<std::uint32_t>(dataSize));
 
     Bytes chunk;
@@ -166,7 +165,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
     for (int i = 0; i < 2; ++i) {
         if (!file.Seek(regionStart[i])) return 0;
         CesDecodeState state;
-        std::size_t place = static_cast<std::size_t>(kWavHeaderSize + 2 * i);
+        std::size_t place = static_cast<std::size_t>(wav::kHeaderSize + 2 * i);
         for (std::int64_t done = 0; done < blocks;) {
             const std::int64_t n = std::min(kBlocksPerChunk, blocks - done);
             chunk.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
