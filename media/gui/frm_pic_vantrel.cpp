@@ -29,11 +29,6 @@ constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 // The narrowest the window becomes when it fits a small picture.
 constexpr int kMinimumWidthTwips = 2040;
 
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 frmPICVantrel::frmPICVantrel(QWidget* owner)
@@ -129,7 +124,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     Pack().DeleteTemporaryFile();
     m_nKind = Pack().LoadInfo(m_sFilename, lFileOffset);
     const std::string temp = GetTempFolder();
-    m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + BaseName(m_sFilename) + std::to_string(lFileOffset);
+    m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + NamePart(m_sFilename) + std::to_string(lFileOffset);
     if (m_nKind <= 0) {
         m_nKind = 0;
         return false;
