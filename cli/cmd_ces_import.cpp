@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "tools/ces_import.h"
 #include "platform/binary_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -18,7 +19,7 @@ int Run(const Args& args) {
         std::cerr << "No folder " << args[0] << ".\n";
         return 1;
     }
-    std::cout << ImportCesFolder(args[0]) << " Files Imported!\n";
+    std::cout << FilesImportedText(ImportCesFolder(args[0])) << "\n";
     return 0;
 }
 

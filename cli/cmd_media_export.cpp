@@ -11,6 +11,7 @@
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
 #include "platform/replacing_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -45,7 +46,7 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
             return 1;
         }
         if (!WriteOut(out, reinterpret_cast<const char*>(wav.data()), static_cast<std::int64_t>(wav.size()))) {
-            std::cerr << "Can't write to file.\n";
+            std::cerr << kCantWriteToFile << "\n";
             return 1;
         }
         return 0;
@@ -61,7 +62,7 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
         return 0;
     }
     if (!WriteOut(out, lines.data(), static_cast<std::int64_t>(lines.size()))) {
-        std::cerr << "Can't write to file.\n";
+        std::cerr << kCantWriteToFile << "\n";
         return 1;
     }
     return 0;

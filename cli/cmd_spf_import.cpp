@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "tools/spf_import.h"
 #include "platform/binary_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -22,7 +23,7 @@ int Run(const Args& args) {
     const std::int32_t count = ImportSpfFolder(args[0], [](const std::string& spf, const std::string& reason) {
         std::cerr << spf << ": " << reason << "\n";
     });
-    std::cout << SpfImportSummary(count) << "\n";
+    std::cout << FilesImportedText(count) << "\n";
     return 0;
 }
 

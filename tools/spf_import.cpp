@@ -124,6 +124,4 @@ std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure&
     return count;
 }
 
-std::string SpfImportSummary(std::int32_t nCount) { return std::to_string(nCount) + " Files Imported!"; }
-
 }  // namespace vantrel

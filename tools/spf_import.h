@@ -43,7 +43,4 @@ using SpfImportProgress = std::function<bool(int nIndex, int nCount, const std::
 std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure& onFailure = {},
                              const SpfImportProgress& progress = {});
 
-// The text the tool shows after an import: the count followed by " Files Imported!".
-std::string SpfImportSummary(std::int32_t nCount);
-
 }  // namespace vantrel

@@ -16,6 +16,7 @@
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
 #include "platform/safe_names.h"
+#include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
@@ -262,9 +263,9 @@ void frmPICVantrel::OnExport() {
         written = file.IsOpen() && file.File().Write(wav.data(), length) == length && file.Commit();
     }
     if (written)
-        ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Plain);
+        ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Plain);
     else
-        ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kCantWriteToFile), MsgIcon::Critical);
 }
 
 void frmPICVantrel::DeleteTemporaryFile() {

@@ -11,6 +11,7 @@
 #include "platform/bytes.h"
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
+#include "platform/system_texts.h"
 
 using namespace vantrel;
 using testkit::TempDir;
@@ -228,4 +229,9 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     ReplacingFile nowhere(dir.File("no/such/file"));
     EXPECT_FALSE(nowhere.IsOpen());
     EXPECT_FALSE(nowhere.Commit());
+}
+
+TEST(SystemTexts, FolderImportCount) {
+    EXPECT_EQ(FilesImportedText(3), "3 Files Imported!");
+    EXPECT_EQ(FilesImportedText(0), "0 Files Imported!");
 }

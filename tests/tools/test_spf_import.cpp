@@ -166,7 +166,6 @@ TEST_F(SpfImport, FolderImportPairsNamesWithoutCase) {
         return i < 1;
     }), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"0/3 200a1000.spf", "1/3 LONE.SPF"}));
-    EXPECT_EQ(SpfImportSummary(3), "3 Files Imported!");
 }
 
 }  // namespace
