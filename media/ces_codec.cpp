@@ -191,11 +191,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, std::string* sError) {
     // The WAV file: 16-bit PCM, one or two channels, at least one whole sample frame.
     WavFileInfo input;
-    std::string reason;
-    if (!ReadWavFileInfo(sWavFile, input, &reason)) {
-        if (sError != nullptr) *sError = reason;
-        return 0;
-    }
+    if (const Outcome read = ReadWavFileInfo(sWavFile, input); !read) return Fail(sError, read.sReason.c_str());
     if (input.nChannels < 1 || input.nChannels > 2)
         return Fail(sError, "only mono and stereo WAV files can be encoded");
     BinaryFile wav(sWavFile, BinaryFile::Mode::Read);

@@ -11,11 +11,6 @@
 namespace vantrel {
 namespace {
 
-bool Fail(std::string* sError, const char* text) {
-    if (sError != nullptr) *sError = text;
-    return false;
-}
-
 bool WriteAll(BinaryFile& f, const void* data, std::int64_t n) { return f.Write(data, n) == n; }
 
 }  // namespace
@@ -28,49 +23,49 @@ std::string SpfAdxPathFor(const std::string& sSpfPath) {
     return FindFileNoCase(folder.empty() ? std::string("./") : folder, name.substr(0, dot) + ".ADX");
 }
 
-bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, std::string* sError) {
+Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath) {
     // The ADX to import: its header, signature and the frames its sample count needs.
     BinaryFile adx(sAdxPath, BinaryFile::Mode::Read);
-    if (!adx.IsOpen()) return Fail(sError, "cannot open the ADX file");
+    if (!adx.IsOpen()) return Outcome::Failure("cannot open the ADX file");
     std::uint8_t adxHead[spf::kAdxHeaderSize] = {};
-    if (!adx.ReadAt(0, adxHead, sizeof adxHead)) return Fail(sError, "the ADX file is shorter than its header");
+    if (!adx.ReadAt(0, adxHead, sizeof adxHead)) return Outcome::Failure("the ADX file is shorter than its header");
     // Only a stream that begins 0x80 0x00 has a signature offset the new header's 16 bits hold.
     AdxHeaderInfo in;
-    if (!ParseAdxHeader(ByteView(adxHead, sizeof adxHead), in)) return Fail(sError, "the ADX file does not begin 0x80 0x00");
-    if (!HasAdxSignatureAt(adx, in.lSignaturePos)) return Fail(sError, "the ADX file has no (c)CRI signature");
+    if (!ParseAdxHeader(ByteView(adxHead, sizeof adxHead), in)) return Outcome::Failure("the ADX file does not begin 0x80 0x00");
+    if (!HasAdxSignatureAt(adx, in.lSignaturePos)) return Outcome::Failure("the ADX file has no (c)CRI signature");
     // The new header is the SPF stream's 20 bytes followed by the signature; a stream whose
     // signature lies inside those 20 bytes cannot be written that way.
-    if (in.lSignaturePos < spf::kAdxHeaderSize) return Fail(sError, "the ADX header is too short");
-    if (in.lTotalSamples < 0) return Fail(sError, "the ADX file declares a negative sample count");
+    if (in.lSignaturePos < spf::kAdxHeaderSize) return Outcome::Failure("the ADX header is too short");
+    if (in.lTotalSamples < 0) return Outcome::Failure("the ADX file declares a negative sample count");
     const std::int64_t audio = (static_cast<std::int64_t>(in.lTotalSamples) + adx::kFrameSamples - 1) /
                                adx::kFrameSamples * adx::kFrameBytes * in.nChannels;
     const std::int64_t firstFrame = in.lSignaturePos + adx::kSignatureLength;
     if (!RangeFits(static_cast<std::uint64_t>(adx.Length()), firstFrame, audio))
-        return Fail(sError, "the ADX file ends before its last frame");
+        return Outcome::Failure("the ADX file ends before its last frame");
     const std::int64_t streamLength = firstFrame + audio + adx::kFrameBytes;
-    if (streamLength > 0x7FFFFFFF) return Fail(sError, "the ADX stream is too long");
+    if (streamLength > 0x7FFFFFFF) return Outcome::Failure("the ADX stream is too long");
 
     // The SPF: a wrapper with the sound tag.
     {
         BinaryFile spfFile(sSpfPath, BinaryFile::Mode::Read);
         std::uint8_t tag[4] = {};
-        if (!spfFile.IsOpen() || !spfFile.ReadAt(0, tag, 4)) return Fail(sError, "cannot read the SPF file");
-        if (ReadUInt32LE(ByteView(tag, 4), 0) != spf::kTag) return Fail(sError, "the SPF file is not a sound wrapper");
+        if (!spfFile.IsOpen() || !spfFile.ReadAt(0, tag, 4)) return Outcome::Failure("cannot read the SPF file");
+        if (ReadUInt32LE(ByteView(tag, 4), 0) != spf::kTag) return Outcome::Failure("the SPF file is not a sound wrapper");
     }
     Bytes content;
-    if (InflateWrapperFile(sSpfPath, content) <= 0) return Fail(sError, "the SPF file cannot be decompressed");
+    if (InflateWrapperFile(sSpfPath, content) <= 0) return Outcome::Failure("the SPF file cannot be decompressed");
 
     // The SPF's own stream: where it lies and the format it has.
-    if (content.size() < static_cast<std::size_t>(spf::kHeaderSize)) return Fail(sError, "the SPF content is too short");
+    if (content.size() < static_cast<std::size_t>(spf::kHeaderSize)) return Outcome::Failure("the SPF content is too short");
     const std::int64_t streamOffset = ReadInt32LE(content, spf::kStreamOffset);
     if (streamOffset < spf::kHeaderSize || !RangeFits(content.size(), streamOffset, spf::kAdxHeaderSize))
-        return Fail(sError, "the SPF content has no ADX stream");
+        return Outcome::Failure("the SPF content has no ADX stream");
     const ByteView oldHead = ByteView(content).subspan(static_cast<std::size_t>(streamOffset), spf::kAdxHeaderSize);
     AdxHeaderInfo old;
     if (!ParseAdxHeader(oldHead, old) || !HasAdxSignatureAt(content, streamOffset + old.lSignaturePos))
-        return Fail(sError, "the SPF's ADX stream has no (c)CRI signature");
-    if (old.nChannels != in.nChannels) return Fail(sError, "the channel counts differ");
-    if (old.lSampleRate != in.lSampleRate) return Fail(sError, "the sample rates differ");
+        return Outcome::Failure("the SPF's ADX stream has no (c)CRI signature");
+    if (old.nChannels != in.nChannels) return Outcome::Failure("the channel counts differ");
+    if (old.lSampleRate != in.lSampleRate) return Outcome::Failure("the sample rates differ");
 
     // The new content: the kept header with the new stream length, zeros up to the stream, the
     // stream's header, the ADX's frames, the end frame, zeros to a multiple of 16 bytes.
@@ -98,11 +93,11 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
                         WriteAll(temp, adx::kSignature, adx::kSignatureLength) &&
                         adx.Seek(firstFrame) && CopyBytes(adx, temp, audio) == audio &&
                         WriteAll(temp, kEndFrame, sizeof kEndFrame) && WriteZeros(temp, padding);
-        if (!ok) return Fail(sError, "cannot write the working copy");
+        if (!ok) return Outcome::Failure("cannot write the working copy");
     }
     adx.Close();
-    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0) return Fail(sError, "cannot write the SPF file");
-    return true;
+    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0) return Outcome::Failure("cannot write the SPF file");
+    return Outcome::Success();
 }
 
 std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure& onFailure,
@@ -117,9 +112,8 @@ std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure&
         const std::string spfPath = folder + names[static_cast<std::size_t>(i)];
         const std::string adxPath = SpfAdxPathFor(spfPath);
         if (adxPath.empty()) continue;
-        std::string error;
-        if (ImportAdxIntoSpf(adxPath, spfPath, &error)) ++count;
-        else if (onFailure) onFailure(spfPath, error);
+        if (const Outcome imported = ImportAdxIntoSpf(adxPath, spfPath)) ++count;
+        else if (onFailure) onFailure(spfPath, imported.sReason);
     }
     return count;
 }

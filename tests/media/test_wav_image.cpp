@@ -98,9 +98,9 @@ TEST(WavFile, RefusesWhatIsNot16BitPcm) {
         SCOPED_TRACE(i++);
         ASSERT_TRUE(testkit::WriteFile(dir.File("b.wav"), c));
         WavFileInfo info;
-        std::string error;
-        EXPECT_FALSE(ReadWavFileInfo(dir.File("b.wav"), info, &error));
-        EXPECT_FALSE(error.empty());
+        const Outcome read = ReadWavFileInfo(dir.File("b.wav"), info);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(read.sReason.empty());
     }
     WavFileInfo info;
     EXPECT_FALSE(ReadWavFileInfo(dir.File("none.wav"), info));
