@@ -9,11 +9,6 @@
 #include "platform/file_helpers.h"
 
 namespace vantrel {
-namespace {
-
-bool WriteAll(BinaryFile& f, const void* data, std::int64_t n) { return f.Write(data, n) == n; }
-
-}  // namespace
 
 std::string SpfAdxPathFor(const std::string& sSpfPath) {
     const std::string folder = FolderPart(sSpfPath);
@@ -23,58 +18,80 @@ std::string SpfAdxPathFor(const std::string& sSpfPath) {
     return FindFileNoCase(folder.empty() ? std::string("./") : folder, name.substr(0, dot) + ".ADX");
 }
 
-Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath) {
-    // The ADX to import: its header, signature and the frames its sample count needs.
-    BinaryFile adx(sAdxPath, BinaryFile::Mode::Read);
-    if (!adx.IsOpen()) return Outcome::Failure("cannot open the ADX file");
-    std::uint8_t adxHead[spf::kAdxHeaderSize] = {};
-    if (!adx.ReadAt(0, adxHead, sizeof adxHead)) return Outcome::Failure("the ADX file is shorter than its header");
+namespace {
+
+bool WriteAll(BinaryFile& f, const void* data, std::int64_t n) { return f.Write(data, n) == n; }
+
+// The ADX file to import, open at its frames' start once checked.
+struct ImportedAdx {
+    BinaryFile file;
+    AdxHeaderInfo head;
+    std::int64_t lFirstFrame = 0;    // just past the signature
+    std::int64_t lAudioBytes = 0;    // the frames its sample count needs
+    std::int64_t lStreamLength = 0;  // the new stream: header up to the signature, frames, end frame
+};
+
+// The SPF's decompressed content and the ADX stream inside it.
+struct SpfStream {
+    Bytes content;
+    std::int64_t lOffset = 0;  // where the stream starts in the content
+    AdxHeaderInfo head;
+};
+
+// Opens the ADX file and checks its header, signature and the frames its sample count needs.
+Outcome OpenImportedAdx(const std::string& sAdxPath, ImportedAdx& adx) {
+    if (!adx.file.Open(sAdxPath, BinaryFile::Mode::Read)) return Outcome::Failure("cannot open the ADX file");
+    std::uint8_t head[spf::kAdxHeaderSize] = {};
+    if (!adx.file.ReadAt(0, head, sizeof head)) return Outcome::Failure("the ADX file is shorter than its header");
     // Only a stream that begins 0x80 0x00 has a signature offset the new header's 16 bits hold.
-    AdxHeaderInfo in;
-    if (!ParseAdxHeader(ByteView(adxHead, sizeof adxHead), in)) return Outcome::Failure("the ADX file does not begin 0x80 0x00");
-    if (!HasAdxSignatureAt(adx, in.lSignaturePos)) return Outcome::Failure("the ADX file has no (c)CRI signature");
+    AdxHeaderInfo& in = adx.head;
+    if (!ParseAdxHeader(ByteView(head, sizeof head), in)) return Outcome::Failure("the ADX file does not begin 0x80 0x00");
+    if (!HasAdxSignatureAt(adx.file, in.lSignaturePos)) return Outcome::Failure("the ADX file has no (c)CRI signature");
     // The new header is the SPF stream's 20 bytes followed by the signature; a stream whose
     // signature lies inside those 20 bytes cannot be written that way.
     if (in.lSignaturePos < spf::kAdxHeaderSize) return Outcome::Failure("the ADX header is too short");
     if (in.lTotalSamples < 0) return Outcome::Failure("the ADX file declares a negative sample count");
-    const std::int64_t audio = (static_cast<std::int64_t>(in.lTotalSamples) + adx::kFrameSamples - 1) /
-                               adx::kFrameSamples * adx::kFrameBytes * in.nChannels;
-    const std::int64_t firstFrame = in.lSignaturePos + adx::kSignatureLength;
-    if (!RangeFits(static_cast<std::uint64_t>(adx.Length()), firstFrame, audio))
+    adx.lAudioBytes = (static_cast<std::int64_t>(in.lTotalSamples) + adx::kFrameSamples - 1) / adx::kFrameSamples *
+                      adx::kFrameBytes * in.nChannels;
+    adx.lFirstFrame = in.lSignaturePos + adx::kSignatureLength;
+    if (!RangeFits(static_cast<std::uint64_t>(adx.file.Length()), adx.lFirstFrame, adx.lAudioBytes))
         return Outcome::Failure("the ADX file ends before its last frame");
-    const std::int64_t streamLength = firstFrame + audio + adx::kFrameBytes;
-    if (streamLength > 0x7FFFFFFF) return Outcome::Failure("the ADX stream is too long");
+    adx.lStreamLength = adx.lFirstFrame + adx.lAudioBytes + adx::kFrameBytes;
+    if (adx.lStreamLength > 0x7FFFFFFF) return Outcome::Failure("the ADX stream is too long");
+    return Outcome::Success();
+}
 
-    // The SPF: a wrapper with the sound tag.
+// Reads the SPF, a wrapper with the sound tag, and finds the ADX stream in its content.
+Outcome ReadSpfStream(const std::string& sSpfPath, SpfStream& spf) {
     {
         BinaryFile spfFile(sSpfPath, BinaryFile::Mode::Read);
         std::uint8_t tag[4] = {};
         if (!spfFile.IsOpen() || !spfFile.ReadAt(0, tag, 4)) return Outcome::Failure("cannot read the SPF file");
         if (ReadUInt32LE(ByteView(tag, 4), 0) != spf::kTag) return Outcome::Failure("the SPF file is not a sound wrapper");
     }
-    Bytes content;
-    if (InflateWrapperFile(sSpfPath, content) <= 0) return Outcome::Failure("the SPF file cannot be decompressed");
-
-    // The SPF's own stream: where it lies and the format it has.
-    if (content.size() < static_cast<std::size_t>(spf::kHeaderSize)) return Outcome::Failure("the SPF content is too short");
-    const std::int64_t streamOffset = ReadInt32LE(content, spf::kStreamOffset);
-    if (streamOffset < spf::kHeaderSize || !RangeFits(content.size(), streamOffset, spf::kAdxHeaderSize))
+    if (InflateWrapperFile(sSpfPath, spf.content) <= 0) return Outcome::Failure("the SPF file cannot be decompressed");
+    if (spf.content.size() < static_cast<std::size_t>(spf::kHeaderSize)) return Outcome::Failure("the SPF content is too short");
+    spf.lOffset = ReadInt32LE(spf.content, spf::kStreamOffset);
+    if (spf.lOffset < spf::kHeaderSize || !RangeFits(spf.content.size(), spf.lOffset, spf::kAdxHeaderSize))
         return Outcome::Failure("the SPF content has no ADX stream");
-    const ByteView oldHead = ByteView(content).subspan(static_cast<std::size_t>(streamOffset), spf::kAdxHeaderSize);
-    AdxHeaderInfo old;
-    if (!ParseAdxHeader(oldHead, old) || !HasAdxSignatureAt(content, streamOffset + old.lSignaturePos))
+    if (!ParseAdxHeader(ByteView(spf.content).subspan(static_cast<std::size_t>(spf.lOffset), spf::kAdxHeaderSize), spf.head) ||
+        !HasAdxSignatureAt(spf.content, spf.lOffset + spf.head.lSignaturePos))
         return Outcome::Failure("the SPF's ADX stream has no (c)CRI signature");
-    if (old.nChannels != in.nChannels) return Outcome::Failure("the channel counts differ");
-    if (old.lSampleRate != in.lSampleRate) return Outcome::Failure("the sample rates differ");
+    return Outcome::Success();
+}
 
-    // The new content: the kept header with the new stream length, zeros up to the stream, the
-    // stream's header, the ADX's frames, the end frame, zeros to a multiple of 16 bytes.
+// Writes the new content into the working copy: the SPF's header with the new stream length,
+// zeros up to the stream, the SPF stream's 20 header bytes carrying the ADX's signature offset
+// and format, zeros up to the signature, the ADX's frames, the end frame, zeros to a multiple
+// of 16 bytes.
+Outcome WriteWorkingCopy(const std::string& sTempPath, const SpfStream& spf, ImportedAdx& adx) {
     std::uint8_t head[spf::kHeaderSize];
-    std::memcpy(head, content.data(), sizeof head);
-    WriteInt32LE(std::span<std::uint8_t>(head, sizeof head), spf::kStreamLength, static_cast<std::int32_t>(streamLength));
+    std::memcpy(head, spf.content.data(), sizeof head);
+    WriteInt32LE(std::span<std::uint8_t>(head, sizeof head), spf::kStreamLength, static_cast<std::int32_t>(adx.lStreamLength));
     std::uint8_t newHead[spf::kAdxHeaderSize];
-    std::memcpy(newHead, oldHead.data(), sizeof newHead);
+    std::memcpy(newHead, spf.content.data() + spf.lOffset, sizeof newHead);
     const std::span<std::uint8_t> nh(newHead, sizeof newHead);
+    const AdxHeaderInfo& in = adx.head;
     newHead[0] = 0x80;
     newHead[1] = 0x00;
     WriteInt16BE(nh, 2, static_cast<std::int16_t>(static_cast<std::uint16_t>(in.lSignaturePos + 2)));
@@ -82,20 +99,31 @@ Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPat
     WriteUInt32BE(nh, 8, static_cast<std::uint32_t>(in.lSampleRate));
     WriteUInt32BE(nh, 12, static_cast<std::uint32_t>(in.lTotalSamples));
     static const std::uint8_t kEndFrame[adx::kFrameBytes] = {0x80, 0x01, 0x00, 0x0E};
+
+    BinaryFile temp(sTempPath, BinaryFile::Mode::Create);
+    const std::int64_t written = spf.lOffset + adx.lStreamLength;
+    const std::int64_t padding = (16 - written % 16) % 16;
+    const bool ok = temp.IsOpen() && WriteAll(temp, head, sizeof head) &&
+                    WriteZeros(temp, spf.lOffset - spf::kHeaderSize) && WriteAll(temp, newHead, sizeof newHead) &&
+                    WriteZeros(temp, in.lSignaturePos - spf::kAdxHeaderSize) &&
+                    WriteAll(temp, adx::kSignature, adx::kSignatureLength) && adx.file.Seek(adx.lFirstFrame) &&
+                    CopyBytes(adx.file, temp, adx.lAudioBytes) == adx.lAudioBytes &&
+                    WriteAll(temp, kEndFrame, sizeof kEndFrame) && WriteZeros(temp, padding);
+    return ok ? Outcome::Success() : Outcome::Failure("cannot write the working copy");
+}
+
+}  // namespace
+
+Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath) {
+    ImportedAdx adx;
+    if (Outcome opened = OpenImportedAdx(sAdxPath, adx); !opened) return opened;
+    SpfStream spf;
+    if (Outcome read = ReadSpfStream(sSpfPath, spf); !read) return read;
+    if (spf.head.nChannels != adx.head.nChannels) return Outcome::Failure("the channel counts differ");
+    if (spf.head.lSampleRate != adx.head.lSampleRate) return Outcome::Failure("the sample rates differ");
     const std::string tempPath = sSpfPath + ".TMP";
-    {
-        BinaryFile temp(tempPath, BinaryFile::Mode::Create);
-        const std::int64_t written = streamOffset + streamLength;
-        const std::int64_t padding = (16 - written % 16) % 16;
-        const bool ok = temp.IsOpen() && WriteAll(temp, head, sizeof head) &&
-                        WriteZeros(temp, streamOffset - spf::kHeaderSize) && WriteAll(temp, newHead, sizeof newHead) &&
-                        WriteZeros(temp, in.lSignaturePos - spf::kAdxHeaderSize) &&
-                        WriteAll(temp, adx::kSignature, adx::kSignatureLength) &&
-                        adx.Seek(firstFrame) && CopyBytes(adx, temp, audio) == audio &&
-                        WriteAll(temp, kEndFrame, sizeof kEndFrame) && WriteZeros(temp, padding);
-        if (!ok) return Outcome::Failure("cannot write the working copy");
-    }
-    adx.Close();
+    if (Outcome written = WriteWorkingCopy(tempPath, spf, adx); !written) return written;
+    adx.file.Close();
     if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0) return Outcome::Failure("cannot write the SPF file");
     return Outcome::Success();
 }
