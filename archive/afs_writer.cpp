@@ -122,7 +122,7 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
     }
     // The block held is clipped to the file, so it never reaches past the file's end.
     const std::int64_t bytes = std::min<std::int64_t>(kAfsNameEntrySize * m_nCount, static_cast<std::int64_t>(m_nameBlock.size()));
-    const std::int64_t at = base + static_cast<std::int64_t>(m_nameBlockOffset);
+    const std::int64_t at = base + static_cast<std::int64_t>(m_lNameBlockOffset);
     if (bytes <= 0) return true;
     if (!fits(at, bytes)) return false;
     return file.WriteAt(at, m_nameBlock.data(), bytes);
