@@ -7,7 +7,7 @@
 
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
-#include "tests/archive/test_afs_writer_checker.h"
+#include "testkit/afs_checker.h"
 #include "platform/binary_file.h"
 
 using namespace vantrel;
