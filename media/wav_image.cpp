@@ -83,10 +83,11 @@ Outcome ReadWavInfo(BinaryFile& file, WavFileInfo& info) {
     // The data chunk's name stands at 20 + F and its size right after it.
     const std::int64_t length = file.Length();
     const std::int64_t sizeOffset = 24 + static_cast<std::int64_t>(result.lFormatSize);
-    std::uint8_t sizeBytes[4] = {};
-    if (!RangeFits(static_cast<std::uint64_t>(length), sizeOffset, 4) || !file.ReadAt(sizeOffset, sizeBytes, 4))
+    std::uint8_t chunk[8] = {};
+    if (!RangeFits(static_cast<std::uint64_t>(length), sizeOffset, 4) || !file.ReadAt(sizeOffset - 4, chunk, 8))
         return Outcome::Failure("the WAV file has no data chunk");
-    result.lDeclaredSize = ReadUInt32LE(ByteView(sizeBytes, 4), 0);
+    result.bDataChunkNamed = HasText(ByteView(chunk, 8), 0, "data");
+    result.lDeclaredSize = ReadUInt32LE(ByteView(chunk, 8), 4);
     result.lDataOffset = sizeOffset + 4;
     const std::int64_t frame = 2 * static_cast<std::int64_t>(result.nChannels);
     const std::int64_t held = std::min<std::int64_t>(result.lDeclaredSize, length - result.lDataOffset);

@@ -62,6 +62,8 @@ struct WavFileInfo {
     std::uint32_t lDeclaredSize = 0;  // the data size the file states
     std::int64_t lDataSize = 0;       // the bytes of samples the file really holds from lDataOffset
                                       // (at most the declared size), whole sample frames only
+    bool bDataChunkNamed = false;     // the chunk after the format block is named "data" (when it
+                                      // is not, its bytes are no samples)
 };
 
 // Reads the head of a WAV file: accepted when bytes 0-3 are "RIFF", bytes 8-15 "WAVEfmt ", the
