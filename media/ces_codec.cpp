@@ -342,14 +342,12 @@ Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, 
 
 }  // namespace
 
-std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, std::string* sError) {
+std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
     std::int64_t length = 0;
-    const Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
-    if (!encoded) {
-        if (sError != nullptr) *sError = encoded.sReason;
-        return 0;
-    }
-    return static_cast<std::int32_t>(length);
+    Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
+    const bool ok = encoded.bOk;
+    if (outcome != nullptr) *outcome = std::move(encoded);
+    return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 }  // namespace vantrel

@@ -517,9 +517,10 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
             ASSERT_TRUE(WriteFile(wavPath, c.wav));
         }
         ASSERT_TRUE(WriteFile(cesPath, c.ces));
-        std::string error;
-        EXPECT_EQ(EncodeWavToCes(wavPath, cesPath, &error), 0) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        Outcome encoded;
+        EXPECT_EQ(EncodeWavToCes(wavPath, cesPath, &encoded), 0) << c.what;
+        EXPECT_FALSE(encoded) << c.what;
+        EXPECT_FALSE(encoded.sReason.empty()) << c.what;
         EXPECT_EQ(ReadFile(cesPath), c.ces) << c.what;
         EXPECT_EQ(testkit::NamesIn(dir.Path()), c.wavMissing ? std::vector<std::string>{"S.CES"}
                                                     : (std::vector<std::string>{"S.CES", "S.WAV"}))
