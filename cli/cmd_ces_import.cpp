@@ -16,7 +16,7 @@ constexpr const char* kUsage = "ces-import FOLDER";
 int Run(const Args& args) {
     if (args.size() != 1 || args[0].empty()) return UsageError(kUsage);
     if (!IsDirectory(args[0])) {
-        std::cerr << "No folder " << args[0] << ".\n";
+        std::cerr << NoFolderText(args[0]) << "\n";
         return 1;
     }
     std::cout << FilesImportedText(ImportCesFolder(args[0])) << "\n";

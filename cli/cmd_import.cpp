@@ -31,7 +31,7 @@ int Run(const Args& args) {
         if (noRoom)
             std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
         else
-            std::cerr << "Cannot open " << args[2] << ".\n";
+            std::cerr << CannotOpenText(args[2]) << "\n";
         return 1;
     }
     if (!RebuildNameBlockInNest(k)) {

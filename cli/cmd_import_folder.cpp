@@ -25,7 +25,7 @@ int Run(const Args& args) {
     const std::int32_t imported = ImportSubFiles(
         k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
-        [](const std::string& file) { std::cerr << "Cannot open " << file << ".\n"; });
+        [](const std::string& file) { std::cerr << CannotOpenText(file) << "\n"; });
     std::cout << FilesImportedText(imported) << "\n";
     return 0;
 }

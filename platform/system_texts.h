@@ -8,6 +8,10 @@
 
 namespace vantrel {
 
+// A file or folder that is not there or cannot be read.
+inline std::string CannotOpenText(const std::string& sFile) { return "Cannot open " + sFile + "."; }
+inline std::string NoFolderText(const std::string& sFolder) { return "No folder " + sFolder + "."; }
+
 // Opening an archive.
 inline constexpr const char* kFailedToOpenAfs = "Failed to open AFS file.";
 inline constexpr const char* kAfsFileFilter = "AFS File (*.afs)|*.afs|";

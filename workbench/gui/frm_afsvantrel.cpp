@@ -545,7 +545,7 @@ void ShowNotEnoughRoom(QWidget* owner) {
 }
 
 void ShowCannotOpen(QWidget* owner, const std::string& file) {
-    ShowMessage(owner, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'), MsgIcon::Critical);
+    ShowMessage(owner, QString::fromStdString(CannotOpenText(file)), MsgIcon::Critical);
 }
 
 // After an import: the archive's name block is written anew (inside the space its parents
