@@ -123,11 +123,11 @@ TEST(ModifyWindow, TheMenuItemCommitsAnOpenEditorFirst) {
     ModifyFixture f;
     f.ClickCell(0);
     f.ClickCell(0);
-    ASSERT_TRUE(f.form->bEditing);
+    ASSERT_TRUE(f.form->oSpaceEditor->bEditing);
     QTest::keyClick(f.form->txtEditBox, Qt::Key_Up);
     QStringList rows;
     f.ShowModal([&] { rows = f.Rows(); });
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_EQ(rows, QStringList{QStringLiteral("a.bin 2048 4096 blue")});
 }
 
