@@ -66,8 +66,7 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast
     lvwModifyList->setUniformRowHeights(true);
     lvwModifyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwModifyList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Original"), QStringLiteral("Modified")});
-    // The two numbers get room for ten digits; the columns fit the list's width together, so
-    // no sideways scroll bar shows.
+    // The two numbers get room for ten digits; the names column is sized to the names listed.
     lvwModifyList->header()->resizeSection(0, Px(1800));
     lvwModifyList->header()->resizeSection(1, Px(1500));
     PlaceTw(lvwModifyList, 120, 480, 4935, 3495);
@@ -118,6 +117,10 @@ void frmAFSModify::OnActivated() {
 
 void frmAFSModify::RefreshList() {
     FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
+    // Names are shown whole; the numbers keep their room for ten digits.
+    lvwModifyList->resizeColumnToContents(0);
+    // With no archive open (a failed open) there is nothing to regenerate.
+    cmdRegenAFS->setEnabled(!g_sAfsPath.empty());
     lblOriginalSize->setText(QString::number(g_lOriginalSize));
     lblModifiedSize->setText(QString::number(g_lModifiedSize));
 }
@@ -132,18 +135,23 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 }
 
 void frmAFSModify::OnRegenerate() {
+    // The opened file is refused before the dialog could ask about replacing it.
     const QString path = ShowSaveDialog(this, QString::fromStdString(g_sAfsPath) + QStringLiteral(".new"),
-                                        QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
+                                        QStringLiteral("AFS File (*.afs)|*.afs|"), QString(),
+                                        [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;
     RegenerateTo(path);
 }
 
-void frmAFSModify::RegenerateTo(const QString& path) {
+bool frmAFSModify::RefuseOpenedArchive(const QString& path) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (IsOpenedArchive(path.toStdString())) {
-        ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
-        return;
-    }
+    if (!IsOpenedArchive(path.toStdString())) return false;
+    ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+    return true;
+}
+
+void frmAFSModify::RegenerateTo(const QString& path) {
+    if (RefuseOpenedArchive(path)) return;
     QProgressDialog progress(QStringLiteral("Regenerating AFS..."), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("prgRegenerate"));
     progress.setWindowTitle(AppTitle());

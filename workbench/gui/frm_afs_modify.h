@@ -48,6 +48,8 @@ private:
     void OnActivated();
     void RefreshList();
     void OnRegenerate();
+    // True, after saying so, when `path` reaches the opened archive.
+    bool RefuseOpenedArchive(const QString& path);
 
     frmAFSVantrel* m_main;
 };

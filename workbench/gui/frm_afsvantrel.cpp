@@ -512,13 +512,14 @@ void frmAFSVantrel::OnExportFile() {
     if (a == nullptr || rows.isEmpty()) return;
     if (rows.size() == 1) {
         const int i = RowIndex(rows.front());
-        const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString());
-        if (path.isEmpty()) return;
-        // Creating the output truncates it first: never the archive the sub-file comes from.
-        if (IsSameFile(path.toStdString(), a->Path())) {
+        // Creating the output truncates it first: never the archive the sub-file comes from,
+        // refused before the dialog could ask about replacing it.
+        const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString(), [this, a](const QString& chosen) {
+            if (!IsSameFile(chosen.toStdString(), a->Path())) return false;
             ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
-            return;
-        }
+            return true;
+        });
+        if (path.isEmpty()) return;
         if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Information);
         return;
     }
