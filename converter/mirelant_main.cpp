@@ -8,7 +8,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirelant"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(mirelant::kAppTitle));
     int result = 0;
     {
         mirelant::Tfrm_conversor frm_conversor;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "converter/gui/blue_glass.h"
@@ -58,6 +59,8 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items,
     list->addItems(items);
     list->setGeometry(place);
     SetSkinStyle(list, "MacOS");
+    // Items drawn as the skin's list items, so that the highlighted one is readable.
+    list->setItemDelegate(new QStyledItemDelegate(list));
     return list;
 }
 
@@ -104,6 +107,9 @@ Tfrm_conversor::Tfrm_conversor(QWidget* parent) : QWidget(parent, Qt::Window | Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(skin);
     BuildControls();
+    // Placed before it is first shown: a window moved once it is on screen is not always where
+    // the program believes it is, and the lists would open away from their boxes.
+    CentreOnScreen(this);
 }
 
 void Tfrm_conversor::BuildControls() {
@@ -191,7 +197,6 @@ void Tfrm_conversor::showEvent(QShowEvent* event) {
     m_shownOnce = true;
     const QSignalBlocker quiet(cbo_formato_wav);
     cbo_formato_wav->setCurrentIndex(kDirectToWav);
-    CentreOnScreen(this);
 }
 
 void Tfrm_conversor::RunDialog(FileDialog& dialog, QLineEdit* edit) {

@@ -3,6 +3,7 @@
 // workers, the About window, and a look at the finished window.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -452,6 +454,59 @@ TEST(ConverterWindow, LooksFinished) {
         EXPECT_GT(title.blue(), title.red() + 40);
         const QColor background = image.pixelColor(image.width() - 6, image.height() - 6);
         EXPECT_GT(background.blue(), background.red());
+    }
+}
+
+namespace {
+
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between a row's background (taken after its text, at the right end)
+// and the pixels of its text.
+double RowContrast(const QImage& image, const QRect& row) {
+    const QColor background = image.pixelColor(row.right() - 2, row.center().y());
+    double best = 1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x < row.left() + row.width() / 2; ++x)
+            best = std::max(best, Contrast(image.pixelColor(x, y), background));
+    return best;
+}
+
+}  // namespace
+
+TEST(ConverterWindow, OpenListsAreReadableInEveryRow) {
+    ScriptedServices ui;
+    Tfrm_conversor w;
+    w.show();
+    w.chk_taxa->click();
+    w.chk_formato->click();
+    for (QComboBox* list : {w.cbo_formato_wav, w.cbo_taxa, w.cbo_formato}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        ASSERT_TRUE(view->isVisible());
+        // The highlighted row and a plain one.
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QApplication::processEvents();
+        const QImage image = view->viewport()->grab().toImage();
+        for (int row : {0, 1}) {
+            const QRect rect = view->visualRect(view->model()->index(row, 0));
+            EXPECT_GE(RowContrast(image, rect), 4.5) << "row " << row;
+        }
+        // Highlighted and plain rows differ, so the highlight shows.
+        EXPECT_NE(image.pixelColor(view->visualRect(view->model()->index(0, 0)).right() - 2,
+                                   view->visualRect(view->model()->index(0, 0)).center().y()),
+                  image.pixelColor(view->visualRect(view->model()->index(1, 0)).right() - 2,
+                                   view->visualRect(view->model()->index(1, 0)).center().y()));
+        list->hidePopup();
     }
 }
 
