@@ -217,7 +217,7 @@ void Tfrm_conversor::OnFormatChanged(int index) {
 void Tfrm_conversor::OnConvertAdx() {
     if (edt_origem->text().isEmpty() || edt_destino->text().isEmpty()) return;
     if (cbo_formato_wav->currentIndex() == kDirectToMp3)
-        Services().Start(Adx2Mp3Command(OpenDialog1.fileName, SaveDialog1.fileName));
+        Services().Start(this, Adx2Mp3Command(OpenDialog1.fileName, SaveDialog1.fileName));
     else
         Conversion::Start(edt_origem->text(), edt_destino->text(), this, &Tfrm_conversor::ShowStreamLabels,
                           &Tfrm_conversor::ShowConversionMessage);
@@ -239,7 +239,7 @@ void Tfrm_conversor::OnConvertWav() {
     }
     const QStringList options = AdxEncdOptions(chk_looping->isChecked(), chk_taxa->isChecked() ? cbo_taxa->currentIndex() : -1,
                                                chk_formato->isChecked() ? cbo_formato->currentIndex() : -1);
-    Services().Start(AdxEncdCommand(OpenDialog2.fileName, SaveDialog2.fileName, options));
+    Services().Start(this, AdxEncdCommand(OpenDialog2.fileName, SaveDialog2.fileName, options));
 }
 
 void Tfrm_conversor::OnAbout() {

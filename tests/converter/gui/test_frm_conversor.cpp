@@ -62,7 +62,7 @@ public:
     void Message(QWidget*, const QString& text, const QString& title, MessageIcon icon) override {
         messages.push_back({text, title, icon, QThread::currentThread() == qApp->thread()});
     }
-    void Start(const ExternalCommand& command) override { started.push_back(command); }
+    void Start(QWidget*, const ExternalCommand& command) override { started.push_back(command); }
     void OpenUrl(const QUrl& url) override { opened.push_back(url); }
 };
 
@@ -508,6 +508,59 @@ TEST(ConverterWindow, OpenListsAreReadableInEveryRow) {
                                    view->visualRect(view->model()->index(1, 0)).center().y()));
         list->hidePopup();
     }
+}
+
+TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
+    ScriptedServices ui;  // records the messages; the companions are started for real
+    QtConverterServices real;
+    QWidget window;
+    TempDir dir;
+    WriteFile(dir.Path("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
+    eightBit[34] = 8;
+    WriteFile(dir.Path("8bit.wav"), eightBit);
+    auto path = [&](const char* name) { return QString::fromStdString(dir.Path(name)); };
+
+    // An 8-bit WAV: the encoder's own reason, with the error icon and the application title.
+    real.Start(&window, AdxEncdCommand(path("8bit.wav"), path("a.adx"), {}));
+    ASSERT_TRUE(WaitFor([&] { return !ui.messages.empty(); }));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("adxencd: "))) << ui.messages[0].text.toStdString();
+    EXPECT_FALSE(ui.messages[0].text.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(ui.messages[0].title, QString::fromLatin1(kAppTitle));
+    EXPECT_TRUE(ui.messages[0].onUiThread);
+    EXPECT_FALSE(Exists(dir.Path("a.adx")));
+
+    // A good one: the file, and no message.
+    real.Start(&window, AdxEncdCommand(path("good.wav"), path("b.adx"), {}));
+    WaitForCompanions();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(Exists(dir.Path("b.adx")));
+
+    // A program that cannot be started.
+    real.Start(&window, ExternalCommand{QStringLiteral("mirelant-no-such-companion"), {}, QString()});
+    ASSERT_TRUE(WaitFor([&] { return ui.messages.size() == 2; }));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("Não foi possível iniciar mirelant-no-such-companion."));
+
+    // A failure after the window has closed shows nothing.
+    {
+        QWidget gone;
+        real.Start(&gone, AdxEncdCommand(path("8bit.wav"), path("c.adx"), {}));
+    }
+    WaitForCompanions();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST(Companions, TheFailureMessage) {
+    const QString p = QStringLiteral("adx2mp3");
+    EXPECT_EQ(CompanionFailure(p, true, false, 0, "adx2mp3: warning: short\n"), QString());
+    EXPECT_EQ(CompanionFailure(p, true, false, 1, "  adx2mp3: cannot read 'x.adx'\n"), QStringLiteral("adx2mp3: cannot read 'x.adx'"));
+    EXPECT_EQ(CompanionFailure(p, true, false, 3, ""), QStringLiteral("adx2mp3 terminou com o código de erro 3."));
+    EXPECT_EQ(CompanionFailure(p, true, true, 0, ""), QStringLiteral("adx2mp3 foi interrompido."));
+    EXPECT_EQ(CompanionFailure(p, false, false, 0, ""), QStringLiteral("Não foi possível iniciar adx2mp3."));
 }
 
 TEST(ProgramLookup, OwnFolderThenCurrentFolderThenSearchPath) {
