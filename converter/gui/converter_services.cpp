@@ -131,8 +131,11 @@ void QtConverterServices::Start(QWidget* owner, const ExternalCommand& command) 
 }
 
 void WaitForCompanions() {
-    for (const QPointer<QProcess>& process : RunningCompanions())
-        if (process && process->state() != QProcess::NotRunning) process->waitForFinished(-1);
+    for (const QPointer<QProcess>& process : RunningCompanions()) {
+        if (!process) continue;
+        if (process->state() != QProcess::NotRunning) process->waitForFinished(-1);
+        delete process.data();  // its pending deletion goes with it
+    }
     RunningCompanions().clear();
 }
 
