@@ -66,9 +66,10 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast
     lvwModifyList->setUniformRowHeights(true);
     lvwModifyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwModifyList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Original"), QStringLiteral("Modified")});
-    // The two numbers get room for ten digits; the names column is sized to the names listed.
-    lvwModifyList->header()->resizeSection(0, Px(1800));
-    lvwModifyList->header()->resizeSection(1, Px(1500));
+    // The numbers get room for ten digits, the last column the rest; the names column is sized
+    // to the names listed (RefreshList).
+    lvwModifyList->header()->resizeSection(
+        1, lvwModifyList->fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + Px(180));
     PlaceTw(lvwModifyList, 120, 480, 4935, 3495);
 
     auto label = [this](const char* name, const QString& text, Qt::Alignment align) {
