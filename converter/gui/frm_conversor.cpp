@@ -193,8 +193,8 @@ void Tfrm_conversor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The start state, set without counting as the user's choice. Only at the first showing:
     // coming back from the About window keeps the format the destination was chosen for.
-    if (m_shownOnce) return;
-    m_shownOnce = true;
+    if (bShownOnce) return;
+    bShownOnce = true;
     const QSignalBlocker quiet(cbo_formato_wav);
     cbo_formato_wav->setCurrentIndex(kDirectToWav);
 }

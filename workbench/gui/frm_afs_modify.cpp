@@ -29,7 +29,7 @@ void PlaceRightAnchored(QWidget* w, int right, int top, int width, int height) {
 
 }  // namespace
 
-void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
+void FillModifyList(QTreeWidget* list, bool bModifiedOnly) {
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem*> rows;
@@ -38,7 +38,7 @@ void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
         const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
-            if (modifiedOnly && now == cur) continue;
+            if (bModifiedOnly && now == cur) continue;
             auto* row = new QTreeWidgetItem(
                 QStringList{QString::fromStdString(a.GetFileName(i)), QString::number(cur), QString::number(now)});
             if (now != cur) row->setForeground(2, blue);
@@ -49,7 +49,7 @@ void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
     list->setUpdatesEnabled(true);
 }
 
-frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast<frmAFSVantrel*>(owner)) {
+frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), oMain(qobject_cast<frmAFSVantrel*>(owner)) {
     setObjectName(QStringLiteral("frmAFSModify"));
     setWindowTitle(QStringLiteral("Modify Reserved Space"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -112,8 +112,8 @@ void frmAFSModify::showEvent(QShowEvent* e) {
 }
 
 void frmAFSModify::OnActivated() {
-    if (m_main == nullptr || m_main->bUpdateList) RefreshList();
-    if (m_main) m_main->bUpdateList = false;
+    if (oMain == nullptr || oMain->bUpdateList) RefreshList();
+    if (oMain) oMain->bUpdateList = false;
 }
 
 void frmAFSModify::RefreshList() {
@@ -144,22 +144,22 @@ void frmAFSModify::OnRegenerate() {
     RegenerateTo(path);
 }
 
-bool frmAFSModify::RefuseOpenedArchive(const QString& path) {
+bool frmAFSModify::RefuseOpenedArchive(const QString& sPath) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (!IsOpenedArchive(path.toStdString())) return false;
+    if (!IsOpenedArchive(sPath.toStdString())) return false;
     ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
     return true;
 }
 
-void frmAFSModify::RegenerateTo(const QString& path) {
-    if (RefuseOpenedArchive(path)) return;
+void frmAFSModify::RegenerateTo(const QString& sPath) {
+    if (RefuseOpenedArchive(sPath)) return;
     QProgressDialog progress(QStringLiteral("Regenerating AFS..."), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("prgRegenerate"));
     progress.setWindowTitle(AppTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const RegenOutcome outcome = RegenerateArchive(path.toStdString(), [&](std::int64_t done, std::int64_t total) {
+    const RegenOutcome outcome = RegenerateArchive(sPath.toStdString(), [&](std::int64_t done, std::int64_t total) {
         progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
         QApplication::processEvents();
         return !progress.wasCanceled();

@@ -29,8 +29,8 @@ public:
     std::int64_t EditValue() const { return lEditValue; }
 
     // Opens over the "Space" cell of list row `nRow` (0-based), whose sub-file belongs to
-    // archive `nArchive` of the archive list, and takes the keyboard.
-    void Open(int nRow, int nArchive);
+    // archive `nArchiveIndex` of the archive list, and takes the keyboard.
+    void Open(int nRow, int nArchiveIndex);
     // Closes the editor; with `bCommit` the value shown is applied, as Enter does.
     void Close(bool bCommit);
     // The key as the box handles it; false for keys it leaves alone.

@@ -554,6 +554,13 @@ TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
     EXPECT_EQ(ui.messages.size(), 2u);
 }
 
+TEST(ConverterWindow, FilterLabelsAreShownAsGiven) {
+    EXPECT_EQ(ToQtNameFilters(QStringLiteral("Arquivo no formato PCM (*.wav)|*.wav|Arquivo no formato MP3 (*.mp3)|*.mp3")),
+              (QStringList{QStringLiteral("Arquivo no formato PCM (*.wav) (*.wav)"),
+                           QStringLiteral("Arquivo no formato MP3 (*.mp3) (*.mp3)")}));
+    EXPECT_EQ(ToQtNameFilters(QStringLiteral("Sons|*.wav;*.adx|")), QStringList{QStringLiteral("Sons (*.wav *.adx)")});
+}
+
 TEST(Companions, TheFailureMessage) {
     const QString p = QStringLiteral("adx2mp3");
     EXPECT_EQ(CompanionFailure(p, true, false, 0, "adx2mp3: warning: short\n"), QString());
