@@ -107,9 +107,6 @@ Tfrm_conversor::Tfrm_conversor(QWidget* parent) : QWidget(parent, Qt::Window | Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(skin);
     BuildControls();
-    // Placed before it is first shown: a window moved once it is on screen is not always where
-    // the program believes it is, and the lists would open away from their boxes.
-    CentreOnScreen(this);
 }
 
 void Tfrm_conversor::BuildControls() {
@@ -197,6 +194,7 @@ void Tfrm_conversor::showEvent(QShowEvent* event) {
     bShownOnce = true;
     const QSignalBlocker quiet(cbo_formato_wav);
     cbo_formato_wav->setCurrentIndex(kDirectToWav);
+    CentreOnScreen(this);
 }
 
 void Tfrm_conversor::RunDialog(FileDialog& dialog, QLineEdit* edit) {

@@ -55,8 +55,6 @@ Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(skin);
-    // Placed before it is shown, as the converter's window is.
-    CentreOnScreen(this);
     QWidget* body = skin->Body();
 
     pnlInformacoes = MakePanel(body, "pnlInformacoes", QStringLiteral("Informações..."), CaptionedPanel::Main,
@@ -82,6 +80,11 @@ Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
                            {8, 196, 169, 56});
     lnkLeiame = MakeLink(pnlBetaTesters, "lnkLeiame", QStringLiteral("Leia-me do conversor"), ReadMeUrl(),
                          {8, 258, 169, 18});
+}
+
+void Tfrm_sobre::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
 }
 
 }  // namespace mirelant

@@ -24,6 +24,9 @@ public:
     // The targets of the two links.
     static QUrl FolderUrl();
     static QUrl ReadMeUrl();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace mirelant
