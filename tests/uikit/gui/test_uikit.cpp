@@ -41,12 +41,17 @@ namespace {
 // Runs `step` on each modal window that comes up while `run` is running, until `step` returns
 // false.
 void WhileModal(const std::function<void()>& run, const std::function<bool(QWidget*)>& step) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
+    QTimer poll;
+    poll.setInterval(20);
+    bool busy = false;  // a step that waits runs the event loop: the timer must not re-enter it
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || step(modal)) QTimer::singleShot(20, *poll);
-    };
-    QTimer::singleShot(20, *poll);
+        if (busy || modal == nullptr) return;
+        busy = true;
+        if (!step(modal)) poll.stop();
+        busy = false;
+    });
+    poll.start();
     run();
 }
 
