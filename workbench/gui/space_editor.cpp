@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -67,6 +68,8 @@ void SpaceEditor::Open(int nRow, int nArchiveIndex) {
     vsEditBox->setGeometry(boxWidth, 0, arrows, arrows);
     setGeometry(oList->header()->sectionViewportPosition(kSpaceColumn), row.top(), boxWidth + arrows,
                 std::max(row.height(), arrows));
+    // Only the box and the arrows take clicks; the row below stays clickable beside the arrows.
+    setMask(QRegion(txtEditBox->geometry()) + QRegion(vsEditBox->geometry()));
 
     lEditStart = lEditValue = item->text(kSpaceColumn).toLongLong();
     ShowValue();
