@@ -5,11 +5,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTime>
 #include <QTreeWidget>
@@ -21,7 +19,6 @@
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
-#include "workbench/reserved_space.h"
 #include "workbench/safe_names.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
