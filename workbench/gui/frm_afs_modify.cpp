@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/system_texts.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
 #include "uikit/twips.h"
@@ -138,7 +139,7 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 void frmAFSModify::OnRegenerate() {
     // The opened file is refused before the dialog could ask about replacing it.
     const QString path = ShowSaveDialog(this, QString::fromStdString(g_sAfsPath) + QStringLiteral(".new"),
-                                        QStringLiteral("AFS File (*.afs)|*.afs|"), QString(),
+                                        QString::fromLatin1(kAfsFileFilter), QString(),
                                         [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;
     RegenerateTo(path);
@@ -147,7 +148,7 @@ void frmAFSModify::OnRegenerate() {
 bool frmAFSModify::RefuseOpenedArchive(const QString& sPath) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
     if (!IsOpenedArchive(sPath.toStdString())) return false;
-    ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+    ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
     return true;
 }
 
@@ -170,12 +171,12 @@ void frmAFSModify::RegenerateTo(const QString& sPath) {
         return;
     }
     if (outcome.result == RegenResult::CannotReadSource)
-        ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     if (!outcome.detail.empty()) ShowMessage(this, QString::fromStdString(outcome.detail), MsgIcon::Critical);
     if (outcome.Ok())
-        ShowMessage(this, QStringLiteral("AFS regenerated succesfully!"), MsgIcon::Information);
+        ShowMessage(this, QString::fromLatin1(kAfsRegenerated), MsgIcon::Information);
     else
-        ShowMessage(this, QStringLiteral("Failed to regenerate AFS!"), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kFailedToRegenerate), MsgIcon::Critical);
     ShowMessage(this, QStringLiteral("Please reopen AFS file!"), MsgIcon::Information);
 }
 

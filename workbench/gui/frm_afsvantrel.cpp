@@ -19,7 +19,8 @@
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
+#include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
 
@@ -304,7 +305,7 @@ bool frmAFSVantrel::OnSplitterMouse(QMouseEvent* mouse) {
 }
 
 void frmAFSVantrel::OnFileOpen() {
-    const QString path = ShowOpenDialog(this, QString(), QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
+    const QString path = ShowOpenDialog(this, QString(), QString::fromLatin1(kAfsFileFilter), QString());
     if (path.isEmpty()) return;
     OpenArchiveFile(path);
 }
@@ -329,7 +330,7 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         lvwFile->clear();
         g_sAfsPath.clear();
         g_lOriginalSize = g_lModifiedSize = 0;
-        ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
         FillList(0, false);
@@ -487,7 +488,7 @@ void ShowNotEnoughRoom(QWidget* owner) {
 }
 
 void ShowCannotOpen(QWidget* owner, const std::string& file) {
-    ShowMessage(owner, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'), MsgIcon::Critical);
+    ShowMessage(owner, QString::fromStdString(CannotOpenText(file)), MsgIcon::Critical);
 }
 
 // After an import: the archive's name block is written anew (inside the space its parents
@@ -496,10 +497,8 @@ void ReportImport(QWidget* owner, std::int32_t k, const QString& success) {
     if (RebuildNameBlockInNest(k))
         ShowMessage(owner, success, MsgIcon::Information);
     else
-        ShowMessage(owner, QStringLiteral("File Import Failure."), MsgIcon::Critical);
+        ShowMessage(owner, QString::fromLatin1(kFileImportFailure), MsgIcon::Critical);
 }
-
-const QString kChoosePath = QStringLiteral("Choose Path:");
 
 }  // namespace
 
@@ -513,14 +512,14 @@ void frmAFSVantrel::OnExportFile() {
         // refused before the dialog could ask about replacing it.
         const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString(), [this, a](const QString& chosen) {
             if (!IsSameFile(chosen.toStdString(), a->Path())) return false;
-            ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+            ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
             return true;
         });
         if (path.isEmpty()) return;
-        if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Information);
+        if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Information);
         return;
     }
-    const QString folder = BrowseForFolder(this, kChoosePath);
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     CreateFolder(folder.toStdString());
     const std::int32_t written = ExportSubFiles(*a, RowIndexes(rows), WithSlash(folder.toStdString()));
@@ -531,7 +530,7 @@ void frmAFSVantrel::OnExportFolder() {
     clsAfsFile* a = CommandArchive();
     const QTreeWidgetItem* node = tvwFolder->currentItem();
     if (a == nullptr || node == nullptr) return;
-    const QString folder = BrowseForFolder(this, kChoosePath);
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     // The folder is named after the node: "AFS File" for the root, else the nested archive's
     // name made safe, so that it stays inside the chosen folder.
@@ -555,17 +554,17 @@ void frmAFSVantrel::OnImportFile() {
             ClearFileAttributes(g_sAfsPath);
             if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
-                ReportImport(this, SelectedArchive(), QStringLiteral("File Imported!"));
+                ReportImport(this, SelectedArchive(), QString::fromLatin1(kFileImported));
             }
         }
     } else {
-        const QString folder = BrowseForFolder(this, kChoosePath);
+        const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
         if (!folder.isEmpty()) {
             ClearFileAttributes(g_sAfsPath);
             const std::int32_t imported =
                 ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
                                [this](const std::string& file) { ShowCannotOpen(this, file); });
-            ReportImport(this, SelectedArchive(), QString::number(imported) + QStringLiteral(" Files Imported!"));
+            ReportImport(this, SelectedArchive(), QString::fromStdString(FilesImportedText(imported)));
         }
     }
     RefreshViewerAfterImport();
@@ -574,13 +573,13 @@ void frmAFSVantrel::OnImportFile() {
 void frmAFSVantrel::OnImportFolder() {
     clsAfsFile* a = CommandArchive();
     if (a == nullptr) return;
-    const QString folder = BrowseForFolder(this, kChoosePath);
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported =
         ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
                        [this](const std::string& file) { ShowCannotOpen(this, file); });
-    ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
+    ShowMessage(this, QString::fromStdString(FilesImportedText(imported)), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
 }

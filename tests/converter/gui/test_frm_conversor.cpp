@@ -354,13 +354,13 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
         frames.push_back(Frame(200, {3, -2, 1}));
         frames.push_back(Frame(100, {-1, 4}));
     }
-    WriteFile(dir.Path("a.adx"), AdxStream(2, 22050, 400 * 32, frames));
-    WriteFile(dir.Path("b.adx"), AdxStream(1, 11025, 100, {Frame(5), Frame(5), Frame(5), Frame(5)}));
-    WriteFile(dir.Path("bad.adx"), Bytes(64, 0x80));
+    WriteFile(dir.File("a.adx"), AdxStream(2, 22050, 400 * 32, frames));
+    WriteFile(dir.File("b.adx"), AdxStream(1, 11025, 100, {Frame(5), Frame(5), Frame(5), Frame(5)}));
+    WriteFile(dir.File("bad.adx"), Bytes(64, 0x80));
 
     // One conversion: labels, the message, the file, and the destination emptied at once.
-    ChoosePaths(ui, w.btn_origem_adx, QString::fromStdString(dir.Path("a.adx")), w.btn_destino_wav,
-                QString::fromStdString(dir.Path("a.wav")));
+    ChoosePaths(ui, w.btn_origem_adx, QString::fromStdString(dir.File("a.adx")), w.btn_destino_wav,
+                QString::fromStdString(dir.File("a.wav")));
     w.btn_converter_wav->click();
     EXPECT_TRUE(w.edt_destino->text().isEmpty());
     ASSERT_TRUE(WaitFor([&] { return ui.messages.size() == 1; }));
@@ -371,7 +371,7 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
     EXPECT_EQ(w.lbl_canal->text(), QStringLiteral("2 (Estéreo)"));
     EXPECT_EQ(w.lbl_freq->text(), QStringLiteral("22050 Hz"));
     EXPECT_EQ(w.lbl_byte->text(), QStringLiteral("88200 bytes"));
-    EXPECT_EQ(ReadWav(ReadFile(dir.Path("a.wav"))).samples.size(), 400u * 32 * 2);
+    EXPECT_EQ(ReadWav(ReadFile(dir.File("a.wav"))).samples.size(), 400u * 32 * 2);
     w.btn_converter_wav->click();  // no destination any more
     EXPECT_TRUE(WaitFor([] { return Conversion::Running() == 0; }));
     EXPECT_EQ(ui.messages.size(), 1u);
@@ -379,7 +379,7 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
     // Several at once, one of them failing.
     ui.messages.clear();
     for (const char* name : {"a", "b", "bad"}) {
-        const std::string base = dir.Path(name);
+        const std::string base = dir.File(name);
         ChoosePaths(ui, w.btn_origem_adx, QString::fromStdString(base + ".adx"), w.btn_destino_wav,
                     QString::fromStdString(base + "-2.wav"));
         w.btn_converter_wav->click();
@@ -390,9 +390,9 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
     texts.sort();
     EXPECT_EQ(texts, QStringList({QString::fromUtf8(kMsgConverted), QString::fromUtf8(kMsgConverted),
                                   QString::fromUtf8(kMsgNotAdx)}));
-    EXPECT_TRUE(Exists(dir.Path("a-2.wav")));
-    EXPECT_TRUE(Exists(dir.Path("b-2.wav")));
-    EXPECT_FALSE(Exists(dir.Path("bad-2.wav")));
+    EXPECT_TRUE(Exists(dir.File("a-2.wav")));
+    EXPECT_TRUE(Exists(dir.File("b-2.wav")));
+    EXPECT_FALSE(Exists(dir.File("bad-2.wav")));
     EXPECT_TRUE(ui.started.empty());
 }
 
@@ -515,11 +515,11 @@ TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
     QtConverterServices real;
     QWidget window;
     TempDir dir;
-    WriteFile(dir.Path("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    WriteFile(dir.File("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
     Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
     eightBit[34] = 8;
-    WriteFile(dir.Path("8bit.wav"), eightBit);
-    auto path = [&](const char* name) { return QString::fromStdString(dir.Path(name)); };
+    WriteFile(dir.File("8bit.wav"), eightBit);
+    auto path = [&](const char* name) { return QString::fromStdString(dir.File(name)); };
 
     // An 8-bit WAV: the encoder's own reason, with the error icon and the application title.
     real.Start(&window, AdxEncdCommand(path("8bit.wav"), path("a.adx"), {}));
@@ -530,14 +530,14 @@ TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
     EXPECT_EQ(ui.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(ui.messages[0].title, QString::fromLatin1(kAppTitle));
     EXPECT_TRUE(ui.messages[0].onUiThread);
-    EXPECT_FALSE(Exists(dir.Path("a.adx")));
+    EXPECT_FALSE(Exists(dir.File("a.adx")));
 
     // A good one: the file, and no message.
     real.Start(&window, AdxEncdCommand(path("good.wav"), path("b.adx"), {}));
     WaitForCompanions();
     QApplication::processEvents();
     EXPECT_EQ(ui.messages.size(), 1u);
-    EXPECT_TRUE(Exists(dir.Path("b.adx")));
+    EXPECT_TRUE(Exists(dir.File("b.adx")));
 
     // A program that cannot be started.
     real.Start(&window, ExternalCommand{QStringLiteral("mirelant-no-such-companion"), {}, QString()});
@@ -573,15 +573,15 @@ TEST(Companions, TheFailureMessage) {
 TEST(ProgramLookup, OwnFolderThenCurrentFolderThenSearchPath) {
     TempDir dir;
     const std::string program = "mirelant-lookup-probe";
-    WriteFile(dir.Path(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-    ::chmod(dir.Path(program).c_str(), 0755);
+    WriteFile(dir.File(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    ::chmod(dir.File(program).c_str(), 0755);
     const QString oldCurrent = QDir::currentPath();
     EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
-    QDir::setCurrent(QString::fromStdString(dir.Root()));
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.Path(program)));
+    QDir::setCurrent(QString::fromStdString(dir.Path()));
+    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
     QDir::setCurrent(oldCurrent);
     const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(dir.Root()) + ":" + oldPath);
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.Path(program)));
+    qputenv("PATH", QByteArray::fromStdString(dir.Path()) + ":" + oldPath);
+    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
     qputenv("PATH", oldPath);
 }
