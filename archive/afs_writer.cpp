@@ -5,10 +5,8 @@
 // as the larger of n and s − 2047, with zero bytes from n up to s. Archives written here
 // therefore may record sizes larger than the data put in.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "platform/file_helpers.h"
@@ -29,9 +27,6 @@ std::uint32_t StoredSize(std::int64_t n, std::int64_t space) {
 // Largest zero gap written in one call, and largest gap after a sub-file's data that is read
 // to see whether it already holds zeros (so that the slot can be copied with its neighbours).
 constexpr std::int64_t kZeroPiece = 1 << 20;
-// The buffer of a copy that does not go through the kernel: large enough that the system calls
-// cost nothing beside the copying, small enough to stay out of the way.
-constexpr std::int64_t kBufferedPiece = 1 << 20;
 constexpr std::int64_t kCheckedTail = 64 * 1024;
 
 // Writes `count` zero bytes at the current position, one write for each gap up to kZeroPiece,
@@ -48,46 +43,6 @@ bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const clsAfsFile::Writ
 }
 
 }  // namespace
-
-std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
-                          const std::function<bool(std::int64_t)>& onWritten) {
-    // Pieces of 8 MiB keep the progress smooth and a cancel quick.
-    constexpr std::int64_t kKernelPiece = 8 << 20;
-    // An in-kernel copy hands over whole pages only when the source and the destination lie
-    // at the same place within a page; otherwise it splits every page in two and costs more
-    // than going through one large buffer (sub-files start at multiples of 2048, an exported
-    // file at 0).
-    static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
-    const std::int64_t toAt = to.Position();
-    std::int64_t copied = 0;
-    bool inKernel = toAt >= 0 && (fromOffset - toAt) % page == 0;
-    std::vector<char> buffer;
-    while (copied < count) {
-        std::int64_t got = -1;
-        if (inKernel) {
-            off_t in = static_cast<off_t>(fromOffset + copied);
-            const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
-                                                static_cast<std::size_t>(std::min(count - copied, kKernelPiece)), 0);
-            if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                         errno == EBADF || errno == EPERM)) {
-                inKernel = false;  // not between these files: through the buffer instead
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
-            got = n;
-        } else {
-            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kBufferedPiece)));
-            if (copied == 0 && !from.Seek(fromOffset)) break;
-            got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
-            if (got > 0 && to.Write(buffer.data(), got) != got) return -1;
-        }
-        if (got <= 0) break;  // the source ends early
-        copied += got;
-        if (onWritten && !onWritten(got)) return -1;
-    }
-    return copied;
-}
 
 std::int64_t clsAfsFile::RebuiltHeaderLength(std::int32_t nCount) {
     return RoundUp2048(16 + 8 * static_cast<std::int64_t>(std::max(nCount, 0)));
@@ -173,7 +128,7 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
     }
     // The block held is clipped to the file, so it never reaches past the file's end.
     const std::int64_t bytes = std::min<std::int64_t>(kAfsNameEntrySize * m_nCount, static_cast<std::int64_t>(m_nameBlock.size()));
-    const std::int64_t at = base + static_cast<std::int64_t>(m_nameBlockOffset);
+    const std::int64_t at = base + static_cast<std::int64_t>(m_lNameBlockOffset);
     if (bytes <= 0) return true;
     if (!fits(at, bytes)) return false;
     return file.WriteAt(at, m_nameBlock.data(), bytes);
@@ -218,7 +173,7 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     if (nameOffset > std::numeric_limits<std::uint32_t>::max() || lFileOffset < 0) return false;
 
     Bytes header(static_cast<std::size_t>(headerLength), 0);
-    std::memcpy(header.data(), "AFS", 4);
+    std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
     WriteUInt32LE(header, 4, static_cast<std::uint32_t>(count));
     std::int64_t running = headerLength;
     for (std::int32_t i = 0; i < count; ++i) {
