@@ -13,22 +13,18 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/paired.sh"
-build=${1:-build}
-runs=${2:-7}
-bin="$build/bin"
-need_programs "$bin" afsvantrel bench_adx_decode bench_ces_codec
 ensure_ffmpeg
-work_folder "${3:-}"
+bench_setup 7 afsvantrel bench_adx_decode bench_ces_codec -- "$@"
 
-"$bin/bench_adx_decode" --write-stream "$WORK/ten.adx"
-"$bin/bench_adx_decode" --write-stream "$WORK/one.adx" 60
-"$bin/bench_ces_codec" --write-ces "$WORK/ten.ces" 600
-"$bin/bench_ces_codec" --write-ces "$WORK/one.ces" 60
+"$BIN/bench_adx_decode" --write-stream "$WORK/ten.adx"
+"$BIN/bench_adx_decode" --write-stream "$WORK/one.adx" 60
+"$BIN/bench_ces_codec" --write-ces "$WORK/ten.ces" 600
+"$BIN/bench_ces_codec" --write-ces "$WORK/one.ces" 60
 cat "$WORK"/*.adx "$WORK"/*.ces > /dev/null
 
 # Every run writes a new output file, as a user's conversion does.
 fresh() { rm -f "$WORK/ours.wav" "$WORK/ffmpeg.wav"; sync; }
-paired "$runs" fresh -- "$bin/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/ours.wav" \
+paired "$RUNS" fresh -- "$BIN/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/ours.wav" \
     -- ffmpeg -nostdin -v error -y -i "$WORK/ten.adx" -f wav "$WORK/ffmpeg.wav"
 status=0
 echo "adx2wav, ten minutes: median ${OURS_MS} ms; ffmpeg: median ${PEER_MS} ms"
@@ -36,16 +32,16 @@ echo "ratios of the pairs: $ALL_RATIOS"
 verdict "adx2wav / ffmpeg" "$RATIO" 0.5 || status=1
 
 # The samples of both, without their headers (ffmpeg's WAV may carry extra chunks).
-"$bin/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/ours.wav"
+"$BIN/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/ours.wav"
 ffmpeg -nostdin -v error -y -i "$WORK/ten.adx" -f s16le "$WORK/ffmpeg.pcm"
 tail -c +45 "$WORK/ours.wav" > "$WORK/ours.pcm"
 if cmp -s "$WORK/ours.pcm" "$WORK/ffmpeg.pcm"; then echo "identical samples"; else echo "samples differ"; fi
 rm -f "$WORK"/*.pcm "$WORK"/*.wav
 
-adx_one=$(peak_kib "$bin/afsvantrel" adx2wav "$WORK/one.adx" "$WORK/out.wav")
-adx_ten=$(peak_kib "$bin/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/out.wav")
-ces_one=$(peak_kib "$bin/afsvantrel" ces2wav "$WORK/one.ces" "$WORK/out.wav")
-ces_ten=$(peak_kib "$bin/afsvantrel" ces2wav "$WORK/ten.ces" "$WORK/out.wav")
+adx_one=$(peak_kib "$BIN/afsvantrel" adx2wav "$WORK/one.adx" "$WORK/out.wav")
+adx_ten=$(peak_kib "$BIN/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/out.wav")
+ces_one=$(peak_kib "$BIN/afsvantrel" ces2wav "$WORK/one.ces" "$WORK/out.wav")
+ces_ten=$(peak_kib "$BIN/afsvantrel" ces2wav "$WORK/ten.ces" "$WORK/out.wav")
 ff_ten=$(peak_kib ffmpeg -nostdin -v error -y -i "$WORK/ten.adx" -f wav "$WORK/out.wav")
 echo "peak memory (KiB), one minute / ten minutes: adx2wav $adx_one / $adx_ten, ces2wav $ces_one / $ces_ten; ffmpeg (ten) $ff_ten"
 for pair in "adx2wav $adx_one $adx_ten" "ces2wav $ces_one $ces_ten"; do

@@ -10,28 +10,24 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/paired.sh"
-build=${1:-build}
-runs=${2:-5}
-bin="$build/bin"
-need_programs "$bin" adxencd bench_converter_codec
 ensure_ffmpeg
-work_folder "${3:-}"
+bench_setup 5 adxencd bench_converter_codec -- "$@"
 
-"$bin/bench_converter_codec" --write-wav "$WORK/ten.wav"
+"$BIN/bench_converter_codec" --write-wav "$WORK/ten.wav"
 cat "$WORK/ten.wav" > /dev/null
 
 fresh() { rm -f "$WORK/ours.adx" "$WORK/ffmpeg.adx"; }
-paired "$runs" fresh -- "$bin/adxencd" "$WORK/ten.wav" "$WORK/ours.adx" \
+paired "$RUNS" fresh -- "$BIN/adxencd" "$WORK/ten.wav" "$WORK/ours.adx" \
     -- ffmpeg -nostdin -v error -y -i "$WORK/ten.wav" -c:a adpcm_adx -f adx "$WORK/ffmpeg.adx"
 status=0
 echo "adxencd, ten minutes: median ${OURS_MS} ms; ffmpeg: median ${PEER_MS} ms"
 echo "ratios of the pairs: $ALL_RATIOS"
 verdict "adxencd / ffmpeg" "$RATIO" 1.0 || status=1
 
-"$bin/adxencd" "$WORK/ten.wav" "$WORK/ours.adx"
+"$BIN/adxencd" "$WORK/ten.wav" "$WORK/ours.adx"
 ffmpeg -nostdin -v error -y -i "$WORK/ten.wav" -c:a adpcm_adx -f adx "$WORK/ffmpeg.adx"
-ours_db=$("$bin/bench_converter_codec" --snr "$WORK/ten.wav" "$WORK/ours.adx")
-theirs_db=$("$bin/bench_converter_codec" --snr "$WORK/ten.wav" "$WORK/ffmpeg.adx")
+ours_db=$("$BIN/bench_converter_codec" --snr "$WORK/ten.wav" "$WORK/ours.adx")
+theirs_db=$("$BIN/bench_converter_codec" --snr "$WORK/ten.wav" "$WORK/ffmpeg.adx")
 echo "SNR against the source: adxencd $ours_db dB, ffmpeg $theirs_db dB"
 if [ "$(echo "$ours_db >= $theirs_db" | bc)" = 1 ]; then echo "SNR at least ffmpeg's: met"; else echo "SNR at least ffmpeg's: NOT met"; status=1; fi
 exit $status

@@ -8,18 +8,14 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/paired.sh"
-build=${1:-build}
-runs=${2:-5}
-bin="$build/bin"
-need_programs "$bin" afsvantrel bench_export_folder
-work_folder "${3:-}"
+bench_setup 5 afsvantrel bench_export_folder -- "$@"
 
-"$bin/bench_export_folder" make "$WORK/flat.afs" 4096 256
-"$bin/afsvantrel" export "$WORK/flat.afs" "$WORK/files" > /dev/null
+"$BIN/bench_export_folder" make "$WORK/flat.afs" 4096 256
+"$BIN/afsvantrel" export "$WORK/flat.afs" "$WORK/files" > /dev/null
 cat "$WORK/flat.afs" "$WORK"/files/* > /dev/null
 
 fresh() { rm -rf "$WORK/exported" "$WORK/copied"; sync; }
-paired "$runs" fresh -- "$bin/afsvantrel" export "$WORK/flat.afs" "$WORK/exported" \
+paired "$RUNS" fresh -- "$BIN/afsvantrel" export "$WORK/flat.afs" "$WORK/exported" \
     -- cp -r "$WORK/files" "$WORK/copied"
 echo "export of 4096 sub-files: median ${OURS_MS} ms; cp -r: median ${PEER_MS} ms"
 echo "ratios of the pairs: $ALL_RATIOS"

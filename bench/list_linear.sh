@@ -7,19 +7,15 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/paired.sh"
-build=${1:-build}
-runs=${2:-7}
-bin="$build/bin"
-need_programs "$bin" afsvantrel bench_open_archive
-work_folder "${3:-}"
+bench_setup 7 afsvantrel bench_open_archive -- "$@"
 
-"$bin/bench_open_archive" make "$WORK/big.afs" 200000
-"$bin/bench_open_archive" make "$WORK/small.afs" 20000
-rows_big=$("$bin/afsvantrel" list "$WORK/big.afs" | wc -l)
-rows_small=$("$bin/afsvantrel" list "$WORK/small.afs" | wc -l)
+"$BIN/bench_open_archive" make "$WORK/big.afs" 200000
+"$BIN/bench_open_archive" make "$WORK/small.afs" 20000
+rows_big=$("$BIN/afsvantrel" list "$WORK/big.afs" | wc -l)
+rows_small=$("$BIN/afsvantrel" list "$WORK/small.afs" | wc -l)
 
 nothing() { :; }
-paired "$runs" nothing -- "$bin/afsvantrel" list "$WORK/big.afs" -- "$bin/afsvantrel" list "$WORK/small.afs"
+paired "$RUNS" nothing -- "$BIN/afsvantrel" list "$WORK/big.afs" -- "$BIN/afsvantrel" list "$WORK/small.afs"
 echo "list of 200 000 sub-files ($rows_big lines): median ${OURS_MS} ms"
 echo "list of  20 000 sub-files ($rows_small lines): median ${PEER_MS} ms"
 echo "ratios of the pairs: $ALL_RATIOS"

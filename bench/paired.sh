@@ -71,6 +71,19 @@ ensure_ffmpeg() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends ffmpeg >/dev/null
 }
 
+# bench_setup DEFAULT_RUNS PROGRAM... -- [BUILD_DIR] [RUNS] [FOLDER]: the arguments every script
+# takes; sets BIN and RUNS, checks that the programs are built and makes the work folder.
+bench_setup() {
+    local default_runs=$1 programs=()
+    shift
+    while [ "$1" != "--" ]; do programs+=("$1"); shift; done
+    shift
+    BIN="${1:-build}/bin"
+    RUNS=${2:-$default_runs}
+    need_programs "$BIN" "${programs[@]}"
+    work_folder "${3:-}"
+}
+
 # work_folder FOLDER: a fresh folder inside FOLDER (default $TMPDIR or /tmp), removed on exit;
 # sets WORK.
 work_folder() {

@@ -10,22 +10,18 @@
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/paired.sh"
-build=${1:-build}
-runs=${2:-5}
 mib=${4:-1024}
-bin="$build/bin"
-need_programs "$bin" afsvantrel bench_regenerate_nest
-work_folder "${3:-}"
+bench_setup 5 afsvantrel bench_regenerate_nest -- "$@"
 
-"$bin/bench_regenerate_nest" make "$WORK/nest.afs" "$mib"
-"$bin/bench_regenerate_nest" make "$WORK/small.afs" $((mib / 16))
+"$BIN/bench_regenerate_nest" make "$WORK/nest.afs" "$mib"
+"$BIN/bench_regenerate_nest" make "$WORK/small.afs" $((mib / 16))
 bytes=$(stat -c %s "$WORK/nest.afs")
 cat "$WORK/nest.afs" > /dev/null
 
 # Every run writes a new file; what the previous one wrote goes first and reaches the disk
 # outside the timing.
 fresh() { rm -f "$WORK/copy.afs" "$WORK/regen.afs"; sync; }
-paired "$runs" fresh -- "$bin/afsvantrel" regenerate "$WORK/nest.afs" "$WORK/regen.afs" \
+paired "$RUNS" fresh -- "$BIN/afsvantrel" regenerate "$WORK/nest.afs" "$WORK/regen.afs" \
     -- cp "$WORK/nest.afs" "$WORK/copy.afs"
 echo "nest: $bytes bytes"
 echo "regenerate: median ${OURS_MS} ms; cp: median ${PEER_MS} ms"
@@ -33,7 +29,7 @@ echo "ratios of the pairs: $ALL_RATIOS"
 status=0
 verdict "regenerate / cp, new file" "$RATIO" 1.1 || status=1
 
-big_kb=$(peak_kib "$bin/afsvantrel" regenerate "$WORK/nest.afs" "$WORK/regen.afs")
-small_kb=$(peak_kib "$bin/afsvantrel" regenerate "$WORK/small.afs" "$WORK/regen-small.afs")
+big_kb=$(peak_kib "$BIN/afsvantrel" regenerate "$WORK/nest.afs" "$WORK/regen.afs")
+small_kb=$(peak_kib "$BIN/afsvantrel" regenerate "$WORK/small.afs" "$WORK/regen-small.afs")
 echo "peak memory: ${big_kb} KiB (a nest of $((mib / 16)) MiB: ${small_kb} KiB)"
 exit $status
