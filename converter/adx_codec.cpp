@@ -38,6 +38,7 @@ constexpr int kTrials = static_cast<int>(std::size(kTrialFactors));
 // Trials run in lanes of a fixed width (unused lanes repeat the last scale), so that the
 // compiler can turn each step into a few vector instructions.
 constexpr int kLanes = 16;
+static_assert(kTrials <= kLanes);
 
 // Quantises one frame with every trial scale at once, each trial from the same history and
 // rebuilt as the decoder will rebuild it, and keeps each trial's squared error, nibbles and
