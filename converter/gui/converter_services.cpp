@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace mirelant {
 
@@ -30,8 +29,13 @@ void SetServices(ConverterServices* services) { g_services = services; }
 
 QString LocateProgram(const QString& name) {
     if (QString own = ExecutableIn(QCoreApplication::applicationDirPath(), name); !own.isEmpty()) return own;
-    if (QString here = ExecutableIn(QDir::currentPath(), name); !here.isEmpty()) return here;
-    return QStandardPaths::findExecutable(name);
+    // Only absolute folders of the search path: an empty or relative entry would mean wherever
+    // the user happens to stand, where anyone may have left a program of that name.
+    for (const QString& folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(folder)) continue;
+        if (QString found = ExecutableIn(folder, name); !found.isEmpty()) return found;
+    }
+    return {};
 }
 
 QStringList ToQtNameFilters(const QString& filter) {
@@ -77,9 +81,10 @@ void QtConverterServices::Message(QWidget* owner, const QString& text, const QSt
 
 void QtConverterServices::Start(const ExternalCommand& command) {
     // A program that is missing or fails to start goes unnoticed, as any started program's own
-    // result does: the converter does not wait for it.
+    // result does: the converter does not wait for it. It is started only by the path it was
+    // found at, so that nothing else can be looked up under its name.
     const QString path = LocateProgram(command.program);
-    QProcess::startDetached(path.isEmpty() ? command.program : path, command.arguments);
+    if (!path.isEmpty()) QProcess::startDetached(path, command.arguments);
 }
 
 void QtConverterServices::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

@@ -455,17 +455,20 @@ TEST(ConverterWindow, LooksFinished) {
     }
 }
 
-TEST(ProgramLookup, OwnFolderThenCurrentFolderThenSearchPath) {
+TEST(ProgramLookup, SearchPathButNeverTheCurrentFolder) {
     TempDir dir;
     const std::string program = "mirelant-lookup-probe";
     WriteFile(dir.Path(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
     ::chmod(dir.Path(program).c_str(), 0755);
     const QString oldCurrent = QDir::currentPath();
-    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
-    QDir::setCurrent(QString::fromStdString(dir.Root()));
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.Path(program)));
-    QDir::setCurrent(oldCurrent);
     const QByteArray oldPath = qgetenv("PATH");
+    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
+    // A program planted where the user stands is not taken, not even through an empty or a
+    // relative entry of the search path.
+    QDir::setCurrent(QString::fromStdString(dir.Root()));
+    qputenv("PATH", "::.:" + oldPath);
+    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
+    QDir::setCurrent(oldCurrent);
     qputenv("PATH", QByteArray::fromStdString(dir.Root()) + ":" + oldPath);
     EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.Path(program)));
     qputenv("PATH", oldPath);
