@@ -52,6 +52,13 @@ bool WriteWholeFile(const std::string& sFile, ByteView content) {
     return false;
 }
 
+bool ReplaceWholeFile(const std::string& sFile, ByteView content, ReplacingFile::Sync sync) {
+    if (sFile.empty()) return false;
+    ReplacingFile out(sFile);
+    const auto size = static_cast<std::int64_t>(content.size());
+    return out.IsOpen() && out.File().Write(content.data(), size) == size && out.Commit(sync);
+}
+
 bool ClearFileAttributes(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;

@@ -9,6 +9,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 
@@ -24,10 +25,15 @@ bool WriteZeros(BinaryFile& file, std::int64_t count);
 // write is short).
 std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count);
 
-// Creates or overwrites the file with exactly these bytes, in place (for working and temporary
-// files; a user's file is replaced through ReplacingFile instead). False when it cannot be
-// created or written whole; a file that was created but came out short is removed again.
+// Creates the file anew (never through a link, Mode::Create) with exactly these bytes, for
+// working and temporary files. False when it cannot be created or written whole; a file that
+// was created but came out short is removed again.
 bool WriteWholeFile(const std::string& sFile, ByteView content);
+
+// Writes a user's file with exactly these bytes, whole or not at all: through a ReplacingFile,
+// so that whenever anything fails an existing file of that name stays as it was. `sync` as for
+// ReplacingFile::Commit. False (with LastFileError) when the file could not be written.
+bool ReplaceWholeFile(const std::string& sFile, ByteView content, ReplacingFile::Sync sync = ReplacingFile::Sync::Flush);
 
 // Makes the file writable by its owner (the only attribute that exists here).
 bool ClearFileAttributes(const std::string& path);

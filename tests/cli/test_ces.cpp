@@ -74,7 +74,7 @@ TEST(CliCes, Ces2WavFailuresLeaveAnEarlierOutputAlone) {
         {{dir.File("missing.ces"), dir.File("old.wav")}, 1,
          "No CES sound at offset 0 of " + dir.File("missing.ces") + ".\n"},
         {{dir.File("s.ces"), dir.File("s.ces")}, 1, "OUT.wav may not be the input file.\n"},
-        {{dir.File("s.ces"), dir.File("nofolder/x.wav")}, 1, "Can't write to file " + dir.File("nofolder/x.wav") + ".\n"},
+        {{dir.File("s.ces"), dir.File("nofolder/x.wav")}, 1, "Can't write to file " + dir.File("nofolder/x.wav") + ": No such file or directory.\n"},
         {{dir.File("s.ces"), "--offset", "-4", dir.File("old.wav")}, 2, ""},
         {{dir.File("s.ces"), "--offset", "ten", dir.File("old.wav")}, 2, ""},
         {{dir.File("s.ces")}, 2, ""},

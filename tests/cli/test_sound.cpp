@@ -110,7 +110,7 @@ TEST(CliSound, Adx2WavFailuresLeaveTheOutputAlone) {
     std::filesystem::create_directory(dir.File("taken"));
     const CliResult r = RunCli({"adx2wav", dir.File("good.adx"), dir.File("taken")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Can't write to file " + dir.File("taken") + ".\n");
+    EXPECT_EQ(r.err, "Can't write to file " + dir.File("taken") + ": Is a directory.\n");
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"damaged.adx", "good.adx", "not.adx", "out.wav", "taken"}));
 }
 
