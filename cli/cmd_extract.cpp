@@ -5,6 +5,7 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "workbench/archive_list.h"
+#include "workbench/archive_commands.h"
 #include "workbench/regenerate.h"
 
 namespace vantrel::cli {
@@ -21,8 +22,9 @@ int Run(const Args& args) {
         std::cerr << "Can't save over the original file!\n";
         return 1;
     }
-    if (!ListedArchive(k).ExtractSingleFile(i, args[2])) {
-        std::cerr << "Cannot write " << args[2] << ".\n";
+    std::string reason;
+    if (!ExtractSubFile(ListedArchive(k), i, args[2], &reason)) {
+        std::cerr << reason << '\n';
         return 1;
     }
     std::cout << "File Exported!\n";

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/binary_file.h"
@@ -35,6 +37,10 @@ bool WriteWholeFile(const std::string& sFile, ByteView content);
 // ReplacingFile::Commit. False (with LastFileError) when the file could not be written.
 bool ReplaceWholeFile(const std::string& sFile, ByteView content, ReplacingFile::Sync sync = ReplacingFile::Sync::Flush);
 
+// Opens an unnamed file in the private temporary folder for scratch data; it is gone as soon
+// as it is closed (or the program ends). False when none can be made.
+bool OpenScratchFile(BinaryFile& file);
+
 // Makes the file writable by its owner (the only attribute that exists here).
 bool ClearFileAttributes(const std::string& path);
 
@@ -52,6 +58,8 @@ std::string WithSlash(std::string folder);
 // Compares two texts ignoring ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+// The text with ASCII capitals made small: a key under which names equal ignoring case meet.
+std::string FoldCase(std::string text);
 // Position of the last occurrence of `part` in `text` ignoring ASCII case; npos when none.
 std::size_t FindLastNoCase(std::string_view text, std::string_view part);
 
@@ -73,5 +81,19 @@ void DeleteFiles(const std::string& folder, const std::string& pattern);
 
 // Finds a file in `folder` whose name equals `name` ignoring case; the full path, or empty text.
 std::string FindFileNoCase(const std::string& folder, std::string_view name);
+
+// The names of one folder, read once, for many look-ups without regard to case (a batch that
+// looks up every sub-file of an archive reads the folder once, not once per sub-file).
+class FolderNames {
+public:
+    explicit FolderNames(const std::string& folder);
+    // The entry named `name`: the exact name when the folder has it, else the first (in sorted
+    // order) that equals it ignoring case; empty text when none does.
+    std::string Find(const std::string& name) const;
+
+private:
+    std::unordered_set<std::string> m_exact;
+    std::unordered_map<std::string, std::string> m_folded;
+};
 
 }  // namespace vantrel

@@ -61,7 +61,7 @@ struct HostileArchive {
 TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     HostileArchive h;
     std::vector<std::string> failed;
-    EXPECT_EQ(ExportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&](const std::string& p) { failed.push_back(p); }), 4);
+    EXPECT_EQ(ExportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 4);
     EXPECT_TRUE(failed.empty());
     EXPECT_EQ(h.Listing(), (std::vector<std::string>{"out", "out/SUBFILE_0002", "out/___escape.bin", "out/_tmp_abs.bin",
                                                      "out/ok.bin", "x.afs"}));
@@ -72,7 +72,7 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     fs::remove(h.out + "ok.bin");
     int noRoom = 0;
     EXPECT_EQ(ImportSubFiles(0, AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
-                             [&](const std::string& p) { failed.push_back(p); }),
+                             [&](const std::string& p, const std::string&) { failed.push_back(p); }),
               3);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
     EXPECT_EQ(noRoom, 0);
@@ -85,7 +85,7 @@ TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
     HostileArchive h;
     fs::create_directory(h.out + "ok.bin");  // a folder where the file should go
     std::vector<std::string> failed;
-    EXPECT_EQ(ExportSubFiles(h.Root(), {0, 3, 1}, h.out, [&](const std::string& p) { failed.push_back(p); }), 2);
+    EXPECT_EQ(ExportSubFiles(h.Root(), {0, 3, 1}, h.out, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 2);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
 }
 
@@ -117,7 +117,7 @@ TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
         EXPECT_TRUE(SlotInsideNest(0, 1));
         EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
         std::vector<std::string> failed;
-        EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p) { failed.push_back(p); }), 0);
+        EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 0);
         EXPECT_EQ(failed.size(), 1u);
         // Nor does rewriting its name block touch the parent's next sub-file.
         EXPECT_NE(RebuildNameBlockInNest(1), c.blockInFile);
