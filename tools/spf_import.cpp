@@ -29,7 +29,7 @@ StreamHead ReadStreamHead(ByteView head) {
     return h;
 }
 
-bool Fail(std::string* sError, const char* text) {
+bool Fail(std::string* sError, const std::string& text) {
     if (sError != nullptr) *sError = text;
     return false;
 }
@@ -120,10 +120,11 @@ bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, 
                         WriteZeros(temp, in.signaturePos - spf::kAdxHeaderSize) && WriteAll(temp, "(c)CRI", 6) &&
                         adx.Seek(firstFrame) && CopyBytes(adx, temp, audio) == audio &&
                         WriteAll(temp, kEndFrame, sizeof kEndFrame) && WriteZeros(temp, padding);
-        if (!ok) return Fail(sError, "cannot write the working copy");
+        if (!ok) return Fail(sError, "cannot write the working copy: " + LastFileError());
     }
     adx.Close();
-    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0) return Fail(sError, "cannot write the SPF file");
+    SetLastFileError(0);
+    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0) return Fail(sError, "cannot write the SPF file: " + LastFileError());
     return true;
 }
 

@@ -166,7 +166,7 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         {{"inflate", out, out}, 1, "OUT may not be the wrapper file.\n"},
         {{"inflate", dir.File("corrupt.w")}, 2, "usage: afsvantrel inflate WRAPPER OUT\n"},
         {{"deflate", dir.File("missing.bin"), out, "--tag", "10700"}, 1,
-         "Can't read " + dir.File("missing.bin") + " or write " + out + ".\n"},
+         "Can't read " + dir.File("missing.bin") + " or write " + out + ": No such file or directory.\n"},
         {{"deflate", dir.File("in.bin"), out}, 2, deflateUsage},
         {{"deflate", dir.File("in.bin"), out, "--tag"}, 2, deflateUsage},
         {{"deflate", dir.File("in.bin"), out, "--tag", "xyz"}, 2, deflateUsage},
