@@ -53,9 +53,10 @@ std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
     for (std::int32_t i = 0; i < archive.m_nCount; ++i) {
         std::string name = SafeFileName(archive.GetFileName(i), i);
         if (taken.contains(FoldCase(name))) {
-            name = IndexedName(name, i);
+            const std::string indexed = IndexedName(name, i);
+            name = indexed;
             // Only a name that was already made unique this way can still be taken.
-            for (int extra = 1; taken.contains(FoldCase(name)); ++extra) name = IndexedName(name, extra);
+            for (int extra = 1; taken.contains(FoldCase(name)); ++extra) name = IndexedName(indexed, extra);
         }
         taken.insert(FoldCase(name));
         names.push_back(std::move(name));

@@ -81,6 +81,38 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     EXPECT_EQ(ReadFile(h.dir.File("check")), Pattern(20, 99));
 }
 
+TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
+    // Equal safe names (also equal but for case, which many file systems do not tell apart)
+    // would land on one file.
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a/b.bin", Pattern(10, 1)).Add("a_b.bin", Pattern(11, 2)).Add("A_B.BIN", Pattern(12, 3)).Add("x", Pattern(13, 4))
+        .Add("x", Pattern(14, 5)).Add("x_0004", Pattern(15, 6));
+    WriteFile(dir.File("c.afs"), b.Build());
+    ASSERT_TRUE(OpenArchiveNest(dir.File("c.afs")));
+    const clsAfsFile& root = *g_Archives[0].oArchive;
+    EXPECT_EQ(SubFileNames(root),
+              (std::vector<std::string>{"a_b.bin", "a_b_0001.bin", "A_B_0002.BIN", "x", "x_0004", "x_0004_0005"}));
+    fs::create_directory(dir.File("out"));
+    EXPECT_EQ(ExportSubFiles(root, AllSubFiles(root), dir.File("out/")), 6);
+    EXPECT_EQ(ReadFile(dir.File("out/A_B_0002.BIN")), Pattern(12, 3));
+    EXPECT_EQ(ReadFile(dir.File("out/x_0004_0005")), Pattern(15, 6));
+    // Each file goes back into the sub-file it came from.
+    for (const auto& e : fs::directory_iterator(dir.File("out"))) {
+        Bytes content = ReadFile(e.path().string());
+        for (auto& byte : content) byte = static_cast<std::uint8_t>(byte + 100);
+        WriteFile(e.path().string(), content);
+    }
+    EXPECT_EQ(ImportSubFiles(0, AllSubFiles(root), dir.File("out/"), {}), 6);
+    ASSERT_TRUE(OpenArchiveNest(dir.File("c.afs")));
+    for (std::int32_t i = 0; i < 6; ++i) {
+        ASSERT_TRUE(g_Archives[0].oArchive->ExtractSingleFile(i, dir.File("probe")));
+        Bytes expect = Pattern(10 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i + 1));
+        for (auto& byte : expect) byte = static_cast<std::uint8_t>(byte + 100);
+        EXPECT_EQ(ReadFile(dir.File("probe")), expect) << i;
+    }
+}
+
 TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
     HostileArchive h;
     fs::create_directory(h.out + "ok.bin");  // a folder where the file should go
