@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
+#include "testkit/small_disk.h"
 #include "tests/archive/test_afs_writer_checker.h"
 #include "platform/binary_file.h"
 
@@ -145,19 +145,14 @@ TEST(AfsImport, WriteProtectionIsLiftedOnlyForAnImportThatGoesAhead) {
 
 TEST(AfsImport, ASparseArchiveOnAFullDiskIsRefusedUntouched) {
     // A real full disk: a small file system holding an archive whose slot is a hole, and a
-    // filler that takes the rest of the room. Needs the right to mount one.
+    // filler that takes the rest of the room.
     TempDir dir;
-    const std::string mount = dir.File("disk");
-    std::filesystem::create_directory(mount);
-    if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a small file system here";
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount(at.c_str()); }
-    } unmount{mount};
+    const SmallDisk disk(256 * 1024);
+    if (!disk.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
     AfsBuilder b;
     b.Add("big.bin", Bytes(), 200 * 1024).Add("tail.bin", Pattern(10, 4));
     Bytes archive = b.Build();
-    const std::string path = mount + "/x.afs";
+    const std::string path = disk.File("x.afs");
     {
         // Written around the slot, which stays a hole.
         BinaryFile out(path, BinaryFile::Mode::Create);
@@ -165,11 +160,7 @@ TEST(AfsImport, ASparseArchiveOnAFullDiskIsRefusedUntouched) {
         ASSERT_TRUE(out.WriteAt(2048 + 200 * 1024, archive.data() + 2048 + 200 * 1024,
                                 static_cast<std::int64_t>(archive.size()) - 2048 - 200 * 1024));
     }
-    {
-        BinaryFile filler(mount + "/filler", BinaryFile::Mode::Create);
-        const Bytes block(4096, 0xEE);
-        while (filler.Write(block.data(), 4096) == 4096) {}
-    }
+    disk.Fill();
     WriteFile(dir.File("in"), Pattern(150 * 1024, 3));
     clsAfsFile afs;
     ASSERT_TRUE(afs.LoadAFSInfo(path, 0));
