@@ -17,19 +17,23 @@ namespace {
 // How many writers of one target may be at work at once.
 constexpr int kSideFiles = 32;
 
-std::string SideName(const std::string& folder, const std::string& name, int n) {
+// The file system's limit for one name in `folder`.
+long NameLimit(const std::string& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : NAME_MAX;
+}
+
+std::string SideName(const std::string& folder, const std::string& name, long limit, int n) {
     const std::string suffix = ".part-" + std::to_string(n);
-    long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    if (limit <= 0) limit = NAME_MAX;
     const auto keep = static_cast<std::size_t>(std::max<long>(limit - static_cast<long>(suffix.size()), 1));
     return folder + name.substr(0, keep) + suffix;
 }
 
 // Removes the side file at `path` when its writer is gone: a regular file of this user that
-// nobody holds locked. A file in use, or anyone else's, stays.
-void RemoveIfAbandoned(const std::string& path) {
+// nobody holds locked. A file in use, or anyone else's, stays. False when nothing is there.
+bool RemoveIfAbandoned(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return errno != ENOENT;
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
@@ -37,6 +41,7 @@ void RemoveIfAbandoned(const std::string& path) {
         ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
         ::unlink(path.c_str());
     ::close(fd);
+    return true;
 }
 
 // A new, locked file, unnamed where the file system allows (it then appears under `path`
@@ -64,11 +69,16 @@ int CreateLocked(const std::string& folder, const std::string& path) {
 int CreateSideFile(const std::string& target, std::string& sidePath) {
     const std::string folder = FolderPart(target);
     const std::string name = NamePart(target);
-    for (int n = 0; n < kSideFiles; ++n) RemoveIfAbandoned(SideName(folder, name, n));
+    const long limit = NameLimit(folder);
+    // Side files take the lowest free number, so those of earlier writers form a run from 0:
+    // each is looked at (and removed when abandoned) up to the first free number, which is
+    // then taken, and the run after it is looked at as well.
     for (int n = 0; n < kSideFiles; ++n) {
-        const std::string candidate = SideName(folder, name, n);
+        const std::string candidate = SideName(folder, name, limit, n);
+        RemoveIfAbandoned(candidate);
         const int fd = CreateLocked(folder, candidate);
         if (fd >= 0) {
+            for (int later = n + 1; later < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, later)); ++later) {}
             sidePath = candidate;
             return fd;
         }

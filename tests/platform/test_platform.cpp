@@ -262,15 +262,15 @@ TEST(ReplacingFile, SideFilesOfAWriterThatIsGoneAreRemovedNextTime) {
     std::string busy;
     const int held = CreateSideFile(target, busy);
     ASSERT_GE(held, 0);
-    const std::string abandoned = target + ".part-3";
+    const std::string abandoned = target + ".part-1";
     testkit::WriteFile(abandoned, Bytes(5000, 1));
     // A link under such a name is left alone.
-    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), (target + ".part-5").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), (target + ".part-2").c_str()), 0);
     EXPECT_TRUE(ReplaceWholeFile(target, Bytes{7}));
     EXPECT_FALSE(FileExists(abandoned));
     EXPECT_TRUE(FileExists(busy));
     struct stat st {};
-    EXPECT_EQ(lstat((target + ".part-5").c_str(), &st), 0);
+    EXPECT_EQ(lstat((target + ".part-2").c_str(), &st), 0);
     ::close(held);
     // Once its writer has gone too, the next write removes it.
     EXPECT_TRUE(ReplaceWholeFile(target, Bytes{8}));
