@@ -145,6 +145,35 @@ private:
     bool m_changed = false;
 };
 
+// Where an import writes: the slot and its size field, with the sizes before and after.
+struct SlotPlace {
+    std::int64_t start;
+    std::int64_t space;
+    std::int64_t fieldAt;
+    std::uint32_t oldSize;
+    std::uint32_t newSize;
+};
+
+// Writes `n` bytes of `in` and zero bytes up to the end of the slot, then the size field (only
+// when the size changes): until everything else is written the table still describes the old
+// sub-file. When a write fails, what was overwritten is put back from `backup`. Empty text on
+// success, else why it failed and how the sub-file was left.
+std::string WriteSlot(BinaryFile& archive, const SlotPlace& slot, BinaryFile& in, std::int64_t n, SlotBackup& backup) {
+    std::uint8_t field[4];
+    SetLastFileError(0);
+    const bool dataWritten =
+        archive.Seek(slot.start) && CopyBytes(in, archive, n) == n && WriteZeros(archive, slot.space - n);
+    WriteUInt32LE(field, 0, slot.newSize);
+    if (dataWritten && (slot.newSize == slot.oldSize || archive.WriteAt(slot.fieldAt, field, 4))) return {};
+
+    const std::string reason = LastFileError().empty() ? std::string("the file ended early") : LastFileError();
+    const std::int64_t touched =
+        dataWritten ? slot.space : std::clamp<std::int64_t>(archive.Position() - slot.start, 0, slot.space);
+    WriteUInt32LE(field, 0, slot.oldSize);
+    const bool restored = backup.PutBack(archive, slot.start, touched) && (!dataWritten || archive.WriteAt(slot.fieldAt, field, 4));
+    return reason + (restored ? "; the sub-file was left as it was." : "; the sub-file could not be put back as it was.");
+}
+
 }  // namespace
 
 bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
@@ -187,24 +216,11 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
         return Fail(sError, "Cannot keep a copy of sub-file " + std::to_string(nIndex) + " of " + m_sFile + ": " +
                                 LastFileError() + "; nothing was imported.");
 
-    // The data and the padding of the whole slot first, the size field last: until the import
-    // has completed the table still describes the old sub-file.
     const std::int64_t fieldAt = static_cast<std::int64_t>(m_lFileOffset) + 12 + 8 * static_cast<std::int64_t>(nIndex);
     const std::uint32_t size = n != old ? StoredSize(n, space) : static_cast<std::uint32_t>(old);
-    std::uint8_t field[4];
-    WriteUInt32LE(field, 0, size);
-    std::uint8_t oldField[4];
-    WriteUInt32LE(oldField, 0, static_cast<std::uint32_t>(old));
-    SetLastFileError(0);
-    const bool dataWritten = archive.Seek(start) && CopyBytes(in, archive, n) == n && WriteZeros(archive, space - n);
-    const bool fieldWritten = dataWritten && (n == old || archive.WriteAt(fieldAt, field, 4));
-    if (!fieldWritten) {
-        const std::string reason = LastFileError().empty() ? std::string("the file ended early") : LastFileError();
-        const std::int64_t touched = dataWritten ? space : std::clamp<std::int64_t>(archive.Position() - start, 0, space);
-        const bool restored = backup.PutBack(archive, start, touched) && (!dataWritten || archive.WriteAt(fieldAt, oldField, 4));
-        return cannotWrite(reason, restored ? "; the sub-file was left as it was."
-                                            : "; the sub-file could not be put back as it was.");
-    }
+    const std::string failure =
+        WriteSlot(archive, {start, space, fieldAt, static_cast<std::uint32_t>(old), size}, in, n, backup);
+    if (!failure.empty()) return cannotWrite(failure, "");
     m_table[2 * static_cast<std::size_t>(nIndex) + 1] = size;
     writable.KeepWritable();
     return true;
