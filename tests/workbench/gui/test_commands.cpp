@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/binary_file.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
 
 using namespace vantrel;
@@ -147,6 +148,16 @@ TEST(Commands, ImportFileOneRowUpdatesItsSizeAndRefreshesTheViewer) {
     // A cancelled dialog still refreshes the viewer.
     f.form->MnuCmdImpFile->trigger();
     EXPECT_EQ(f.viewer->sweeps, 3);
+
+    // The disk fills half-way: what failed is said, and the archive is as it was.
+    f.ui.openAnswers.push_back(QString::fromStdString(f.dir.File("new.bin")));
+    SimulateFullDiskAfter(1000);
+    f.form->MnuCmdImpFile->trigger();
+    SimulateFullDiskAfter(-1);
+    EXPECT_EQ(f.ui.MessageTexts().back(), QString::fromStdString("Cannot write " + f.path +
+                                                                 ": No space left on device; the sub-file was left as it was."));
+    EXPECT_EQ(f.ui.messages.back().icon, MsgIcon::Critical);
+    EXPECT_EQ(ReadFile(f.path), before);
 }
 
 TEST(Commands, ImportFileSeveralRowsFromAFolder) {
