@@ -20,8 +20,11 @@ int Run(const Args& args) {
         return 1;
     }
     std::string reason;
+    SetLastFileError(0);
     const std::int32_t length = EncodeWavToCes(args[0], args[1], &reason);
     if (length <= 0) {
+        // A file that could not be read or written adds the system's words.
+        if (const std::string why = LastFileError(); !why.empty()) reason += ": " + why;
         std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << reason << ".\n";
         return 1;
     }
