@@ -635,12 +635,13 @@ void frmAFSVantrel::OnImportFile() {
             const std::int32_t imported =
                 ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
                                [this](const std::string&, const std::string& reason) { ShowImportFailure(this, reason); });
+            const QString counted = QString::number(imported) + QStringLiteral(" Files Imported!");
             // With nothing imported the archive was not touched (nor made writable): its name
             // block stays as it is.
             if (imported == 0)
-                ShowMessage(this, QStringLiteral("0 Files Imported!"), MsgIcon::Information);
+                ShowMessage(this, counted, MsgIcon::Information);
             else
-                ReportImport(this, SelectedArchive(), QString::number(imported) + QStringLiteral(" Files Imported!"));
+                ReportImport(this, SelectedArchive(), counted);
         }
     }
     RefreshViewerAfterImport();
