@@ -11,6 +11,7 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -31,10 +32,10 @@ int Run(const Args& args) {
         return 1;
     }
     if (!RebuildNameBlockInNest(k)) {
-        std::cerr << "File Import Failure.\n";
+        std::cerr << kFileImportFailure << "\n";
         return 1;
     }
-    std::cout << "File Imported!\n";
+    std::cout << kFileImported << "\n";
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -25,7 +26,7 @@ int Run(const Args& args) {
         k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
         [](const std::string&, const std::string& reason) { std::cerr << reason << '\n'; });
-    std::cout << imported << " Files Imported!\n";
+    std::cout << FilesImportedText(imported) << "\n";
     return 0;
 }
 

@@ -19,11 +19,12 @@ int Run(const Args& args) {
         std::cerr << "IN.wav and CESFILE are the same file.\n";
         return 1;
     }
-    std::string reason;
+    Outcome encoded;
     SetLastFileError(0);
-    const std::int32_t length = EncodeWavToCes(args[0], args[1], &reason);
+    const std::int32_t length = EncodeWavToCes(args[0], args[1], &encoded);
     if (length <= 0) {
         // A file that could not be read or written adds the system's words.
+        std::string reason = encoded.sReason;
         if (const std::string why = LastFileError(); !why.empty()) reason += ": " + why;
         std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << reason << ".\n";
         return 1;

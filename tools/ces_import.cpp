@@ -35,8 +35,8 @@ bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, 
             reason = "the CES file cannot be decompressed";
         else if (!WriteWholeFile(tempPath, sound))
             reason = "cannot write the working copy: " + LastFileError();
-        else if (std::string why; EncodeWavToCes(sWavPath, tempPath, &why) <= 0)
-            reason = why;
+        else if (Outcome encoded; EncodeWavToCes(sWavPath, tempPath, &encoded) <= 0)
+            reason = encoded.sReason;
         else if (SetLastFileError(0); DeflateToWrapper(tempPath, outPath, wrapper::kTagCesSound) <= 0)
             reason = "cannot write " + outPath + ": " + LastFileError();
         // The working copy is gone whatever happened.

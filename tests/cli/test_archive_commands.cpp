@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "testkit/afs_builder.h"
+#include "testkit/afs_checker.h"
 #include "testkit/small_disk.h"
-#include "tests/archive/test_afs_writer_checker.h"
 #include "tests/cli/support/run_cli.h"
 
 using namespace vantrel;
