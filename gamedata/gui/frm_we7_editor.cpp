@@ -29,6 +29,7 @@
 #include "media/bitmap.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
+#include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
@@ -63,6 +64,20 @@ int KeyTeam(const QString& key) {
 int KeySlot(const QString& key) {
     const qsizetype underscore = key.indexOf(QLatin1Char('_'));
     return underscore < 0 ? -1 : key.mid(underscore + 1).toInt();
+}
+
+// A place found inside the media reader's inflated copy of a pack lasts only until the
+// reader's next temporary file is deleted: such a file is kept as a cache file of our own,
+// which is what the place then names. Empty when the copy cannot be made.
+std::string KeepPlaceFile(const std::string& found, const std::string& loadedFrom, const std::string& copy) {
+    if (found.empty() || found == loadedFrom) return found;
+    if (copy.empty()) return {};
+    BinaryFile from(found, BinaryFile::Mode::Read);
+    const std::int64_t length = from.Length();
+    if (length < 0) return {};
+    Bytes bytes(static_cast<std::size_t>(length));
+    if (!from.ReadAt(0, bytes.data(), length) || !WriteWholeFile(copy, bytes)) return {};
+    return copy;
 }
 
 // A team node's tag: whether its players have been listed.
@@ -338,11 +353,15 @@ void frmWE7Editor::DeleteCaches() {
 
 void frmWE7Editor::LoadMedia() {
     const std::string temp = GetTempFolder();
-    media = EditorMediaPlaces();
+    media = PreviewSources();
+    media.faceArchive = &oFaceArchive;
+    media.facePartArchive = &oFacePartArchive;
+    media.faceCountBySkin = m_data->Layout().FaceCountBySkin;
+    sFlagCacheBase.clear();
     if (!temp.empty()) {
-        media.sFlagCacheBase = temp + kFlagCache;
-        media.sBootCacheBase = temp + kBootCache;
-        media.sFaceCacheBase = temp + kFaceCache;
+        sFlagCacheBase = temp + kFlagCache;
+        media.bootsCacheBase = temp + kBootCache;
+        media.faceCacheBase = temp + kFaceCache;
     }
     DeleteCaches();
     m_media->DeleteTemporaryFile();
@@ -352,6 +371,7 @@ void frmWE7Editor::LoadMedia() {
     oVoiceArchive = clsAfsFile();
     if (!m_data->HasDataArchive()) return;
     const std::string data = m_data->DataArchivePath();
+    media.dataArchive = data;
     auto resolve = [&data](const std::string& path) -> std::int64_t {
         const std::int64_t at = ResolveArchivePath(data, 0, path);
         // −1: the edition lacks it; 0: the data archive cannot be opened. An offset an archive
@@ -360,17 +380,19 @@ void frmWE7Editor::LoadMedia() {
     };
 
     // Boots: the pack is copied out of the data archive into the boots cache base.
-    if (const std::int64_t at = resolve(kBootsPackPath); at > 0 && !media.sBootCacheBase.empty()) {
+    if (const std::int64_t at = resolve(kBootsPackPath); at > 0 && !media.bootsCacheBase.empty()) {
         clsAfsFile boots;
-        if (boots.LoadAFSInfo(data, static_cast<std::int32_t>(at)) && boots.ExtractSingleFile(3, media.sBootCacheBase) &&
-            m_media->LoadInfo(media.sBootCacheBase, 0) > 0) {
-            bool all = true;
-            for (std::size_t e = 0; e < media.lBootsEntryOffsets.size(); ++e) {
+        if (boots.LoadAFSInfo(data, static_cast<std::int32_t>(at)) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
+            m_media->LoadInfo(media.bootsCacheBase, 0) > 0) {
+            // Entries 3 to 11; the pack's palettes are read from where the reader finds them.
+            std::string file;
+            for (std::size_t e = 0; e < media.bootsPack.offsets.size(); ++e) {
                 std::int64_t position = 0;
-                all = all && !m_media->ExtractFileInfo(static_cast<std::int32_t>(3 + e), position).empty();
-                media.lBootsEntryOffsets[e] = position;
+                file = m_media->ExtractFileInfo(static_cast<std::int32_t>(3 + e), position);
+                if (file.empty()) break;
+                media.bootsPack.offsets[e] = position;
             }
-            if (all) media.sBootsPackFile = media.sBootCacheBase;
+            media.bootsPack.path = KeepPlaceFile(file, media.bootsCacheBase, media.bootsCacheBase + "PACK");
         }
         m_media->DeleteTemporaryFile();
     }
@@ -382,16 +404,13 @@ void frmWE7Editor::LoadMedia() {
             std::string file;
             for (std::size_t k = 0; k < kEntries.size(); ++k) {
                 std::int64_t position = 0;
-                const std::string where = m_media->ExtractFileInfo(kEntries[k], position);
-                if (where.empty()) {
-                    file.clear();
-                    break;
-                }
-                file = where;
-                media.lSkinPaletteOffsets[k] = position;
+                file = m_media->ExtractFileInfo(kEntries[k], position);
+                if (file.empty()) break;
+                media.skinPalettes.offsets[k] = position;
             }
-            media.sSkinPaletteFile = file;
+            media.skinPalettes.path = KeepPlaceFile(file, data, media.faceCacheBase.empty() ? "" : media.faceCacheBase + "SKIN");
         }
+        m_media->DeleteTemporaryFile();
     }
 
     LoadFlags();
@@ -417,7 +436,7 @@ void frmWE7Editor::LoadFlags() {
         // A flag that cannot be written or read back keeps its place as an empty picture, so
         // that image t + 1 stays the flag of team t.
         QIcon flag;
-        const std::string file = media.sFlagCacheBase.empty() ? std::string() : media.sFlagCacheBase + std::to_string(t);
+        const std::string file = sFlagCacheBase.empty() ? std::string() : sFlagCacheBase + std::to_string(t);
         Bitmap bitmap;
         if (!file.empty() && m_media->SaveImage(t, file) && LoadBitmapFile(file, 0, 0, 0, 0, bitmap)) {
             const QImage image = BitmapToImage(bitmap);
@@ -429,7 +448,7 @@ void frmWE7Editor::LoadFlags() {
         if (!file.empty()) std::remove(file.c_str());
         imlFlag.push_back(flag);
     }
-    if (!media.sFlagCacheBase.empty()) std::remove(media.sFlagCacheBase.c_str());
+    if (!sFlagCacheBase.empty()) std::remove(sFlagCacheBase.c_str());
     m_media->DeleteTemporaryFile();
     if (!any) imlFlag.clear();
 }

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "archive/afs_file.h"
+#include "gamedata/previews.h"
 #include "platform/bytes.h"
 
 class QAction;
@@ -52,20 +53,6 @@ class clsWE7PlayerData;
 class clsWE7TeamData;
 class clsWE7TeamFormation;
 class PictureBox;
-
-// Where the previews find the game's pictures, found at each load.
-struct EditorMediaPlaces {
-    // The file that holds the boots pack (a copy in the temporary folder) and the offsets of
-    // its entries 3 to 11; empty path when the pack was not found.
-    std::string sBootsPackFile;
-    std::array<std::int64_t, 9> lBootsEntryOffsets{};
-    // The file that holds the skin-palette pack and the offsets of its entries 4, 5, 2 and 1,
-    // the palettes of skin colours 1 to 4; empty path when the pack was not found.
-    std::string sSkinPaletteFile;
-    std::array<std::int64_t, 4> lSkinPaletteOffsets{};
-    // Cache bases in the temporary folder (empty when there is no usable temporary folder).
-    std::string sFlagCacheBase, sBootCacheBase, sFaceCacheBase;
-};
 
 // What the face and boots previews and the formation page do at the window's moments. Each
 // one is optional; without it the moment passes with nothing drawn.
@@ -147,11 +134,16 @@ public:
     // While false, control events that would redraw a preview or cascade into other controls
     // do not.
     bool bRefresh = true;
-    EditorMediaPlaces media;
     EditorPreviews previews;
     // The archives of prebuilt faces, montage face parts and call-name voices (empty when the
     // edition or the data archive lacks them).
     clsAfsFile oFaceArchive, oFacePartArchive, oVoiceArchive;
+    // What the previews read, found at each load: the data archive, the two face archives
+    // above, the cache bases in the temporary folder (empty without a usable temporary
+    // folder), the skin palettes and the boots pack (empty paths when not found).
+    PreviewSources media;
+    // The flag cache base (temporary folder + "WE7E_FLAG.TMP").
+    std::string sFlagCacheBase;
     clsMediaPack& MediaReader() { return *m_media; }
     // The data set the window edits, and its three records.
     clsWE7GameData& GameData() { return *m_data; }
