@@ -176,14 +176,18 @@ void frmWE7Editor::BuildFrame() {
     nameFont.setBold(true);
     fmeDBName->setFont(nameFont);
 
-    // The tab strip: the tabs and the panel under them, in the frame's own font size.
+    // The tab strip (the tabs and the panel under them) and the pages are in the window's
+    // plain font, not the frame's large caption font.
+    QFont plain = font();
+    plain.setBold(false);
+    plain.setPointSizeF(QApplication::font().pointSizeF());
     tabPane = new QFrame(fmeDBName);
     tabPane->setObjectName(QStringLiteral("tabPane"));
     tabPane->setFrameShape(QFrame::StyledPanel);
-    tabPane->setFont(font());
+    tabPane->setFont(plain);
     tabDBData = new QTabBar(fmeDBName);
     tabDBData->setObjectName(QStringLiteral("tabDBData"));
-    tabDBData->setFont(font());
+    tabDBData->setFont(plain);
     tabDBData->setDrawBase(false);
     tabDBData->setExpanding(false);
     // Clicking a tab takes the focus, so that the control left behind writes its edit first.
@@ -199,13 +203,13 @@ void frmWE7Editor::BuildFrame() {
     for (std::size_t k = 0; k < fmeTeam.size(); ++k) {
         fmeTeam[k] = new QFrame(fmeDBName);
         fmeTeam[k]->setObjectName(QStringLiteral("fmeTeam(%1)").arg(k));
-        fmeTeam[k]->setFont(font());
+        fmeTeam[k]->setFont(plain);
         fmeTeam[k]->hide();
     }
     for (std::size_t k = 0; k < fmePlayer.size(); ++k) {
         fmePlayer[k] = new QFrame(fmeDBName);
         fmePlayer[k]->setObjectName(QStringLiteral("fmePlayer(%1)").arg(k));
-        fmePlayer[k]->setFont(font());
+        fmePlayer[k]->setFont(plain);
         fmePlayer[k]->hide();
     }
 
@@ -512,6 +516,17 @@ int frmWE7Editor::SelectedSlot() const {
 
 QString frmWE7Editor::PlayerName(int nPlayerID) const {
     return QString::fromStdString(m_data->GetPlayerFullName(static_cast<std::int16_t>(nPlayerID)));
+}
+
+int frmWE7Editor::PlayerNationality(int nPlayerID) {
+    // The record reads one player at a time: the player the pages edit is made current again
+    // afterwards, with his edits (Init saves the player it leaves).
+    clsWE7PlayerData& p = Player();
+    const std::int16_t held = p.ID();
+    p.Init(static_cast<std::int16_t>(nPlayerID));
+    const int nationality = p.GetNationality();
+    p.Init(held);
+    return nationality;
 }
 
 void frmWE7Editor::AddPlayerNode(QTreeWidgetItem* teamNode, const QString& playerKey, int nPlayerID) {

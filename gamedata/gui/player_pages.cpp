@@ -240,6 +240,7 @@ QComboBox* MakeList(QWidget* parent, const char* name, std::size_t index, const 
     auto* list = Named(new QComboBox(parent), name, index);
     list->setEditable(false);
     list->addItems(items);
+    list->setCurrentIndex(-1);  // nothing chosen until a player is shown
     list->setMaxVisibleItems(20);
     list->setGeometry(x, y, w, 22);
     return list;
@@ -262,7 +263,7 @@ void frmWE7Editor::BuildPlayerPages() {
     // --- Player Info ---
     QFrame* info = fmePlayer[0];
     const char* const boxLabels[] = {"Player ID", "Full Name", "Back Name", "Age", "Call Name"};
-    const int boxWidths[] = {70, 280, 150, 50, 60};
+    const int boxWidths[] = {70, 250, 150, 50, 60};
     for (std::size_t k = 0; k < 5; ++k) {
         const int y = 8 + static_cast<int>(k) * kPitch;
         lblInfo[k] = MakeLabel(info, "lblInfo", k, QString::fromLatin1(boxLabels[k]), 8, y, 96);
@@ -286,7 +287,7 @@ void frmWE7Editor::BuildPlayerPages() {
     }
     fmeInfoPosition = new QGroupBox(QStringLiteral("Position"), info);
     fmeInfoPosition->setObjectName(QStringLiteral("fmeInfoPosition"));
-    fmeInfoPosition->setGeometry(370, 4, 176, 30 + 11 * 24);
+    fmeInfoPosition->setGeometry(376, 4, 170, 30 + 11 * 24);
     for (std::size_t k = 0; k < chkInfo.size(); ++k) {
         chkInfo[k] = Named(new QCheckBox(PositionNames()[static_cast<qsizetype>(k)], fmeInfoPosition), "chkInfo", k);
         chkInfo[k]->setGeometry(12, 22 + static_cast<int>(k) * 24, 150, 22);
