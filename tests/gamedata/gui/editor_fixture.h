@@ -18,6 +18,7 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/gui/frm_we7_editor.h"
+#include "platform/ansi_text.h"
 #include "testkit/game_folder.h"
 #include "tests/support/scripted_ui.h"
 
@@ -111,7 +112,10 @@ protected:
         list->setCurrentIndex(index);
         Leave();
     }
-    QString Text(const std::string& ansi) { return QString::fromStdString(ansi); }
+    // Text of the game's files as the window shows it.
+    static QString Text(const std::string& ansi) {
+        return QString::fromStdString(AnsiToText(ByteView(reinterpret_cast<const std::uint8_t*>(ansi.data()), ansi.size())));
+    }
 };
 
 }  // namespace vantrel::testkit

@@ -328,10 +328,12 @@ void ExpectLaidOut(QWidget* page, const std::string& what) {
     for (QWidget* c : children) {
         if (c->isHidden() || c->isWindow()) continue;
         EXPECT_TRUE(page->rect().contains(c->geometry())) << what << ": " << c->objectName().toStdString();
-        for (QWidget* d : children)
-            if (c < d && !d->isHidden() && !d->isWindow())
+        for (QWidget* d : children) {
+            if (c < d && !d->isHidden() && !d->isWindow()) {
                 EXPECT_FALSE(c->geometry().intersects(d->geometry()))
                     << what << ": " << c->objectName().toStdString() << " / " << d->objectName().toStdString();
+            }
+        }
         if (qobject_cast<QGroupBox*>(c) != nullptr) ExpectLaidOut(c, what + "/" + c->objectName().toStdString());
     }
 }
