@@ -96,8 +96,6 @@ public:
     clsWE7TeamFormation& TeamFormation() { return m_formation; }
 
 private:
-    friend class GameDataLoader;
-
     bool m_loaded = false;
     std::string m_lastError;
     std::int32_t m_nGameVersion = -1;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vantrel {
 
@@ -128,6 +129,32 @@ inline constexpr std::int32_t kTellingRowCount = 7;
 
 // The executable's file name of each edition, as the game spells it.
 inline constexpr std::array<const char*, 3> kExecutableNames{"SLPM_623.56", "SLES_519.12", "PES3.EXE"};
+
+// A table the save writes, with every place it goes. In editions 0 and 1 the bytes come from
+// the database image at PrimaryAt and go to each target: the start of over-archive role entry
+// Entry (0 = OverEntry1 .. 5 = OverEntry6) plus At; the first target is the primary table
+// itself. In edition 2 the targets are the mirror copies inside the executable (Entry −1).
+struct TableCopy {
+    std::int32_t Entry = -1;
+    std::int32_t At = 0;
+};
+struct MirroredTable {
+    const char* Name = "";
+    std::int32_t Size = 0;
+    std::int32_t PrimaryAt = 0;
+    std::vector<TableCopy> Targets;
+};
+
+// The tables the save writes, in the order it writes them (editions 0 .. 2).
+std::vector<MirroredTable> MirroredTables(std::int32_t nVersion);
+
+// The least sizes that hold every table of an edition: the executable and, for editions 0 and
+// 1, each of the six role entries of the over archive ([0] = OverEntry1 …).
+struct RequiredSizes {
+    std::int64_t Executable = 0;
+    std::array<std::int64_t, kOverEntryCount> OverEntry{};
+};
+RequiredSizes RequiredImageSizes(std::int32_t nVersion);
 
 // The layout of edition 0, 1 or 2; nullptr for any other number.
 const GameLayout* LayoutForVersion(std::int32_t nVersion);
