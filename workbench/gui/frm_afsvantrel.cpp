@@ -16,7 +16,6 @@
 #include <vector>
 #include <algorithm>
 
-#include "version.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
@@ -56,12 +55,7 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     : QMainWindow(parent), m_factories(std::move(factories)) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
     ResetArchiveList();
-    setWindowTitle(QStringLiteral("%1 v%2.%3.%4 by %5")
-                       .arg(QString::fromLatin1(version::kProductName))
-                       .arg(version::kMajor)
-                       .arg(version::kMinor)
-                       .arg(version::kRevision)
-                       .arg(QString::fromLatin1(version::kCompanyName)));
+    setWindowTitle(VersionCaption());
 
     auto* central = new QWidget(this);
     setCentralWidget(central);
