@@ -7,12 +7,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "gamedata/formation_draw.h"
+#include "gamedata/gui/frm_we7_editor.h"
+#include "gamedata/team_data.h"
 #include "gamedata/team_formation.h"
 #include "media/gui/bitmap_draw.h"
 
@@ -326,6 +329,21 @@ bool FormationPage::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+FormationPage* InstallFormationPage(frmWE7Editor& editor) {
+    QFrame* frame = editor.fmeTeam[2];
+    const auto squadRow = [&editor](int nTeamID, int nSlot) {
+        clsWE7TeamData& teams = editor.Teams();
+        return FormationPage::SquadRow{QString::number(teams.GetTeamShirtNumber(nTeamID, nSlot) + 1),
+                                       editor.PlayerName(teams.GetTeamPlayerID(nTeamID, nSlot))};
+    };
+    auto* page = new FormationPage(editor.Formation(), squadRow, editor.bRefresh, frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    editor.previews.fillFormation = [page](int nTeamID) { page->Fill(nTeamID); };
+    return page;
 }
 
 }  // namespace vantrel

@@ -24,6 +24,7 @@ namespace vantrel {
 
 class PictureBox;
 class clsWE7TeamFormation;
+class frmWE7Editor;
 
 class FormationPage : public QWidget {
     Q_OBJECT
@@ -85,5 +86,9 @@ private:
     int m_dragIndex = -1;
     bool m_selecting = false;  // the page itself changes the list's selection
 };
+
+// Puts the page into the editor window's "Formation" frame (fmeTeam(2)), filled for a team when
+// the window shows that page.
+FormationPage* InstallFormationPage(frmWE7Editor& editor);
 
 }  // namespace vantrel
