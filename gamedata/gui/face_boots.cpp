@@ -25,8 +25,10 @@ constexpr int kFaceSkin = 0;
 constexpr int kEyebrowType = 1, kEyebrowAngle = 2, kCheekType = 7, kNoseType = 8, kChinType = 11, kMouthType = 12,
               kLipsSize = 13;
 
-// Draws a cached bitmap file at the top left of a picture box in its own size.
+// Draws a cached bitmap file at the top left of a picture box in its own size. The box may not
+// have been shown yet, so its drawing surface is first made the box's size.
 void DrawFile(PictureBox& box, const std::string& file) {
+    box.FitSurface();
     box.Clear();
     if (!file.empty()) DrawBitmapFile(file, box, 0, 0, 0, 0, false);
     box.update();
