@@ -80,11 +80,11 @@ FormationPage::FormationPage(clsWE7TeamFormation& formation, SquadRowSource squa
     lvwFormation->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Position"),
                                    QStringLiteral("X"), QStringLiteral("Y")});
     lvwFormation->header()->setStretchLastSection(false);
-    lvwFormation->setColumnWidth(kColNo, 36);
-    lvwFormation->setColumnWidth(kColName, 150);
-    lvwFormation->setColumnWidth(kColPosition, 60);
-    lvwFormation->setColumnWidth(kColX, 32);
-    lvwFormation->setColumnWidth(kColY, 32);
+    lvwFormation->setColumnWidth(kColNo, 34);
+    lvwFormation->setColumnWidth(kColName, 136);
+    lvwFormation->setColumnWidth(kColPosition, 56);
+    lvwFormation->setColumnWidth(kColX, 30);
+    lvwFormation->setColumnWidth(kColY, 30);
 
     cbFormation[1] = NumberList(fmeFormation, kPlacementXMax);
     cbFormation[2] = NumberList(fmeFormation, kPlacementYMax);
@@ -117,17 +117,17 @@ void FormationPage::resizeEvent(QResizeEvent* event) {
     // The pitch centred at the top; under it the template list and the frame with the rows and
     // the three lists of the selected player.
     const int w = width(), h = height();
-    picFormation->move(std::max(0, (w - kPitchWidth) / 2), 4);
-    const int top = 4 + kPitchHeight + 6;
-    cbFormation[0]->setGeometry(8, top + 10, 90, 24);
-    fmeFormation->setGeometry(106, top, std::max(200, w - 114), std::max(120, h - top - 4));
+    picFormation->move(std::max(0, (w - kPitchWidth) / 2), 2);
+    const int top = 2 + kPitchHeight + 4;
+    cbFormation[0]->setGeometry(4, top + 12, 80, 24);
+    fmeFormation->setGeometry(90, top, std::max(200, w - 94), std::max(120, h - top - 2));
     const int fw = fmeFormation->width(), fh = fmeFormation->height();
-    const int column = fw - 150;
-    lvwFormation->setGeometry(8, 20, std::max(100, column - 16), std::max(60, fh - 28));
+    const int column = fw - 130;
+    lvwFormation->setGeometry(6, 18, std::max(100, column - 10), std::max(60, fh - 24));
     for (std::size_t k = 0; k < lblFormation.size(); ++k) {
-        const int y = 24 + 34 * static_cast<int>(k);
-        lblFormation[k]->setGeometry(column, y + 4, 56, 18);
-        cbFormation[k + 1]->setGeometry(column + 58, y, 80, 24);
+        const int y = 20 + 32 * static_cast<int>(k);
+        lblFormation[k]->setGeometry(column, y + 4, 52, 18);
+        cbFormation[k + 1]->setGeometry(column + 52, y, 70, 24);
     }
 }
 
