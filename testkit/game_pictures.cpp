@@ -144,6 +144,7 @@ Bytes FaceImage(const FaceFeatures& f) {
         const int hairline = 20 + (f.hair == 3 ? 2 : 0);
         for (int y = 0; y < 34; ++y)
             for (int x = 0; x < kFaceW; ++x) {
+                if (HeadHalfWidth(y, f) <= 0.0) continue;
                 const double hw = HeadHalfWidth(y, f) + 1.5;
                 const bool spike = f.hair == 3 && y < 12 && (x / 4) % 2 == 0;
                 const bool sides = f.hair == 1 && y < 34 && std::abs(x - cx) > 20;
@@ -181,9 +182,9 @@ Bytes FaceImage(const FaceFeatures& f) {
     for (int x = 32 - halfMouth; x <= 31 + halfMouth; ++x) {
         const double u = std::abs(x - cx) / halfMouth;
         const int up = static_cast<int>(std::lround(lip * (1.0 - u * u)));
-        for (int t = 1; t <= up; ++t) Set(image, x, 94 - t, kLips);
-        Set(image, x, 94, kMouth);
-        for (int t = 1; t <= up + (f.lipsSize > 2 ? 1 : 0); ++t) Set(image, x, 94 + t, kLips);
+        for (int t = 1; t <= up; ++t) Set(image, x, 90 - t, kLips);
+        Set(image, x, 90, kMouth);
+        for (int t = 1; t <= up + (f.lipsSize > 2 ? 1 : 0); ++t) Set(image, x, 90 + t, kLips);
     }
     // A dimple on a pointed chin.
     if (f.chinType == 1) Set(image, 31, 116, kNostril);

@@ -26,6 +26,8 @@
 #include "archive/archive_path.h"
 #include "gamedata/game_data.h"
 #include "gamedata/gui/editor_helpers.h"
+#include "gamedata/gui/face_boots.h"
+#include "gamedata/gui/formation_page.h"
 #include "media/bitmap.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
@@ -95,6 +97,8 @@ frmWE7Editor::frmWE7Editor(QWidget* owner) : QDialog(owner), m_media(std::make_u
     BuildFrame();
     BuildPlayerPages();
     BuildTeamPages();
+    InstallFaceBootsPreviews(*this);
+    InstallFormationPage(*this);
     LayoutWindow();
     // Tab mode "0", the refresh flag set, no data loaded.
     m_nTabMode = 0;

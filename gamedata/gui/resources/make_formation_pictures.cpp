@@ -121,12 +121,12 @@ Bytes DrawPitch() {
         p.fillRect(netX, midY - 13, 5, 1, colour(kPost));
         p.fillRect(netX, midY + 13, 5, 1, colour(kPost));
     }
-    // Corner arcs.
+    // Corner arcs: quarter circles inside the field.
+    p.setClipRect(left, top, right - left + 1, bottom - top + 1);
     for (const QPoint corner : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)})
         p.drawEllipse(corner, 4, 4);
     p.end();
 
-    // The corner arcs reach outside the lines; repaint the margin as grass again.
     Bitmap b = PaletteBitmap(W, H, 4, std::vector<std::uint32_t>(kPitchPalette, kPitchPalette + kPitchColours));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -163,7 +163,7 @@ Bytes DrawMarkers() {
         for (int x = 0; x < S; ++x) {
             const double dx = x - centre, dy = y - centre;
             const double d = std::sqrt(dx * dx + dy * dy);
-            const bool inside = d <= 7.1;
+            const bool inside = d <= 6.8;
             PutIndex(b, vantrel::kMarkerMaskX + x, y, inside ? 0 : 1);
             for (int k = 0; k < 4; ++k) {
                 int index = 0;
@@ -172,7 +172,7 @@ Bytes DrawMarkers() {
                     const double hx = dx + 2.5, hy = dy + 2.5;
                     const double light = std::clamp(1.0 - std::sqrt(hx * hx + hy * hy) / 11.0, 0.0, 1.0);
                     double t = 0.45 + 0.55 * light;
-                    if (d > 6.0) t = 0.15;
+                    if (d > 5.7) t = 0.15;
                     index = 2 + k * kShades + static_cast<int>(std::lround(t * (kShades - 1)));
                 }
                 PutIndex(b, k * S + x, y, index);
