@@ -281,7 +281,10 @@ GameFiles BuildGameFiles(std::int32_t nVersion, const GameFolderOptions& options
 
     // The hair-style list; its last code repeats an earlier one, as lists of the game can.
     std::array<std::uint8_t, 256> hairCodes{};
-    for (std::int32_t i = 0; i < l.HairStyleCount; ++i) hairCodes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random.In(0, 255));
+    std::array<std::uint8_t, 256> allCodes{};
+    for (std::size_t c = 0; c < allCodes.size(); ++c) allCodes[c] = static_cast<std::uint8_t>(c);
+    std::shuffle(allCodes.begin(), allCodes.end(), std::mt19937(options.Seed));
+    std::copy_n(allCodes.begin(), l.HairStyleCount, hairCodes.begin());
     hairCodes[static_cast<std::size_t>(l.HairStyleCount - 1)] = hairCodes[3];
 
     LayOutTeamNames(exe, nVersion, options, random, out);
@@ -335,6 +338,11 @@ bool WriteGameFolder(const std::string& folder, const GameFiles& files) {
         ok = !ec && WriteFile(data.string(), files.DataArchive) && ok;
     }
     return ok;
+}
+
+SyntheticGameFolder::SyntheticGameFolder(std::int32_t nVersion, const GameFolderOptions& options)
+    : m_files(BuildGameFiles(nVersion, options)) {
+    WriteGameFolder(m_dir.Path(), m_files);
 }
 
 }  // namespace vantrel::testkit
