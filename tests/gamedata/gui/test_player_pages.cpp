@@ -80,7 +80,8 @@ TEST_F(PlayerPagesTest, ThePagesShowTheRecord) {
     EXPECT_EQ(w->chkInfo[0]->isChecked(), Stored().GetGoalKeeperPosition() == 1);
     EXPECT_EQ(w->chkInfo[10]->isChecked(), Stored().GetWingPosition() == 1);
     EXPECT_EQ(w->txtAppr[0]->text(), QString::number(Stored().GetHeight()));
-    EXPECT_EQ(w->nFaceType, Stored().GetFaceType());
+    // The face type as the skin colour allows it.
+    EXPECT_EQ(w->nFaceType, std::min(Stored().GetFaceType(), HighestFaceType(Stored().GetSkinColor(), w->media.faceCountBySkin)));
     EXPECT_EQ(w->cbAppr[3]->currentIndex(), Stored().GetHairStyle());
     EXPECT_EQ(w->cbAppr[25]->currentIndex(), Stored().GetShoesSpikeColor());
     EXPECT_EQ(w->cbAppr[9]->itemText(62), QStringLiteral("As Hair Color"));
