@@ -86,6 +86,13 @@ protected:
     }
     bool Load(int v) { return Load(GameFolders::Get().Folder(v)); }
 
+    // The data set as the game's files now hold it.
+    static std::unique_ptr<clsWE7GameData> OnDisk(const std::string& folder) {
+        auto data = std::make_unique<clsWE7GameData>();
+        EXPECT_TRUE(data->LoadGameData(folder)) << data->LastError();
+        return data;
+    }
+
     QTreeWidgetItem* Team(int t) { return w->tvwDBType->topLevelItem(t); }
     // Expands team t and clicks the player node of slot s.
     QTreeWidgetItem* ClickPlayer(int t, int s) {

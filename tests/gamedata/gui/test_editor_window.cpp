@@ -229,21 +229,19 @@ TEST_F(EditorTest, EditsReachTheGameFilesOnSaveAndNowhereElse) {
     TypeAndLeave(w->txtTeamInfo[1], QStringLiteral("xyz"));    // Short Team Name
 
     // Nothing on disk yet.
-    clsWE7GameData before;
-    ASSERT_TRUE(before.LoadGameData(folder));
-    EXPECT_NE(before.TeamData().GetTeamShortName(66), "XYZ");
+    const auto before = OnDisk(folder);
+    EXPECT_NE(before->TeamData().GetTeamShortName(66), "XYZ");
 
     ASSERT_TRUE(w->SaveData());
     EXPECT_EQ(ui.MessageTexts(), QStringList{"Saved!"});
     EXPECT_EQ(ui.messages.back().icon, MsgIcon::Information);
 
-    clsWE7GameData after;
-    ASSERT_TRUE(after.LoadGameData(folder));
-    after.PlayerData().Init(id);
-    EXPECT_EQ(after.PlayerData().GetTopSpeed(), 77);
-    EXPECT_EQ(after.PlayerData().GetCap(), 1);
-    EXPECT_EQ(after.TeamData().GetTeamPlayerID(66, 0), 0);
-    EXPECT_EQ(after.TeamData().GetTeamShortName(66), "XYZ");
+    const auto after = OnDisk(folder);
+    after->PlayerData().Init(id);
+    EXPECT_EQ(after->PlayerData().GetTopSpeed(), 77);
+    EXPECT_EQ(after->PlayerData().GetCap(), 1);
+    EXPECT_EQ(after->TeamData().GetTeamPlayerID(66, 0), 0);
+    EXPECT_EQ(after->TeamData().GetTeamShortName(66), "XYZ");
     // Saved: closing asks nothing.
     w->close();
     EXPECT_TRUE(ui.questions.isEmpty());
@@ -260,10 +258,9 @@ TEST_F(EditorTest, SavingCommitsTheEditStillInTheFocusedBox) {
     QTest::keyClicks(w->txtAbbi[0], QStringLiteral("120"));
     ASSERT_TRUE(w->SaveData());  // the focus is still in the box
     EXPECT_EQ(w->txtAbbi[0]->text(), QStringLiteral("99"));
-    clsWE7GameData after;
-    ASSERT_TRUE(after.LoadGameData(folder));
-    after.PlayerData().Init(id);
-    EXPECT_EQ(after.PlayerData().GetOffense(), 99);
+    const auto after = OnDisk(folder);
+    after->PlayerData().Init(id);
+    EXPECT_EQ(after->PlayerData().GetOffense(), 99);
 }
 
 TEST_F(EditorTest, UnsavedEditsAreAskedAboutOnceBeforeTheyWouldBeLost) {
@@ -291,10 +288,9 @@ TEST_F(EditorTest, UnsavedEditsAreAskedAboutOnceBeforeTheyWouldBeLost) {
     ui.yesNoCancelAnswers.push_back(Answer::Yes);
     EXPECT_TRUE(w->close());
     EXPECT_EQ(ui.questions.size(), 3);
-    clsWE7GameData after;
-    ASSERT_TRUE(after.LoadGameData(folder));
-    after.PlayerData().Init(id);
-    EXPECT_EQ(after.PlayerData().GetAge(), 40);
+    const auto after = OnDisk(folder);
+    after->PlayerData().Init(id);
+    EXPECT_EQ(after->PlayerData().GetAge(), 40);
 }
 
 TEST_F(EditorTest, NoLeavesTheFilesAsTheyWere) {
@@ -306,9 +302,8 @@ TEST_F(EditorTest, NoLeavesTheFilesAsTheyWere) {
     ASSERT_TRUE(Load(folder));
     EXPECT_EQ(ui.questions.size(), 1);
     EXPECT_NE(w->txtTeamInfo[1]->text(), QStringLiteral("QQ"));
-    clsWE7GameData after;
-    ASSERT_TRUE(after.LoadGameData(folder));
-    EXPECT_NE(after.TeamData().GetTeamShortName(9), "QQ");
+    const auto after = OnDisk(folder);
+    EXPECT_NE(after->TeamData().GetTeamShortName(9), "QQ");
 }
 
 TEST_F(EditorTest, ClosingSweepsTheCaches) {
