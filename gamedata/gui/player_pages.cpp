@@ -419,7 +419,7 @@ void frmWE7Editor::ValidatePlayerText(int k) {
         case 1: {
             p.SetFullName(txtInfo[1]->text().toStdString());
             const QString stored = QString::fromStdString(p.GetFullName());
-            if (QTreeWidgetItem* node = tvwDBType->currentItem()) node->setText(0, stored);
+            if (QTreeWidgetItem* node = PlayerNode(SelectedTeam(), SelectedSlot())) node->setText(0, stored);
             fmeDBName->setTitle(stored);
             break;
         }

@@ -189,6 +189,19 @@ TEST_F(EditorTest, ExpandingListsTheSquadWithFlagsAndKeepsTheEditedPlayer) {
     (void)files;
 }
 
+TEST_F(EditorTest, MovingThroughTheTreeWithKeysShowsEachNode) {
+    ASSERT_TRUE(Load(1));
+    w->tvwDBType->setFocus();
+    QTest::keyClick(w->tvwDBType, Qt::Key_Down);
+    EXPECT_EQ(w->tvwDBType->currentItem(), Team(1));
+    EXPECT_EQ(w->fmeDBName->title(), w->cbInfo[0]->itemText(1));
+    QTest::keyClick(w->tvwDBType, Qt::Key_Right);  // expands
+    QTest::keyClick(w->tvwDBType, Qt::Key_Down);
+    EXPECT_EQ(w->tvwDBType->currentItem(), Team(1)->child(0));
+    EXPECT_EQ(w->TabMode(), 2);
+    EXPECT_EQ(w->txtInfo[1]->text(), Team(1)->child(0)->text(0));
+}
+
 TEST_F(EditorTest, CollapsingTheSelectedPlayersTeamSelectsTheTeam) {
     ASSERT_TRUE(Load(1));
     ClickPlayer(4, 1);
