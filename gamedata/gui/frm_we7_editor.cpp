@@ -272,6 +272,11 @@ void frmWE7Editor::OnKeyDown(QWidget* control, std::function<bool(QKeyEvent*)> k
     control->installEventFilter(this);
 }
 
+bool frmWE7Editor::IsPlayerPageBox(const QLineEdit* box) const {
+    const auto in = [box](const auto& boxes) { return std::ranges::find(boxes, box) != boxes.end(); };
+    return in(txtInfo) || in(txtAppr) || in(txtAbbi);
+}
+
 void frmWE7Editor::CommitPendingEdit() {
     QWidget* focused = focusWidget();
     const auto it = m_validators.constFind(focused);
@@ -289,9 +294,10 @@ bool frmWE7Editor::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::FocusIn:
-            // A text box selects its whole text when it gets the focus (after the click that
-            // gave it the focus has placed the caret).
-            if (auto* box = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+            // The player pages' text boxes select their whole text when they get the focus
+            // (after the click that gave it has placed the caret).
+            if (auto* box = qobject_cast<QLineEdit*>(watched); box != nullptr && IsPlayerPageBox(box))
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
             break;
         case QEvent::KeyPress: {
             const auto it = m_keyDowns.constFind(watched);

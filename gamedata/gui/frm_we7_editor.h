@@ -229,6 +229,7 @@ private:
     void ValidatePlayerText(int k);
     bool IsPlayerShown() const;
     bool IsTeamShown() const;
+    bool IsPlayerPageBox(const QLineEdit* box) const;
 
     // team_pages.cpp
     void BuildTeamPages();
