@@ -1,6 +1,7 @@
 #include "gamedata/player_data.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "gamedata/game_data.h"
 #include "platform/ansi_text.h"
@@ -21,9 +22,13 @@ std::span<std::uint8_t> PlayerEntry(std::span<std::uint8_t> image, std::int32_t 
 }  // namespace
 
 const AttributeField* FindPlayerAttribute(std::string_view sName) {
-    for (const AttributeField& f : kPlayerAttributeFields)
-        if (sName == f.Name) return &f;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const AttributeField*> byName = [] {
+        std::unordered_map<std::string_view, const AttributeField*> m;
+        for (const AttributeField& f : kPlayerAttributeFields) m.emplace(f.Name, &f);
+        return m;
+    }();
+    const auto it = byName.find(sName);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 std::uint32_t ReadRecordBits(ByteView record, std::int32_t nBit, std::int32_t nWidth) {
