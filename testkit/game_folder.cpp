@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "gamedata/game_data.h"
@@ -26,12 +27,20 @@ public:
     void Fill(std::span<std::uint8_t> bytes) {
         for (auto& b : bytes) b = static_cast<std::uint8_t>(m_engine() >> 24);
     }
-    // Upper-case letters, a space now and then, exactly `length` characters.
+    // Upper-case syllables, a space now and then, exactly `length` characters.
     std::string Text(std::int32_t length) {
+        static constexpr std::string_view kConsonants = "BCDFGHJKLMNPRSTVZ", kVowels = "AEIOU";
         std::string s;
+        bool vowel = Chance(30);
         for (std::int32_t i = 0; i < length; ++i) {
-            const bool space = i > 0 && i + 1 < length && s.back() != ' ' && Chance(12);
-            s += space ? ' ' : static_cast<char>('A' + In(0, 25));
+            if (i > 1 && i + 2 < length && s.back() != ' ' && s[s.size() - 2] != ' ' && Chance(10)) {
+                s += ' ';
+                vowel = Chance(30);
+                continue;
+            }
+            const std::string_view letters = vowel ? kVowels : kConsonants;
+            s += letters[static_cast<std::size_t>(In(0, static_cast<std::int32_t>(letters.size()) - 1))];
+            vowel = !vowel || Chance(10);
         }
         return s;
     }
@@ -176,6 +185,12 @@ void FillAttributes(std::span<std::uint8_t> record, const std::array<std::uint8_
     WriteRecordBits(record, FieldOf(PlayerAttribute::kAge).Bit, 5, static_cast<std::uint32_t>(random.In(2, 21)));
     WriteRecordBits(record, FieldOf(PlayerAttribute::kHeight).Bit, 6, static_cast<std::uint32_t>(random.In(17, 50)));
     WriteRecordBits(record, FieldOf(PlayerAttribute::kWeight).Bit, 7, static_cast<std::uint32_t>(random.In(58, 95)));
+    // A ready-made face of the player's own skin group, or (now and then) a montage face.
+    static constexpr std::array<std::size_t, 4> kGroupOfSkin{2, 3, 1, 0};
+    const std::uint32_t skin = ReadRecordBits(record, FieldOf(PlayerAttribute::kSkinColor).Bit, 2);
+    const std::int32_t faces = l.FaceCountBySkin[kGroupOfSkin[skin]];
+    WriteRecordBits(record, FieldOf(PlayerAttribute::kFaceType).Bit, 8,
+                    static_cast<std::uint32_t>(random.Chance(30) ? 0 : random.In(1, faces - 1)));
 }
 
 void FillDatabase(std::span<std::uint8_t> db, std::int32_t nVersion, const std::array<std::uint8_t, 256>& hairCodes, Random& random) {
@@ -281,7 +296,10 @@ GameFiles BuildGameFiles(std::int32_t nVersion, const GameFolderOptions& options
 
     // The hair-style list; its last code repeats an earlier one, as lists of the game can.
     std::array<std::uint8_t, 256> hairCodes{};
-    for (std::int32_t i = 0; i < l.HairStyleCount; ++i) hairCodes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(random.In(0, 255));
+    std::array<std::uint8_t, 256> allCodes{};
+    for (std::size_t c = 0; c < allCodes.size(); ++c) allCodes[c] = static_cast<std::uint8_t>(c);
+    std::shuffle(allCodes.begin(), allCodes.end(), std::mt19937(options.Seed));
+    std::copy_n(allCodes.begin(), l.HairStyleCount, hairCodes.begin());
     hairCodes[static_cast<std::size_t>(l.HairStyleCount - 1)] = hairCodes[3];
 
     LayOutTeamNames(exe, nVersion, options, random, out);
@@ -335,6 +353,11 @@ bool WriteGameFolder(const std::string& folder, const GameFiles& files) {
         ok = !ec && WriteFile(data.string(), files.DataArchive) && ok;
     }
     return ok;
+}
+
+SyntheticGameFolder::SyntheticGameFolder(std::int32_t nVersion, const GameFolderOptions& options)
+    : m_files(BuildGameFiles(nVersion, options)) {
+    WriteGameFolder(m_dir.Path(), m_files);
 }
 
 }  // namespace vantrel::testkit

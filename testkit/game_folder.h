@@ -14,6 +14,7 @@
 
 #include "gamedata/game_layout.h"
 #include "platform/bytes.h"
+#include "testkit/afs_builder.h"
 #include "testkit/game_media.h"
 
 namespace vantrel::testkit {
@@ -53,6 +54,23 @@ GameFiles BuildGameFiles(std::int32_t nVersion, const GameFolderOptions& options
 // Writes the files into `folder` (created, with the data archive's subfolder). False when a
 // file cannot be written.
 bool WriteGameFolder(const std::string& folder, const GameFiles& files);
+
+// A game folder written into a fresh temporary folder, removed with the object.
+class SyntheticGameFolder {
+public:
+    explicit SyntheticGameFolder(std::int32_t nVersion, const GameFolderOptions& options = {});
+    const GameFiles& Files() const { return m_files; }
+    // The folder, ending in "/".
+    std::string Path() const { return m_dir.Path() + "/"; }
+    std::string ExecutablePath() const { return Path() + m_files.ExecutableName; }
+    std::string OverArchivePath() const { return Path() + m_files.OverArchiveName; }
+    Bytes Executable() const { return ReadFile(ExecutablePath()); }
+    Bytes OverArchive() const { return m_files.OverArchiveName.empty() ? Bytes() : ReadFile(OverArchivePath()); }
+
+private:
+    TempDir m_dir;
+    GameFiles m_files;
+};
 
 // The folder names the build writes beside the demo archive, by edition.
 inline constexpr std::array<const char*, 3> kDemoGameFolders{"WE7_SLPM", "PES3_SLES", "PES3_PC"};
