@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -56,6 +58,13 @@ void SetComboItemCount(QComboBox* list, int n) {
     n = std::max(n, 0);
     while (list->count() > n) list->removeItem(list->count() - 1);
     while (list->count() < n) list->addItem(QString::number(list->count() + 1));
+}
+
+void KeepSelectionShown(QWidget* view) {
+    QPalette colours = view->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    view->setPalette(colours);
 }
 
 bool RefuseTypedText(QLineEdit* box, QKeyEvent* e, int byteLimit, TypingRule rule) {

@@ -7,6 +7,7 @@
 class QComboBox;
 class QKeyEvent;
 class QLineEdit;
+class QWidget;
 
 namespace vantrel {
 
@@ -25,6 +26,9 @@ int RoundedNumber(const QString& text);
 // Makes a numbered list hold exactly the items "1" … "n": removes items from the end while it
 // holds more, appends the next numbers while it holds fewer.
 void SetComboItemCount(QComboBox* list, int n);
+
+// Keeps a list's or tree's selection drawn as selected when it loses the focus.
+void KeepSelectionShown(QWidget* view);
 
 // What a name box accepts when typed into.
 enum class TypingRule {

@@ -156,12 +156,11 @@ void frmWE7Editor::BuildFrame() {
     tvwDBType->setSelectionMode(QAbstractItemView::SingleSelection);
     tvwDBType->setContextMenuPolicy(Qt::NoContextMenu);
     tvwDBType->setUniformRowHeights(true);
+    // Long names scroll sideways instead of being cut short.
+    tvwDBType->header()->setStretchLastSection(false);
+    tvwDBType->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The selection stays visible when the tree loses the focus.
-    QPalette treeColours = tvwDBType->palette();
-    treeColours.setColor(QPalette::Inactive, QPalette::Highlight, treeColours.color(QPalette::Active, QPalette::Highlight));
-    treeColours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         treeColours.color(QPalette::Active, QPalette::HighlightedText));
-    tvwDBType->setPalette(treeColours);
+    KeepSelectionShown(tvwDBType);
     connect(tvwDBType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClick(node); });
     connect(tvwDBType, &QTreeWidget::itemExpanded, this, &frmWE7Editor::OnExpand);
     connect(tvwDBType, &QTreeWidget::itemCollapsed, this, &frmWE7Editor::OnCollapse);

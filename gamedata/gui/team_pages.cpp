@@ -59,11 +59,7 @@ QTreeWidget* MakeSquadList(QWidget* parent, int index, const QStringList& column
     list->setUniformRowHeights(true);
     list->setAllColumnsShowFocus(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The selection stays visible when the list loses the focus.
-    QPalette colours = list->palette();
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::HighlightedText));
-    list->setPalette(colours);
+    KeepSelectionShown(list);
     return list;
 }
 
