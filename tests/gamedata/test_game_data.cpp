@@ -54,7 +54,8 @@ TEST_P(EveryEdition, LoadsTheEditionAndItsImages) {
         EXPECT_TRUE(data.PlayerDataImage().empty());
     } else {
         EXPECT_EQ(data.OverArchivePath(), folder.OverArchivePath());
-        const ByteView entry = EntryOf(folder.OverArchive(), data.OverArchive(), data.Layout().OverEntry[0]);
+        const Bytes over = folder.OverArchive();  // the view below must not outlive it
+        const ByteView entry = EntryOf(over, data.OverArchive(), data.Layout().OverEntry[0]);
         EXPECT_TRUE(std::equal(entry.begin(), entry.end(), data.PlayerDataImage().begin(), data.PlayerDataImage().end()));
     }
     // The hair styles come from the game's list; its last code repeats code 3, and the last
