@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "gamedata/formation_draw.h"
+#include "gamedata/gui/editor_helpers.h"
 #include "gamedata/gui/frm_we7_editor.h"
 #include "gamedata/team_data.h"
 #include "gamedata/team_formation.h"
@@ -42,7 +43,7 @@ QImage LoadPicture(const QString& resource, QSize size) {
 
 QComboBox* NumberList(QWidget* parent, int count) {
     auto* list = new QComboBox(parent);
-    for (int n = 1; n <= count; ++n) list->addItem(QString::number(n));
+    SetComboItemCount(list, count);
     return list;
 }
 
@@ -77,6 +78,7 @@ FormationPage::FormationPage(clsWE7TeamFormation& formation, SquadRowSource squa
     lvwFormation->setRootIsDecorated(false);
     lvwFormation->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwFormation->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KeepSelectionShown(lvwFormation);
     lvwFormation->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Position"),
                                    QStringLiteral("X"), QStringLiteral("Y")});
     lvwFormation->header()->setStretchLastSection(false);
