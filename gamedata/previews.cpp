@@ -215,17 +215,19 @@ std::string FacePreviewFile(const PreviewSources& sources, clsMediaPack& reader,
 std::string BootsPreviewFile(const PreviewSources& sources, clsMediaPack& reader, const BootsChoice& choice) {
     const int m = choice.model;
     if (m < 0 || sources.bootsCacheBase.empty()) return {};
+    const std::string file = BootsFile(sources.bootsCacheBase, m, choice.colours);
+    if (FileExists(file)) return file;
     const std::string sheet = BootsSheetFile(sources.bootsCacheBase, m / kModelsPerSheet);
     if (!FileExists(sheet) && reader.LoadInfo(sources.bootsCacheBase, 0) == kMediaPictures)
         reader.SaveImage(m / kModelsPerSheet, sheet);
-
-    const std::string file = BootsFile(sources.bootsCacheBase, m, choice.colours);
-    if (FileExists(file)) return file;
     if (!SaveBitmapRegion(sheet, file, (m % kModelsPerSheet) * kBootsWidth, 0, kBootsWidth, kBootsHeight)) return {};
-    if (!HasBitmapPaletteLayout(file)) {
+    // A cut-out that cannot take its palette is not kept: its name would promise colours it
+    // does not have.
+    const auto discard = [&file] {
         DeleteFileAt(file);
-        return {};
-    }
+        return std::string();
+    };
+    if (!HasBitmapPaletteLayout(file)) return discard();
     BinaryFile pack(sources.bootsPack.path, BinaryFile::Mode::Read);
     if (!pack.IsOpen()) return file;  // the boots keep the sheet's palette
     pack.Close();
@@ -233,10 +235,12 @@ std::string BootsPreviewFile(const PreviewSources& sources, clsMediaPack& reader
     // Start from the sheet's own colours (back in stored red-first order), so that a colour
     // whose palette cannot be read keeps them instead of turning black.
     std::array<std::uint8_t, kPaletteBytes> palette{};
+    bool read = false;
     {
         BinaryFile in(file, BinaryFile::Mode::Read);
-        if (!in.IsOpen() || !in.ReadAt(kBitmapPaletteAt, palette.data(), kPaletteBytes)) return {};
+        read = in.IsOpen() && in.ReadAt(kBitmapPaletteAt, palette.data(), kPaletteBytes);
     }
+    if (!read) return discard();
     SwapRedBlue(palette, 256);
     if (m >= kColouredBootsModels) {
         CopyBootsPaletteSlice(sources.bootsPack, palette, 0, 256, 0);
@@ -247,10 +251,7 @@ std::string BootsPreviewFile(const PreviewSources& sources, clsMediaPack& reader
             CopyBootsPaletteSlice(sources.bootsPack, palette, kRanges[r][0], kRanges[r][1], choice.colours[r]);
     }
     SwapRedBlue(palette, 256);
-    if (!WriteBitmapPalette(file, palette)) {
-        DeleteFileAt(file);
-        return {};
-    }
+    if (!WriteBitmapPalette(file, palette)) return discard();
     return file;
 }
 
