@@ -1,7 +1,6 @@
 #include "gamedata/previews.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "archive/afs_file.h"
 #include "media/bitmap.h"
@@ -51,6 +50,7 @@ std::string PrebuiltFacePreview(const PreviewSources& sources, clsMediaPack& rea
     const std::int32_t n = choice.faceType + FacesBeforeGroup(choice.faceSkin, sources.faceCountBySkin);
     const std::string file = PrebuiltFaceFile(sources.faceCacheBase, n);
     if (FileExists(file)) return file;
+    if (!InRange(sources.faceArchive, n)) return {};
     if (LoadPicturePack(sources, reader, sources.faceArchive, n) && reader.GetSubPicCount() > 2 &&
         reader.SaveImage(2, file)) {
         // Without skin palettes the face keeps an all-zero palette and is drawn black.
@@ -72,7 +72,7 @@ std::string MontageFacePreview(const PreviewSources& sources, clsMediaPack& read
     std::array<std::string, 3> partFiles;
     for (int i = 0; i < 3; ++i) {
         partFiles[i] = FacePartFile(sources.faceCacheBase, i, numbers[i]);
-        if (FileExists(partFiles[i])) continue;
+        if (FileExists(partFiles[i]) || !InRange(sources.facePartArchive, numbers[i])) continue;
         if (LoadPicturePack(sources, reader, sources.facePartArchive, numbers[i])) reader.SaveImage(0, partFiles[i]);
         reader.DeleteTemporaryFile();
     }
@@ -206,24 +206,28 @@ std::optional<Bytes> AssembleMontage(const std::array<std::string, 3>& partFiles
 }
 
 std::string FacePreviewFile(const PreviewSources& sources, clsMediaPack& reader, const FaceChoice& choice) {
+    // Without a temporary folder there is nowhere to keep the pictures.
+    if (sources.faceCacheBase.empty()) return {};
     if (choice.faceType != 0) return PrebuiltFacePreview(sources, reader, choice);
     return MontageFacePreview(sources, reader, choice);
 }
 
 std::string BootsPreviewFile(const PreviewSources& sources, clsMediaPack& reader, const BootsChoice& choice) {
     const int m = choice.model;
-    if (m < 0) return {};
+    if (m < 0 || sources.bootsCacheBase.empty()) return {};
+    const std::string file = BootsFile(sources.bootsCacheBase, m, choice.colours);
+    if (FileExists(file)) return file;
     const std::string sheet = BootsSheetFile(sources.bootsCacheBase, m / kModelsPerSheet);
     if (!FileExists(sheet) && reader.LoadInfo(sources.bootsCacheBase, 0) == kMediaPictures)
         reader.SaveImage(m / kModelsPerSheet, sheet);
-
-    const std::string file = BootsFile(sources.bootsCacheBase, m, choice.colours);
-    if (FileExists(file)) return file;
     if (!SaveBitmapRegion(sheet, file, (m % kModelsPerSheet) * kBootsWidth, 0, kBootsWidth, kBootsHeight)) return {};
-    if (!HasBitmapPaletteLayout(file)) {
+    // A cut-out that cannot take its palette is not kept: its name would promise colours it
+    // does not have.
+    const auto discard = [&file] {
         DeleteFileAt(file);
-        return {};
-    }
+        return std::string();
+    };
+    if (!HasBitmapPaletteLayout(file)) return discard();
     BinaryFile pack(sources.bootsPack.path, BinaryFile::Mode::Read);
     if (!pack.IsOpen()) return file;  // the boots keep the sheet's palette
     pack.Close();
@@ -231,10 +235,12 @@ std::string BootsPreviewFile(const PreviewSources& sources, clsMediaPack& reader
     // Start from the sheet's own colours (back in stored red-first order), so that a colour
     // whose palette cannot be read keeps them instead of turning black.
     std::array<std::uint8_t, kPaletteBytes> palette{};
+    bool read = false;
     {
         BinaryFile in(file, BinaryFile::Mode::Read);
-        if (!in.IsOpen() || !in.ReadAt(kBitmapPaletteAt, palette.data(), kPaletteBytes)) return {};
+        read = in.IsOpen() && in.ReadAt(kBitmapPaletteAt, palette.data(), kPaletteBytes);
     }
+    if (!read) return discard();
     SwapRedBlue(palette, 256);
     if (m >= kColouredBootsModels) {
         CopyBootsPaletteSlice(sources.bootsPack, palette, 0, 256, 0);
@@ -245,10 +251,7 @@ std::string BootsPreviewFile(const PreviewSources& sources, clsMediaPack& reader
             CopyBootsPaletteSlice(sources.bootsPack, palette, kRanges[r][0], kRanges[r][1], choice.colours[r]);
     }
     SwapRedBlue(palette, 256);
-    if (!WriteBitmapPalette(file, palette)) {
-        DeleteFileAt(file);
-        return {};
-    }
+    if (!WriteBitmapPalette(file, palette)) return discard();
     return file;
 }
 

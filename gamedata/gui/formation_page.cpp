@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "gamedata/formation_draw.h"
+#include "gamedata/gui/editor_helpers.h"
 #include "gamedata/gui/frm_we7_editor.h"
 #include "gamedata/team_data.h"
 #include "gamedata/team_formation.h"
@@ -42,7 +43,7 @@ QImage LoadPicture(const QString& resource, QSize size) {
 
 QComboBox* NumberList(QWidget* parent, int count) {
     auto* list = new QComboBox(parent);
-    for (int n = 1; n <= count; ++n) list->addItem(QString::number(n));
+    SetComboItemCount(list, count);
     return list;
 }
 
@@ -77,6 +78,7 @@ FormationPage::FormationPage(clsWE7TeamFormation& formation, SquadRowSource squa
     lvwFormation->setRootIsDecorated(false);
     lvwFormation->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwFormation->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    KeepSelectionShown(lvwFormation);
     lvwFormation->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Name"), QStringLiteral("Position"),
                                    QStringLiteral("X"), QStringLiteral("Y")});
     lvwFormation->header()->setStretchLastSection(false);
@@ -101,8 +103,8 @@ FormationPage::FormationPage(clsWE7TeamFormation& formation, SquadRowSource squa
     }
 
     connect(cbFormation[0], &QComboBox::currentIndexChanged, this, [this] { TemplateChosen(); });
-    connect(cbFormation[1], &QComboBox::currentIndexChanged, this, [this] { XChosen(); });
-    connect(cbFormation[2], &QComboBox::currentIndexChanged, this, [this] { YChosen(); });
+    connect(cbFormation[1], &QComboBox::currentIndexChanged, this, [this] { PlacementChosen(kListX); });
+    connect(cbFormation[2], &QComboBox::currentIndexChanged, this, [this] { PlacementChosen(kListY); });
     connect(cbFormation[3], &QComboBox::currentIndexChanged, this, [this] { RoleChosen(); });
     connect(lvwFormation, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!m_selecting)
@@ -219,25 +221,20 @@ void FormationPage::RowClick(QTreeWidgetItem* row) {
     cbFormation[3]->setCurrentIndex(role >= 0 && role < cbFormation[3]->count() ? role : -1);
 }
 
-void FormationPage::XChosen() {
+void FormationPage::PlacementChosen(std::size_t list) {
     QTreeWidgetItem* row = SelectedRow();
-    if (!row || cbFormation[1]->currentIndex() < 0) return;
+    QComboBox* box = cbFormation[list];
+    if (!row || box->currentIndex() < 0) return;
     const int i = SlotOf(row);
-    int x = cbFormation[1]->currentIndex() + 1;
-    m_formation.SetPlayerPlacementX(i, x);
-    row->setText(kColX, QString::number(m_formation.GetPlayerPlacementX(i)));
-    // The list follows the value the record kept ("1" becomes "2").
-    if (x != cbFormation[1]->currentIndex() + 1) cbFormation[1]->setCurrentIndex(x - 1);
-    if (m_refresh) DrawFormation();
-}
-
-void FormationPage::YChosen() {
-    QTreeWidgetItem* row = SelectedRow();
-    if (!row || cbFormation[2]->currentIndex() < 0) return;
-    const int i = SlotOf(row);
-    int y = cbFormation[2]->currentIndex() + 1;
-    m_formation.SetPlayerPlacementY(i, y);
-    row->setText(kColY, QString::number(m_formation.GetPlayerPlacementY(i)));
+    const bool x = list == kListX;
+    int value = box->currentIndex() + 1;
+    if (x)
+        m_formation.SetPlayerPlacementX(i, value);
+    else
+        m_formation.SetPlayerPlacementY(i, value);
+    row->setText(x ? kColX : kColY, QString::number(x ? m_formation.GetPlayerPlacementX(i) : m_formation.GetPlayerPlacementY(i)));
+    // The list follows the value the record kept (X "1" becomes "2").
+    if (value != box->currentIndex() + 1) box->setCurrentIndex(value - 1);
     if (m_refresh) DrawFormation();
 }
 

@@ -64,8 +64,9 @@ private:
 
     void TemplateChosen();
     void RowClick(QTreeWidgetItem* row);
-    void XChosen();
-    void YChosen();
+    // Lists of cbFormation: the X and the Y of the selected player.
+    static constexpr std::size_t kListX = 1, kListY = 2;
+    void PlacementChosen(std::size_t list);
     void RoleChosen();
     void ShowRole(QTreeWidgetItem* row, int role);
     void ShowPlacement(QTreeWidgetItem* row, int slot);

@@ -265,6 +265,15 @@ TEST(Previews, WithoutPalettesFacesAreBlackAndBootsKeepTheSheetColours) {
     EXPECT_EQ(PaletteOf(ReadFile(boots)), PaletteOf(ReadFile(BootsSheetFile(w.sources.bootsCacheBase, 0))));
 }
 
+TEST(Previews, WithoutATemporaryFolderNothingIsMade) {
+    PreviewWorld w;
+    w.sources.faceCacheBase.clear();
+    w.sources.bootsCacheBase.clear();
+    EXPECT_EQ(w.Face(Montage({1, 1, 1, 1, 1, 1, 1}, 0)), "");
+    EXPECT_EQ(w.Boots({0, {1, 1, 1, 1, 1}}), "");
+    EXPECT_FALSE(FileExists(MontageFaceFile("", *MontagePartNumbers({1, 1, 1, 1, 1, 1, 1}, 2))));
+}
+
 TEST(Previews, PicturesOfAnotherLayoutDrawNothing) {
     // A montage part that is not a 64-pixel-wide 8-bit picture with the rows the montage takes.
     const struct {

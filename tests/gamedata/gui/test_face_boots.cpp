@@ -62,6 +62,14 @@ protected:
     }
 
     std::string FaceBase() const { return editor.media.faceCacheBase; }
+    // The montage file of the Montage Face page's lists for skin group g.
+    std::string MontageShown(int g) const {
+        const auto& f = editor.cbFace;
+        return MontageFaceFile(FaceBase(), *MontagePartNumbers({f[1]->currentIndex(), f[2]->currentIndex(), f[7]->currentIndex(),
+                                                                f[8]->currentIndex(), f[11]->currentIndex(),
+                                                                f[12]->currentIndex(), f[13]->currentIndex()},
+                                                               g));
+    }
     std::string BootBase() const { return editor.media.bootsCacheBase; }
 
     // Every cache file of the previews with its content.
@@ -82,11 +90,7 @@ TEST_F(FaceBootsTest, FaceShapeKeysStayInTheSkinsRangeAndDrawTheFace) {
     editor.cbAppr[0]->setCurrentIndex(0);  // skin colour "1": group 2, 166 faces
     Key(Qt::Key_Home);
     EXPECT_EQ(editor.txtAppr[2]->text(), "Montage");
-    const std::string montage = MontageFaceFile(FaceBase(), *MontagePartNumbers(
-        {editor.cbFace[1]->currentIndex(), editor.cbFace[2]->currentIndex(), editor.cbFace[7]->currentIndex(),
-         editor.cbFace[8]->currentIndex(), editor.cbFace[11]->currentIndex(), editor.cbFace[12]->currentIndex(),
-         editor.cbFace[13]->currentIndex()},
-        2));
+    const std::string montage = MontageShown(2);
     ASSERT_TRUE(FileExists(montage));
     EXPECT_EQ(Shown(editor.picFace, {64, 128}), FileImage(montage, {64, 128}));
 
@@ -131,11 +135,7 @@ TEST_F(FaceBootsTest, ChoosingAMontagePartShowsAndStoresTheMontage) {
     editor.cbFace[1]->setCurrentIndex((editor.cbFace[1]->currentIndex() + 1) % editor.cbFace[1]->count());
     EXPECT_EQ(editor.txtAppr[2]->text(), "Montage");
     EXPECT_EQ(editor.Player().GetFaceType(), 0);
-    const std::string montage = MontageFaceFile(FaceBase(), *MontagePartNumbers(
-        {editor.cbFace[1]->currentIndex(), editor.cbFace[2]->currentIndex(), editor.cbFace[7]->currentIndex(),
-         editor.cbFace[8]->currentIndex(), editor.cbFace[11]->currentIndex(), editor.cbFace[12]->currentIndex(),
-         editor.cbFace[13]->currentIndex()},
-        3));
+    const std::string montage = MontageShown(3);
     ASSERT_TRUE(FileExists(montage));
     EXPECT_EQ(Shown(editor.picFace, {64, 128}), FileImage(montage, {64, 128}));
 }

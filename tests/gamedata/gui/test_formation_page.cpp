@@ -205,3 +205,28 @@ TEST_F(FormationPageTest, ATeamWithoutFormationLeavesThePageEmpty) {
     EXPECT_EQ(Formation().WorkingCopy(), FormationRecord{});
     EXPECT_EQ(page->picFormation->Surface(), bare);
 }
+
+TEST(FormationPictures, PitchAndMarkerStripAreAsTheMarkersNeedThem) {
+    const QImage pitch(QStringLiteral(":/formation/pitch.bmp"));
+    ASSERT_EQ(pitch.size(), QSize(kPitchWidth, kPitchHeight));
+    EXPECT_LE(pitch.colorCount(), 16);
+    const QImage strip(QStringLiteral(":/formation/markers.bmp"));
+    ASSERT_EQ(strip.size(), QSize(kMarkerStripWidth, kMarkerSize));
+    EXPECT_EQ(strip.format(), QImage::Format_Indexed8);
+
+    // Where the mask is white (the pitch shows through after AND) every sprite is black (OR
+    // leaves the pitch), and where it is black every sprite has its colour.
+    for (int y = 0; y < kMarkerSize; ++y)
+        for (int x = 0; x < kMarkerSize; ++x) {
+            const QRgb mask = strip.pixel(kMarkerMaskX + x, y) & 0xFFFFFF;
+            ASSERT_TRUE(mask == 0 || mask == 0xFFFFFF) << x << "," << y;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ((strip.pixel(kMarkerSize * k + x, y) & 0xFFFFFF) == 0, mask != 0) << k << ": " << x << "," << y;
+        }
+    // Yellow goalkeeper, blue defender, green midfielder, red forward.
+    const auto centre = [&](int k) { return QColor(strip.pixel(kMarkerSize * k + 7, 7)); };
+    EXPECT_TRUE(centre(0).red() > 150 && centre(0).green() > 150 && centre(0).blue() < 100);
+    EXPECT_TRUE(centre(1).blue() > centre(1).red() && centre(1).blue() > centre(1).green());
+    EXPECT_TRUE(centre(2).green() > centre(2).red() && centre(2).green() > centre(2).blue());
+    EXPECT_TRUE(centre(3).red() > centre(3).green() && centre(3).red() > centre(3).blue());
+}
