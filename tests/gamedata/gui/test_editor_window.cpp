@@ -122,6 +122,8 @@ TEST_F(EditorTest, WithoutADataArchiveThereAreNoFlagsVoicesOrMessages) {
     QTemporaryDir root;
     const std::string folder = root.path().toStdString() + "/bare/";
     ASSERT_TRUE(WriteGameFolder(folder, BuildGameFiles(0, options)));
+    ASSERT_TRUE(Load(1));  // flags from the folder before are not kept
+    ASSERT_FALSE(w->imlFlag.isEmpty());
     ASSERT_TRUE(Load(folder));
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_TRUE(w->imlFlag.isEmpty());
