@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractItemView>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QPushButton>
 #include <QTabBar>
@@ -347,6 +349,9 @@ bool frmWE7Editor::LoadFolder(const QString& folder) {
     for (int t = 0; t < kTeamCount; ++t) cbInfo[0]->addItem(QString::fromStdString(Teams().GetTeamFullName(t)));
     cbSquad->clear();
     for (int t = 0; t < kSquadTeamCount; ++t) cbSquad->addItem(cbInfo[0]->itemText(t));
+    // The team lists drop down wide enough for the longest name.
+    for (QComboBox* teams : {cbInfo[0], cbSquad})
+        teams->view()->setMinimumWidth(teams->view()->sizeHintForColumn(0) + teams->view()->verticalScrollBar()->sizeHint().width());
     SetComboItemCount(cbAppr[3], m_data->Layout().HairStyleCount);
     SetComboItemCount(cbAppr[20], m_data->Layout().ShoesModelCount);
     bRefresh = refresh;

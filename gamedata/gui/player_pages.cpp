@@ -286,7 +286,7 @@ void frmWE7Editor::BuildPlayerPages() {
     for (std::size_t k = 0; k < cbInfo.size(); ++k) {
         const int y = 8 + static_cast<int>(k + 6) * kPitch + 8;
         lblInfo[5 + k] = MakeLabel(info, "lblInfo", 5 + k, QString::fromLatin1(InfoLists()[k].label), 8, y, 96);
-        cbInfo[k] = MakeList(info, "cbInfo", k, InfoLists()[k].items, 110, y, k == 0 ? 220 : 150);
+        cbInfo[k] = MakeList(info, "cbInfo", k, InfoLists()[k].items, 110, y, k == 0 ? 256 : 150);
     }
     fmeInfoPosition = new QGroupBox(QStringLiteral("Position"), info);
     fmeInfoPosition->setObjectName(QStringLiteral("fmeInfoPosition"));
