@@ -13,11 +13,7 @@ using namespace vantrel::testkit;
 namespace {
 
 const SyntheticGameFolder& PcFolder() {
-    static const SyntheticGameFolder folder(2, [] {
-        GameFolderOptions o;
-        o.WithDataArchive = false;
-        return o;
-    }());
+    static const SyntheticGameFolder folder(2, NoDataArchive());
     return folder;
 }
 

@@ -157,7 +157,7 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
         const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
         if (over.m_nCount < needEntries)
             return fail(overPath + " holds " + std::to_string(over.m_nCount) + " entries; this edition needs at least " +
-                                         std::to_string(needEntries) + ".");
+                        std::to_string(needEntries) + ".");
         if (!source.Open(overPath, BinaryFile::Mode::Read)) return fail("Cannot open " + overPath + " for reading.");
         overSize = source.Length();
         for (std::size_t k = 0; k < layout.OverEntry.size(); ++k) {
@@ -165,7 +165,7 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
             const std::int64_t start = over.GetFileStartOffset(e), size = over.GetActualFileSize(e);
             if (size < need.OverEntry[k])
                 return fail(overPath + ": entry " + std::to_string(e) + " holds " + ByteCount(size) +
-                                             "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".");
+                            "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".");
             if (!RangeFits(static_cast<std::uint64_t>(overSize), start, size))
                 return fail(overPath + ": entry " + std::to_string(e) + " runs past the end of the file.");
         }

@@ -68,29 +68,27 @@ void clsWE7PlayerData::Init(std::int16_t nID) {
     m_backName.fill(0);
     m_callName.fill(0);
     m_attributes.fill(0);
-    if (!IsValidID()) return;
-    const GameLayout& l = m_data->Layout();
-    const auto image = m_data->DatabaseImage();
-    if (auto e = PlayerEntry(image, l.BackNamesAt, BackNameSize, nID); !e.empty())
-        std::copy(e.begin(), e.end(), m_backName.begin());
-    if (m_data->GameVersion() != 2)
-        if (auto e = PlayerEntry(image, l.CallNameEntriesAt, kCallNameEntrySize, nID); !e.empty())
-            std::copy(e.begin(), e.end(), m_callName.begin());
-    if (auto e = PlayerEntry(image, l.AttributesAt, kAttributeRecordSize, nID); !e.empty())
-        std::copy(e.begin(), e.end(), m_attributes.begin());
+    if (IsValidID()) Transfer(false);
 }
 
 void clsWE7PlayerData::Save() {
-    if (!IsValidID()) return;
+    if (IsValidID()) Transfer(true);
+}
+
+void clsWE7PlayerData::Transfer(bool bToImage) {
     const GameLayout& l = m_data->Layout();
     const auto image = m_data->DatabaseImage();
-    if (auto e = PlayerEntry(image, l.BackNamesAt, BackNameSize, m_nID); !e.empty())
-        std::copy(m_backName.begin(), m_backName.end(), e.begin());
-    if (m_data->GameVersion() != 2)
-        if (auto e = PlayerEntry(image, l.CallNameEntriesAt, kCallNameEntrySize, m_nID); !e.empty())
-            std::copy(m_callName.begin(), m_callName.end(), e.begin());
-    if (auto e = PlayerEntry(image, l.AttributesAt, kAttributeRecordSize, m_nID); !e.empty())
-        std::copy(m_attributes.begin(), m_attributes.end(), e.begin());
+    auto move = [&](std::span<std::uint8_t> buffer, std::int32_t at) {
+        const auto entry = PlayerEntry(image, at, static_cast<std::int32_t>(buffer.size()), m_nID);
+        if (entry.empty()) return;
+        if (bToImage)
+            std::copy(buffer.begin(), buffer.end(), entry.begin());
+        else
+            std::copy(entry.begin(), entry.end(), buffer.begin());
+    };
+    move(m_backName, l.BackNamesAt);
+    if (HasCallNames()) move(m_callName, l.CallNameEntriesAt);
+    move(m_attributes, l.AttributesAt);
 }
 
 std::string clsWE7PlayerData::GetFullName() const {
@@ -108,6 +106,8 @@ std::string clsWE7PlayerData::GetBackName() const {
 void clsWE7PlayerData::SetBackName(std::string_view sBackName) {
     if (IsValidID()) WriteGameText(m_backName, sBackName);
 }
+
+bool clsWE7PlayerData::HasCallNames() const { return m_data != nullptr && m_data->GameVersion() != 2; }
 
 std::int16_t clsWE7PlayerData::GetCallName() const { return ReadInt16LE(m_callName, 0); }
 

@@ -232,7 +232,9 @@ public:
     void SetFullName(std::string_view sFullName);
     std::string GetBackName() const;
     void SetBackName(std::string_view sBackName);
-    // Bytes 0-1 of the call-name entry; −1 (CallNameNone) makes all four bytes 0xFF.
+    // Bytes 0-1 of the call-name entry; −1 (CallNameNone) makes all four bytes 0xFF. The PC
+    // edition keeps no call names: its entry is zeros and never reaches a table.
+    bool HasCallNames() const;
     std::int16_t GetCallName() const;
     void SetCallName(std::int16_t nCallName);
 
@@ -260,6 +262,8 @@ public:
 
 private:
     std::int32_t CodePart(const AttributeField& f) const;
+    // Copies the working copy of a valid id to its table entries, or from them.
+    void Transfer(bool bToImage);
 
     clsWE7GameData* m_data = nullptr;
     std::int16_t m_nID = kNoPlayerId;

@@ -74,6 +74,10 @@ FieldProblem CheckPlayerField(const clsWE7PlayerData& player, std::string_view s
     }
     std::int64_t lo = CallNameNone, hi = CallNameMax;
     if (const AttributeField* f = FindPlayerAttribute(sField)) lo = player.MinValue(*f), hi = player.MaxValue(*f);
+    if (sField == kCallName && !player.HasCallNames() && v != player.GetCallName()) {
+        sWhy = "this edition keeps no call names";
+        return FieldProblem::OutOfRange;
+    }
     if (v < lo || v > hi) {
         sWhy = std::string(sField) + " takes " + std::to_string(lo) + " .. " + std::to_string(hi) + ", not " + std::string(sValue);
         return FieldProblem::OutOfRange;

@@ -12,16 +12,11 @@ namespace {
 
 using testkit::CliResult;
 using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
-
-GameFolderOptions NoDataArchive() {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    return o;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -139,6 +134,8 @@ TEST(CliPlayer, ListsEveryFieldAndRefusesIdsThatAreNoPlayers) {
     EXPECT_NE(Field(r.out, "1vs1GK"), "<none>");
     EXPECT_NE(Field(r.out, "EyeBrowType"), "<none>");
     for (const char* bad : {"0", "2716", "-1", "32752"}) EXPECT_EQ(RunCli({"player", folder.Path(), bad}).exitCode, 1) << bad;
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=5"}).exitCode, 2);  // nowhere to keep it
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=0"}).exitCode, 0);
     EXPECT_EQ(RunCli({"player", folder.Path(), "x"}).exitCode, 2);
 }
 

@@ -14,16 +14,11 @@ namespace vantrel {
 namespace {
 
 using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::SyntheticGameFolder;
 using testkit::TempDir;
 using testkit::WriteFile;
-
-GameFolderOptions NoDataArchive() {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    return o;
-}
 
 // The entry of an over archive as stored in the file.
 ByteView EntryOf(const Bytes& over, const clsAfsFile& afs, std::int32_t entry) {
@@ -289,6 +284,31 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
         EXPECT_FALSE(data.LoadGameData(folder.Path()));
         EXPECT_EQ(data.LastError(), folder.OverArchivePath() + ": entry 11 runs past the end of the file.");
     }
+}
+
+// Cut or scrambled game files: every load fails with a message or succeeds, never reading
+// outside the files, and the data set stays as it was.
+TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    const Bytes over = folder.OverArchive();
+    const std::size_t insideLastRole = ReadUInt32LE(over, 8 + 8 * 11) + 1000;  // inside OverEntry6 (entry 11)
+    for (const std::size_t size : {std::size_t{0}, std::size_t{7}, std::size_t{100}, std::size_t{2048}, over.size() / 2, insideLastRole}) {
+        WriteFile(folder.OverArchivePath(), Bytes(over.begin(), over.begin() + static_cast<std::ptrdiff_t>(size)));
+        EXPECT_FALSE(data.LoadGameData(folder.Path())) << size;
+        EXPECT_FALSE(data.LastError().empty()) << size;
+    }
+    for (std::size_t at = 4; at < 8 + 8 * 12; at += 4) {
+        Bytes damaged = over;
+        WriteUInt32LE(damaged, static_cast<std::int64_t>(at), 0xFFFFFFF0u);
+        WriteFile(folder.OverArchivePath(), damaged);
+        data.LoadGameData(folder.Path());  // fails or, for an entry of no role, succeeds
+    }
+    WriteFile(folder.OverArchivePath(), over);
+    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    EXPECT_EQ(data.GameVersion(), 0);
+    EXPECT_EQ(data.TeamData().GetTeamFullName(3), folder.Files().Teams[3].FullName);
 }
 
 // ---- failures of a save ----

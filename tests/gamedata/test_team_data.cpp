@@ -14,9 +14,7 @@ using testkit::SyntheticGameFolder;
 class TeamRecord : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        GameFolderOptions o;
-        o.WithDataArchive = false;
-        folder = std::make_unique<SyntheticGameFolder>(GetParam(), o);
+        folder = std::make_unique<SyntheticGameFolder>(GetParam(), testkit::NoDataArchive());
         ASSERT_TRUE(data.LoadGameData(folder->Path())) << data.LastError();
     }
     Bytes Image() const { return Bytes(data.ExecutableImage().begin(), data.ExecutableImage().end()); }

@@ -14,9 +14,7 @@ using testkit::SyntheticGameFolder;
 class FormationRecord : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        GameFolderOptions o;
-        o.WithDataArchive = false;
-        folder = std::make_unique<SyntheticGameFolder>(GetParam(), o);
+        folder = std::make_unique<SyntheticGameFolder>(GetParam(), testkit::NoDataArchive());
         ASSERT_TRUE(data.LoadGameData(folder->Path())) << data.LastError();
     }
     vantrel::FormationRecord Stored(std::int64_t at) const {
@@ -78,6 +76,15 @@ TEST_P(FormationRecord, PlacesAreLimitedAndHandedBack) {
         EXPECT_EQ(v, c.out) << (c.isX ? "x " : "y ") << c.in;
         EXPECT_EQ(c.isX ? f.GetPlayerPlacementX(4) : f.GetPlayerPlacementY(4), c.out);
     }
+    // Slots outside 0 .. 9 read 0 and reach nothing.
+    const auto before = f.WorkingCopy();
+    std::int32_t v = 20;
+    f.SetPlayerTeamRole(10, 5);
+    f.SetPlayerPlacementX(-1, v);
+    f.SetPlayerPlacementY(10, v);
+    EXPECT_EQ(f.WorkingCopy(), before);
+    EXPECT_EQ(f.GetPlayerTeamRole(10), 0);
+    EXPECT_EQ(f.GetPlayerPlacementY(-1), 0);
 }
 
 TEST_P(FormationRecord, TemplatesComeFromTheGameFilesWithoutTheRowsFirstByte) {
@@ -108,9 +115,7 @@ TEST_P(FormationRecord, TemplatesComeFromTheGameFilesWithoutTheRowsFirstByte) {
 INSTANTIATE_TEST_SUITE_P(Editions, FormationRecord, ::testing::Values(0, 1, 2));
 
 TEST(FormationTemplates, TheSkippedFirstByteNeverReachesATemplate) {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    SyntheticGameFolder folder(2, o);
+    SyntheticGameFolder folder(2, testkit::NoDataArchive());
     Bytes exe = folder.Executable();
     const GameLayout& l = *LayoutForVersion(2);
     for (int i = 0; i < 21; ++i) exe[l.TemplateRolesAt + i * 11] ^= 0xFF;

@@ -13,18 +13,11 @@ using testkit::BuildGameFiles;
 using testkit::GameFolderOptions;
 using testkit::SyntheticGameFolder;
 
-GameFolderOptions Options(std::set<std::int32_t> emptyFurther = {}) {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    o.EmptyFurtherTexts = std::move(emptyFurther);
-    return o;
-}
-
 class TeamNames : public ::testing::TestWithParam<int> {};
 
 TEST_P(TeamNames, DerivedRowsAreWhereTheBuilderPutTheNames) {
     // Some teams keep an empty further text (all zero bytes) between their names.
-    const auto files = BuildGameFiles(GetParam(), Options({2, 30, 64, 100, 133, 150, 171}));
+    const auto files = BuildGameFiles(GetParam(), testkit::NoDataArchive({2, 30, 64, 100, 133, 150, 171}));
     const TeamNameTable table = DeriveTeamNameTable(files.Executable, GetParam());
     ASSERT_TRUE(table.Derived) << table.Problem;
     EXPECT_EQ(table.Problem, "");
@@ -37,7 +30,7 @@ TEST_P(TeamNames, DerivedRowsAreWhereTheBuilderPutTheNames) {
 // others.
 TEST_P(TeamNames, DamagedNamesMakeTheTableReadOnly) {
     const int v = GetParam();
-    const auto files = BuildGameFiles(v, Options());
+    const auto files = BuildGameFiles(v, testkit::NoDataArchive());
     const auto& rows = files.NameRows;
     struct Case {
         const char* what;
@@ -68,7 +61,7 @@ TEST_P(TeamNames, DamagedNamesMakeTheTableReadOnly) {
 // Names the editor wrote (shorter than their fields, or cut to them) and short names leave
 // the table as it was at the next load.
 TEST_P(TeamNames, NamesWrittenAndSavedAreFoundAgain) {
-    SyntheticGameFolder folder(GetParam(), Options());
+    SyntheticGameFolder folder(GetParam(), testkit::NoDataArchive());
     clsWE7GameData data;
     ASSERT_TRUE(data.LoadGameData(folder.Path()));
     auto& team = data.TeamData();
@@ -89,7 +82,7 @@ TEST_P(TeamNames, NamesWrittenAndSavedAreFoundAgain) {
 // read-only rather than guessed.
 TEST_P(TeamNames, NamesThatCanBeReadTwoWaysAreReadOnly) {
     const int v = GetParam();
-    auto files = BuildGameFiles(v, Options({20, 21}));
+    auto files = BuildGameFiles(v, testkit::NoDataArchive({20, 21}));
     for (const int t : {20, 21}) {
         const TeamNameRow& r = files.NameRows[t];
         std::fill_n(files.Executable.begin() + r.FullNameAt, r.FullNameWidth, 0);
@@ -103,7 +96,7 @@ TEST_P(TeamNames, NamesThatCanBeReadTwoWaysAreReadOnly) {
 INSTANTIATE_TEST_SUITE_P(Editions, TeamNames, ::testing::Values(0, 1, 2));
 
 TEST(TeamNamesReadOnly, TheTeamRecordShowsStatedNamesAndTeamNAndRefusesChanges) {
-    SyntheticGameFolder folder(1, Options());
+    SyntheticGameFolder folder(1, testkit::NoDataArchive());
     Bytes exe = folder.Executable();
     exe[folder.Files().NameRows[90].FullNameAt] = 0x01;
     testkit::WriteFile(folder.ExecutablePath(), exe);
