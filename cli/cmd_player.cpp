@@ -17,8 +17,7 @@ int Run(const Args& args) {
     if (!ParseNumber(args[1], id)) return UsageError(kUsage);
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
-    if (id < 1 || id > data.Layout().PlayerCount)
-        return Failed("No player " + args[1] + " (players are 1 .. " + std::to_string(data.Layout().PlayerCount) + ").");
+    if (!CheckPlayerId(data, id, args[1])) return 1;
     clsWE7PlayerData& player = data.PlayerData();
     player.Init(static_cast<std::int16_t>(id));
     std::cout << "Id\t" << id << '\n';

@@ -45,6 +45,12 @@ bool ParseTeam(const std::string& sText, std::int32_t& nTeamID) {
     return true;
 }
 
+bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText) {
+    if (nID >= 1 && nID <= data.Layout().PlayerCount) return true;
+    std::cerr << "No player " << sText << " (players are 1 .. " << data.Layout().PlayerCount << ").\n";
+    return false;
+}
+
 int Failed(const std::string& sMessage) {
     std::cerr << sMessage << '\n';
     return 1;

@@ -23,6 +23,9 @@ bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nI
 // A team id 0 .. 172 (prints "No team ..." and gives false otherwise).
 bool ParseTeam(const std::string& sText, std::int32_t& nTeamID);
 
+// True when nID is a player of the loaded edition (1 .. PlayerCount); otherwise says so.
+bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText);
+
 // Exit code 1 with the message on standard error.
 int Failed(const std::string& sMessage);
 // Exit code 2 with the message on standard error: arguments that cannot be applied.

@@ -1,6 +1,7 @@
 #include "gamedata/player_data.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "gamedata/game_data.h"
 #include "platform/ansi_text.h"
@@ -21,9 +22,13 @@ std::span<std::uint8_t> PlayerEntry(std::span<std::uint8_t> image, std::int32_t 
 }  // namespace
 
 const AttributeField* FindPlayerAttribute(std::string_view sName) {
-    for (const AttributeField& f : kPlayerAttributeFields)
-        if (sName == f.Name) return &f;
-    return nullptr;
+    static const std::unordered_map<std::string_view, const AttributeField*> byName = [] {
+        std::unordered_map<std::string_view, const AttributeField*> m;
+        for (const AttributeField& f : kPlayerAttributeFields) m.emplace(f.Name, &f);
+        return m;
+    }();
+    const auto it = byName.find(sName);
+    return it == byName.end() ? nullptr : it->second;
 }
 
 std::uint32_t ReadRecordBits(ByteView record, std::int32_t nBit, std::int32_t nWidth) {
@@ -63,29 +68,27 @@ void clsWE7PlayerData::Init(std::int16_t nID) {
     m_backName.fill(0);
     m_callName.fill(0);
     m_attributes.fill(0);
-    if (!IsValidID()) return;
-    const GameLayout& l = m_data->Layout();
-    const auto image = m_data->DatabaseImage();
-    if (auto e = PlayerEntry(image, l.BackNamesAt, BackNameSize, nID); !e.empty())
-        std::copy(e.begin(), e.end(), m_backName.begin());
-    if (m_data->GameVersion() != 2)
-        if (auto e = PlayerEntry(image, l.CallNameEntriesAt, kCallNameEntrySize, nID); !e.empty())
-            std::copy(e.begin(), e.end(), m_callName.begin());
-    if (auto e = PlayerEntry(image, l.AttributesAt, kAttributeRecordSize, nID); !e.empty())
-        std::copy(e.begin(), e.end(), m_attributes.begin());
+    if (IsValidID()) Transfer(false);
 }
 
 void clsWE7PlayerData::Save() {
-    if (!IsValidID()) return;
+    if (IsValidID()) Transfer(true);
+}
+
+void clsWE7PlayerData::Transfer(bool bToImage) {
     const GameLayout& l = m_data->Layout();
     const auto image = m_data->DatabaseImage();
-    if (auto e = PlayerEntry(image, l.BackNamesAt, BackNameSize, m_nID); !e.empty())
-        std::copy(m_backName.begin(), m_backName.end(), e.begin());
-    if (m_data->GameVersion() != 2)
-        if (auto e = PlayerEntry(image, l.CallNameEntriesAt, kCallNameEntrySize, m_nID); !e.empty())
-            std::copy(m_callName.begin(), m_callName.end(), e.begin());
-    if (auto e = PlayerEntry(image, l.AttributesAt, kAttributeRecordSize, m_nID); !e.empty())
-        std::copy(m_attributes.begin(), m_attributes.end(), e.begin());
+    auto move = [&](std::span<std::uint8_t> buffer, std::int32_t at) {
+        const auto entry = PlayerEntry(image, at, static_cast<std::int32_t>(buffer.size()), m_nID);
+        if (entry.empty()) return;
+        if (bToImage)
+            std::copy(buffer.begin(), buffer.end(), entry.begin());
+        else
+            std::copy(entry.begin(), entry.end(), buffer.begin());
+    };
+    move(m_backName, l.BackNamesAt);
+    if (m_data->GameVersion() != 2) move(m_callName, l.CallNameEntriesAt);
+    move(m_attributes, l.AttributesAt);
 }
 
 std::string clsWE7PlayerData::GetFullName() const {

@@ -260,6 +260,8 @@ public:
 
 private:
     std::int32_t CodePart(const AttributeField& f) const;
+    // Copies the working copy of a valid id to its table entries, or from them.
+    void Transfer(bool bToImage);
 
     clsWE7GameData* m_data = nullptr;
     std::int16_t m_nID = kNoPlayerId;

@@ -103,12 +103,24 @@ std::string ExportPlayersCsv(clsWE7GameData& data) {
     std::string out = "Id";
     for (const std::string& n : names) out += ',' + n;
     out += "\r\n";
+    auto appendNumber = [&out](std::int64_t v) {
+        char digits[24];
+        out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v).ptr - digits));
+    };
     for (std::int32_t id = 1; id <= data.Layout().PlayerCount; ++id) {
         player.Init(static_cast<std::int16_t>(id));
-        out += std::to_string(id);
-        for (const std::string& n : names) {
+        appendNumber(id);
+        // The columns of PlayerFieldNames: the two names, the call name, then the attributes in
+        // the table's order (read by entry, not looked up by name).
+        out += ',';
+        AppendCell(out, player.GetFullName());
+        out += ',';
+        AppendCell(out, player.GetBackName());
+        out += ',';
+        appendNumber(player.GetCallName());
+        for (const AttributeField& f : kPlayerAttributeFields) {
             out += ',';
-            AppendCell(out, GetPlayerField(player, n));
+            appendNumber(player.GetAttribute(f));
         }
         out += "\r\n";
     }

@@ -78,8 +78,12 @@ void clsWE7TeamData::SetTeamFullName(std::int32_t nTeamID, std::string_view sTea
     if (m_data == nullptr || !IsTeam(nTeamID) || !NamesEditable()) return;
     SelectTeam(nTeamID);
     const TeamNameRow row = NameRow(nTeamID);
-    if (auto field = Field(m_data->ExecutableImage(), row.FullNameAt, row.FullNameWidth); !field.empty())
-        WriteGameText(field, sTeamFullName);
+    // The names lie in a run of texts: a name that filled its field would run on into the
+    // game's next text, so the field always keeps its terminator.
+    if (auto field = Field(m_data->ExecutableImage(), row.FullNameAt, row.FullNameWidth); !field.empty()) {
+        WriteGameText(field.first(field.size() - 1), sTeamFullName);
+        field.back() = 0;
+    }
 }
 
 std::string clsWE7TeamData::GetTeamShortName(std::int32_t nTeamID) {

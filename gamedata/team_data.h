@@ -37,8 +37,9 @@ public:
     // Full name of teams 0 .. 172 (empty for other ids). While the team names are read-only
     // (the table could not be proved), a team whose row is not known reads "Team N".
     std::string GetTeamFullName(std::int32_t nTeamID);
-    // The text's ANSI bytes, cut or zero-filled to the field's width. Does nothing while the
-    // names are read-only.
+    // The text's ANSI bytes, cut to one byte less than the field's width (the field always
+    // keeps a terminator: the names are one run of texts, and a name without one would run on
+    // into the game's next text) and zero-filled. Does nothing while the names are read-only.
     void SetTeamFullName(std::int32_t nTeamID, std::string_view sTeamFullName);
     std::string GetTeamShortName(std::int32_t nTeamID);
     // The first 3 ANSI bytes (zero-filled when shorter) and a zero byte.

@@ -1,6 +1,7 @@
 #include "gamedata/team_names.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -52,26 +53,105 @@ std::optional<PaddedText> ReadPaddedText(ByteView image, std::int64_t at, std::i
     return t;
 }
 
-// One team's three texts read from `at` on in the image's order; nothing when one of them is
-// not a text or the names break the edition's rules. `next` is where the next team begins.
-std::optional<TeamNameRow> ReadTeamTexts(ByteView image, std::int64_t at, const NameRules& rules, std::int64_t& next) {
+// One way of reading a team's three texts from `at` on, in the image's order, and where the
+// next team begins.
+struct TeamTexts {
+    TeamNameRow Row;
+    std::int64_t Next = 0;
+};
+
+// Every way of reading a team's texts at `at` that obeys the edition's rules. The full name's
+// field may be wider than its padded text: a name written shorter than its field leaves zero
+// bytes behind it, so the field may take in further blocks of zeros (up to the widest field).
+std::vector<TeamTexts> ReadTeamTexts(ByteView image, std::int64_t at, const NameRules& rules) {
     const std::int32_t p = rules.Padding;
-    std::optional<PaddedText> full, further, shortName;
+    std::vector<TeamTexts> ways;
+    auto fullWidths = [&](const PaddedText& full, auto&& onWidth) {
+        for (std::int64_t w = full.Width; w <= rules.MaxFullWidth; w += p) {
+            if (w > full.Width && (!RangeFits(image.size(), full.At + w - p, p) ||
+                                   std::any_of(image.begin() + full.At + w - p, image.begin() + full.At + w, [](std::uint8_t b) { return b != 0; })))
+                break;
+            if (w >= kMinFullWidth) onWidth(w);
+        }
+    };
+    auto shortOk = [](const std::optional<PaddedText>& t) { return t && t->Length <= kMaxShortLength; };
     if (rules.ShortFirst) {
-        shortName = ReadPaddedText(image, at, p, p);
-        if (shortName) further = ReadPaddedText(image, shortName->End(), p, kMaxFurtherWidth);
-        if (further) full = ReadPaddedText(image, further->End(), p, rules.MaxFullWidth);
+        const auto shortName = ReadPaddedText(image, at, p, p);
+        if (!shortOk(shortName)) return ways;
+        const auto further = ReadPaddedText(image, shortName->End(), p, kMaxFurtherWidth);
+        if (!further) return ways;
+        const auto full = ReadPaddedText(image, further->End(), p, rules.MaxFullWidth);
+        if (!full) return ways;
+        fullWidths(*full, [&](std::int64_t w) {
+            ways.push_back({{static_cast<std::int32_t>(full->At), static_cast<std::int32_t>(w), static_cast<std::int32_t>(at)}, full->At + w});
+        });
     } else {
-        full = ReadPaddedText(image, at, p, rules.MaxFullWidth);
-        if (full) further = ReadPaddedText(image, full->End(), p, kMaxFurtherWidth);
-        if (further) shortName = ReadPaddedText(image, further->End(), p, p);
+        const auto full = ReadPaddedText(image, at, p, rules.MaxFullWidth);
+        if (!full) return ways;
+        fullWidths(*full, [&](std::int64_t w) {
+            const auto further = ReadPaddedText(image, at + w, p, kMaxFurtherWidth);
+            if (!further) return;
+            const auto shortName = ReadPaddedText(image, further->End(), p, p);
+            if (!shortOk(shortName)) return;
+            ways.push_back({{static_cast<std::int32_t>(at), static_cast<std::int32_t>(w), static_cast<std::int32_t>(shortName->At)},
+                            shortName->End()});
+        });
     }
-    if (!full || !shortName || full->Width < kMinFullWidth || shortName->Length > kMaxShortLength)
-        return std::nullopt;
-    next = rules.ShortFirst ? full->End() : shortName->End();
-    return TeamNameRow{static_cast<std::int32_t>(full->At), static_cast<std::int32_t>(full->Width),
-                       static_cast<std::int32_t>(shortName->At)};
+    return ways;
 }
+
+// The walk from one stated row to the next through the teams between, in the image's order.
+// It counts the readings that arrive exactly at the second row (two means "more than one").
+class NameWalk {
+public:
+    NameWalk(ByteView image, const NameRules& rules, std::vector<std::int32_t> teams, TeamNameRow first, TeamNameRow last)
+        : m_image(image), m_rules(rules), m_teams(std::move(teams)), m_first(first), m_last(last), m_memo(m_teams.size()) {}
+
+    // Readings from team i (in walk order) on, at `at`; capped at 2.
+    int Ways(std::size_t i, std::int64_t at) {
+        if (const auto it = m_memo[i].find(at); it != m_memo[i].end()) return it->second.Count;
+        State state;
+        const auto choices = ReadTeamTexts(m_image, at, m_rules);
+        if (choices.empty() && i > m_deepest) m_deepest = i, m_deepestAt = at;
+        for (const TeamTexts& c : choices) {
+            if (i == 0 && c.Row != m_first) continue;
+            const bool last = i + 1 == m_teams.size();
+            const int n = last ? (c.Row == m_last ? 1 : 0) : Ways(i + 1, c.Next);
+            if (n > 0 && state.Count == 0) state.Choice = c;
+            state.Count = std::min(2, state.Count + n);
+        }
+        m_memo[i][at] = state;
+        return state.Count;
+    }
+    // The rows of the one reading (after Ways gave 1).
+    void Rows(std::array<TeamNameRow, kTeamCount>& rows) {
+        std::int64_t at = TextsStart(m_first);
+        for (std::size_t i = 0; i < m_teams.size(); ++i) {
+            const TeamTexts& c = m_memo[i].at(at).Choice;
+            rows[static_cast<std::size_t>(m_teams[i])] = c.Row;
+            at = c.Next;
+        }
+    }
+    std::int64_t Start() const { return TextsStart(m_first); }
+    std::int32_t DeepestTeam() const { return m_teams[m_deepest]; }
+    std::int64_t DeepestAt() const { return m_deepestAt; }
+    bool StoppedEarly() const { return m_deepestAt >= 0; }
+
+private:
+    struct State {
+        int Count = 0;
+        TeamTexts Choice;
+    };
+    std::int64_t TextsStart(const TeamNameRow& row) const { return m_rules.ShortFirst ? row.ShortNameAt : row.FullNameAt; }
+
+    ByteView m_image;
+    NameRules m_rules;
+    std::vector<std::int32_t> m_teams;
+    TeamNameRow m_first, m_last;
+    std::vector<std::map<std::int64_t, State>> m_memo;
+    std::size_t m_deepest = 0;
+    std::int64_t m_deepestAt = -1;
+};
 
 // Where a team's three texts begin in the image's order.
 std::int64_t TextsStart(const TeamNameRow& row, const NameRules& rules) {
@@ -109,34 +189,31 @@ std::string CheckWholeTable(const std::array<TeamNameRow, kTeamCount>& rows, con
 std::string Derive(ByteView executable, std::int32_t nVersion, std::array<TeamNameRow, kTeamCount>& rows) {
     const auto& telling = *TellingTeamRows(nVersion);
     const NameRules rules = RulesOf(nVersion);
-    // Each stated row must be what the bytes there hold.
+    // Each stated row must be one reading of the bytes there.
     for (const TellingTeamRow& t : telling) {
-        std::int64_t next = 0;
-        const auto row = ReadTeamTexts(executable, TextsStart(t.Row, rules), rules, next);
-        if (!row || *row != t.Row)
+        const auto ways = ReadTeamTexts(executable, TextsStart(t.Row, rules), rules);
+        if (std::none_of(ways.begin(), ways.end(), [&](const TeamTexts& w) { return w.Row == t.Row; }))
             return "the names of team " + std::to_string(t.TeamId) + " are not where the game keeps them";
-        rows[static_cast<std::size_t>(t.TeamId)] = *row;
+        rows[static_cast<std::size_t>(t.TeamId)] = t.Row;
     }
     // Between two stated rows, walk the texts from the one that comes first in the image; the
-    // walk must arrive exactly at the other.
+    // walk must arrive exactly at the other, and in one way only.
     for (std::size_t k = 0; k + 1 < telling.size(); ++k) {
         const std::int32_t lo = telling[k].TeamId, hi = telling[k + 1].TeamId;
         if (hi - lo < 2) continue;
-        const std::int32_t first = rules.ShortFirst ? hi : lo;
-        const std::int32_t step = rules.ShortFirst ? -1 : 1;
-        std::int64_t at = TextsStart(rows[static_cast<std::size_t>(first)], rules);
-        for (std::int32_t t = first;; t += step) {
-            std::int64_t next = 0;
-            const auto row = ReadTeamTexts(executable, at, rules, next);
-            if (!row) return "the names of team " + std::to_string(t) + " (byte " + std::to_string(at) + ") are not texts of the expected layout";
-            if (t == lo + hi - first) {
-                if (*row != rows[static_cast<std::size_t>(t)])
-                    return "the names from team " + std::to_string(first) + " on do not lead to team " + std::to_string(t);
-                break;
-            }
-            rows[static_cast<std::size_t>(t)] = *row;
-            at = next;
-        }
+        std::vector<std::int32_t> teams;
+        for (std::int32_t t = lo; t <= hi; ++t) teams.push_back(t);
+        if (rules.ShortFirst) std::reverse(teams.begin(), teams.end());
+        const std::int32_t first = teams.front(), last = teams.back();
+        NameWalk walk(executable, rules, teams, rows[static_cast<std::size_t>(first)], rows[static_cast<std::size_t>(last)]);
+        const int ways = walk.Ways(0, walk.Start());
+        if (ways == 0 && walk.StoppedEarly())
+            return "the names of team " + std::to_string(walk.DeepestTeam()) + " (byte " + std::to_string(walk.DeepestAt()) +
+                   ") are not texts of the expected layout";
+        if (ways == 0) return "the names from team " + std::to_string(first) + " on do not lead to team " + std::to_string(last);
+        if (ways > 1)
+            return "the names between teams " + std::to_string(lo) + " and " + std::to_string(hi) + " can be read in more than one way";
+        walk.Rows(rows);
     }
     return CheckWholeTable(rows, rules, executable.size());
 }

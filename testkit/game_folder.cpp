@@ -341,6 +341,13 @@ GameFiles BuildGameFiles(std::int32_t nVersion, const GameFolderOptions& options
     return out;
 }
 
+GameFolderOptions NoDataArchive(std::set<std::int32_t> emptyFurtherTexts) {
+    GameFolderOptions o;
+    o.WithDataArchive = false;
+    o.EmptyFurtherTexts = std::move(emptyFurtherTexts);
+    return o;
+}
+
 bool WriteGameFolder(const std::string& folder, const GameFiles& files) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

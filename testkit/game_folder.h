@@ -51,6 +51,10 @@ inline constexpr std::array<std::int64_t, 3> kSyntheticExecutableSizes{1990656, 
 
 GameFiles BuildGameFiles(std::int32_t nVersion, const GameFolderOptions& options = {});
 
+// Options for the tests that need no pictures or voices: no data archive (much faster to
+// build), and the given teams' further texts empty.
+GameFolderOptions NoDataArchive(std::set<std::int32_t> emptyFurtherTexts = {});
+
 // Writes the files into `folder` (created, with the data archive's subfolder). False when a
 // file cannot be written.
 bool WriteGameFolder(const std::string& folder, const GameFiles& files);

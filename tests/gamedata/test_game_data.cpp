@@ -14,16 +14,11 @@ namespace vantrel {
 namespace {
 
 using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::SyntheticGameFolder;
 using testkit::TempDir;
 using testkit::WriteFile;
-
-GameFolderOptions NoDataArchive() {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    return o;
-}
 
 // The entry of an over archive as stored in the file.
 ByteView EntryOf(const Bytes& over, const clsAfsFile& afs, std::int32_t entry) {
@@ -54,7 +49,7 @@ TEST_P(EveryEdition, LoadsTheEditionAndItsImages) {
         EXPECT_TRUE(data.PlayerDataImage().empty());
     } else {
         EXPECT_EQ(data.OverArchivePath(), folder.OverArchivePath());
-        const Bytes over = folder.OverArchive();  // the view below must not outlive it
+        const Bytes over = folder.OverArchive();
         const ByteView entry = EntryOf(over, data.OverArchive(), data.Layout().OverEntry[0]);
         EXPECT_TRUE(std::equal(entry.begin(), entry.end(), data.PlayerDataImage().begin(), data.PlayerDataImage().end()));
     }

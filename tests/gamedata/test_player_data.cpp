@@ -16,11 +16,7 @@ using testkit::SyntheticGameFolder;
 using Record = std::array<std::uint8_t, kAttributeRecordSize>;
 
 const SyntheticGameFolder& Folder(int version) {
-    static const auto make = [](int v) {
-        GameFolderOptions o;
-        o.WithDataArchive = false;
-        return std::make_unique<SyntheticGameFolder>(v, o);
-    };
+    static const auto make = [](int v) { return std::make_unique<SyntheticGameFolder>(v, testkit::NoDataArchive()); };
     static const std::array<std::unique_ptr<SyntheticGameFolder>, 3> folders{make(0), make(1), make(2)};
     return *folders[version];
 }

@@ -14,9 +14,7 @@ using testkit::SyntheticGameFolder;
 class TeamRecord : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        GameFolderOptions o;
-        o.WithDataArchive = false;
-        folder = std::make_unique<SyntheticGameFolder>(GetParam(), o);
+        folder = std::make_unique<SyntheticGameFolder>(GetParam(), testkit::NoDataArchive());
         ASSERT_TRUE(data.LoadGameData(folder->Path())) << data.LastError();
     }
     Bytes Image() const { return Bytes(data.ExecutableImage().begin(), data.ExecutableImage().end()); }
@@ -40,11 +38,14 @@ TEST_P(TeamRecord, NamesReadFromAndWriteToTheirFields) {
     EXPECT_EQ(Image(), before);
 
     const TeamNameRow row = team.NameRow(40);
-    team.SetTeamFullName(40, std::string(60, 'L'));  // as long as the field or longer: no terminator
+    // As long as the field or longer: cut so that the field keeps its terminator, since the
+    // game's next text follows right behind it.
+    team.SetTeamFullName(40, std::string(60, 'L'));
     Bytes expected = before;
-    std::fill_n(expected.begin() + row.FullNameAt, row.FullNameWidth, 'L');
+    std::fill_n(expected.begin() + row.FullNameAt, row.FullNameWidth - 1, 'L');
+    expected[row.FullNameAt + row.FullNameWidth - 1] = 0;
     EXPECT_EQ(Image(), expected);
-    EXPECT_EQ(team.GetTeamFullName(40), std::string(row.FullNameWidth, 'L'));
+    EXPECT_EQ(team.GetTeamFullName(40), std::string(row.FullNameWidth - 1, 'L'));
     team.SetTeamFullName(40, "AB");
     std::fill_n(expected.begin() + row.FullNameAt, row.FullNameWidth, 0);
     expected[row.FullNameAt] = 'A', expected[row.FullNameAt + 1] = 'B';

@@ -14,9 +14,7 @@ using testkit::SyntheticGameFolder;
 class FormationRecord : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        GameFolderOptions o;
-        o.WithDataArchive = false;
-        folder = std::make_unique<SyntheticGameFolder>(GetParam(), o);
+        folder = std::make_unique<SyntheticGameFolder>(GetParam(), testkit::NoDataArchive());
         ASSERT_TRUE(data.LoadGameData(folder->Path())) << data.LastError();
     }
     vantrel::FormationRecord Stored(std::int64_t at) const {
@@ -108,9 +106,7 @@ TEST_P(FormationRecord, TemplatesComeFromTheGameFilesWithoutTheRowsFirstByte) {
 INSTANTIATE_TEST_SUITE_P(Editions, FormationRecord, ::testing::Values(0, 1, 2));
 
 TEST(FormationTemplates, TheSkippedFirstByteNeverReachesATemplate) {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    SyntheticGameFolder folder(2, o);
+    SyntheticGameFolder folder(2, testkit::NoDataArchive());
     Bytes exe = folder.Executable();
     const GameLayout& l = *LayoutForVersion(2);
     for (int i = 0; i < 21; ++i) exe[l.TemplateRolesAt + i * 11] ^= 0xFF;

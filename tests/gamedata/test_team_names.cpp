@@ -13,18 +13,11 @@ using testkit::BuildGameFiles;
 using testkit::GameFolderOptions;
 using testkit::SyntheticGameFolder;
 
-GameFolderOptions Options(std::set<std::int32_t> emptyFurther = {}) {
-    GameFolderOptions o;
-    o.WithDataArchive = false;
-    o.EmptyFurtherTexts = std::move(emptyFurther);
-    return o;
-}
-
 class TeamNames : public ::testing::TestWithParam<int> {};
 
 TEST_P(TeamNames, DerivedRowsAreWhereTheBuilderPutTheNames) {
     // Some teams keep an empty further text (all zero bytes) between their names.
-    const auto files = BuildGameFiles(GetParam(), Options({2, 30, 64, 100, 133, 150, 171}));
+    const auto files = BuildGameFiles(GetParam(), testkit::NoDataArchive({2, 30, 64, 100, 133, 150, 171}));
     const TeamNameTable table = DeriveTeamNameTable(files.Executable, GetParam());
     ASSERT_TRUE(table.Derived) << table.Problem;
     EXPECT_EQ(table.Problem, "");
@@ -37,7 +30,7 @@ TEST_P(TeamNames, DerivedRowsAreWhereTheBuilderPutTheNames) {
 // others.
 TEST_P(TeamNames, DamagedNamesMakeTheTableReadOnly) {
     const int v = GetParam();
-    const auto files = BuildGameFiles(v, Options());
+    const auto files = BuildGameFiles(v, testkit::NoDataArchive());
     const auto& rows = files.NameRows;
     struct Case {
         const char* what;
@@ -65,10 +58,45 @@ TEST_P(TeamNames, DamagedNamesMakeTheTableReadOnly) {
     }
 }
 
+// Names the editor wrote (shorter than their fields, or cut to them) and short names leave
+// the table as it was at the next load.
+TEST_P(TeamNames, NamesWrittenAndSavedAreFoundAgain) {
+    SyntheticGameFolder folder(GetParam(), testkit::NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    auto& team = data.TeamData();
+    for (const int t : {1, 20, 21, 30, 64, 65, 99, 100, 133, 160, 172}) team.SetTeamFullName(t, t % 2 ? "ROMA" : "LAZIO FC");
+    for (const int t : {2, 22, 101, 171}) team.SetTeamFullName(t, std::string(60, 'N'));
+    for (const int t : {3, 20, 102, 170}) team.SetTeamShortName(t, t % 2 ? "AB" : "Z");
+    ASSERT_TRUE(data.SaveGameData());
+    clsWE7GameData again;
+    ASSERT_TRUE(again.LoadGameData(folder.Path()));
+    ASSERT_TRUE(again.TeamNames().Derived) << again.TeamNames().Problem;
+    EXPECT_EQ(again.TeamNames().Rows, data.TeamNames().Rows);
+    EXPECT_EQ(again.TeamData().GetTeamFullName(21), "ROMA");
+    EXPECT_EQ(again.TeamData().GetTeamFullName(2), std::string(data.TeamNames().Rows[2].FullNameWidth - 1, 'N'));
+    EXPECT_EQ(again.TeamData().GetTeamShortName(102), "Z");
+}
+
+// Empty names beside empty further texts can be read in more than one way: the names are then
+// read-only rather than guessed.
+TEST_P(TeamNames, NamesThatCanBeReadTwoWaysAreReadOnly) {
+    const int v = GetParam();
+    auto files = BuildGameFiles(v, testkit::NoDataArchive({20, 21}));
+    for (const int t : {20, 21}) {
+        const TeamNameRow& r = files.NameRows[t];
+        std::fill_n(files.Executable.begin() + r.FullNameAt, r.FullNameWidth, 0);
+        std::fill_n(files.Executable.begin() + r.ShortNameAt, 4, 0);
+    }
+    const TeamNameTable table = DeriveTeamNameTable(files.Executable, v);
+    EXPECT_FALSE(table.Derived);
+    EXPECT_NE(table.Problem.find("more than one way"), std::string::npos) << table.Problem;
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, TeamNames, ::testing::Values(0, 1, 2));
 
 TEST(TeamNamesReadOnly, TheTeamRecordShowsStatedNamesAndTeamNAndRefusesChanges) {
-    SyntheticGameFolder folder(1, Options());
+    SyntheticGameFolder folder(1, testkit::NoDataArchive());
     Bytes exe = folder.Executable();
     exe[folder.Files().NameRows[90].FullNameAt] = 0x01;
     testkit::WriteFile(folder.ExecutablePath(), exe);
