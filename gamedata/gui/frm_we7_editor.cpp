@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -271,6 +272,11 @@ void frmWE7Editor::OnKeyDown(QWidget* control, std::function<bool(QKeyEvent*)> k
     control->installEventFilter(this);
 }
 
+bool frmWE7Editor::IsPlayerPageBox(const QLineEdit* box) const {
+    const auto in = [box](const auto& boxes) { return std::ranges::find(boxes, box) != boxes.end(); };
+    return in(txtInfo) || in(txtAppr) || in(txtAbbi);
+}
+
 void frmWE7Editor::CommitPendingEdit() {
     QWidget* focused = focusWidget();
     const auto it = m_validators.constFind(focused);
@@ -288,9 +294,10 @@ bool frmWE7Editor::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::FocusIn:
-            // A text box selects its whole text when it gets the focus (after the click that
-            // gave it the focus has placed the caret).
-            if (auto* box = qobject_cast<QLineEdit*>(watched)) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+            // The player pages' text boxes select their whole text when they get the focus
+            // (after the click that gave it has placed the caret).
+            if (auto* box = qobject_cast<QLineEdit*>(watched); box != nullptr && IsPlayerPageBox(box))
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
             break;
         case QEvent::KeyPress: {
             const auto it = m_keyDowns.constFind(watched);
@@ -507,15 +514,9 @@ QTreeWidgetItem* frmWE7Editor::PlayerNode(int nTeamID, int nSlot) const {
     return team->child(nSlot);
 }
 
-int frmWE7Editor::SelectedTeam() const {
-    const QString key = NodeKey(tvwDBType->currentItem());
-    return key.isEmpty() ? -1 : KeyTeam(key);
-}
+int frmWE7Editor::SelectedTeam() const { return m_shownKey.isEmpty() ? -1 : KeyTeam(m_shownKey); }
 
-int frmWE7Editor::SelectedSlot() const {
-    const QString key = NodeKey(tvwDBType->currentItem());
-    return IsPlayerKey(key) ? KeySlot(key) : -1;
-}
+int frmWE7Editor::SelectedSlot() const { return IsPlayerKey(m_shownKey) ? KeySlot(m_shownKey) : -1; }
 
 QString frmWE7Editor::PlayerName(int nPlayerID) const {
     return QString::fromStdString(m_data->GetPlayerFullName(static_cast<std::int16_t>(nPlayerID)));
@@ -552,7 +553,10 @@ void frmWE7Editor::OnExpand(QTreeWidgetItem* node) {
 void frmWE7Editor::OnCollapse(QTreeWidgetItem* node) {
     // A selected player below the collapsed team moves the selection to the team.
     QTreeWidgetItem* current = tvwDBType->currentItem();
-    if (current != nullptr && current->parent() == node) tvwDBType->setCurrentItem(node);
+    if (current != nullptr && current->parent() == node) {
+        const QSignalBlocker quiet(tvwDBType);
+        tvwDBType->setCurrentItem(node);
+    }
     if (tvwDBType->currentItem() == node) NodeClick(node);
 }
 
@@ -571,11 +575,11 @@ void frmWE7Editor::SetTabs(int nMode) {
 
 void frmWE7Editor::NodeClick(QTreeWidgetItem* node) {
     if (node == nullptr) return;
-    // An edit still pending in a page control belongs to the record shown so far.
-    if (m_shownKey != NodeKey(node)) CommitPendingEdit();
-    tvwDBType->setCurrentItem(node);
     const QString key = NodeKey(node);
+    // An edit still pending in a page control belongs to the record shown so far.
+    if (m_shownKey != key) CommitPendingEdit();
     m_shownKey = key;
+    tvwDBType->setCurrentItem(node);
     if (IsTeamKey(key)) {
         m_bPageFilled.fill(false);
         fmeDBName->setTitle(QString::fromStdString(Teams().GetTeamFullName(KeyTeam(key))));

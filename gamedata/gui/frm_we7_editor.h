@@ -172,8 +172,8 @@ public:
     // The node of team t, and the player node of its slot s when the team lists its players.
     QTreeWidgetItem* TeamNode(int nTeamID) const;
     QTreeWidgetItem* PlayerNode(int nTeamID, int nSlot) const;
-    // The team of the selected node (-1 without one), and its squad slot when it is a player
-    // node (-1 for a team node).
+    // The team of the selected node, whose record the pages show (-1 without one), and its
+    // squad slot when it is a player node (-1 for a team node).
     int SelectedTeam() const;
     int SelectedSlot() const;
 
@@ -229,6 +229,7 @@ private:
     void ValidatePlayerText(int k);
     bool IsPlayerShown() const;
     bool IsTeamShown() const;
+    bool IsPlayerPageBox(const QLineEdit* box) const;
 
     // team_pages.cpp
     void BuildTeamPages();

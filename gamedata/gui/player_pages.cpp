@@ -271,6 +271,9 @@ void frmWE7Editor::BuildPlayerPages() {
     }
     txtInfo[5] = MakeBox(info, "txtInfo", 5, 110, 8 + 5 * kPitch, 150);
     for (std::size_t k : {0u, 4u, 5u}) txtInfo[k]->setReadOnly(true);
+    // Boxes that write nothing still select their text when they get the focus.
+    txtInfo[0]->installEventFilter(this);
+    txtInfo[5]->installEventFilter(this);
     cmdInfo[0] = Named(new QPushButton(QStringLiteral("4"), info), "cmdInfo", 0);
     QFont play(QStringLiteral("Webdings"));
     play.setPointSize(font().pointSize());
@@ -330,6 +333,7 @@ void frmWE7Editor::BuildPlayerPages() {
         txtAppr[k] = MakeBox(appearance, "txtAppr", k, 8, y + 17, k == 2 ? 80 : 60);
     }
     txtAppr[2]->setReadOnly(true);
+    txtAppr[2]->installEventFilter(this);
     fmeAppr = new QGroupBox(QStringLiteral("Boots"), appearance);
     fmeAppr->setObjectName(QStringLiteral("fmeAppr"));
     picBoot = new PictureBox(fmeAppr);
@@ -419,7 +423,7 @@ void frmWE7Editor::ValidatePlayerText(int k) {
         case 1: {
             p.SetFullName(txtInfo[1]->text().toStdString());
             const QString stored = QString::fromStdString(p.GetFullName());
-            if (QTreeWidgetItem* node = tvwDBType->currentItem()) node->setText(0, stored);
+            if (QTreeWidgetItem* node = PlayerNode(SelectedTeam(), SelectedSlot())) node->setText(0, stored);
             fmeDBName->setTitle(stored);
             break;
         }

@@ -116,6 +116,49 @@ TEST_F(EditorTest, FailedOrCancelledLoadsKeepWhatIsShown) {
     EXPECT_EQ(ui.messages.size(), 1u);
 }
 
+TEST_F(EditorTest, WithoutADataArchiveThereAreNoFlagsVoicesOrMessages) {
+    GameFolderOptions options;
+    options.WithDataArchive = false;
+    QTemporaryDir root;
+    const std::string folder = root.path().toStdString() + "/bare/";
+    ASSERT_TRUE(WriteGameFolder(folder, BuildGameFiles(0, options)));
+    ASSERT_TRUE(Load(1));  // flags from the folder before are not kept
+    ASSERT_FALSE(w->imlFlag.isEmpty());
+    ASSERT_TRUE(Load(folder));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(w->imlFlag.isEmpty());
+    EXPECT_TRUE(Team(0)->icon(0).isNull());
+    EXPECT_EQ(w->oVoiceArchive.m_nCount, 0);
+    EXPECT_TRUE(w->media.bootsPack.path.empty());
+    ClickPlayer(0, 0);
+    EXPECT_TRUE(Team(0)->child(0)->icon(0).isNull());
+    w->txtInfo[4]->setFocus();
+    QTest::keyClick(w->txtInfo[4], Qt::Key_Down);
+    EXPECT_EQ(w->txtInfo[5]->text(), QString());
+    w->cmdInfo[0]->click();  // nothing to play, nothing said
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(EditorTest, AnIdBeyondThePlayersIsShownEmptyAndNeverReachesTheTables) {
+    ASSERT_TRUE(Load(1));
+    const int beyond = w->GameData().Layout().PlayerCount + 1;
+    w->Teams().SetTeamPlayerID(4, 0, static_cast<std::int16_t>(beyond));
+    const Bytes executable(w->GameData().ExecutableImage().begin(), w->GameData().ExecutableImage().end());
+    const Bytes database(w->GameData().PlayerDataImage().begin(), w->GameData().PlayerDataImage().end());
+    ClickPlayer(4, 0);
+    EXPECT_EQ(w->txtInfo[0]->text(), QString::number(beyond));
+    EXPECT_EQ(w->txtInfo[1]->text(), QString());
+    TypeAndLeave(w->txtInfo[1], QStringLiteral("NOBODY"));
+    TypeAndLeave(w->txtInfo[2], QStringLiteral("NOBODY"));
+    TypeAndLeave(w->txtInfo[3], QStringLiteral("30"));
+    ChooseTab(3);
+    TypeAndLeave(w->txtAbbi[0], QStringLiteral("90"));
+    ClickPlayer(4, 1);
+    w->Player().Save();
+    EXPECT_TRUE(std::ranges::equal(w->GameData().ExecutableImage(), executable));
+    EXPECT_TRUE(std::ranges::equal(w->GameData().PlayerDataImage(), database));
+}
+
 TEST_F(EditorTest, TabModesFollowTheSelectedNode) {
     ASSERT_TRUE(Load(1));
     // Another team keeps the chosen team tab and fills it anew.
@@ -187,6 +230,19 @@ TEST_F(EditorTest, ExpandingListsTheSquadWithFlagsAndKeepsTheEditedPlayer) {
     Team(80)->setExpanded(true);
     EXPECT_EQ(Team(80)->childCount(), 40);
     (void)files;
+}
+
+TEST_F(EditorTest, MovingThroughTheTreeWithKeysShowsEachNode) {
+    ASSERT_TRUE(Load(1));
+    w->tvwDBType->setFocus();
+    QTest::keyClick(w->tvwDBType, Qt::Key_Down);
+    EXPECT_EQ(w->tvwDBType->currentItem(), Team(1));
+    EXPECT_EQ(w->fmeDBName->title(), w->cbInfo[0]->itemText(1));
+    QTest::keyClick(w->tvwDBType, Qt::Key_Right);  // expands
+    QTest::keyClick(w->tvwDBType, Qt::Key_Down);
+    EXPECT_EQ(w->tvwDBType->currentItem(), Team(1)->child(0));
+    EXPECT_EQ(w->TabMode(), 2);
+    EXPECT_EQ(w->txtInfo[1]->text(), Team(1)->child(0)->text(0));
 }
 
 TEST_F(EditorTest, CollapsingTheSelectedPlayersTeamSelectsTheTeam) {
