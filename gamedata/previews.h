@@ -14,8 +14,9 @@
 //
 // Every picture made is an 8-bit bitmap file (palette of 1024 bytes at byte 54, bottom-up rows
 // from byte 1078) in the temporary folder, named after what it shows, and is reused while it
-// exists: a face or a pair of boots is decoded and recoloured once. Files whose layout is not
-// that of such a bitmap are never recoloured or cut apart; the preview then shows nothing.
+// exists: a face or a pair of boots is decoded and recoloured once. A picture whose layout is
+// not that of such a bitmap (another width, depth or row count) is never recoloured or put into
+// a montage; the preview then shows nothing.
 #pragma once
 
 #include <array>

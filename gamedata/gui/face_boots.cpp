@@ -136,7 +136,10 @@ FaceBootsPreviews* InstallFaceBootsPreviews(frmWE7Editor& editor) {
     editor.previews.refreshFaceType = [previews] { previews->FaceShapeKey(0); };
     editor.previews.drawFace = [previews] { previews->DrawFacePreview(); };
     editor.previews.drawBoots = [previews] { previews->DrawBootsPreview(); };
+    // Every key is the box's own except the ones that move the focus on, so that the user can
+    // still leave it from the keyboard.
     editor.OnKeyDown(editor.txtAppr[2], [previews](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
         previews->FaceShapeKey(e->key());
         return true;
     });

@@ -102,7 +102,9 @@ FormationPage::FormationPage(clsWE7TeamFormation& formation, SquadRowSource squa
         cbFormation[k]->setMaxVisibleItems(16);
     }
 
-    connect(cbFormation[0], &QComboBox::currentIndexChanged, this, [this] { TemplateChosen(); });
+    // A template is applied whenever the user chooses one, also the one already shown: choosing
+    // "Default" again discards the edits made since the team's formation was last stored.
+    connect(cbFormation[0], &QComboBox::activated, this, [this] { TemplateChosen(); });
     connect(cbFormation[1], &QComboBox::currentIndexChanged, this, [this] { PlacementChosen(kListX); });
     connect(cbFormation[2], &QComboBox::currentIndexChanged, this, [this] { PlacementChosen(kListY); });
     connect(cbFormation[3], &QComboBox::currentIndexChanged, this, [this] { RoleChosen(); });
@@ -168,10 +170,8 @@ void FormationPage::Fill(int nTeamID) {
             row->setText(kColName, squad.name);
         }
         SelectRow(lvwFormation->topLevelItem(0));
-        if (cbFormation[0]->currentIndex() != 0)
-            cbFormation[0]->setCurrentIndex(0);  // runs the template handling
-        else
-            TemplateChosen();
+        cbFormation[0]->setCurrentIndex(0);
+        TemplateChosen();
     } else {
         picFormation->Surface() = m_pitch;
         picFormation->update();

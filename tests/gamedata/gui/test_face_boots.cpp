@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,17 @@ TEST_F(FaceBootsTest, LeavingFaceShapeWritesTheFaceType) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(editor.txtAppr[2], &out);
     EXPECT_EQ(editor.Player().GetFaceType(), 2);
+}
+
+TEST_F(FaceBootsTest, TabStillLeavesFaceShape) {
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.tabDBData->setCurrentIndex(1);
+    editor.txtAppr[2]->setFocus();
+    ASSERT_TRUE(editor.txtAppr[2]->hasFocus());
+    QTest::keyClick(editor.txtAppr[2], Qt::Key_Tab);
+    EXPECT_FALSE(editor.txtAppr[2]->hasFocus());
 }
 
 TEST_F(FaceBootsTest, BootsListsDrawTheCutOutBoots) {

@@ -53,8 +53,12 @@ protected:
         const auto rows = page->lvwFormation->selectedItems();
         return rows.isEmpty() ? nullptr : rows.front();
     }
-    // The user picks row i.
+    // The user picks row i, or template n.
     void PickRow(int i) { page->lvwFormation->setCurrentItem(Row(i)); }
+    void PickTemplate(int n) {
+        page->cbFormation[0]->setCurrentIndex(n);
+        emit page->cbFormation[0]->activated(n);
+    }
 
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
         QMouseEvent e(type, QPointF(p), page->picFormation->mapToGlobal(QPointF(p)), button,
@@ -113,7 +117,7 @@ TEST_F(FormationPageTest, FillingShowsTheTeamsOwnFormation) {
 
 TEST_F(FormationPageTest, ATemplateRefillsTheRowsKeepsTheSelectionAndRedraws) {
     PickRow(4);
-    page->cbFormation[0]->setCurrentIndex(3);
+    PickTemplate(3);
     EXPECT_EQ(page->fmeFormation->title(), "4-4-2A");
     const FormationRecord& t = Formation().Template(2);
     EXPECT_EQ(Formation().WorkingCopy(), t);
@@ -178,6 +182,31 @@ TEST_F(FormationPageTest, DraggingPicksTheLatestMarkerAndPlacesItByThePointer) {
     EXPECT_EQ(Formation().GetPlayerPlacementX(7), 46);
 }
 
+TEST_F(FormationPageTest, ChoosingDefaultAgainDiscardsTheEdits) {
+    const int stored = Formation().GetPlayerPlacementY(5);
+    PickRow(5);
+    page->cbFormation[2]->setCurrentIndex(stored == 1 ? 1 : 0);
+    ASSERT_NE(Formation().GetPlayerPlacementY(5), stored);
+    PickTemplate(0);
+    EXPECT_EQ(Formation().GetPlayerPlacementY(5), stored);
+    EXPECT_EQ(Row(5)->text(4), QString::number(stored));
+    EXPECT_EQ(Selected(), Row(5));
+}
+
+TEST_F(FormationPageTest, ARoleOutsideTheGamesCodesShowsNoNameAndABareDisc) {
+    int x = 30, y = 50;
+    Formation().SetPlayerPlacementX(9, x);
+    Formation().SetPlayerPlacementY(9, y);
+    Formation().SetPlayerTeamRole(9, 40);
+    ShowTeam(1);
+    ShowTeam(0);  // the edited record was stored and is shown again
+    EXPECT_EQ(Row(9)->text(2), "");
+    PickRow(9);
+    EXPECT_EQ(page->cbFormation[3]->currentIndex(), -1);
+    const PitchPoint at = MarkerTopLeft(30, 50);
+    EXPECT_EQ(page->picFormation->Surface().pixel(at.x + 7, at.y + 7) & 0xFFFFFF, 0u);
+}
+
 TEST_F(FormationPageTest, EditsSurviveShowingAnotherTeam) {
     PickRow(0);
     page->cbFormation[1]->setCurrentIndex(36);  // X 37
@@ -198,7 +227,7 @@ TEST_F(FormationPageTest, ATeamWithoutFormationLeavesThePageEmpty) {
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(page->cbFormation[static_cast<std::size_t>(k)]->currentIndex(), -1);
     const QImage bare = page->picFormation->Surface();
     EXPECT_NE(bare.pixel(kGoalkeeperMarker.x + 7, kGoalkeeperMarker.y + 7), SpriteCentre(0));
-    page->cbFormation[0]->setCurrentIndex(5);
+    PickTemplate(5);
     page->cbFormation[1]->setCurrentIndex(5);
     Mouse(QEvent::MouseButtonPress, {kGoalkeeperMarker.x + 7, kGoalkeeperMarker.y + 7});
     EXPECT_FALSE(page->Dragging());
