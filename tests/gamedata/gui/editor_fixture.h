@@ -66,6 +66,10 @@ protected:
     std::unique_ptr<frmWE7Editor> w;
 
     void SetUp() override {
+        // A temporary folder of this suite's own: the suites run side by side, and each
+        // editor sweeps the cache files of the folder it uses.
+        static QTemporaryDir temp;
+        qputenv("TMPDIR", temp.path().toLocal8Bit());
         w = std::make_unique<frmWE7Editor>();
         w->show();
         w->activateWindow();
