@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamedata/in_place_writes.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 
@@ -43,39 +44,6 @@ std::string FindDataArchive(const std::string& folder, std::int32_t nVersion) {
 std::string PathNoCase(const std::string& folder, const std::string& name) {
     const std::string found = FindFileNoCase(folder, name);
     return found.empty() ? folder + name : found;
-}
-
-// A region of a game file the save overwrites, with the bytes it held before.
-struct PendingWrite {
-    BinaryFile* file;
-    const std::string* path;
-    std::int64_t offset;
-    ByteView bytes;
-    Bytes original;
-};
-
-// Writes every region in order after reading what each holds; when one write fails, the
-// regions written so far are put back in reverse order. True when all were written.
-bool WriteAllOrPutBack(std::vector<PendingWrite>& writes, std::string& error) {
-    for (PendingWrite& w : writes) {
-        w.original.resize(w.bytes.size());
-        if (!w.file->ReadAt(w.offset, w.original.data(), static_cast<std::int64_t>(w.original.size()))) {
-            error = "Cannot read " + *w.path + " at byte " + std::to_string(w.offset) + "; nothing was written.";
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const PendingWrite& w = writes[i];
-        if (w.file->WriteAt(w.offset, w.bytes.data(), static_cast<std::int64_t>(w.bytes.size()))) continue;
-        bool restored = true;
-        for (std::size_t j = i + 1; j-- > 0;)
-            restored = writes[j].file->WriteAt(writes[j].offset, writes[j].original.data(),
-                                               static_cast<std::int64_t>(writes[j].original.size())) && restored;
-        error = "Writing " + *w.path + " failed at byte " + std::to_string(w.offset) +
-                (restored ? "; the bytes written before were put back." : ", and putting back the bytes written before failed too.");
-        return false;
-    }
-    return true;
 }
 
 // Opens a game file for writing in place and checks that it is still the file of the load.
@@ -213,7 +181,7 @@ bool clsWE7GameData::SaveGameData() {
         return false;
     }
     const std::vector<MirroredTable> tables = MirroredTables(m_nGameVersion);
-    std::vector<PendingWrite> writes;
+    std::vector<InPlaceWrite> writes;
     BinaryFile overFile, exeFile;
 
     if (m_nGameVersion == 2) {

@@ -25,6 +25,7 @@
 #include "gamedata/team_formation.h"
 #include "gamedata/team_names.h"
 #include "platform/bytes.h"
+#include "platform/system_texts.h"
 
 namespace vantrel {
 
@@ -33,7 +34,7 @@ inline constexpr const char* kExecutableNotFoundMessage = "SLPM_623.56 (SLES_519
 inline constexpr const char* kNotFoundSuffix = " Not Found!";
 // The editor's messages for the result of a save; a failure carries LastError() with it.
 inline constexpr const char* kSavedMessage = "Saved!";
-inline constexpr const char* kCantWriteMessage = "Can't write to file.";
+inline constexpr const char* kCantWriteMessage = kCantWriteToFile;  // "Can't write to file."
 
 class clsWE7GameData {
 public:

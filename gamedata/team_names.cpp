@@ -53,6 +53,11 @@ std::optional<PaddedText> ReadPaddedText(ByteView image, std::int64_t at, std::i
     return t;
 }
 
+// Where a team's three texts begin in the image's order.
+std::int64_t TextsStart(const TeamNameRow& row, const NameRules& rules) {
+    return rules.ShortFirst ? row.ShortNameAt : row.FullNameAt;
+}
+
 // One way of reading a team's three texts from `at` on, in the image's order, and where the
 // next team begins.
 struct TeamTexts {
@@ -125,14 +130,14 @@ public:
     }
     // The rows of the one reading (after Ways gave 1).
     void Rows(std::array<TeamNameRow, kTeamCount>& rows) {
-        std::int64_t at = TextsStart(m_first);
+        std::int64_t at = TextsStart(m_first, m_rules);
         for (std::size_t i = 0; i < m_teams.size(); ++i) {
             const TeamTexts& c = m_memo[i].at(at).Choice;
             rows[static_cast<std::size_t>(m_teams[i])] = c.Row;
             at = c.Next;
         }
     }
-    std::int64_t Start() const { return TextsStart(m_first); }
+    std::int64_t Start() const { return TextsStart(m_first, m_rules); }
     std::int32_t DeepestTeam() const { return m_teams[m_deepest]; }
     std::int64_t DeepestAt() const { return m_deepestAt; }
     bool StoppedEarly() const { return m_deepestAt >= 0; }
@@ -142,7 +147,6 @@ private:
         int Count = 0;
         TeamTexts Choice;
     };
-    std::int64_t TextsStart(const TeamNameRow& row) const { return m_rules.ShortFirst ? row.ShortNameAt : row.FullNameAt; }
 
     ByteView m_image;
     NameRules m_rules;
@@ -152,11 +156,6 @@ private:
     std::size_t m_deepest = 0;
     std::int64_t m_deepestAt = -1;
 };
-
-// Where a team's three texts begin in the image's order.
-std::int64_t TextsStart(const TeamNameRow& row, const NameRules& rules) {
-    return rules.ShortFirst ? row.ShortNameAt : row.FullNameAt;
-}
 
 // The rules every row of a trusted table obeys, checked over the whole table: widths, the
 // order of a team's two fields, the order of the rows, no overlaps, all inside the image.

@@ -42,6 +42,11 @@ TEST_P(TeamNames, DamagedNamesMakeTheTableReadOnly) {
         {"padding that is not zero", [&](Bytes& exe) { exe[rows[150].FullNameAt + rows[150].FullNameWidth - 1] = 'Q'; }},
         {"stated short name too long", [&](Bytes& exe) { std::fill_n(exe.begin() + rows[172].ShortNameAt, 4, 'S'); }},
         {"executable cut inside the names", [&](Bytes& exe) { exe.resize(static_cast<std::size_t>(rows[100].FullNameAt)); }},
+        {"names wiped to zeros", [&](Bytes& exe) {
+             const auto lowest = std::min(rows[0].ShortNameAt, rows[172].ShortNameAt) - 64;
+             const auto highest = std::max(rows[0].FullNameAt, rows[172].FullNameAt) + 64;
+             std::fill(exe.begin() + lowest, exe.begin() + highest, 0);
+         }},
     };
     for (const Case& c : cases) {
         Bytes exe = files.Executable;
