@@ -4,6 +4,7 @@
 #include <random>
 
 #include "archive/afs_file.h"
+#include "archive/archive_path.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
@@ -101,7 +102,7 @@ TEST(AfsReader, NamesAndTheFolderScan) {
     EXPECT_EQ(nodes[2], (std::pair<int, std::string>{4, "AB"}));
 }
 
-TEST(AfsReader, DatesCarryOverLikeDateSerial) {
+TEST(AfsReader, DateAndTimeCarryOverEachOnItsOwn) {
     struct Case {
         AfsDate in;
         const char* expected;
@@ -109,9 +110,10 @@ TEST(AfsReader, DatesCarryOverLikeDateSerial) {
         {{2003, 11, 9, 6, 51, 12}, "2003-11-09 06:51:12"},
         {{2003, 13, 1, 0, 0, 0}, "2004-01-01 00:00:00"},     // month 13
         {{2003, 3, 0, 0, 0, 0}, "2003-02-28 00:00:00"},      // day 0: last day of the month before
-        {{2003, 12, 31, 23, 59, 61}, "2004-01-01 00:00:01"}, // seconds carry through the year
-        {{2004, 2, 29, 24, 0, 0}, "2004-03-01 00:00:00"},
-        {{2003, 1, 1, -1, 0, 0}, "2002-12-31 23:00:00"},
+        {{2003, 12, 31, 23, 59, 61}, "2003-12-31 00:00:01"}, // seconds carry up to midnight, not into the date
+        {{2004, 2, 29, 24, 0, 0}, "2004-02-29 00:00:00"},
+        {{2003, 1, 1, -1, 0, 0}, "2003-01-01 23:00:00"},
+        {{2003, 1, 1, 1, -1, 0}, "2003-01-01 00:59:00"},     // minute -1: the minute before the hour
         {{0, 0, 0, 0, 0, 0}, ""},                            // no date stored
         {{0, 1, 1, 0, 0, 0}, ""},                            // year 0: no sensible date
         {{-5, 1, 1, 0, 0, 0}, ""},
@@ -254,7 +256,11 @@ TEST(ArchiveNest, ArchivesThatPointBackAtThemselvesEndTheWalk) {
     EXPECT_EQ(g_Archives[0].oArchive->m_nCount, 0);
 }
 
-TEST(ArchiveNest, RandomDamageNeverCrashes) {
+// Damaged nests at random (fixed seed): whatever loads is a well-formed nest. Every element
+// hangs below an earlier one, lies where the archive path of its entry leads (read by the
+// resolver, which parses the headers on its own), never re-enters an enclosing archive, and
+// holds no more sub-files than its part of the file has room for in its table.
+TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
     Fixture f;
     AfsBuilder inner;
     inner.Add("a", Pattern(300)).AddArchive("DEEP.AFS", AfsBuilder().Add("z", Pattern(50)));
@@ -262,6 +268,7 @@ TEST(ArchiveNest, RandomDamageNeverCrashes) {
     root.AddArchive("IN.AFS", inner).Add("b", Pattern(2000)).AddArchive("IN2.AFS", inner);
     const Bytes good = root.Build();
     std::mt19937 rng(7);
+    int nested = 0;
     for (int round = 0; round < 300; ++round) {
         Bytes bad = good;
         const int changes = 1 + static_cast<int>(rng() % 8);
@@ -273,13 +280,30 @@ TEST(ArchiveNest, RandomDamageNeverCrashes) {
         if (rng() % 4 == 0) bad.resize(rng() % bad.size());
         const std::string path = f.Write(bad, "fuzz.afs");
         if (!OpenArchiveNest(path)) continue;
+        SCOPED_TRACE(round);
+        const auto length = static_cast<std::int64_t>(bad.size());
         for (int k = 0; k <= g_nLastArchive; ++k) {
-            const clsAfsFile& a = *g_Archives[k].oArchive;
+            const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
+            const clsAfsFile& a = *node.oArchive;
+            if (a.m_nCount > 0) {
+                EXPECT_LE(16 + 8 * static_cast<std::int64_t>(a.m_nCount), length - a.BaseOffset()) << k;
+            }
             for (int i = 0; i < a.m_nCount && i < 50; ++i) {
                 (void)a.GetFileName(i);
                 (void)a.GetFileDateTime(i);
                 (void)a.GetFileSpace(i);
             }
+            if (k == 0) continue;
+            ASSERT_GE(node.lParentArchive, 0);
+            ASSERT_LT(node.lParentArchive, k);
+            ASSERT_TRUE(ListedArchive(node.lParentArchive).InRange(node.lEntryIndex)) << k;
+            if (a.m_nCount <= 0) continue;
+            ++nested;
+            EXPECT_EQ(ResolveArchivePath(path, 0, ArchivePathOf(node.lParentArchive, node.lEntryIndex)), a.BaseOffset()) << k;
+            for (std::int32_t up = node.lParentArchive; up >= 0; up = g_Archives[static_cast<std::size_t>(up)].lParentArchive)
+                EXPECT_NE(ListedArchive(up).BaseOffset(), a.BaseOffset()) << k;
         }
     }
+    // Enough of the damaged nests still load nested archives for the checks to bite.
+    EXPECT_GT(nested, 100);
 }

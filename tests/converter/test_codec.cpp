@@ -205,9 +205,9 @@ TEST(WavReader, FindsItsChunksAndRefusesWhatItCannotRead) {
     for (const Good& g : good) {
         SCOPED_TRACE(g.name);
         TempDir dir;
-        WriteFile(dir.Path("a.wav"), g.file);
+        WriteFile(dir.File("a.wav"), g.file);
         WavReader reader;
-        ASSERT_TRUE(reader.Open(dir.Path("a.wav"))) << reader.Error();
+        ASSERT_TRUE(reader.Open(dir.File("a.wav"))) << reader.Error();
         EXPECT_EQ(reader.Channels(), 2);
         EXPECT_EQ(reader.SampleRate(), 32000u);
         EXPECT_EQ(reader.Frames(), g.frames);
@@ -240,9 +240,9 @@ TEST(WavReader, FindsItsChunksAndRefusesWhatItCannotRead) {
     };
     for (const Bad& b : bad) {
         TempDir dir;
-        WriteFile(dir.Path("a.wav"), b.file);
+        WriteFile(dir.File("a.wav"), b.file);
         WavReader reader;
-        EXPECT_FALSE(reader.Open(dir.Path("a.wav"))) << b.name;
+        EXPECT_FALSE(reader.Open(dir.File("a.wav"))) << b.name;
         EXPECT_FALSE(reader.Error().empty()) << b.name;
     }
 }
