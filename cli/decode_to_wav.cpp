@@ -34,7 +34,7 @@ int RunDecodeToWav(const Args& given, const std::string& usage, const WavStreamD
     // A decoded sound can be made again from its source at any time: the new file is not
     // flushed to the disk before it takes its name.
     if (writeFailed || !out->Commit(ReplacingFile::Sync::NoFlush)) {
-        std::cerr << "Can't write to file " << output << ".\n";
+        std::cerr << "Can't write to file " << output << ": " << LastFileError() << ".\n";
         return 1;
     }
     return 0;

@@ -66,9 +66,13 @@ inline void Store(std::uint8_t* out, std::int32_t sample) {
 }
 
 // One sample whose sum is known to fit: floor(sum / 16384) clamped to 16 bits.
+// Each sample waits for the one before it, so the chain from h1 to the sample is kept short:
+// the part from h2 is summed first, and the clamp, which real streams seldom need, is a branch
+// the processor predicts instead of a step in the chain.
 inline std::int32_t Predict(std::int32_t scaled, std::int32_t& h1, std::int32_t& h2) {
-    const std::int32_t sum = scaled + adx::kCoef1 * h1 - adx::kCoef2 * h2;
-    const std::int32_t sample = std::clamp<std::int32_t>(sum >> 14, -32768, 32767);
+    const std::int32_t older = scaled - adx::kCoef2 * h2;
+    std::int32_t sample = (older + adx::kCoef1 * h1) >> 14;
+    if (__builtin_expect(sample < -32768 || sample > 32767, 0)) sample = sample < 0 ? -32768 : 32767;
     h2 = h1;
     h1 = sample;
     return sample;
