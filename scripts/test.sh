@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (window tests offscreen, no display needed).
+# Builds everything and runs every test (window tests offscreen, no display needed): once in the
+# release build, and once more built with the address and undefined-behaviour sanitizers, so a
+# read or write outside a buffer fails a test instead of passing unseen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$(nproc)"
+ctest --test-dir build --output-on-failure -j "$(nproc)"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON >/dev/null
+cmake --build build-sanitize
+ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)"
