@@ -39,6 +39,8 @@ public:
     // Writes picture nIndex as a bitmap file; nothing without a current handler. True when the
     // file was written whole.
     bool SaveImage(std::int32_t nIndex, const std::string& sOutFile) const;
+    // Writes picture nIndex as a PNG file when sOutFile ends in ".png", else as SaveImage does.
+    bool SavePicture(std::int32_t nIndex, const std::string& sOutFile) const;
     // Deletes the current handler's temporary files; nothing without a current handler.
     void DeleteTemporaryFile();
 

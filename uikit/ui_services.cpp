@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "version.h"
@@ -98,10 +99,19 @@ QString QtUiServices::SaveFile(QWidget* owner, const QString& initialName, const
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
+    // The default extension follows the file type chosen, when that type has one extension.
+    QString suffix = defaultExt;
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+        static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)[^;]*\\)$"));
+        const QRegularExpressionMatch m = single.match(chosen);
+        if (suffix.isEmpty() || !m.hasMatch()) return;
+        suffix = m.captured(1).toLower();
+        dialog.setDefaultSuffix(suffix);
+    });
     if (!initialName.isEmpty()) dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return WithDefaultExt(dialog.selectedFiles().first(), defaultExt);
+    return WithDefaultExt(dialog.selectedFiles().first(), suffix);
 }
 
 QString QtUiServices::BrowseFolder(QWidget* owner, const QString& title) {
