@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
+#include "cli/progress.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
@@ -51,7 +52,11 @@ int Run(const Args& given) {
         ChangeNewFileSpace(k, i, change.bytes);
     }
     std::cout << "Original AFS Size: " << g_lOriginalSize << "\nModified AFS Size: " << g_lModifiedSize << '\n';
-    const RegenOutcome outcome = RegenerateArchive(args[1]);
+    RegenOutcome outcome;
+    {
+        TerminalProgress progress("regenerate");
+        outcome = RegenerateArchive(args[1], progress.Callback());
+    }
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << "Can't save over the original file!\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << "Failed to open AFS file.\n";

@@ -38,6 +38,13 @@ std::function<bool(std::int64_t, std::int64_t)> TerminalProgress::Callback() {
     };
 }
 
+void TerminalProgress::Clear() {
+    if (!m_shown) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    m_shown = false;
+}
+
 void TerminalProgress::Report(std::int64_t done, std::int64_t total) {
     if (!m_terminal) return;
     const auto now = std::chrono::steady_clock::now();

@@ -20,6 +20,9 @@ public:
     // For the core's progress callbacks: never cancels.
     std::function<bool(std::int64_t done, std::int64_t total)> Callback();
     void Report(std::int64_t done, std::int64_t total);
+    // Clears the line, so that a message can follow on a line of its own; the next report
+    // draws it again.
+    void Clear();
 
 private:
     std::string m_what;
