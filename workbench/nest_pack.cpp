@@ -287,8 +287,10 @@ public:
                                 " (add a line for it, or remove the manifest to pack the folder in name order)");
         }
 
+        // Each sub-file takes at least 8 header and 48 name bytes, far fewer than 2^31 fit 4 GiB.
+        if (manifest.size() > static_cast<std::size_t>(std::numeric_limits<std::uint32_t>::max() / 56))
+            return Fail(folder + " holds more files than an archive can");
         const auto count = static_cast<std::int32_t>(manifest.size());
-        if (static_cast<std::int64_t>(count) != static_cast<std::int64_t>(manifest.size())) return Fail(folder + " holds too many files");
         node.entries.resize(manifest.size());
         for (std::size_t i = 0; i < manifest.size(); ++i) {
             const ManifestEntry& m = manifest[i];
@@ -414,6 +416,13 @@ bool Inside(const std::string& path, const std::string& folder) {
     return true;
 }
 
+NestJobOutcome Failed(std::string why) {
+    NestJobOutcome outcome;
+    outcome.ok = false;
+    outcome.error = std::move(why);
+    return outcome;
+}
+
 }  // namespace
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -443,61 +452,54 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;  // equal but for case or leading zeros: a fixed order all the same
 }
 
-NestJobOutcome UnpackNest(const std::string& folder, const NestProgress& report) {
-    NestJobOutcome outcome;
-    const auto fail = [&](const std::string& why) {
-        outcome.ok = false;
-        outcome.error = why;
-        return outcome;
-    };
+NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) {
+    // "out/" names the folder "out", which is made beside it.
+    std::string folder = given;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
-        return fail(folder + " already exists and is not an empty folder.");
+        return Failed(folder + " already exists and is not an empty folder.");
     BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
-    if (!source.IsOpen()) return fail("Failed to open AFS file.");
+    if (!source.IsOpen()) return Failed("Failed to open AFS file.");
     FolderBeside work(folder);
-    if (work.Path().empty()) return fail("Cannot create a folder beside " + folder + ".");
+    if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + ".");
 
     Progress progress(report);
     Unpacker unpacker(source, progress);
     progress.total = unpacker.DataBytes(0);
-    if (!unpacker.Unpack(0, work.Path())) return fail(unpacker.error);
-    if (!work.Commit()) return fail("Cannot rename the unpacked folder to " + folder + ".");
+    if (!unpacker.Unpack(0, work.Path())) return Failed(unpacker.error);
+    if (!work.Commit()) return Failed("Cannot rename the unpacked folder to " + folder + ".");
     progress.Finish();
+    NestJobOutcome outcome;
     outcome.warnings = unpacker.warnings;
     outcome.files = unpacker.files;
     return outcome;
 }
 
 NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath, const NestProgress& report) {
-    NestJobOutcome outcome;
-    const auto fail = [&](const std::string& why) {
-        outcome.ok = false;
-        outcome.error = why;
-        return outcome;
-    };
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return fail(folder + " is not a folder.");
-    if (Inside(outPath, folder)) return fail("The archive may not be written inside the folder it is packed from.");
+    if (!fs::is_directory(folder, ec)) return Failed(folder + " is not a folder.");
+    if (Inside(outPath, folder)) return Failed("The archive may not be written inside the folder it is packed from.");
     Packer packer;
     PackNode root;
-    if (!packer.Plan(folder, 0, root)) return fail(packer.error);
-    if (FileExists(outPath) && packer.OutputIsAnInput(root, outPath)) return fail(outPath + " is one of the files to pack.");
+    if (!packer.Plan(folder, 0, root)) return Failed(packer.error);
+    if (FileExists(outPath) && packer.OutputIsAnInput(root, outPath)) return Failed(outPath + " is one of the files to pack.");
 
     ReplacingFile out(outPath);
-    if (!out.IsOpen()) return fail("Cannot create " + outPath + ".");
+    if (!out.IsOpen()) return Failed("Cannot create " + outPath + ".");
     // Reserving the length at once spares the file system growing the file piece by piece.
     if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, root.length) != 0 && errno == ENOSPC)
-        return fail("Not enough room on the disk for " + outPath + ".");
+        return Failed("Not enough room on the disk for " + outPath + ".");
     Progress progress(report);
     progress.total = root.length;
     const bool written = packer.Write(root, 0, out.File(), progress) && out.File().Length() == root.length;
     if (!written || !out.Commit(ReplacingFile::Sync::NoFlush)) {
         out.Discard();
-        return fail(progress.cancelled ? "Cancelled." : packer.error.empty() ? "Cannot write " + outPath + "." : packer.error);
+        return Failed(progress.cancelled ? "Cancelled." : packer.error.empty() ? "Cannot write " + outPath + "." : packer.error);
     }
     progress.Finish();
+    NestJobOutcome outcome;
     outcome.files = packer.files;
     return outcome;
 }
