@@ -63,7 +63,7 @@ std::string RunOnTerminal(const std::vector<std::string>& args) {
 TEST(CliPack, UnpackThenPackGivesTheRegeneratedFile) {
     TempDir dir;
     WriteFile(dir.File("n.afs"), Nest());
-    CliResult r = RunCli({"unpack", dir.File("n.afs"), dir.File("out")});
+    CliResult r = RunCli({"unpack", dir.File("n.afs"), dir.File("out/")});  // the folder "out"
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "5 Files Unpacked!\n");
     EXPECT_EQ(r.err, "");  // not a terminal: no progress

@@ -65,6 +65,18 @@ Bytes CutShort() {
     return damaged;
 }
 
+// A nested archive whose entry records more than the archive: 100 bytes follow its end.
+Bytes TrailingBytes() {
+    AfsBuilder inner;
+    inner.Add("in.bin", Pattern(10));
+    Bytes nested = inner.Build();
+    const Bytes tail = Pattern(100, 4);
+    nested.insert(nested.end(), tail.begin(), tail.end());
+    AfsBuilder root;
+    root.Add("TAIL.AFS", nested).Add("after.bin", Pattern(5));
+    return root.Build();
+}
+
 // Every file below `root` (manifests aside) with its content, by path relative to `root`.
 std::map<std::string, Bytes> FilesBelow(const std::string& root) {
     std::map<std::string, Bytes> files;
@@ -100,6 +112,7 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
         {"the single empty slot alone", SingleEmpty().Build()},
         {"no sub-files", AfsBuilder().Build()},
         {"a sub-file cut short", CutShort()},
+        {"a nested archive recording more than its length", TrailingBytes()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
