@@ -1,0 +1,189 @@
+#include "archive/disc_image.h"
+
+#include <sys/stat.h>
+
+#include <cdio/iso9660.h>
+#include <cdio/logging.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::int64_t kSectorSize = ISO_BLOCKSIZE;  // 2048
+// A folder nested deeper than this is taken for a damaged structure (ISO 9660 allows 8 levels,
+// Rock Ridge images go deeper, no game disc comes near it).
+constexpr int kMaxFolderDepth = 64;
+
+// The library keeps sector numbers in a signed type; on the disc they are unsigned 32-bit.
+std::int64_t SectorOffset(lsn_t lsn) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(lsn)) * kSectorSize; }
+
+struct IsoCloser {
+    void operator()(iso9660_t* p) const { iso9660_close(p); }
+};
+using IsoHandle = std::unique_ptr<iso9660_t, IsoCloser>;
+
+struct StatFree {
+    void operator()(iso9660_stat_t* p) const { iso9660_stat_free(p); }
+};
+using StatHandle = std::unique_ptr<iso9660_stat_t, StatFree>;
+
+struct ListFree {
+    void operator()(CdioList_t* p) const { iso9660_filelist_free(p); }
+};
+using ListHandle = std::unique_ptr<CdioList_t, ListFree>;
+
+// The name as the image shows it to a user: plain ISO 9660 names carry a version (";1") and
+// names without an extension a trailing dot; Joliet and Rock Ridge names carry neither.
+std::string DisplayName(std::string sName) {
+    if (const auto semi = sName.rfind(';'); semi != std::string::npos &&
+        sName.find_first_not_of("0123456789", semi + 1) == std::string::npos)
+        sName.erase(semi);
+    if (sName.size() > 1 && sName.back() == '.') sName.pop_back();
+    return sName;
+}
+
+class ImageReader {
+public:
+    ImageReader(iso9660_t* pIso, DiscImage& image) : m_pIso(pIso), m_image(image) {}
+
+    bool ReadFolder(const std::string& sPath, int nDepth, std::string& sReason) {
+        const std::string sShown = sPath.empty() ? std::string("/") : sPath;
+        if (nDepth > kMaxFolderDepth) {
+            sReason = "The image's folders nest deeper than " + std::to_string(kMaxFolderDepth) + " levels.";
+            return false;
+        }
+        // The library reads a folder by looking its path up again and allocating what that
+        // record claims; check that very record (two entries may share a name) before it does.
+        StatHandle folder(iso9660_ifs_stat(m_pIso, sShown.c_str()));
+        if (!folder || folder->type != iso9660_stat_s::_STAT_DIR) {
+            sReason = "The folder " + sShown + " of the image cannot be read.";
+            return false;
+        }
+        if (!InsideImage(*folder, sShown, sReason)) return false;
+        // A folder whose extent was read already is a loop (or two entries for one folder).
+        if (!m_visitedFolders.insert(folder->lsn).second) {
+            sReason = "The folder " + sShown + " of the image contains itself.";
+            return false;
+        }
+        ListHandle entries(iso9660_ifs_readdir(m_pIso, sShown.c_str()));
+        if (!entries) {
+            sReason = "The folder " + sShown + " of the image cannot be read.";
+            return false;
+        }
+        for (CdioListNode_t* node = _cdio_list_begin(entries.get()); node; node = _cdio_list_node_next(node)) {
+            const auto* entry = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
+            const std::string sName = entry->filename;
+            if (sName.empty() || sName == "." || sName == "..") continue;
+            const std::string sChild = sPath + "/" + DisplayName(sName);
+            if (entry->type == iso9660_stat_s::_STAT_DIR) {
+                // The library finds a folder by its path; it needs the name as stored.
+                const std::string sStored = sPath + "/" + sName;
+                if (!ReadFolderAt(sStored, sChild, nDepth + 1, sReason)) return false;
+            } else {
+                if (!InsideImage(*entry, sChild, sReason)) return false;
+                m_image.files.push_back({sChild, SectorOffset(entry->lsn),
+                                         static_cast<std::int64_t>(entry->size)});
+            }
+        }
+        return true;
+    }
+
+private:
+    bool ReadFolderAt(const std::string& sStored, const std::string& sShown, int nDepth, std::string& sReason) {
+        // Paths of the files below keep the names the library looks folders up by; the shown
+        // names replace them once the folder has been read.
+        const std::size_t nFirst = m_image.files.size();
+        if (!ReadFolder(sStored, nDepth, sReason)) return false;
+        if (sStored != sShown)
+            for (std::size_t n = nFirst; n < m_image.files.size(); ++n)
+                m_image.files[n].sPath.replace(0, sStored.size(), sShown);
+        return true;
+    }
+
+    bool InsideImage(const iso9660_stat_t& entry, const std::string& sPath, std::string& sReason) const {
+        const std::int64_t lStart = SectorOffset(entry.lsn);
+        const std::int64_t lSize = static_cast<std::int64_t>(entry.size);
+        if (lStart > m_image.lImageSize || lSize > m_image.lImageSize - lStart) {
+            sReason = "The image is damaged: " + sPath + " lies past its end.";
+            return false;
+        }
+        return true;
+    }
+
+    iso9660_t* m_pIso;
+    DiscImage& m_image;
+    std::set<lsn_t> m_visitedFolders;
+};
+
+// The library reports what it dislikes on standard error; the reasons given here say it once,
+// in the program's own words.
+void QuietLibraryLog(cdio_log_level_t, const char*) {}
+
+}  // namespace
+
+bool LooksLikeDiscImage(const std::string& sFile) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    std::uint8_t id[6] = {};
+    if (!file.IsOpen() || !file.ReadAt(16 * kSectorSize, id, sizeof id)) return false;
+    return id[1] == 'C' && id[2] == 'D' && id[3] == '0' && id[4] == '0' && id[5] == '1';
+}
+
+bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason) {
+    image = DiscImage{};
+    image.sImageFile = sImageFile;
+    struct stat info {};
+    if (::stat(sImageFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        sReason = "Cannot open " + sImageFile + ".";
+        return false;
+    }
+    image.lImageSize = info.st_size;
+    if (!LooksLikeDiscImage(sImageFile)) {
+        sReason = sImageFile + " is no ISO 9660 disc image.";
+        return false;
+    }
+    cdio_log_set_handler(QuietLibraryLog);
+    IsoHandle iso(iso9660_open_ext(sImageFile.c_str(), ISO_EXTENSION_ALL));
+    if (!iso) {
+        sReason = "The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.";
+        return false;
+    }
+    ImageReader reader(iso.get(), image);
+    if (!reader.ReadFolder("", 0, sReason)) {
+        image.files.clear();
+        return false;
+    }
+    return true;
+}
+
+const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view sPath) {
+    std::string sWanted(sPath);
+    if (sWanted.empty() || sWanted.front() != '/') sWanted.insert(sWanted.begin(), '/');
+    const auto it = std::find_if(image.files.begin(), image.files.end(),
+                                 [&](const DiscImageFile& f) { return EqualsNoCase(f.sPath, sWanted); });
+    return it == image.files.end() ? nullptr : &*it;
+}
+
+bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath) {
+    struct stat info {};
+    // A file of that very name is a plain file, whatever characters its name holds.
+    if (::stat(sText.c_str(), &info) == 0) return false;
+    for (std::size_t at = sText.rfind(":/"); at != std::string::npos && at > 0; at = sText.rfind(":/", at - 1)) {
+        const std::string sImage = sText.substr(0, at);
+        if (::stat(sImage.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            sImageFile = sImage;
+            sInnerPath = sText.substr(at + 1);
+            return true;
+        }
+        if (at == 0) break;
+    }
+    return false;
+}
+
+}  // namespace vantrel

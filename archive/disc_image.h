@@ -1,0 +1,47 @@
+// A game disc image (ISO 9660): the files it holds and where each lies in the image.
+//
+// The game's archives and executable lie inside the image as contiguous extents, so every
+// change the toolkit makes in place (an import into a reserved space, the editor's save) can be
+// made inside the image at the file's own offset without rebuilding it. Only the extents are
+// read from the image's directory structure; it is never written.
+//
+// The directory structure is read with libiso9660 (Joliet and Rock Ridge names where present).
+// A damaged image (no volume descriptor, a folder or file extent past the end of the image, a
+// folder that contains itself) is refused as a whole with a reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+struct DiscImageFile {
+    std::string sPath;         // "/DATA_E.AFS", "/MODULES/IOP.IRX": "/"-separated from the root
+    std::int64_t lOffset = 0;  // byte offset of the file's extent in the image
+    std::int64_t lSize = 0;    // the file's length in bytes
+};
+
+struct DiscImage {
+    std::string sImageFile;
+    std::int64_t lImageSize = 0;
+    std::vector<DiscImageFile> files;  // every file (no folders), in the image's folder order
+};
+
+// Reads the image's file list. False with `sReason` set when the file is no ISO 9660 image or
+// its structure is damaged.
+bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason);
+
+// True when the file starts like an ISO 9660 image (a volume descriptor "CD001" at sector 16).
+bool LooksLikeDiscImage(const std::string& sFile);
+
+// The file whose path equals `sPath` ignoring ASCII case (a leading "/" is optional); null
+// when there is none.
+const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view sPath);
+
+// Splits "IMAGE:PATH" ("GAME.ISO:/DATA_E.AFS") into the image file and the path inside it.
+// False when the text holds no ":/" (a plain file name).
+bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath);
+
+}  // namespace vantrel

@@ -1,0 +1,92 @@
+#include "testkit/disc_image_builder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+#include "platform/binary_file.h"
+#include "platform/bytes.h"
+
+extern char** environ;
+
+namespace vantrel::testkit {
+
+namespace {
+
+constexpr std::int64_t kSector = 2048;
+constexpr std::int64_t kPrimaryDescriptor = 16 * kSector;
+constexpr std::int64_t kRootRecord = kPrimaryDescriptor + 156;
+
+bool RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::uint32_t ReadLe32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+void PutBoth32(std::uint8_t* p, std::uint32_t v) {  // both-endian field: LE then BE
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        p[7 - i] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+}
+
+}  // namespace
+
+bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, DiscImageOptions options) {
+    std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", sImageFile};
+    if (options.bJoliet) args.push_back("-J");
+    if (options.bRockRidge) args.push_back("-R");
+    args.push_back(sFolder);
+    return RunProgram(args);
+}
+
+std::int64_t RootSector(const std::string& sImageFile) {
+    BinaryFile file(sImageFile, BinaryFile::Mode::Read);
+    std::uint8_t record[34] = {};
+    if (!file.IsOpen() || !file.ReadAt(kRootRecord, record, sizeof record)) return -1;
+    return ReadLe32(record + 2);
+}
+
+bool PointRootEntryAt(const std::string& sImageFile, const std::string& sName, std::uint32_t nSector) {
+    BinaryFile file(sImageFile, BinaryFile::Mode::Write);
+    std::uint8_t root[34] = {};
+    if (!file.IsOpen() || !file.ReadAt(kRootRecord, root, sizeof root)) return false;
+    const std::int64_t lStart = std::int64_t(ReadLe32(root + 2)) * kSector;
+    const std::uint32_t nSize = ReadLe32(root + 10);
+    std::vector<std::uint8_t> folder(nSize);
+    if (!file.ReadAt(lStart, folder.data(), nSize)) return false;
+    for (std::size_t at = 0; at + 33 < folder.size();) {
+        const std::uint8_t nLength = folder[at];
+        if (nLength == 0) {  // records never cross a sector: the rest of this one is padding
+            at = (at / kSector + 1) * kSector;
+            continue;
+        }
+        const std::uint8_t nNameLength = folder[at + 32];
+        if (at + 33 + nNameLength <= folder.size() &&
+            std::string(reinterpret_cast<const char*>(&folder[at + 33]), nNameLength) == sName) {
+            PutBoth32(&folder[at + 2], nSector);
+            return file.WriteAt(lStart + std::int64_t(at), &folder[at], nLength);
+        }
+        at += nLength;
+    }
+    return false;
+}
+
+}  // namespace vantrel::testkit

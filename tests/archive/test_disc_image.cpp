@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/disc_image.h"
+#include "platform/binary_file.h"
+#include "testkit/afs_builder.h"
+#include "testkit/disc_image_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::DiscImageOptions;
+using testkit::TempDir;
+
+struct ImageContent {
+    std::string sPath;  // inside the image
+    Bytes data;
+};
+
+// A small game-disc-like tree: files at the top, in a folder and two levels down.
+std::vector<ImageContent> SampleContent() {
+    return {
+        {"/SLES_519.12", testkit::Pattern(5000, 3)},
+        {"/DATA_E.AFS", testkit::Pattern(70000, 9)},
+        {"/MODULES/IOP.IRX", testkit::Pattern(1, 5)},
+        {"/MODULES/SUB/EMPTY.BIN", {}},
+    };
+}
+
+std::string MakeImage(const TempDir& dir, DiscImageOptions options, const std::vector<ImageContent>& content) {
+    const std::string sTree = dir.File("tree");
+    for (const auto& c : content) {
+        std::filesystem::create_directories(std::filesystem::path(sTree + c.sPath).parent_path());
+        EXPECT_TRUE(testkit::WriteFile(sTree + c.sPath, c.data));
+    }
+    const std::string sImage = dir.File("GAME.ISO");
+    EXPECT_TRUE(testkit::BuildDiscImage(sTree, sImage, options)) << "xorriso failed";
+    return sImage;
+}
+
+Bytes ReadExtent(const std::string& sImage, const DiscImageFile& f) {
+    Bytes bytes(static_cast<std::size_t>(f.lSize));
+    BinaryFile file(sImage, BinaryFile::Mode::Read);
+    EXPECT_TRUE(file.ReadAt(f.lOffset, bytes.data(), f.lSize));
+    return bytes;
+}
+
+struct NameCase {
+    const char* label;
+    DiscImageOptions options;
+};
+
+class DiscImageNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DiscImageNames, ListsEveryFileWithTheExtentThatHoldsItsBytes) {
+    TempDir dir;
+    const auto content = SampleContent();
+    const std::string sImage = MakeImage(dir, GetParam().options, content);
+    DiscImage image;
+    std::string sReason;
+    ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    ASSERT_EQ(image.files.size(), content.size());
+    for (const auto& c : content) {
+        const DiscImageFile* f = FindDiscImageFile(image, c.sPath);
+        ASSERT_NE(f, nullptr) << c.sPath;
+        EXPECT_EQ(f->sPath, c.sPath);
+        EXPECT_EQ(f->lSize, static_cast<std::int64_t>(c.data.size()));
+        EXPECT_EQ(f->lOffset % 2048, 0);
+        EXPECT_EQ(ReadExtent(sImage, *f), c.data) << c.sPath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DiscImageNames,
+                         ::testing::Values(NameCase{"Plain", {}}, NameCase{"Joliet", {true, false}},
+                                           NameCase{"RockRidge", {false, true}}, NameCase{"Both", {true, true}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DiscImage, LongAndLowerCaseNamesComeFromJolietOrRockRidge) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, {true, true}, {{"/Saves/long name of a file.afs", testkit::Pattern(10)}});
+    DiscImage image;
+    std::string sReason;
+    ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    ASSERT_EQ(image.files.size(), 1u);
+    EXPECT_EQ(image.files[0].sPath, "/Saves/long name of a file.afs");
+    // Found without regard to case, with or without the leading "/".
+    EXPECT_NE(FindDiscImageFile(image, "saves/LONG NAME OF A FILE.AFS"), nullptr);
+    EXPECT_EQ(FindDiscImageFile(image, "/Saves"), nullptr);  // folders are not files
+}
+
+TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::string& sImage)> damage;
+        const char* reasonPart;
+    };
+    const std::vector<Case> cases = {
+        {"not an image", [](const std::string& s) { testkit::WriteFile(s, testkit::Pattern(40000)); },
+         "no ISO 9660"},
+        {"empty file", [](const std::string& s) { testkit::WriteFile(s, {}); }, "no ISO 9660"},
+        {"bad descriptor type",
+         [](const std::string& s) {
+             BinaryFile f(s, BinaryFile::Mode::Write);
+             const std::uint8_t bad = 0x7F;
+             f.WriteAt(16 * 2048, &bad, 1);
+         },
+         "volume descriptor"},
+        {"last file cut off",
+         [](const std::string& s) {
+             // The large file's extent is the last one: cut the image inside it.
+             DiscImage image;
+             std::string sReason;
+             ASSERT_TRUE(OpenDiscImage(s, image, sReason));
+             const DiscImageFile* f = FindDiscImageFile(image, "/DATA_E.AFS");
+             ::truncate(s.c_str(), f->lOffset + f->lSize / 2);
+         },
+         "past its end"},
+        {"folder containing itself",
+         [](const std::string& s) {
+             ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", static_cast<std::uint32_t>(testkit::RootSector(s))));
+         },
+         "contains itself"},
+        {"folder extent far past the end",
+         [](const std::string& s) { ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", 0x7FFFFFF0u)); },
+         "past its end"},
+        {"folder sector above 2^31",  // negative where sector numbers are read as signed
+         [](const std::string& s) { ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", 0xF0000000u)); },
+         "past its end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, {}, SampleContent());
+        c.damage(sImage);
+        DiscImage image;
+        std::string sReason;
+        EXPECT_FALSE(OpenDiscImage(sImage, image, sReason));
+        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        EXPECT_TRUE(image.files.empty());
+    }
+}
+
+TEST(DiscImage, ImagePathsSplitOnlyWhereTheImageExists) {
+    TempDir dir;
+    const std::string sImage = dir.File("GAME.ISO");
+    ASSERT_TRUE(testkit::WriteFile(sImage, testkit::Pattern(10)));
+    std::string sFile, sInner;
+    ASSERT_TRUE(SplitDiscImagePath(sImage + ":/DATA_E.AFS", sFile, sInner));
+    EXPECT_EQ(sFile, sImage);
+    EXPECT_EQ(sInner, "/DATA_E.AFS");
+    ASSERT_TRUE(SplitDiscImagePath(sImage + ":/A/B.AFS", sFile, sInner));
+    EXPECT_EQ(sInner, "/A/B.AFS");
+    EXPECT_FALSE(SplitDiscImagePath(sImage, sFile, sInner));                      // a plain file
+    EXPECT_FALSE(SplitDiscImagePath(dir.File("MISSING.ISO:/X"), sFile, sInner));  // no such image
+    // A folder whose name ends in ":" holding a file is a plain path, not an image.
+    std::filesystem::create_directories(dir.File("disc:"));
+    ASSERT_TRUE(testkit::WriteFile(dir.File("disc:/X.AFS"), {}));
+    EXPECT_FALSE(SplitDiscImagePath(dir.File("disc:/X.AFS"), sFile, sInner));
+}
+
+}  // namespace
+}  // namespace vantrel
