@@ -18,6 +18,8 @@ std::string CommandSummary(const std::string& name) {
         {"import-folder", "Imports every file of DIR whose name matches a sub-file of the archive at PATH."},
         {"regenerate", "Sets new reserved spaces (--space PATH=BYTES, carried up every enclosing archive), then writes\n"
                        "the whole nest anew into OUTFILE, never over ARCHIVE."},
+        {"iso-list", "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
+                     "in the image, its length and the byte offset of its extent."},
         {"resolve", "The absolute offset an archive path reaches in FILE."},
         {"media", "What the media pack recognises at the offset: kind, count and the items."},
         {"media-export", "Writes item INDEX: a picture as a bitmap file (PNG when OUT ends in \".png\"), a sound as a WAV\n"
