@@ -43,6 +43,9 @@ TEST(CliMedia, ResolveFollowsTheLongestPath) {
 
 TEST(CliMedia, ListsAndExportsEachKind) {
     TempDir dir;
+    // The program's temporary folder (inherited through TMPDIR) is this test's own, so that
+    // suites running at the same time never share an inflated container's name.
+    const TmpdirOverride tmp(dir.Path());
     WriteFile(dir.File("named.bin"), NamedList200({{"first", Picture10300(Small16())}, {"second", Picture10300(Small16())}}));
     const CliResult named = RunCli({"media", dir.File("named.bin")});
     EXPECT_EQ(named.exitCode, 0);

@@ -65,6 +65,7 @@ TEST(PngFile, EveryPixelHasTheColourOfTheBitmap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testkit::TempDir dir;
+        const testkit::TmpdirOverride tmp(dir.Path());  // the inflated container stays this test's own
         ASSERT_TRUE(testkit::WriteFile(dir.File("pic"), testkit::Picture10300(c.picture)));
         clsMediaPack pack;
         ASSERT_EQ(pack.LoadInfo(dir.File("pic"), 0), kMediaPictures);
@@ -91,6 +92,7 @@ TEST(PngFile, EveryPixelHasTheColourOfTheBitmap) {
 
 TEST(PngFile, APictureWithoutPixelsGivesNoFile) {
     testkit::TempDir dir;
+    const testkit::TmpdirOverride tmp(dir.Path());
     testkit::PictureDesc picture = testkit::TestPicture(16, 4, 256);
     picture.noPixels = true;
     ASSERT_TRUE(testkit::WriteFile(dir.File("pic"), testkit::Picture10300(picture)));
