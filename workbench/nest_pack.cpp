@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -38,6 +39,9 @@ std::string Lower(std::string s) {
 }
 
 std::string Join(const std::string& folder, const std::string& name) { return WithSlash(folder) + name; }
+
+// The system's reason for the call that has just failed, as ": reason".
+std::string Reason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string(); }
 
 // Counts the bytes of a job and tells the caller, who may cancel.
 class Progress {
@@ -108,7 +112,7 @@ public:
             const std::string path = Join(folder, e.file);
             if (e.folder) {
                 e.size = a.GetActualFileSize(i);
-                if (::mkdir(path.c_str(), 0777) != 0) return Fail("Cannot create the folder " + path);
+                if (::mkdir(path.c_str(), 0777) != 0) return Fail("Cannot create the folder " + path + Reason());
                 if (!Unpack(j, path)) return false;
             } else if (!WriteSubFile(a, i, path)) {
                 return false;
@@ -119,7 +123,7 @@ public:
         }
         const std::string text = FormatManifest(entries);
         if (!WriteWholeFile(Join(folder, kPackManifestName), ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-            return Fail("Cannot write " + Join(folder, kPackManifestName));
+            return Fail("Cannot write " + Join(folder, kPackManifestName) + Reason());
         return true;
     }
 
@@ -168,14 +172,14 @@ private:
         // The folder is fresh and only this user's (made by mkdtemp): nothing else can stand at
         // the name.
         BinaryFile out(path, BinaryFile::Mode::Create);
-        if (!out.IsOpen()) return Fail("Cannot create " + path);
+        if (!out.IsOpen()) return Fail("Cannot create " + path + Reason());
         const auto advance = [this](std::int64_t bytes) { return m_progress.Advance(bytes); };
         const std::int64_t copied = CopyFileData(m_source, a.GetFileStartOffset(i), out, n, advance);
-        if (copied < 0) return Fail("Cannot write " + path);
+        if (copied < 0) return Fail("Cannot write " + path + Reason());
         if (copied < n) {
             warnings.push_back(a.GetFileName(i) + " (" + path + ") runs past the end of the archive file; its last " +
                                std::to_string(n - copied) + " bytes are written as zeros");
-            if (!WriteZeroPieces(out, n - copied, advance)) return Fail("Cannot write " + path);
+            if (!WriteZeroPieces(out, n - copied, advance)) return Fail("Cannot write " + path + Reason());
         }
         return true;
     }
@@ -353,12 +357,14 @@ public:
             const PackEntry& e = node.entries[static_cast<std::size_t>(i)];
             if (e.folder) return Write(*e.child, slot, out, progress) && advance(e.space - e.child->length);
             BinaryFile in(e.path, BinaryFile::Mode::Read);
-            if (!in.IsOpen()) return Fail("Cannot read " + e.path);
+            if (!in.IsOpen()) return Fail("Cannot read " + e.path + Reason());
             if (in.Length() != e.length) return Fail(e.path + " changed while it was packed");
-            if (CopyFileData(in, 0, out, e.length, advance) != e.length) return Fail("Cannot copy " + e.path);
-            return WriteZeroPieces(out, e.space - e.length, advance) || Fail("Cannot write the archive");
+            const std::int64_t copied = CopyFileData(in, 0, out, e.length, advance);
+            if (copied < 0) return Fail("Cannot write the archive" + Reason());
+            if (copied < e.length) return Fail(e.path + " changed while it was packed");
+            return WriteZeroPieces(out, e.space - e.length, advance) || Fail("Cannot write the archive" + Reason());
         };
-        return WriteAfsLayout(out, base, node.layout, writeSlot, advance) || Fail("Cannot write the archive");
+        return WriteAfsLayout(out, base, node.layout, writeSlot, advance) || Fail("Cannot write the archive" + Reason());
     }
 
     bool Fail(const std::string& why) {
@@ -463,13 +469,13 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) 
     BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
     if (!source.IsOpen()) return Failed("Failed to open AFS file.");
     FolderBeside work(folder);
-    if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + ".");
+    if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 
     Progress progress(report);
     Unpacker unpacker(source, progress);
     progress.total = unpacker.DataBytes(0);
     if (!unpacker.Unpack(0, work.Path())) return Failed(unpacker.error);
-    if (!work.Commit()) return Failed("Cannot rename the unpacked folder to " + folder + ".");
+    if (!work.Commit()) return Failed("Cannot rename the unpacked folder to " + folder + Reason() + ".");
     progress.Finish();
     NestJobOutcome outcome;
     outcome.warnings = unpacker.warnings;
@@ -487,7 +493,7 @@ NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath,
     if (FileExists(outPath) && packer.OutputIsAnInput(root, outPath)) return Failed(outPath + " is one of the files to pack.");
 
     ReplacingFile out(outPath);
-    if (!out.IsOpen()) return Failed("Cannot create " + outPath + ".");
+    if (!out.IsOpen()) return Failed("Cannot create " + outPath + Reason() + ".");
     // Reserving the length at once spares the file system growing the file piece by piece.
     if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, root.length) != 0 && errno == ENOSPC)
         return Failed("Not enough room on the disk for " + outPath + ".");
