@@ -74,6 +74,23 @@ QString ToQtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString FilterExtension(const QString& qtFilter) {
+    // "Bitmap file (*.bmp *.BMP)": the first pattern's extension, when every pattern is "*.ext"
+    // of that one extension in some letter case.
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = patterns.match(qtFilter);
+    if (!m.hasMatch()) return {};
+    QString ext;
+    for (const QString& p : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString e = p.mid(2).toLower();
+        if (!p.startsWith(QStringLiteral("*.")) || e.isEmpty() || e.contains(QLatin1Char('*')) || e.contains(QLatin1Char('?')))
+            return {};
+        if (!ext.isEmpty() && e != ext) return {};
+        ext = e;
+    }
+    return ext;
+}
+
 QString ShowOpenDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
     return Ui().OpenFile(owner, initialName, filter, defaultExt);
 }
@@ -103,10 +120,9 @@ QString QtUiServices::SaveFile(QWidget* owner, const QString& initialName, const
     QString suffix = defaultExt;
     if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
-        static const QRegularExpression single(QStringLiteral("\\(\\*\\.(\\w+)[^;]*\\)$"));
-        const QRegularExpressionMatch m = single.match(chosen);
-        if (suffix.isEmpty() || !m.hasMatch()) return;
-        suffix = m.captured(1).toLower();
+        const QString ext = FilterExtension(chosen);
+        if (suffix.isEmpty() || ext.isEmpty()) return;
+        suffix = ext;
         dialog.setDefaultSuffix(suffix);
     });
     if (!initialName.isEmpty()) dialog.selectFile(initialName);

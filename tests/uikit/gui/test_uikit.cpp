@@ -23,6 +23,23 @@ TEST(UiKit, FiltersMatchWithoutCase) {
     for (const auto& c : cases) EXPECT_EQ(ToQtFilter(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
+TEST(UiKit, TheDefaultExtensionFollowsTheChosenType) {
+    const struct {
+        const char* type;
+        const char* ext;
+    } cases[] = {
+        {"Bitmap file (*.bmp *.BMP)", "bmp"},
+        {"PNG file (*.png *.PNG)", "png"},
+        {"All file (*)", ""},
+        {"Sounds (*.wav *.WAV *.adx *.ADX)", ""},
+        {"Odd (*.a*)", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FilterExtension(QString::fromLatin1(c.type)), QString::fromLatin1(c.ext)) << c.type;
+    // As the save dialog of the viewer's picture export lists its types.
+    EXPECT_EQ(FilterExtension(ToQtFilter(QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")).split(QStringLiteral(";;")).last()),
+              QStringLiteral("png"));
+}
+
 TEST(UiKit, HitTestAndAutoSize) {
     QTreeWidget list;
     list.setRootIsDecorated(false);
