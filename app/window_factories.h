@@ -1,7 +1,7 @@
 // The windows this build has, handed to the main window.
 #pragma once
 
-#include "workbench/gui/window_hooks.h"
+#include "uikit/window_hooks.h"
 
 namespace vantrel {
 WindowFactories ProgramWindows();

@@ -9,8 +9,9 @@
 
 namespace vantrel {
 
-namespace {
-constexpr std::uint8_t kSignature[4] = {'A', 'F', 'S', 0};
+bool HasAfsSignatureAt(BinaryFile& file, std::int64_t lOffset) {
+    std::uint8_t sig[sizeof kAfsSignature];
+    return lOffset >= 0 && file.ReadAt(lOffset, sig, sizeof sig) && std::memcmp(sig, kAfsSignature, sizeof sig) == 0;
 }
 
 bool IsAfsName(const std::string& name) { return EndsWithNoCase(name, ".AFS"); }
@@ -19,19 +20,14 @@ void clsAfsFile::Reset() {
     m_nCount = 0;
     m_table.clear();
     m_nameBlock.clear();
-    m_nameBlockOffset = 0;
-    m_nameBlockSize = 0;
+    m_lNameBlockOffset = 0;
+    m_lNameBlockSize = 0;
     m_newSpaces.clear();
     m_loadedTable.clear();
 }
 
-bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool forWriting) const {
-    return file.Open(m_sFile, forWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
-}
-
-bool clsAfsFile::HasAfsSignature(BinaryFile& file) const {
-    std::uint8_t sig[4];
-    return file.ReadAt(m_lFileOffset, sig, 4) && std::memcmp(sig, kSignature, 4) == 0;
+bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool bForWriting) const {
+    return file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
 }
 
 bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset) {
@@ -41,7 +37,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset)
     m_sFile = sFile;
     m_lFileOffset = lFileOffset;
     BinaryFile file;
-    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignature(file)) return false;
+    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignatureAt(file, lFileOffset)) return false;
     const std::int64_t length = file.Length();
     const std::int64_t base = lFileOffset;
 
@@ -59,16 +55,16 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset)
 
     m_table.resize(2 * static_cast<std::size_t>(count));
     for (std::size_t w = 0; w < m_table.size(); ++w) m_table[w] = ReadUInt32LE(table, static_cast<std::int64_t>(4 * w));
-    m_nameBlockOffset = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count));
-    m_nameBlockSize = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count) + 4);
+    m_lNameBlockOffset = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count));
+    m_lNameBlockSize = ReadUInt32LE(table, 8 * static_cast<std::int64_t>(count) + 4);
     m_loadedTable = m_table;
 
     // The single empty sub-file keeps its name entry at the archive's own start.
     const bool singleEmpty = count == 1 && m_table[1] == 0;
-    const std::int64_t namePlace = singleEmpty ? base : base + m_nameBlockOffset;
+    const std::int64_t namePlace = singleEmpty ? base : base + m_lNameBlockOffset;
     // Clipped to the file: entries past its end are missing and read as empty names.
     const std::int64_t available = namePlace < length ? length - namePlace : 0;
-    const std::int64_t nameBytes = std::min<std::int64_t>(m_nameBlockSize, available);
+    const std::int64_t nameBytes = std::min<std::int64_t>(m_lNameBlockSize, available);
     m_nameBlock.resize(static_cast<std::size_t>(nameBytes));
     if (nameBytes > 0) {
         file.Seek(namePlace);
@@ -121,7 +117,7 @@ std::int64_t clsAfsFile::GetFileSpace(std::int32_t nIndex) const {
     if (!InRange(nIndex)) return 0;
     const std::int64_t start = m_table[2 * static_cast<std::size_t>(nIndex)];
     const std::int64_t next = nIndex + 1 < m_nCount ? static_cast<std::int64_t>(m_table[2 * static_cast<std::size_t>(nIndex) + 2])
-                                                    : static_cast<std::int64_t>(m_nameBlockOffset);
+                                                    : static_cast<std::int64_t>(m_lNameBlockOffset);
     // A damaged table may put the next start before this one; no space is then reserved.
     return std::max<std::int64_t>(0, next - start);
 }

@@ -30,18 +30,16 @@
 
 namespace vantrel {
 
+// The four bytes every archive begins with: "AFS" and a NUL.
+inline constexpr std::uint8_t kAfsSignature[4] = {'A', 'F', 'S', 0};
 inline constexpr std::int64_t kAfsNameEntrySize = 48;
 inline constexpr std::int64_t kAfsNameLength = 32;
 
+// True when the four bytes at `lOffset` of the file are the archive signature.
+bool HasAfsSignatureAt(BinaryFile& file, std::int64_t lOffset);
+
 // True when a sub-file's name marks a nested archive: it ends in ".AFS", ignoring case.
 bool IsAfsName(const std::string& name);
-
-// Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`:
-// inside the kernel where the system allows it (no buffer in the process at all), else through
-// one buffer of 32768 bytes. `onWritten` hears of every piece and may cancel. Returns the bytes
-// copied (fewer when `from` ends early), or −1 when a write fails or the copy is cancelled.
-std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
-                          const std::function<bool(std::int64_t bytesWritten)>& onWritten = {});
 
 class clsAfsFile {
 public:
@@ -100,14 +98,13 @@ public:
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }
     std::int32_t BaseOffset() const { return m_lFileOffset; }
-    std::uint32_t NameBlockOffset() const { return m_nameBlockOffset; }
+    std::uint32_t NameBlockOffset() const { return m_lNameBlockOffset; }
     bool InRange(std::int32_t nIndex) const { return m_nCount > 0 && nIndex >= 0 && nIndex < m_nCount; }
     // The 48 bytes of name entry nIndex, or nothing when the name block does not hold it.
     std::optional<ByteView> NameEntry(std::int32_t nIndex) const;
 
 private:
-    bool OpenArchiveFile(BinaryFile& file, bool forWriting) const;
-    bool HasAfsSignature(BinaryFile& file) const;
+    bool OpenArchiveFile(BinaryFile& file, bool bForWriting) const;
     void Reset();
     // Sets the last word of every name entry held from the count and `table` (entry k gets
     // the header word at offset 4 + 4k).
@@ -117,8 +114,8 @@ private:
     std::int32_t m_lFileOffset = 0;
     std::vector<std::uint32_t> m_table;   // 2·count words as stored
     Bytes m_nameBlock;                    // as stored (clipped to the file)
-    std::uint32_t m_nameBlockOffset = 0;  // relative
-    std::uint32_t m_nameBlockSize = 0;    // as stored in the header
+    std::uint32_t m_lNameBlockOffset = 0;  // relative
+    std::uint32_t m_lNameBlockSize = 0;    // as stored in the header
     std::vector<std::int64_t> m_newSpaces;
     std::vector<std::uint32_t> m_loadedTable;  // the table before any import changed it
 };

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <limits>
 
+#include "archive/afs_file.h"
 #include "platform/file_helpers.h"
 
 namespace vantrel {
 
 namespace {
-constexpr std::int64_t kNameEntry = 48;
+constexpr std::int64_t kNameEntry = kAfsNameEntrySize;
 }
 
 std::int64_t RoundUpToAfsBlock(std::int64_t n) { return (n + kAfsBlock - 1) / kAfsBlock * kAfsBlock; }
@@ -66,7 +67,7 @@ bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout,
         return false;
 
     Bytes header(static_cast<std::size_t>(headerLength), 0);
-    std::memcpy(header.data(), "AFS", 4);
+    std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
     WriteUInt32LE(header, 4, static_cast<std::uint32_t>(count));
     std::int64_t running = headerLength;
     for (std::int32_t i = 0; i < count; ++i) {

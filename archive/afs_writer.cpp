@@ -5,50 +5,14 @@
 // as the larger of n and s − 2047, with zero bytes from n up to s. Archives written here
 // therefore may record sizes larger than the data put in.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
 #include "platform/file_helpers.h"
 
 namespace vantrel {
-
-std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
-                          const std::function<bool(std::int64_t)>& onWritten) {
-    // Pieces of 1 MiB keep the progress smooth and a cancel quick.
-    constexpr std::int64_t kKernelPiece = 1 << 20;
-    std::int64_t copied = 0;
-    bool inKernel = true;
-    std::vector<char> buffer;
-    while (copied < count) {
-        std::int64_t got = -1;
-        if (inKernel) {
-            off_t in = static_cast<off_t>(fromOffset + copied);
-            const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
-                                                static_cast<std::size_t>(std::min(count - copied, kKernelPiece)), 0);
-            if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                         errno == EBADF || errno == EPERM)) {
-                inKernel = false;  // not between these files: through the buffer instead
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
-            got = n;
-        } else {
-            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));
-            if (copied == 0 && !from.Seek(fromOffset)) break;
-            got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
-            if (got > 0 && to.Write(buffer.data(), got) != got) return -1;
-        }
-        if (got <= 0) break;  // the source ends early
-        copied += got;
-        if (onWritten && !onWritten(got)) return -1;
-    }
-    return copied;
-}
 
 std::int64_t clsAfsFile::RebuiltHeaderLength(std::int32_t nCount) { return AfsHeaderLength(nCount); }
 
@@ -121,7 +85,7 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
     }
     // The block held is clipped to the file, so it never reaches past the file's end.
     const std::int64_t bytes = std::min<std::int64_t>(kAfsNameEntrySize * m_nCount, static_cast<std::int64_t>(m_nameBlock.size()));
-    const std::int64_t at = base + static_cast<std::int64_t>(m_nameBlockOffset);
+    const std::int64_t at = base + static_cast<std::int64_t>(m_lNameBlockOffset);
     if (bytes <= 0) return true;
     if (!fits(at, bytes)) return false;
     return file.WriteAt(at, m_nameBlock.data(), bytes);

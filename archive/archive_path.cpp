@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "archive/afs_file.h"
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
 
@@ -30,7 +31,7 @@ std::int64_t PieceValue(const std::string& piece) {
 // or it has no such sub-file.
 std::int64_t SubFileStart(BinaryFile& file, std::int64_t base, std::int64_t index) {
     std::uint8_t head[8];
-    if (base < 0 || !file.ReadAt(base, head, sizeof head) || std::memcmp(head, "AFS\0", 4) != 0) return -1;
+    if (base < 0 || !file.ReadAt(base, head, sizeof head) || std::memcmp(head, kAfsSignature, sizeof kAfsSignature) != 0) return -1;
     const std::int32_t count = ReadInt32LE(head, 4);
     if (index < 0 || index >= count) return -1;
     std::uint8_t start[4];

@@ -6,6 +6,7 @@
 #include "cli/command.h"
 #include "tools/ces_import.h"
 #include "platform/binary_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -15,10 +16,10 @@ constexpr const char* kUsage = "ces-import FOLDER";
 int Run(const Args& args) {
     if (args.size() != 1 || args[0].empty()) return UsageError(kUsage);
     if (!IsDirectory(args[0])) {
-        std::cerr << "No folder " << args[0] << ".\n";
+        std::cerr << NoFolderText(args[0]) << "\n";
         return 1;
     }
-    std::cout << ImportCesFolder(args[0]) << " Files Imported!\n";
+    std::cout << FilesImportedText(ImportCesFolder(args[0])) << "\n";
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
+#include "platform/system_texts.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
 
@@ -18,14 +19,14 @@ int Run(const Args& args) {
     if (!OpenSubFile(args, k, i)) return 1;
     // Creating the output truncates it first: never the archive being read.
     if (IsOpenedArchive(args[2])) {
-        std::cerr << "Can't save over the original file!\n";
+        std::cerr << kCantSaveOverOriginal << "\n";
         return 1;
     }
     if (!ListedArchive(k).ExtractSingleFile(i, args[2])) {
         std::cerr << "Cannot write " << args[2] << ".\n";
         return 1;
     }
-    std::cout << "File Exported!\n";
+    std::cout << kFileExported << "\n";
     return 0;
 }
 

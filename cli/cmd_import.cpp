@@ -9,6 +9,7 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -30,14 +31,14 @@ int Run(const Args& args) {
         if (noRoom)
             std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
         else
-            std::cerr << "Cannot open " << args[2] << ".\n";
+            std::cerr << CannotOpenText(args[2]) << "\n";
         return 1;
     }
     if (!RebuildNameBlockInNest(k)) {
-        std::cerr << "File Import Failure.\n";
+        std::cerr << kFileImportFailure << "\n";
         return 1;
     }
-    std::cout << "File Imported!\n";
+    std::cout << kFileImported << "\n";
     return 0;
 }
 

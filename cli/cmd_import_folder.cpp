@@ -10,6 +10,7 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -24,8 +25,8 @@ int Run(const Args& args) {
     const std::int32_t imported = ImportSubFiles(
         k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
-        [](const std::string& file) { std::cerr << "Cannot open " << file << ".\n"; });
-    std::cout << imported << " Files Imported!\n";
+        [](const std::string& file) { std::cerr << CannotOpenText(file) << "\n"; });
+    std::cout << FilesImportedText(imported) << "\n";
     return 0;
 }
 

@@ -13,28 +13,22 @@
 #include <sstream>
 
 #include "cli/command.h"
-#include "media/adx_decoder.h"
-#include "media/ces_codec.h"
 #include "media/media_pack.h"
-#include "media/txt_400.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
 
 constexpr const char* kUsage = "media-export FILE [--offset N] INDEX OUT | all DIR [--bmp]";
 
-// "id text length" lines of `count` strings read through `text`.
-template <typename TextOf>
-std::string TextLines(std::int32_t count, TextOf text) {
+// "id text length" lines of the strings.
+std::string TextLines(const std::vector<MediaText>& strings) {
     std::ostringstream out;
-    for (std::int32_t k = 0; k < count; ++k) {
-        std::int64_t length = 0;
-        const std::string t = text(k, length);
-        out << k << '\t' << OneLine(t) << '\t' << length << '\n';
-    }
+    for (std::size_t k = 0; k < strings.size(); ++k)
+        out << k << '\t' << OneLine(strings[k].sText) << '\t' << strings[k].lLength << '\n';
     return out.str();
 }
 
@@ -52,41 +46,29 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
         return 1;
     }
     if (kind == kMediaAdx || kind == kMediaCes) {
-        std::int64_t position = 0;
-        const std::string file = pack.ExtractFileInfo(index, position);
-        Bytes wav;
-        const std::int32_t length = file.empty()        ? 0
-                                    : kind == kMediaAdx ? DecodeAdxToWav(file, position, wav)
-                                                        : DecodeCesToWav(file, position, wav);
-        if (length <= 0) {
+        const Bytes wav = pack.GetSoundWavImage(index);
+        if (wav.empty()) {
             std::cerr << "The sound does not decode.\n";
             return 1;
         }
-        if (!WriteOut(out, reinterpret_cast<const char*>(wav.data()), length)) {
-            std::cerr << "Can't write to file.\n";
+        if (!WriteOut(out, reinterpret_cast<const char*>(wav.data()), static_cast<std::int64_t>(wav.size()))) {
+            std::cerr << kCantWriteToFile << "\n";
             return 1;
         }
         return 0;
     }
-    std::string lines;
-    if (kind == kMediaText) {
-        lines = TextLines(pack.GetSubPicCount(), [&](std::int32_t k, std::int64_t& length) { return pack.ExtractFileInfo(k, length); });
-    } else {
-        std::int64_t position = 0;
-        const std::string file = pack.ExtractFileInfo(index, position);
-        clsTxt400 texts;
-        if (file.empty() || texts.LoadInfo(file, position) != kMediaText) {
-            std::cerr << "Text container " << index << " does not load.\n";
-            return 1;
-        }
-        lines = TextLines(texts.lSubFileCount, [&](std::int32_t k, std::int64_t& length) { return texts.ExtractSingleFile(k, length); });
+    const auto strings = pack.GetTextStrings(index);
+    if (!strings) {
+        std::cerr << "Text container " << index << " does not load.\n";
+        return 1;
     }
+    const std::string lines = TextLines(*strings);
     if (out == "-") {
         std::cout << lines;
         return 0;
     }
     if (!WriteOut(out, lines.data(), static_cast<std::int64_t>(lines.size()))) {
-        std::cerr << "Can't write to file.\n";
+        std::cerr << kCantWriteToFile << "\n";
         return 1;
     }
     return 0;

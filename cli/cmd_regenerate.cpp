@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "cli/progress.h"
+#include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
@@ -58,13 +59,13 @@ int Run(const Args& given) {
         outcome = RegenerateArchive(args[1], progress.Callback());
     }
     if (!outcome.Ok()) {
-        if (outcome.result == RegenResult::SameAsOpened) std::cerr << "Can't save over the original file!\n";
-        if (outcome.result == RegenResult::CannotReadSource) std::cerr << "Failed to open AFS file.\n";
+        if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";
+        if (outcome.result == RegenResult::CannotReadSource) std::cerr << kFailedToOpenAfs << "\n";
         if (!outcome.detail.empty()) std::cerr << outcome.detail << '\n';
-        std::cerr << "Failed to regenerate AFS!\n";
+        std::cerr << kFailedToRegenerate << "\n";
         return 1;
     }
-    std::cout << "AFS regenerated succesfully!\n";
+    std::cout << kAfsRegenerated << "\n";
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "archive/archive_path.h"
 #include "cli/command.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -15,7 +16,7 @@ int Run(const Args& args) {
     if (args.size() != 2) return UsageError(kUsage);
     const std::int64_t offset = ResolveArchivePath(args[0], 0, args[1]);
     std::cout << offset << '\n';
-    if (offset == 0) std::cerr << "Cannot open " << args[0] << ".\n";
+    if (offset == 0) std::cerr << CannotOpenText(args[0]) << "\n";
     if (offset < 0) std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
     return offset > 0 ? 0 : 1;
 }

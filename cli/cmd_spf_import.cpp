@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "tools/spf_import.h"
 #include "platform/binary_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -16,13 +17,13 @@ constexpr const char* kUsage = "spf-import FOLDER";
 int Run(const Args& args) {
     if (args.size() != 1 || args[0].empty()) return UsageError(kUsage);
     if (!IsDirectory(args[0])) {
-        std::cerr << "No folder " << args[0] << ".\n";
+        std::cerr << NoFolderText(args[0]) << "\n";
         return 1;
     }
     const std::int32_t count = ImportSpfFolder(args[0], [](const std::string& spf, const std::string& reason) {
         std::cerr << spf << ": " << reason << "\n";
     });
-    std::cout << SpfImportSummary(count) << "\n";
+    std::cout << FilesImportedText(count) << "\n";
     return 0;
 }
 

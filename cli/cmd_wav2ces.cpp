@@ -19,10 +19,10 @@ int Run(const Args& args) {
         std::cerr << "IN.wav and CESFILE are the same file.\n";
         return 1;
     }
-    std::string reason;
-    const std::int32_t length = EncodeWavToCes(args[0], args[1], &reason);
+    Outcome encoded;
+    const std::int32_t length = EncodeWavToCes(args[0], args[1], &encoded);
     if (length <= 0) {
-        std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << reason << ".\n";
+        std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << encoded.sReason << ".\n";
         return 1;
     }
     std::cout << length << '\n';

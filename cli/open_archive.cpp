@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
@@ -9,7 +10,7 @@ namespace vantrel::cli {
 
 bool OpenArchiveFile(const std::string& file) {
     if (OpenArchiveNest(file)) return true;
-    std::cerr << "Failed to open AFS file.\n";
+    std::cerr << kFailedToOpenAfs << "\n";
     return false;
 }
 

@@ -1,5 +1,5 @@
 // Hands arbitrary bytes to the media pack and asks for everything it offers: names, item
-// places, texts and every picture as a bitmap file.
+// places, texts, every picture as a bitmap file and every sound as a WAV image.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)pack.GetSubPicName(i);
             (void)pack.ExtractFileInfo(i, offset);
             (void)pack.SaveImage(i, dir.File("out.bmp"));
+            (void)pack.GetSoundWavImage(i);
+            (void)pack.GetTextStrings(i);
         }
     }
     pack.DeleteTemporaryFile();

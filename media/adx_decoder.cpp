@@ -29,6 +29,16 @@ bool ParseAdxHeader(ByteView head, AdxHeaderInfo& info) {
     return true;
 }
 
+bool HasAdxSignatureAt(BinaryFile& file, std::int64_t lPosition) {
+    char text[adx::kSignatureLength] = {};
+    return lPosition >= 0 && file.ReadAt(lPosition, text, sizeof text) && std::memcmp(text, adx::kSignature, sizeof text) == 0;
+}
+
+bool HasAdxSignatureAt(ByteView data, std::int64_t lPosition) {
+    return RangeFits(data.size(), lPosition, adx::kSignatureLength) &&
+           std::memcmp(data.data() + lPosition, adx::kSignature, adx::kSignatureLength) == 0;
+}
+
 namespace {
 
 // With |scale| at most this, no step of any sum can leave 32 bits, whatever the history (which
@@ -163,10 +173,7 @@ std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffs
     AdxHeaderInfo info;
     if (got < 0 || !ParseAdxHeader(ByteView(head, static_cast<std::size_t>(got)), info)) return 0;
 
-    char signature[adx::kSignatureLength] = {};
-    if (info.lSignaturePos < 0 || !file.ReadAt(lFileOffset + info.lSignaturePos, signature, sizeof signature) ||
-        std::memcmp(signature, "(c)CRI", sizeof signature) != 0)
-        return 0;
+    if (info.lSignaturePos < 0 || !HasAdxSignatureAt(file, lFileOffset + info.lSignaturePos)) return 0;
     const std::int64_t channels = info.nChannels;
     if (channels <= 0 || info.lTotalSamples < 0) return 0;
 

@@ -15,11 +15,14 @@
 
 namespace vantrel {
 
+class BinaryFile;
+
 namespace adx {
 inline constexpr std::int32_t kFrameBytes = 18;
 inline constexpr std::int32_t kFrameSamples = 32;
 inline constexpr std::int32_t kHeaderReadSize = 48;
-inline constexpr std::int32_t kSignatureLength = 6;  // "(c)CRI"
+inline constexpr std::int32_t kSignatureLength = 6;
+inline constexpr char kSignature[kSignatureLength] = {'(', 'c', ')', 'C', 'R', 'I'};
 // Prediction coefficients with 14 fraction bits; fixed, not derived from the cut-off frequency.
 inline constexpr std::int32_t kCoef1 = 29336;  // 0x7298
 inline constexpr std::int32_t kCoef2 = 13136;  // 0x3350
@@ -43,6 +46,11 @@ struct AdxHistory {
 // Reads the header fields from the stream's first bytes. False unless they begin 0x80 0x00 and
 // hold the fields through offset 15.
 bool ParseAdxHeader(ByteView head, AdxHeaderInfo& info);
+
+// True when the six bytes at `lPosition` are the signature "(c)CRI"; false for a position
+// outside the data.
+bool HasAdxSignatureAt(BinaryFile& file, std::int64_t lPosition);
+bool HasAdxSignatureAt(ByteView data, std::int64_t lPosition);
 
 // Decodes one 18-byte frame of one channel into 32 samples, stored as 16-bit little-endian
 // values from `out` on, `stride` bytes apart. Each sample is floor(sum / 16384) clamped to

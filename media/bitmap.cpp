@@ -274,7 +274,7 @@ bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string&
     return BuildHandlerBitmap(handler, nIndex, bitmap) && WriteBitmapFile(bitmap, sOutFile);
 }
 
-bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height,
+bool LoadBitmapFile(const std::string& sFile, std::int32_t lX, std::int32_t lY, std::int32_t lWidth, std::int32_t lHeight,
                     Bitmap& out) {
     BinaryFile file(sFile, BinaryFile::Mode::Read);
     if (!file.IsOpen()) return false;
@@ -297,24 +297,24 @@ bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, st
         if (!ReadBlock(file, kBitmapFileHeaderSize + kBitmapInfoHeaderSize, 4 * std::int64_t{info.biClrUsed}, bitmap.palette))
             return false;
         const std::int64_t pixelStart = bitmap.file.bfOffBits;
-        if (Width <= 0 || Height <= 0) {
+        if (lWidth <= 0 || lHeight <= 0) {
             if (!ReadBlock(file, pixelStart, info.biSizeImage, bitmap.pixels)) return false;
         } else {
-            // A region is whole rows' pieces of 4-bit or 8-bit rows without compression; X is a
-            // byte offset within a stored row, Y the first row from the top.
+            // A region is whole rows' pieces of 4-bit or 8-bit rows without compression; lX is a
+            // byte offset within a stored row, lY the first row from the top.
             if (info.biCompression != 0 || (info.biBitCount != 4 && info.biBitCount != 8)) return false;
             const std::int64_t stride = BitmapRowBytes(info.biWidth, info.biBitCount);
-            const std::int64_t piece = info.biBitCount == 4 ? (std::int64_t{Width} + 1) / 2 : Width;
-            const std::int64_t below = std::int64_t{info.biHeight} - Height - Y;  // rows under the region
-            if (X < 0 || Y < 0 || below < 0 || piece > stride - X) return false;
-            const std::int64_t first = pixelStart + stride * below + X;
-            if (!RangeFits(static_cast<std::uint64_t>(file.Length()), first, stride * (Height - 1) + piece)) return false;
+            const std::int64_t piece = info.biBitCount == 4 ? (std::int64_t{lWidth} + 1) / 2 : lWidth;
+            const std::int64_t below = std::int64_t{info.biHeight} - lHeight - lY;  // rows under the region
+            if (lX < 0 || lY < 0 || below < 0 || piece > stride - lX) return false;
+            const std::int64_t first = pixelStart + stride * below + lX;
+            if (!RangeFits(static_cast<std::uint64_t>(file.Length()), first, stride * (lHeight - 1) + piece)) return false;
             const std::int64_t outRow = (piece + 3) / 4 * 4;
-            bitmap.pixels.assign(static_cast<std::size_t>(outRow * Height), 0);
-            for (std::int64_t r = 0; r < Height; ++r)
+            bitmap.pixels.assign(static_cast<std::size_t>(outRow * lHeight), 0);
+            for (std::int64_t r = 0; r < lHeight; ++r)
                 if (!file.ReadAt(first + r * stride, bitmap.pixels.data() + r * outRow, piece)) return false;
-            info.biWidth = Width;
-            info.biHeight = Height;
+            info.biWidth = lWidth;
+            info.biHeight = lHeight;
             info.biSizeImage = static_cast<std::uint32_t>(bitmap.pixels.size());
         }
     }
@@ -322,10 +322,10 @@ bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, st
     return true;
 }
 
-bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, std::int32_t X, std::int32_t Y,
-                      std::int32_t Width, std::int32_t Height) {
+bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, std::int32_t lX, std::int32_t lY,
+                      std::int32_t lWidth, std::int32_t lHeight) {
     Bitmap bitmap;
-    if (!LoadBitmapFile(sInFile, X, Y, Width, Height, bitmap)) return false;
+    if (!LoadBitmapFile(sInFile, lX, lY, lWidth, lHeight, bitmap)) return false;
     // The output is laid out as written here: pixels right after the palette.
     bitmap.file.bfSize = 0;
     bitmap.file.bfReserved1 = bitmap.file.bfReserved2 = 0;

@@ -80,19 +80,19 @@ bool BuildHandlerBitmap(clsMediaHandler& handler, std::int32_t nIndex, Bitmap& o
 // output cannot be created; an existing file of that name stays as it was then.
 bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string& sOutFile);
 
-// Reads a bitmap file: the whole picture when Width or Height is 0 or less, else the region of
-// Width × Height pixels whose top-left corner is byte X of a stored row and row Y from the top.
-// A region keeps the rows bottom-up; the info header then gives Width and Height. False when
+// Reads a bitmap file: the whole picture when lWidth or lHeight is 0 or less, else the region of
+// lWidth × lHeight pixels whose top-left corner is byte lX of a stored row and row lY from the top.
+// A region keeps the rows bottom-up; the info header then gives lWidth and lHeight. False when
 // the file cannot be read or is not a bitmap, when its data does not lie inside the file, or
 // when a region does not lie inside the picture or the bitmap is not of 4 or 8 bits per pixel.
 // A bitmap whose own width or height is not positive succeeds with no pixels.
-bool LoadBitmapFile(const std::string& sFile, std::int32_t X, std::int32_t Y, std::int32_t Width, std::int32_t Height,
+bool LoadBitmapFile(const std::string& sFile, std::int32_t lX, std::int32_t lY, std::int32_t lWidth, std::int32_t lHeight,
                     Bitmap& out);
 
 // Writes a region of a bitmap file as a new bitmap file (file size field 0). False when the
 // region cannot be read or the output cannot be created; an existing output stays as it was.
-bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, std::int32_t X, std::int32_t Y,
-                      std::int32_t Width, std::int32_t Height);
+bool SaveBitmapRegion(const std::string& sInFile, const std::string& sOutFile, std::int32_t lX, std::int32_t lY,
+                      std::int32_t lWidth, std::int32_t lHeight);
 
 // Palette helpers on 4-byte entries.
 // Entry i below n becomes blue = green = red = i (at most 256 entries); the fourth byte stays.

@@ -21,7 +21,6 @@ constexpr std::array<double, 5> kG1 = {0.0, 0.0, -0.8125, -0.859375, -0.9375};
 constexpr std::array<double, 5> kF0 = {-0.0, -0.9375, -1.796875, -1.53125, -1.90625};
 constexpr std::array<double, 5> kF1 = {-0.0, -0.0, 0.8125, 0.859375, 0.9375};
 
-constexpr std::int32_t kWavHeaderSize = 44;
 // Decoded bytes per block and channel pair: 28 samples x 2 channels x 2 bytes.
 constexpr std::int64_t kWavBytesPerBlock = 112;
 // Blocks moved per file read or write, so that long sounds go through buffers of a few
@@ -32,11 +31,6 @@ std::int16_t ClampSample(double value) {
     if (value > 32767.0) return 32767;
     if (value < -32768.0) return -32768;
     return static_cast<std::int16_t>(value);
-}
-
-std::int32_t Fail(std::string* sError, const char* text) {
-    if (sError != nullptr) *sError = text;
-    return 0;
 }
 
 }  // namespace
@@ -148,7 +142,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
     if (l <= 0) return 0;
     const std::int64_t blocks = l / 32;
     const std::int64_t dataSize = blocks * kWavBytesPerBlock;
-    if (dataSize <= 0 || dataSize > std::numeric_limits<std::int32_t>::max() - kWavHeaderSize) return 0;
+    if (dataSize <= 0 || dataSize > wav::kMaxDataSize) return 0;
 
     std::int64_t regionStart[2];
     for (int i = 0; i < 2; ++i) {
@@ -158,7 +152,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
             return 0;
     }
 
-    Bytes image(static_cast<std::size_t>(kWavHeaderSize + dataSize), 0);
+    Bytes image(static_cast<std::size_t>(wav::kHeaderSize + dataSize), 0);
     WriteWavHeader(image.data(), 2, rate, static_cast<std::uint32_t>(dataSize));
 
     Bytes chunk;
@@ -166,7 +160,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
     for (int i = 0; i < 2; ++i) {
         if (!file.Seek(regionStart[i])) return 0;
         CesDecodeState state;
-        std::size_t place = static_cast<std::size_t>(kWavHeaderSize + 2 * i);
+        std::size_t place = static_cast<std::size_t>(wav::kHeaderSize + 2 * i);
         for (std::int64_t done = 0; done < blocks;) {
             const std::int64_t n = std::min(kBlocksPerChunk, blocks - done);
             chunk.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
@@ -189,121 +183,171 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
     return static_cast<std::int32_t>(wavImage.size());
 }
 
-std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, std::string* sError) {
-    // The WAV file: 16-bit PCM, one or two channels, at least one whole sample frame.
-    WavFileInfo input;
-    std::string reason;
-    if (!ReadWavFileInfo(sWavFile, input, &reason)) {
-        if (sError != nullptr) *sError = reason;
-        return 0;
-    }
-    if (input.nChannels < 1 || input.nChannels > 2)
-        return Fail(sError, "only mono and stereo WAV files can be encoded");
-    BinaryFile wav(sWavFile, BinaryFile::Mode::Read);
-    if (!wav.IsOpen()) return Fail(sError, "cannot open the WAV file");
+namespace {
+
+// The WAV file being encoded: open at its samples, 16-bit PCM of one or two channels.
+struct WavInput {
+    BinaryFile file;
+    WavFileInfo info;
+    std::int64_t lFrames = 0;  // whole sample frames
+    std::int64_t lBlocks = 0;  // blocks per channel, the last one padded with silence
+};
+
+// Where the new sound's parts go: the template's head with the new fields, the sound data
+// from lDataOffset on (a lead block and the blocks of channel 0, then channel 1's region),
+// zeros up to lNewLength.
+struct CesLayout {
+    Bytes head = Bytes(ces::kHeadSize);
+    std::int64_t lDataOffset = 0;
+    std::int64_t lDataLength = 0;    // B = 32 + 32 x blocks per channel
+    std::int64_t lRegionLength = 0;  // one channel's region, its lead block included
+    std::int64_t lNewLength = 0;     // the whole file, a multiple of 2048
+};
+
+Outcome OpenWavInput(const std::string& sWavFile, WavInput& input) {
+    if (Outcome read = ReadWavFileInfo(sWavFile, input.info); !read) return read;
+    if (input.info.nChannels < 1 || input.info.nChannels > 2)
+        return Outcome::Failure("only mono and stereo WAV files can be encoded");
     // The samples are taken from right behind the format block; when another chunk stands
     // there, its bytes would be encoded as sound, so such a file is refused.
-    char chunkName[4] = {};
-    if (!wav.ReadAt(input.lDataOffset - 8, chunkName, 4) || std::string(chunkName, 4) != "data")
-        return Fail(sError, "the WAV file's data chunk does not follow its format block");
-    const int channels = input.nChannels;
-    const std::int64_t frameBytes = 2 * channels;
-    const std::int64_t frames = input.lDataSize / frameBytes;
-    if (frames <= 0) return Fail(sError, "the WAV file holds no samples");
-    const std::int64_t blocks = (frames + ces::kBlockSamples - 1) / ces::kBlockSamples;
-    const std::int64_t dataLength = 32 * blocks + 32;
-    const std::int64_t regionLength = dataLength / 2;
+    if (!input.info.bDataChunkNamed) return Outcome::Failure("the WAV file's data chunk does not follow its format block");
+    if (!input.file.Open(sWavFile, BinaryFile::Mode::Read)) return Outcome::Failure("cannot open the WAV file");
+    input.lFrames = input.info.lDataSize / (2 * input.info.nChannels);
+    if (input.lFrames <= 0) return Outcome::Failure("the WAV file holds no samples");
+    input.lBlocks = (input.lFrames + ces::kBlockSamples - 1) / ces::kBlockSamples;
+    return Outcome::Success();
+}
 
-    // The template: its head is kept, its sound data is replaced.
-    Bytes head(ces::kHeadSize);
-    std::int64_t dataOffset = 0;
+// Reads the template's head and lays the new sound out for `blocks` blocks per channel. The
+// head keeps everything but the lengths, offsets and flags computed here.
+Outcome PlanCesSound(const std::string& sCesFile, std::int64_t blocks, CesLayout& layout) {
     std::int64_t templateLength = 0;
     {
         BinaryFile templ(sCesFile, BinaryFile::Mode::Read);
-        if (!templ.IsOpen()) return Fail(sError, "cannot open the CES file");
+        if (!templ.IsOpen()) return Outcome::Failure("cannot open the CES file");
         templateLength = templ.Length();
-        if (!templ.ReadAt(0, head.data(), ces::kHeadSize)) return Fail(sError, "the CES file is too short");
-        dataOffset = ReadInt32LE(head, ces::kDataOffset);
+        if (!templ.ReadAt(0, layout.head.data(), ces::kHeadSize)) return Outcome::Failure("the CES file is too short");
     }
+    layout.lDataOffset = ReadInt32LE(layout.head, ces::kDataOffset);
     // The sound data follows the head; an offset inside the head would write samples over the
     // fields just set.
-    if (dataOffset < ces::kHeadSize || dataOffset > templateLength)
-        return Fail(sError, "the CES file's data offset is damaged");
-    const std::int64_t end = dataOffset + dataLength;
-    const std::int64_t newLength = (end + ces::kFileAlign - 1) / ces::kFileAlign * ces::kFileAlign;
-    if (newLength > std::numeric_limits<std::int32_t>::max())
-        return Fail(sError, "the WAV file is too long for a CES sound");
+    if (layout.lDataOffset < ces::kHeadSize || layout.lDataOffset > templateLength)
+        return Outcome::Failure("the CES file's data offset is damaged");
+    layout.lDataLength = 32 * blocks + 32;
+    layout.lRegionLength = layout.lDataLength / 2;
+    const std::int64_t end = layout.lDataOffset + layout.lDataLength;
+    layout.lNewLength = (end + ces::kFileAlign - 1) / ces::kFileAlign * ces::kFileAlign;
+    if (layout.lNewLength > std::numeric_limits<std::int32_t>::max())
+        return Outcome::Failure("the WAV file is too long for a CES sound");
 
-    const auto b32 = static_cast<std::int32_t>(dataLength);
-    WriteInt32LE(head, ces::kFileLength, static_cast<std::int32_t>(newLength));
+    const auto b32 = static_cast<std::int32_t>(layout.lDataLength);
+    Bytes& head = layout.head;
+    WriteInt32LE(head, ces::kFileLength, static_cast<std::int32_t>(layout.lNewLength));
     WriteInt32LE(head, ces::kDataLength, b32);
     WriteInt32LE(head, ces::kRegion0, 0);
-    WriteInt32LE(head, ces::kRegion1, static_cast<std::int32_t>(regionLength));
+    WriteInt32LE(head, ces::kRegion1, static_cast<std::int32_t>(layout.lRegionLength));
     WriteInt32LE(head, ces::kDataLength2, b32);
     WriteInt32LE(head, ces::kDataLengthAligned, b32 % 64 == 0 ? b32 : b32 + b32 % 64 + 64);
-    WriteInt32LE(head, ces::kDataOffset, static_cast<std::int32_t>(dataOffset));
+    WriteInt32LE(head, ces::kDataOffset, static_cast<std::int32_t>(layout.lDataOffset));
+    return Outcome::Success();
+}
+
+// The block flag of block `index` of `blocks`: first, middle or last (a single block is first).
+std::uint8_t BlockFlag(std::int64_t index, std::int64_t blocks) {
+    if (index == 0) return ces::kFlagFirst;
+    return index + 1 == blocks ? ces::kFlagLast : ces::kFlagMiddle;
+}
+
+// Encodes the blocks of one chunk of interleaved PCM, `count` blocks from block `first` on:
+// channel 0's into `region0`, channel 1's (for mono the same blocks again) into `region1`,
+// each at the same place.
+void EncodeChunk(const std::uint8_t* pcm, int channels, std::int64_t first, std::int64_t count, std::int64_t blocks,
+                 CesEncodeState state[2], std::uint8_t* region0, std::uint8_t* region1) {
+    const std::int64_t frameBytes = 2 * channels;
+    std::int16_t left[ces::kBlockSamples], right[ces::kBlockSamples];
+    for (std::int64_t b = 0; b < count; ++b) {
+        const std::uint8_t* p = pcm + b * ces::kBlockSamples * frameBytes;
+        for (int j = 0; j < ces::kBlockSamples; ++j) {
+            left[j] = static_cast<std::int16_t>(p[j * frameBytes] | (p[j * frameBytes + 1] << 8));
+            if (channels == 2) right[j] = static_cast<std::int16_t>(p[j * frameBytes + 2] | (p[j * frameBytes + 3] << 8));
+        }
+        const std::uint8_t flag = BlockFlag(first + b, blocks);
+        std::uint8_t* block0 = region0 + b * ces::kBlockBytes;
+        std::uint8_t* block1 = region1 + b * ces::kBlockBytes;
+        EncodeBlock(left, state[0], block0);
+        block0[1] = flag;
+        if (channels == 2) {
+            EncodeBlock(right, state[1], block1);
+            block1[1] = flag;
+        } else {
+            std::copy(block0, block0 + ces::kBlockBytes, block1);
+        }
+    }
+}
+
+// Writes the sound data: the lead block, channel 0's blocks straight to the file chunk by
+// chunk, then channel 1's region, kept in memory until channel 0's is complete.
+Outcome WriteSoundData(WavInput& input, const CesLayout& layout, BinaryFile& out) {
+    const std::uint8_t lead[ces::kBlockBytes] = {};
+    if (out.Write(lead, ces::kBlockBytes) != ces::kBlockBytes) return Outcome::Failure("cannot write the new CES file");
+    if (!input.file.Seek(input.info.lDataOffset)) return Outcome::Failure("cannot read the WAV file");
+    const int channels = input.info.nChannels;
+    const std::int64_t frameBytes = 2 * channels;
+    Bytes region1(static_cast<std::size_t>(layout.lRegionLength), 0);
+    Bytes pcm, encoded;
+    CesEncodeState state[2];
+    for (std::int64_t first = 0; first < input.lBlocks;) {
+        const std::int64_t n = std::min(kBlocksPerChunk, input.lBlocks - first);
+        const std::int64_t wanted = std::min(n * ces::kBlockSamples, input.lFrames - first * ces::kBlockSamples) * frameBytes;
+        // Samples past the end of the WAV data (the tail of the last block) are silence.
+        pcm.assign(static_cast<std::size_t>(n * ces::kBlockSamples * frameBytes), 0);
+        if (input.file.Read(pcm.data(), wanted) != wanted) return Outcome::Failure("cannot read the WAV file");
+        encoded.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
+        EncodeChunk(pcm.data(), channels, first, n, input.lBlocks, state, encoded.data(),
+                    region1.data() + ces::kBlockBytes + first * ces::kBlockBytes);
+        if (out.Write(encoded.data(), static_cast<std::int64_t>(encoded.size())) != static_cast<std::int64_t>(encoded.size()))
+            return Outcome::Failure("cannot write the new CES file");
+        first += n;
+    }
+    if (out.Write(region1.data(), layout.lRegionLength) != layout.lRegionLength)
+        return Outcome::Failure("cannot write the new CES file");
+    return Outcome::Success();
+}
+
+Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, std::int64_t& lNewLength) {
+    WavInput input;
+    if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
+    CesLayout layout;
+    if (Outcome planned = PlanCesSound(sCesFile, input.lBlocks, layout); !planned) return planned;
 
     // The new sound goes into a fresh file beside the CES file and replaces it only when whole.
     ReplacingFile replacement(sCesFile);
-    if (!replacement.IsOpen()) return Fail(sError, "cannot create the new CES file beside the old one");
+    if (!replacement.IsOpen()) return Outcome::Failure("cannot create the new CES file beside the old one");
     BinaryFile& out = replacement.File();
-    auto abandon = [&](const char* text) {
+    Outcome written = Outcome::Failure("cannot write the new CES file");
+    if (out.Write(layout.head.data(), ces::kHeadSize) == ces::kHeadSize && WriteZeros(out, layout.lDataOffset - ces::kHeadSize))
+        written = WriteSoundData(input, layout, out);
+    input.file.Close();
+    if (written && !(WriteZeros(out, layout.lNewLength - layout.lDataOffset - layout.lDataLength) && out.Flush()))
+        written = Outcome::Failure("cannot write the new CES file");
+    if (!written) {
         replacement.Discard();
-        return Fail(sError, text);
-    };
-    const std::uint8_t lead[16] = {};
-    if (out.Write(head.data(), ces::kHeadSize) != ces::kHeadSize || !WriteZeros(out, dataOffset - ces::kHeadSize) ||
-        out.Write(lead, ces::kBlockBytes) != ces::kBlockBytes)
-        return abandon("cannot write the new CES file");
-
-    // Channel 0's blocks go straight to the file; channel 1's region is kept in memory until
-    // channel 0's is complete. A mono sound has the same blocks in both regions.
-    Bytes region1(static_cast<std::size_t>(regionLength), 0);
-    std::size_t region1Place = ces::kBlockBytes;
-    if (!wav.Seek(input.lDataOffset)) return abandon("cannot read the WAV file");
-    const std::int64_t chunkFrames = kBlocksPerChunk * ces::kBlockSamples;
-    Bytes pcm;
-    Bytes encoded;
-    CesEncodeState state[2];
-    std::int16_t left[28], right[28];
-    for (std::int64_t blockIndex = 0; blockIndex < blocks;) {
-        const std::int64_t n = std::min(kBlocksPerChunk, blocks - blockIndex);
-        const std::int64_t wanted = std::min(chunkFrames, frames - blockIndex * ces::kBlockSamples) * frameBytes;
-        // Samples past the end of the WAV data (the tail of the last block) are silence.
-        pcm.assign(static_cast<std::size_t>(n * ces::kBlockSamples * frameBytes), 0);
-        if (wav.Read(pcm.data(), wanted) != wanted) return abandon("cannot read the WAV file");
-        encoded.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
-        for (std::int64_t b = 0; b < n; ++b, ++blockIndex) {
-            const std::uint8_t* p = pcm.data() + b * ces::kBlockSamples * frameBytes;
-            for (int j = 0; j < ces::kBlockSamples; ++j) {
-                left[j] = static_cast<std::int16_t>(p[j * frameBytes] | (p[j * frameBytes + 1] << 8));
-                if (channels == 2)
-                    right[j] = static_cast<std::int16_t>(p[j * frameBytes + 2] | (p[j * frameBytes + 3] << 8));
-            }
-            std::uint8_t flag = blockIndex + 1 == blocks ? ces::kFlagLast : ces::kFlagMiddle;
-            if (blockIndex == 0) flag = ces::kFlagFirst;
-            std::uint8_t* block0 = encoded.data() + b * ces::kBlockBytes;
-            EncodeBlock(left, state[0], block0);
-            block0[1] = flag;
-            std::uint8_t* block1 = region1.data() + region1Place;
-            if (channels == 2) {
-                EncodeBlock(right, state[1], block1);
-                block1[1] = flag;
-            } else {
-                std::copy(block0, block0 + ces::kBlockBytes, block1);
-            }
-            region1Place += ces::kBlockBytes;
-        }
-        if (out.Write(encoded.data(), static_cast<std::int64_t>(encoded.size())) !=
-            static_cast<std::int64_t>(encoded.size()))
-            return abandon("cannot write the new CES file");
+        return written;
     }
-    wav.Close();
-    if (out.Write(region1.data(), regionLength) != regionLength || !WriteZeros(out, newLength - end) || !out.Flush())
-        return abandon("cannot write the new CES file");
     // Flushed just above, where a failure still counts as one of writing.
-    if (!replacement.Commit(ReplacingFile::Sync::NoFlush)) return Fail(sError, "cannot replace the CES file");
-    return static_cast<std::int32_t>(newLength);
+    if (!replacement.Commit(ReplacingFile::Sync::NoFlush)) return Outcome::Failure("cannot replace the CES file");
+    lNewLength = layout.lNewLength;
+    return Outcome::Success();
+}
+
+}  // namespace
+
+std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
+    std::int64_t length = 0;
+    Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
+    const bool ok = encoded.bOk;
+    if (outcome != nullptr) *outcome = std::move(encoded);
+    return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 }  // namespace vantrel

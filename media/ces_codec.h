@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -61,8 +62,7 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
 // from its first byte. The template's head is kept apart from the lengths, offsets and flags
 // the encoder computes; the sample rate stays the template's. The new sound is written beside
 // the CES file and renamed over it, so a failure leaves the file as it was. Returns the new file
-// length, or 0 on failure; `sError`, when given, receives the reason.
-std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile,
-                            std::string* sError = nullptr);
+// length, or 0 on failure; `outcome`, when given, says why.
+std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome = nullptr);
 
 }  // namespace vantrel

@@ -1,8 +1,11 @@
 #include "media/media_pack.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "media/adx_decoder.h"
 #include "media/bitmap.h"
+#include "media/ces_codec.h"
 #include "media/pic_10300.h"
 #include "media/pic_10500.h"
 #include "media/pic_10600.h"
@@ -50,10 +53,7 @@ MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position) {
     }
     if (head[0] == 0x80 && head[1] == 0x00) {
         // ADX: the big-endian word at 2 points just past the "(c)CRI" copyright text.
-        const std::int64_t signature = position + ReadInt16BE(head, 2) - 2;
-        char text[6];
-        if (signature >= 0 && file.ReadAt(signature, text, sizeof text) && std::memcmp(text, "(c)CRI", 6) == 0)
-            return MediaFormat::SndAdx;
+        if (HasAdxSignatureAt(file, position + ReadInt16BE(head, 2) - 2)) return MediaFormat::SndAdx;
     }
     return MediaFormat::None;
 }
@@ -82,6 +82,7 @@ clsMediaHandler* clsMediaPack::Current() const { return m_handlers[static_cast<s
 
 std::int32_t clsMediaPack::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
     MediaFormat format;
+    m_nKind = kMediaNone;
     {
         BinaryFile file(sFilename, BinaryFile::Mode::Read);
         if (!file.IsOpen()) return 0;
@@ -93,7 +94,8 @@ std::int32_t clsMediaPack::LoadInfo(const std::string& sFilename, std::int64_t l
         m_current = MediaFormat::None;
         return 0;
     }
-    return handler->LoadInfo(sFilename, lFileOffset);
+    m_nKind = handler->LoadInfo(sFilename, lFileOffset);
+    return m_nKind;
 }
 
 std::int32_t clsMediaPack::GetSubPicCount() const {
@@ -120,6 +122,42 @@ bool clsMediaPack::SavePicture(std::int32_t nIndex, const std::string& sOutFile)
     if (!IsPngPath(sOutFile)) return SaveImage(nIndex, sOutFile);
     clsMediaHandler* handler = Current();
     return handler != nullptr && SavePicturePng(*handler, nIndex, sOutFile);
+}
+
+Bytes clsMediaPack::GetSoundWavImage(std::int32_t nIndex) const {
+    if (m_nKind != kMediaAdx && m_nKind != kMediaCes) return {};
+    std::int64_t position = 0;
+    const std::string file = ExtractFileInfo(nIndex, position);
+    if (file.empty()) return {};
+    Bytes wav;
+    const std::int32_t length =
+        m_nKind == kMediaAdx ? DecodeAdxToWav(file, position, wav) : DecodeCesToWav(file, position, wav);
+    if (length <= 0) return {};
+    wav.resize(static_cast<std::size_t>(length));
+    return wav;
+}
+
+std::optional<std::vector<MediaText>> clsMediaPack::GetTextStrings(std::int32_t nIndex) const {
+    std::vector<MediaText> strings;
+    const auto read = [&strings](clsMediaHandler& texts) {
+        strings.resize(static_cast<std::size_t>(std::max(texts.lSubFileCount, 0)));
+        for (std::int32_t k = 0; k < texts.lSubFileCount; ++k) {
+            MediaText& t = strings[static_cast<std::size_t>(k)];
+            t.sText = texts.ExtractSingleFile(k, t.lLength);
+        }
+    };
+    if (m_nKind == kMediaText && nIndex == 0) {
+        read(*Current());
+        return strings;
+    }
+    if (m_nKind != kMediaTextList) return std::nullopt;
+    // Each entry of a list is a text container of its own, read with a reader of its own.
+    std::int64_t position = 0;
+    const std::string file = ExtractFileInfo(nIndex, position);
+    clsTxt400 texts;
+    if (file.empty() || texts.LoadInfo(file, position) != kMediaText) return std::nullopt;
+    read(texts);
+    return strings;
 }
 
 void clsMediaPack::DeleteTemporaryFile() {

@@ -3,17 +3,27 @@
 // handler and forwards every later request to that handler.
 //
 // Use: LoadInfo; when the kind is not 0, GetSubPicCount and per item GetSubPicName,
-// ExtractFileInfo or SaveImage; DeleteTemporaryFile before the next LoadInfo or when done.
+// ExtractFileInfo, SaveImage, GetSoundWavImage or GetTextStrings; DeleteTemporaryFile before
+// the next LoadInfo or when done.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "media/media_handler.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
+
+// One string of a text container and the length of the field that holds it.
+struct MediaText {
+    std::string sText;
+    std::int64_t lLength = 0;
+};
 
 class clsMediaPack {
 public:
@@ -41,6 +51,13 @@ public:
     bool SaveImage(std::int32_t nIndex, const std::string& sOutFile) const;
     // Writes picture nIndex as a PNG file when sOutFile ends in ".png", else as SaveImage does.
     bool SavePicture(std::int32_t nIndex, const std::string& sOutFile) const;
+    // Sound nIndex of an ADX or CES sound (kinds 2 and 5) decoded as a WAV image; empty when the
+    // last load was no sound, there is no such item or it does not decode.
+    Bytes GetSoundWavImage(std::int32_t nIndex) const;
+    // The strings of text item nIndex: of the text container itself (kind 4, whose one item is
+    // 0) or of container nIndex of a list of text containers (kind 3). Nothing when the last
+    // load was no text, there is no such item or the container does not load.
+    std::optional<std::vector<MediaText>> GetTextStrings(std::int32_t nIndex) const;
     // Deletes the current handler's temporary files; nothing without a current handler.
     void DeleteTemporaryFile();
 
@@ -53,6 +70,7 @@ private:
     static constexpr std::size_t kFormats = static_cast<std::size_t>(MediaFormat::Txt400) + 1;
     std::array<std::unique_ptr<clsMediaHandler>, kFormats> m_handlers;
     MediaFormat m_current = MediaFormat::None;
+    std::int32_t m_nKind = kMediaNone;  // what the last LoadInfo reported
 };
 
 }  // namespace vantrel

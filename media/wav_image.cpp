@@ -8,10 +8,6 @@
 namespace vantrel {
 namespace {
 
-void SetError(std::string* sError, const char* text) {
-    if (sError != nullptr) *sError = text;
-}
-
 bool HasText(ByteView buffer, std::int64_t offset, const char* text) {
     const auto length = static_cast<std::int64_t>(std::strlen(text));
     return RangeFits(buffer.size(), offset, length) &&
@@ -66,71 +62,60 @@ bool ReadWavImageFormat(ByteView image, PcmFormat& format, std::int64_t& dataOff
 
 namespace {
 
-bool OpenWavFile(const std::string& sFile, BinaryFile& file, std::string* sError) {
-    if (file.Open(sFile, BinaryFile::Mode::Read)) return true;
-    SetError(sError, "cannot open the WAV file");
-    return false;
+Outcome OpenWavFile(const std::string& sFile, BinaryFile& file) {
+    if (file.Open(sFile, BinaryFile::Mode::Read)) return Outcome::Success();
+    return Outcome::Failure("cannot open the WAV file");
 }
 
 // ReadWavFileInfo on a file already open.
-bool ReadWavInfo(BinaryFile& file, WavFileInfo& info, std::string* sError) {
+Outcome ReadWavInfo(BinaryFile& file, WavFileInfo& info) {
     std::uint8_t head[36] = {};
-    if (!file.ReadAt(0, head, sizeof head)) {
-        SetError(sError, "the WAV file is shorter than its header");
-        return false;
-    }
+    if (!file.ReadAt(0, head, sizeof head)) return Outcome::Failure("the WAV file is shorter than its header");
     const ByteView h(head, sizeof head);
     if (!HasText(h, 0, "RIFF") || !HasText(h, 8, "WAVEfmt ") || ReadInt16LE(h, wav::kFormatTag) != 1 ||
-        ReadInt16LE(h, wav::kBitsPerSample) != 16) {
-        SetError(sError, "not a 16-bit PCM WAV file");
-        return false;
-    }
+        ReadInt16LE(h, wav::kBitsPerSample) != 16)
+        return Outcome::Failure("not a 16-bit PCM WAV file");
     WavFileInfo result;
     result.nChannels = ReadInt16LE(h, wav::kChannels);
     result.lSampleRate = ReadInt32LE(h, wav::kSampleRate);
     result.lFormatSize = ReadInt32LE(h, wav::kFormatSize);
-    if (result.nChannels <= 0 || result.lFormatSize < 16) {
-        SetError(sError, "the WAV file's format block is damaged");
-        return false;
-    }
+    if (result.nChannels <= 0 || result.lFormatSize < 16) return Outcome::Failure("the WAV file's format block is damaged");
     // The data chunk's name stands at 20 + F and its size right after it.
     const std::int64_t length = file.Length();
     const std::int64_t sizeOffset = 24 + static_cast<std::int64_t>(result.lFormatSize);
-    std::uint8_t sizeBytes[4] = {};
-    if (!RangeFits(static_cast<std::uint64_t>(length), sizeOffset, 4) || !file.ReadAt(sizeOffset, sizeBytes, 4)) {
-        SetError(sError, "the WAV file has no data chunk");
-        return false;
-    }
-    result.lDeclaredSize = ReadUInt32LE(ByteView(sizeBytes, 4), 0);
+    std::uint8_t chunk[8] = {};
+    if (!RangeFits(static_cast<std::uint64_t>(length), sizeOffset, 4) || !file.ReadAt(sizeOffset - 4, chunk, 8))
+        return Outcome::Failure("the WAV file has no data chunk");
+    result.bDataChunkNamed = HasText(ByteView(chunk, 8), 0, "data");
+    result.lDeclaredSize = ReadUInt32LE(ByteView(chunk, 8), 4);
     result.lDataOffset = sizeOffset + 4;
     const std::int64_t frame = 2 * static_cast<std::int64_t>(result.nChannels);
     const std::int64_t held = std::min<std::int64_t>(result.lDeclaredSize, length - result.lDataOffset);
     result.lDataSize = held / frame * frame;
     info = result;
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace
 
-bool ReadWavFileInfo(const std::string& sFile, WavFileInfo& info, std::string* sError) {
+Outcome ReadWavFileInfo(const std::string& sFile, WavFileInfo& info) {
     BinaryFile file;
-    return OpenWavFile(sFile, file, sError) && ReadWavInfo(file, info, sError);
+    if (Outcome opened = OpenWavFile(sFile, file); !opened) return opened;
+    return ReadWavInfo(file, info);
 }
 
-bool ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples, std::string* sError) {
+Outcome ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples) {
     BinaryFile file;
     WavFileInfo head;
-    if (!OpenWavFile(sFile, file, sError) || !ReadWavInfo(file, head, sError)) return false;
+    if (Outcome opened = OpenWavFile(sFile, file); !opened) return opened;
+    if (Outcome read = ReadWavInfo(file, head); !read) return read;
     Bytes raw(static_cast<std::size_t>(head.lDataSize));
-    if (!file.ReadAt(head.lDataOffset, raw.data(), head.lDataSize)) {
-        SetError(sError, "cannot read the WAV file's samples");
-        return false;
-    }
+    if (!file.ReadAt(head.lDataOffset, raw.data(), head.lDataSize)) return Outcome::Failure("cannot read the WAV file's samples");
     samples.resize(raw.size() / 2);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
     info = head;
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -61,18 +62,19 @@ struct WavFileInfo {
     std::uint32_t lDeclaredSize = 0;  // the data size the file states
     std::int64_t lDataSize = 0;       // the bytes of samples the file really holds from lDataOffset
                                       // (at most the declared size), whole sample frames only
+    bool bDataChunkNamed = false;     // the chunk after the format block is named "data" (when it
+                                      // is not, its bytes are no samples)
 };
 
 // Reads the head of a WAV file: accepted when bytes 0-3 are "RIFF", bytes 8-15 "WAVEfmt ", the
 // 16-bit format tag at 20 is 1 and the bits per sample at 34 are 16. From 36 it skips F - 16
 // bytes (F the 32-bit value at 16), reads a chunk name it does not check and the 32-bit data
 // size; the samples start at 28 + F. Also refused: a format block shorter than 16 bytes, no
-// channels, or a file that cannot be opened. `sError`, when given, receives the reason.
-bool ReadWavFileInfo(const std::string& sFile, WavFileInfo& info, std::string* sError = nullptr);
+// channels, or a file that cannot be opened; the outcome says why. `info` is set only on success.
+Outcome ReadWavFileInfo(const std::string& sFile, WavFileInfo& info);
 
 // ReadWavFileInfo and the samples themselves, interleaved (info.lDataSize / 2 values). A file
 // that ends before its declared data does yields the whole frames it holds.
-bool ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples,
-                 std::string* sError = nullptr);
+Outcome ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples);
 
 }  // namespace vantrel

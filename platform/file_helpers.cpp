@@ -25,6 +25,40 @@ bool WriteZeros(BinaryFile& file, std::int64_t count) {
     return true;
 }
 
+std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
+                          const std::function<bool(std::int64_t)>& onWritten) {
+    // Pieces of 1 MiB keep the progress smooth and a cancel quick.
+    constexpr std::int64_t kKernelPiece = 1 << 20;
+    std::int64_t copied = 0;
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (copied < count) {
+        std::int64_t got = -1;
+        if (inKernel) {
+            off_t in = static_cast<off_t>(fromOffset + copied);
+            const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
+                                                static_cast<std::size_t>(std::min(count - copied, kKernelPiece)), 0);
+            if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                                         errno == EBADF || errno == EPERM)) {
+                inKernel = false;  // not between these files: through the buffer instead
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return -1;
+            got = n;
+        } else {
+            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));
+            if (copied == 0 && !from.Seek(fromOffset)) break;
+            got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
+            if (got > 0 && to.Write(buffer.data(), got) != got) return -1;
+        }
+        if (got <= 0) break;  // the source ends early
+        copied += got;
+        if (onWritten && !onWritten(got)) return -1;
+    }
+    return copied;
+}
+
 std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count) {
     if (count <= 0) return 0;
     std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));

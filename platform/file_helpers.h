@@ -1,8 +1,9 @@
-// File and folder helpers shared by every tool: zero filling, the private temporary folder,
-// the program's folder and case-insensitive enumeration of a folder by pattern.
+// File and folder helpers shared by every tool: zero filling, copying, the private temporary
+// folder, the program's folder and case-insensitive enumeration of a folder by pattern.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,13 @@ inline constexpr std::int64_t kCopyBufferSize = 32768;
 // Writes `count` zero bytes at the current position in pieces of at most 32768 bytes. True
 // when every piece was written whole (at once when count is 0 or less).
 bool WriteZeros(BinaryFile& file, std::int64_t count);
+
+// Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`:
+// inside the kernel where the system allows it (no buffer in the process at all), else through
+// one buffer of 32768 bytes. `onWritten` hears of every piece and may cancel. Returns the bytes
+// copied (fewer when `from` ends early), or −1 when a write fails or the copy is cancelled.
+std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
+                          const std::function<bool(std::int64_t bytesWritten)>& onWritten = {});
 
 // Copies `count` bytes from the current position of `from` to that of `to` through one buffer
 // of at most 32768 bytes. Returns the number of bytes copied (fewer when `from` ends early or a

@@ -1,11 +1,6 @@
 #include "testkit/afs_builder.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 namespace vantrel::testkit {
 
@@ -66,42 +61,6 @@ Bytes Pattern(std::size_t n, std::uint8_t seed) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
     return b;
-}
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    m_path = tmpl;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-TmpdirOverride::TmpdirOverride(const std::string& folder) {
-    if (const char* old = std::getenv("TMPDIR")) {
-        m_hadOld = true;
-        m_old = old;
-    }
-    ::setenv("TMPDIR", folder.c_str(), 1);
-}
-
-TmpdirOverride::~TmpdirOverride() {
-    if (m_hadOld) ::setenv("TMPDIR", m_old.c_str(), 1);
-    else ::unsetenv("TMPDIR");
-}
-
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 }  // namespace vantrel::testkit

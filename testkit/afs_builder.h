@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/bytes.h"
+// Most users of the builder write what it builds into a test folder.
+#include "testkit/temp_folder.h"
 
 namespace vantrel::testkit {
 
@@ -39,36 +41,5 @@ private:
 
 // Bytes of `n` values counting up from `seed`, so that misplaced copies show.
 Bytes Pattern(std::size_t n, std::uint8_t seed = 1);
-
-// A fresh folder under the build's temporary area, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-// Points $TMPDIR at `folder` while it lives (and back at what it was after), so that the
-// private temporary folder of the code under test lies inside the test's own folder.
-class TmpdirOverride {
-public:
-    explicit TmpdirOverride(const std::string& folder);
-    ~TmpdirOverride();
-    TmpdirOverride(const TmpdirOverride&) = delete;
-    TmpdirOverride& operator=(const TmpdirOverride&) = delete;
-
-private:
-    bool m_hadOld = false;
-    std::string m_old;
-};
-
-bool WriteFile(const std::string& path, const Bytes& bytes);
-Bytes ReadFile(const std::string& path);
 
 }  // namespace vantrel::testkit

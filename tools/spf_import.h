@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace vantrel {
 
 namespace spf {
@@ -28,9 +30,9 @@ std::string SpfAdxPathFor(const std::string& sSpfPath);
 
 // Replaces the ADX stream inside the SPF by the ADX file. The ADX must have the channel count
 // and sample rate of the SPF's stream and hold all the frames its sample count needs; its
-// signature offset may differ. The SPF is left as it was whenever the import fails. True on
-// success; `sError`, when given, receives the reason for a failure.
-bool ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath, std::string* sError = nullptr);
+// signature offset may differ. The SPF is left as it was whenever the import fails; the
+// outcome says why.
+Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPath);
 
 // Hears of each pair that failed: the SPF path and the reason.
 using SpfImportFailure = std::function<void(const std::string& sSpfPath, const std::string& sReason)>;
@@ -42,8 +44,5 @@ using SpfImportProgress = std::function<bool(int nIndex, int nCount, const std::
 // SPF files without a partner are skipped silently. An empty folder path imports nothing.
 std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure& onFailure = {},
                              const SpfImportProgress& progress = {});
-
-// The text the tool shows after an import: the count followed by " Files Imported!".
-std::string SpfImportSummary(std::int32_t nCount);
 
 }  // namespace vantrel

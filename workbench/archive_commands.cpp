@@ -5,7 +5,7 @@
 
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
 
 namespace vantrel {
 

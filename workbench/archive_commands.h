@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "archive/afs_file.h"
+#include "platform/system_texts.h"
 
 namespace vantrel {
-
-// The two lines shown when a file is larger than its sub-file's reserved space.
-inline constexpr const char* kNotEnoughRoomLine1 = "Not enough room!";
-inline constexpr const char* kNotEnoughRoomLine2 = "Please rebuild AFS File with more reserved space!";
 
 // Every sub-file index of the archive, in table order.
 std::vector<std::int32_t> AllSubFiles(const clsAfsFile& archive);

@@ -20,10 +20,10 @@
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
+#include "platform/safe_names.h"
 #include "workbench/archive_list.h"
 #include "workbench/pack_manifest.h"
 #include "workbench/regenerate.h"
-#include "workbench/safe_names.h"
 
 namespace vantrel {
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 
-#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -43,9 +42,7 @@ bool HoldsArchive(std::int32_t j, BinaryFile& source) {
     const clsAfsFile& a = *node.oArchive;
     if (!parent.InRange(node.lEntryIndex) || !IsAfsName(parent.GetFileName(node.lEntryIndex))) return false;
     if (a.BaseOffset() < 0 || a.BaseOffset() != parent.GetFileStartOffset(node.lEntryIndex)) return false;
-    if (a.m_nCount > 0) return true;
-    std::uint8_t sig[4];
-    return source.ReadAt(a.BaseOffset(), sig, 4) && std::memcmp(sig, "AFS", 4) == 0;
+    return a.m_nCount > 0 || HasAfsSignatureAt(source, a.BaseOffset());
 }
 
 std::vector<std::int64_t> SlotStarts(const clsAfsFile& a, std::int64_t offset) {

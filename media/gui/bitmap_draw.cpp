@@ -71,10 +71,10 @@ QImage BitmapToImage(const Bitmap& bitmap) {
     return image;
 }
 
-bool DrawBitmapFile(const std::string& sFile, PictureBox& box, std::int32_t X, std::int32_t Y, std::int32_t Width,
-                    std::int32_t Height, bool bAutoSize) {
+bool DrawBitmapFile(const std::string& sFile, PictureBox& box, std::int32_t lX, std::int32_t lY, std::int32_t lWidth,
+                    std::int32_t lHeight, bool bAutoSize) {
     Bitmap bitmap;
-    if (!LoadBitmapFile(sFile, X, Y, Width, Height, bitmap)) return false;
+    if (!LoadBitmapFile(sFile, lX, lY, lWidth, lHeight, bitmap)) return false;
     // Null for a bitmap without pixels, too.
     const QImage image = BitmapToImage(bitmap);
     if (image.isNull()) return false;

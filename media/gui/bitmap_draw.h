@@ -44,7 +44,7 @@ QImage BitmapToImage(const Bitmap& bitmap);
 
 // Draws a bitmap file, or its region (see LoadBitmapFile), at the top-left corner of the box;
 // with bAutoSize the box first takes the picture's size. False when nothing was drawn.
-bool DrawBitmapFile(const std::string& sFile, PictureBox& box, std::int32_t X, std::int32_t Y, std::int32_t Width,
-                    std::int32_t Height, bool bAutoSize);
+bool DrawBitmapFile(const std::string& sFile, PictureBox& box, std::int32_t lX, std::int32_t lY, std::int32_t lWidth,
+                    std::int32_t lHeight, bool bAutoSize);
 
 }  // namespace vantrel

@@ -9,16 +9,14 @@
 #include <QPalette>
 #include <QTreeWidget>
 
-#include "media/adx_decoder.h"
-#include "media/ces_codec.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
-#include "media/txt_400.h"
 #include "media/wav_player.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
+#include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
@@ -31,11 +29,6 @@ constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 
 // The narrowest the window becomes when it fits a small picture.
 constexpr int kMinimumWidthTwips = 2040;
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -132,7 +125,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     Pack().DeleteTemporaryFile();
     m_nKind = Pack().LoadInfo(m_sFilename, lFileOffset);
     const std::string temp = GetTempFolder();
-    m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + BaseName(m_sFilename) + std::to_string(lFileOffset);
+    m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + NamePart(m_sFilename) + std::to_string(lFileOffset);
     if (m_nKind <= 0) {
         m_nKind = 0;
         return false;
@@ -206,22 +199,10 @@ void frmPICVantrel::ShowPicture(std::int32_t i) {
     picViewer->update();
 }
 
-Bytes frmPICVantrel::DecodeSound(std::int32_t i) {
-    std::int64_t position = 0;
-    const std::string file = Pack().ExtractFileInfo(i, position);
-    Bytes wav;
-    if (file.empty()) return {};
-    const std::int32_t length =
-        m_nKind == kMediaAdx ? DecodeAdxToWav(file, position, wav) : DecodeCesToWav(file, position, wav);
-    if (length <= 0) return {};
-    wav.resize(static_cast<std::size_t>(length));
-    return wav;
-}
-
 void frmPICVantrel::PlaySound(std::int32_t i) {
     picViewer->hide();
     lvwTextEditor->hide();
-    Bytes wav = DecodeSound(i);
+    Bytes wav = Pack().GetSoundWavImage(i);
     if (wav.empty()) return;
     PlayWavImage(std::move(wav));
 }
@@ -234,25 +215,11 @@ void frmPICVantrel::ListTexts(std::int32_t i) {
     lvwTextEditor->show();
     lvwTextEditor->clear();
     QList<QTreeWidgetItem*> rows;
-    auto add = [&rows](std::int32_t k, const std::string& text, std::int64_t length) {
-        rows.push_back(new QTreeWidgetItem(QStringList{QString::number(k), QString::fromStdString(text), QString::number(length)}));
-    };
-    if (m_nKind == kMediaTextList) {
-        std::int64_t position = 0;
-        const std::string file = Pack().ExtractFileInfo(i, position);
-        clsTxt400 texts;
-        if (!file.empty() && texts.LoadInfo(file, position) == kMediaText) {
-            for (std::int32_t k = 0; k < texts.lSubFileCount; ++k) {
-                std::int64_t length = 0;
-                const std::string text = texts.ExtractSingleFile(k, length);
-                add(k, text, length);
-            }
-        }
-    } else {
-        for (std::int32_t k = 0; k < Pack().GetSubPicCount(); ++k) {
-            std::int64_t length = 0;
-            const std::string text = Pack().ExtractFileInfo(k, length);
-            add(k, text, length);
+    if (const auto strings = Pack().GetTextStrings(i)) {
+        for (std::size_t k = 0; k < strings->size(); ++k) {
+            const MediaText& t = (*strings)[k];
+            rows.push_back(new QTreeWidgetItem(
+                QStringList{QString::number(k), QString::fromStdString(t.sText), QString::number(t.lLength)}));
         }
     }
     lvwTextEditor->addTopLevelItems(rows);
@@ -288,7 +255,7 @@ void frmPICVantrel::OnExport() {
     if (!overSource && picture) {
         written = Pack().SavePicture(entry, out);  // a PNG file when the name ends in ".png"
     } else if (!overSource) {
-        const Bytes wav = DecodeSound(entry);
+        const Bytes wav = Pack().GetSoundWavImage(entry);
         if (wav.empty()) return;
         // Written beside the chosen file and renamed over it once whole: a failed write keeps a
         // file of that name as it was.
@@ -297,9 +264,9 @@ void frmPICVantrel::OnExport() {
         written = file.IsOpen() && file.File().Write(wav.data(), length) == length && file.Commit();
     }
     if (written)
-        ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Plain);
+        ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Plain);
     else
-        ShowMessage(this, QStringLiteral("Can't write to file."), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kCantWriteToFile), MsgIcon::Critical);
 }
 
 void frmPICVantrel::DeleteTemporaryFile() {

@@ -13,8 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "workbench/gui/window_hooks.h"
-#include "platform/bytes.h"
+#include "uikit/window_hooks.h"
 
 class QAction;
 class QComboBox;
@@ -64,8 +63,6 @@ private:
     void PlaySound(std::int32_t i);
     void ListTexts(std::int32_t i);
     void OnExport();
-    // The WAV image of sound i; empty when it does not decode.
-    Bytes DecodeSound(std::int32_t i);
     QString ProposedName(int nIndex) const;
 
     std::unique_ptr<clsMediaPack> m_pack;

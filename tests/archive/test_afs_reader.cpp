@@ -4,6 +4,7 @@
 #include <random>
 
 #include "archive/afs_file.h"
+#include "archive/archive_path.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
@@ -262,7 +263,11 @@ TEST(ArchiveNest, ArchivesThatPointBackAtThemselvesEndTheWalk) {
     EXPECT_EQ(g_Archives[0].oArchive->m_nCount, 0);
 }
 
-TEST(ArchiveNest, RandomDamageNeverCrashes) {
+// Damaged nests at random (fixed seed): whatever loads is a well-formed nest. Every element
+// hangs below an earlier one, lies where the archive path of its entry leads (read by the
+// resolver, which parses the headers on its own), never re-enters an enclosing archive, and
+// holds no more sub-files than its part of the file has room for in its table.
+TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
     Fixture f;
     AfsBuilder inner;
     inner.Add("a", Pattern(300)).AddArchive("DEEP.AFS", AfsBuilder().Add("z", Pattern(50)));
@@ -270,6 +275,7 @@ TEST(ArchiveNest, RandomDamageNeverCrashes) {
     root.AddArchive("IN.AFS", inner).Add("b", Pattern(2000)).AddArchive("IN2.AFS", inner);
     const Bytes good = root.Build();
     std::mt19937 rng(7);
+    int nested = 0;
     for (int round = 0; round < 300; ++round) {
         Bytes bad = good;
         const int changes = 1 + static_cast<int>(rng() % 8);
@@ -281,13 +287,30 @@ TEST(ArchiveNest, RandomDamageNeverCrashes) {
         if (rng() % 4 == 0) bad.resize(rng() % bad.size());
         const std::string path = f.Write(bad, "fuzz.afs");
         if (!OpenArchiveNest(path)) continue;
+        SCOPED_TRACE(round);
+        const auto length = static_cast<std::int64_t>(bad.size());
         for (int k = 0; k <= g_nLastArchive; ++k) {
-            const clsAfsFile& a = *g_Archives[k].oArchive;
+            const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
+            const clsAfsFile& a = *node.oArchive;
+            if (a.m_nCount > 0) {
+                EXPECT_LE(16 + 8 * static_cast<std::int64_t>(a.m_nCount), length - a.BaseOffset()) << k;
+            }
             for (int i = 0; i < a.m_nCount && i < 50; ++i) {
                 (void)a.GetFileName(i);
                 (void)a.GetFileDateTime(i);
                 (void)a.GetFileSpace(i);
             }
+            if (k == 0) continue;
+            ASSERT_GE(node.lParentArchive, 0);
+            ASSERT_LT(node.lParentArchive, k);
+            ASSERT_TRUE(ListedArchive(node.lParentArchive).InRange(node.lEntryIndex)) << k;
+            if (a.m_nCount <= 0) continue;
+            ++nested;
+            EXPECT_EQ(ResolveArchivePath(path, 0, ArchivePathOf(node.lParentArchive, node.lEntryIndex)), a.BaseOffset()) << k;
+            for (std::int32_t up = node.lParentArchive; up >= 0; up = g_Archives[static_cast<std::size_t>(up)].lParentArchive)
+                EXPECT_NE(ListedArchive(up).BaseOffset(), a.BaseOffset()) << k;
         }
     }
+    // Enough of the damaged nests still load nested archives for the checks to bite.
+    EXPECT_GT(nested, 100);
 }

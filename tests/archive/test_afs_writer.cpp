@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
-#include "tests/archive/test_afs_writer_checker.h"
+#include "testkit/afs_checker.h"
 #include "platform/binary_file.h"
 
 using namespace vantrel;
@@ -320,38 +318,6 @@ TEST(AfsRebuild, DamagedSubFileIsPaddedSoLaterOffsetsHold) {
     EXPECT_EQ(reported, static_cast<std::int64_t>(out.size()));  // the padding is counted too
     EXPECT_EQ(Slice(out, 4096, 50), Slice(damaged, 4096, 50));
     EXPECT_TRUE(AllZero(out, 4096 + 50, 6144));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(CopyFileData, CopiesWithinAndAcrossFileSystemsAndStopsAtTheSourceEnd) {
-    TempDir dir;
-    // A source on another file system (memory-backed where there is one) makes the kernel
-    // refuse the in-kernel copy, so the buffered path is taken.
-    std::vector<std::string> sources = {dir.File("src")};
-    if (std::filesystem::is_directory("/dev/shm")) sources.push_back("/dev/shm/vantrel-copy-test-" + std::to_string(::getpid()));
-    for (const std::string& src : sources) {
-        SCOPED_TRACE(src);
-        WriteFile(src, Pattern(100000, 6));
-        WriteFile(dir.File("out"), Bytes(10, 0xAA));
-        BinaryFile from(src, BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Write);
-        ASSERT_TRUE(to.Seek(5));
-        std::int64_t reported = 0;
-        EXPECT_EQ(CopyFileData(from, 1000, to, 70000, [&](std::int64_t n) { return (reported += n) > 0; }), 70000);
-        EXPECT_EQ(reported, 70000);
-        EXPECT_EQ(to.Position(), 70005);
-        EXPECT_EQ(CopyFileData(from, 99990, to, 50), 10);  // only 10 bytes are left
-        EXPECT_EQ(CopyFileData(from, 0, to, 50000, [](std::int64_t) { return false; }), -1);  // cancelled
-        to.Close();
-        const Bytes out = ReadFile(dir.File("out"));
-        const Bytes pattern = Pattern(100000, 6);
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), Bytes(5, 0xAA));
-        EXPECT_EQ(Bytes(out.begin() + 5, out.begin() + 70005), Bytes(pattern.begin() + 1000, pattern.begin() + 71000));
-        EXPECT_EQ(Bytes(out.begin() + 70005, out.begin() + 70015), Bytes(pattern.begin() + 99990, pattern.end()));
-        if (src != dir.File("src")) std::filesystem::remove(src);
-    }
 }
 
 }  // namespace

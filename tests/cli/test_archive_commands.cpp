@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "testkit/afs_builder.h"
-#include "tests/archive/test_afs_writer_checker.h"
+#include "testkit/afs_checker.h"
 #include "tests/cli/support/run_cli.h"
 
 using namespace vantrel;

@@ -1,7 +1,6 @@
 // afsvantrel ces2wav, wav2ces and ces-import, run as scripts run them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
@@ -28,13 +27,6 @@ Bytes StereoWav(std::size_t frames) {
     return BuildPcmWav(2, 24000, Interleave(left, right));
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
 TEST(CliCes, Ces2WavWritesTheDecodedSoundAtTheOffset) {
@@ -56,7 +48,7 @@ TEST(CliCes, Ces2WavWritesTheDecodedSoundAtTheOffset) {
     EXPECT_EQ(ReadInt32LE(image, 24), 22050);
     EXPECT_EQ(WavChannel(image, 2, 0)[0], 3);
     EXPECT_EQ(WavChannel(image, 2, 1)[0], -3);
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"in.bin", "out.wav"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.bin", "out.wav"}));
 }
 
 TEST(CliCes, Ces2WavFailuresLeaveAnEarlierOutputAlone) {
@@ -92,7 +84,7 @@ TEST(CliCes, Ces2WavFailuresLeaveAnEarlierOutputAlone) {
     }
     EXPECT_EQ(ReadFile(dir.File("old.wav")), Pattern(40));
     EXPECT_EQ(ReadFile(dir.File("s.ces")), SmallCesSound());
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"old.wav", "old.wav.part", "s.ces"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"old.wav", "old.wav.part", "s.ces"}));
 
     // A run that succeeds replaces the output and still leaves the neighbour alone.
     EXPECT_EQ(RunCli({"ces2wav", dir.File("s.ces"), dir.File("old.wav")}).exitCode, 0);
@@ -114,7 +106,7 @@ TEST(CliCes, Wav2CesRewritesTheTemplateAndPrintsItsLength) {
     Bytes image;
     ASSERT_EQ(DecodeCesToWav(dir.File("s.ces"), 0, image), static_cast<std::int32_t>(44 + frames * 4));
     EXPECT_EQ(ReadInt32LE(image, 24), 22050) << "the template's rate stays";
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"in.wav", "s.ces"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.wav", "s.ces"}));
 }
 
 TEST(CliCes, Wav2CesFailuresLeaveTheCesFileAsItWas) {
@@ -146,7 +138,7 @@ TEST(CliCes, Wav2CesFailuresLeaveTheCesFileAsItWas) {
     }
     EXPECT_EQ(ReadFile(dir.File("s.ces")), SmallCesSound());
     EXPECT_EQ(ReadFile(dir.File("short.ces")), Pattern(100));
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"8bit.wav", "good.wav", "s.ces", "short.ces"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"8bit.wav", "good.wav", "s.ces", "short.ces"}));
 }
 
 TEST(CliCes, CesImportReportsTheCountAsTheWindowDoes) {
@@ -160,7 +152,7 @@ TEST(CliCes, CesImportReportsTheCountAsTheWindowDoes) {
     const CliResult r = RunCli({"ces-import", dir.Path()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "2 Files Imported!\n");
-    EXPECT_EQ(FilesIn(dir.File("OK")), (std::vector<std::string>{"SAAA0000.CES", "SAAA0002.CES"}));
+    EXPECT_EQ(NamesIn(dir.File("OK")), (std::vector<std::string>{"SAAA0000.CES", "SAAA0002.CES"}));
     for (const char* name : {"SAAA0000.CES", "SAAA0001.CES", "SAAA0002.CES"}) EXPECT_EQ(ReadFile(dir.File(name)), wrapped);
     EXPECT_EQ(ReadUInt32LE(ReadFile(dir.File("OK/SAAA0000.CES")), 0), wrapper::kTagCesSound);
 

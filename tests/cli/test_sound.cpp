@@ -2,7 +2,6 @@
 // print, their exit codes, and that a failed run leaves every file as it was.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "media/compressed_wrapper.h"
@@ -15,14 +14,6 @@ using namespace vantrel;
 using namespace vantrel::testkit;
 
 namespace {
-
-// The names in a folder, so a test can tell that a failed run left nothing behind.
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 Bytes Wrap(const Bytes& content, std::uint32_t tag) {
     Bytes w;
@@ -68,7 +59,7 @@ TEST(CliSound, Adx2WavWritesTheDecodedStream) {
     const CliResult bare = RunCli({"adx2wav", dir.File("bare.adx"), dir.File("bare.wav")});
     EXPECT_EQ(bare.exitCode, 0) << bare.err;
     EXPECT_EQ(ReadFile(dir.File("bare.wav")), MakeWavImage(2, 32000, expected));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"bare.adx", "bare.wav", "in.bin", "out.wav"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"bare.adx", "bare.wav", "in.bin", "out.wav"}));
 }
 
 TEST(CliSound, Adx2WavFailuresLeaveTheOutputAlone) {
@@ -111,7 +102,7 @@ TEST(CliSound, Adx2WavFailuresLeaveTheOutputAlone) {
     const CliResult r = RunCli({"adx2wav", dir.File("good.adx"), dir.File("taken")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Can't write to file " + dir.File("taken") + ".\n");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"damaged.adx", "good.adx", "not.adx", "out.wav", "taken"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"damaged.adx", "good.adx", "not.adx", "out.wav", "taken"}));
 }
 
 TEST(CliSound, InflateAndDeflateRoundTrip) {
@@ -141,7 +132,7 @@ TEST(CliSound, InflateAndDeflateRoundTrip) {
     Bytes again;
     EXPECT_EQ(InflateWrapperFile(dir.File("back.bin"), again), 5000);
     EXPECT_EQ(again, content);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"back.bin", "content.bin", "sound.spf"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"back.bin", "content.bin", "sound.spf"}));
 }
 
 TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
@@ -182,7 +173,7 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(out), kEarlier);
     }
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"corrupt.w", "in.bin", "nolength.w", "out_000"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"corrupt.w", "in.bin", "nolength.w", "out_000"}));
 }
 
 TEST(CliSound, SpfImportCountsAndNamesTheFailures) {

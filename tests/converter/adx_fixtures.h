@@ -1,11 +1,13 @@
 // Small builders for the converter's tests: ADX streams from hand-written frames, WAV files,
-// test signals, a private temporary folder and a signal-to-noise measure.
+// test signals and a signal-to-noise measure; folders and files through the test kit.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "testkit/temp_folder.h"
 
 namespace mirelant::test {
 
@@ -43,24 +45,11 @@ Samples Channel(const Samples& interleaved, int channels, int which);
 // Signal-to-noise ratio of `got` × gain against `reference`, in dB, over the common length.
 double SnrDb(const Samples& reference, const Samples& got, double gain = 1.0);
 
-Bytes ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const Bytes& data);
+// Files and private folders come from the test kit.
+using vantrel::testkit::NamesIn;
+using vantrel::testkit::ReadFile;
+using vantrel::testkit::TempDir;
+using vantrel::testkit::WriteFile;
 bool Exists(const std::string& path);
-
-// A private folder removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string Path(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& Root() const { return m_path; }
-    // The names of the files in the folder, sorted.
-    std::vector<std::string> Files() const;
-
-private:
-    std::string m_path;
-};
 
 }  // namespace mirelant::test

@@ -53,11 +53,11 @@ TEST(ConverterDecoder, WritesTheDeclaredSamplesOfEachChannel) {
         }
         Bytes adx = AdxStream(c.channels, 22050, c.samples, frames);
         adx[1] = 0x01;  // only the first byte marks the stream
-        WriteFile(dir.Path("in.adx"), adx);
+        WriteFile(dir.File("in.adx"), adx);
 
-        const RecordingReport report = Convert(dir.Path("in.adx"), dir.Path("out.wav"));
+        const RecordingReport report = Convert(dir.File("in.adx"), dir.File("out.wav"));
         ASSERT_EQ(report.messages, std::vector<std::string>{kMsgConverted});
-        const Bytes file = ReadFile(dir.Path("out.wav"));
+        const Bytes file = ReadFile(dir.File("out.wav"));
         const Wav wav = ReadWav(file);
         EXPECT_EQ(file.size(), 44u + c.samples * 2u * c.channels);
         EXPECT_EQ(wav.dataSize, c.samples * 2u * c.channels);
@@ -68,7 +68,7 @@ TEST(ConverterDecoder, WritesTheDeclaredSamplesOfEachChannel) {
             for (std::int16_t s : Channel(wav.samples, 2, 0)) EXPECT_EQ(s, 0);
             EXPECT_NE(Channel(wav.samples, 2, 1).front(), 0);
         }
-        EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.adx", "out.wav"}));
+        EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>({"in.adx", "out.wav"}));
     }
 }
 
@@ -96,9 +96,9 @@ TEST(ConverterDecoder, HalfGainFloorsAndWrapsLikeTwosComplement) {
 
     // Through a file, each channel keeps its own history.
     TempDir dir;
-    WriteFile(dir.Path("s.adx"), AdxStream(2, 8000, 3, {Frame(256, {7, 0, 0}), Frame(512, {7, 0, 0})}));
-    ASSERT_EQ(Convert(dir.Path("s.adx"), dir.Path("s.wav")).messages, std::vector<std::string>{kMsgConverted});
-    EXPECT_EQ(ReadWav(ReadFile(dir.Path("s.wav"))).samples, (Samples{896, 1792, 1604, 3208, 2153, 4307}));
+    WriteFile(dir.File("s.adx"), AdxStream(2, 8000, 3, {Frame(256, {7, 0, 0}), Frame(512, {7, 0, 0})}));
+    ASSERT_EQ(Convert(dir.File("s.adx"), dir.File("s.wav")).messages, std::vector<std::string>{kMsgConverted});
+    EXPECT_EQ(ReadWav(ReadFile(dir.File("s.wav"))).samples, (Samples{896, 1792, 1604, 3208, 2153, 4307}));
 }
 
 TEST(ConverterDecoder, LabelsDescribeTheStream) {
@@ -112,8 +112,8 @@ TEST(ConverterDecoder, LabelsDescribeTheStream) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        WriteFile(dir.Path("a.adx"), AdxStream(c.channels, c.rate, 32, {Frame(0), Frame(0)}));
-        const RecordingReport report = Convert(dir.Path("a.adx"), dir.Path("a.wav"));
+        WriteFile(dir.File("a.adx"), AdxStream(c.channels, c.rate, 32, {Frame(0), Frame(0)}));
+        const RecordingReport report = Convert(dir.File("a.adx"), dir.File("a.wav"));
         EXPECT_EQ(report.labels, std::vector<std::vector<std::string>>{c.labels});
     }
 }
@@ -144,14 +144,14 @@ TEST(ConverterDecoder, RefusalsLeaveNoFileAndKeepAnEarlierOne) {
         SCOPED_TRACE(c.name);
         for (bool destExists : {false, true}) {
             TempDir dir;
-            if (c.source != nullptr) WriteFile(dir.Path("in.adx"), *c.source);
-            const std::string dest = dir.Path(c.dest);
+            if (c.source != nullptr) WriteFile(dir.File("in.adx"), *c.source);
+            const std::string dest = dir.File(c.dest);
             if (destExists && std::string(c.dest) == "out.wav") WriteFile(dest, earlier);
-            const RecordingReport report = Convert(dir.Path("in.adx"), dest);
+            const RecordingReport report = Convert(dir.File("in.adx"), dest);
             EXPECT_EQ(report.messages, std::vector<std::string>{c.message});
             EXPECT_TRUE(report.labels.empty());
             if (c.source != nullptr) {
-                EXPECT_EQ(ReadFile(dir.Path("in.adx")), *c.source);
+                EXPECT_EQ(ReadFile(dir.File("in.adx")), *c.source);
             }
             if (std::string(c.dest) == "out.wav") {
                 if (destExists) {
@@ -177,9 +177,9 @@ TEST(ConverterDecoder, RefusalsLeaveNoFileAndKeepAnEarlierOne) {
     for (const Short& c : others) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        WriteFile(dir.Path("in.adx"), c.source);
-        EXPECT_EQ(Convert(dir.Path("in.adx"), dir.Path("out.wav")).messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(dir.Files(), std::vector<std::string>{"in.adx"});
+        WriteFile(dir.File("in.adx"), c.source);
+        EXPECT_EQ(Convert(dir.File("in.adx"), dir.File("out.wav")).messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"in.adx"});
     }
 }
 
@@ -191,10 +191,10 @@ TEST(ConverterDecoder, SourceEndingEarlyGivesAMatchingWavOfWhatIsThere) {
         TempDir dir;
         Bytes adx = AdxStream(2, 44100, declared, {Frame(40, {3}), Frame(40, {-3}), Frame(0), Frame(0), Frame(0), Frame(0)});
         adx.resize(adx.size() + 20, 0x11);
-        WriteFile(dir.Path("cut.adx"), adx);
-        const RecordingReport report = Convert(dir.Path("cut.adx"), dir.Path("cut.wav"));
+        WriteFile(dir.File("cut.adx"), adx);
+        const RecordingReport report = Convert(dir.File("cut.adx"), dir.File("cut.wav"));
         EXPECT_EQ(report.messages, std::vector<std::string>{kMsgConverted});
-        const Bytes file = ReadFile(dir.Path("cut.wav"));
+        const Bytes file = ReadFile(dir.File("cut.wav"));
         const Wav wav = ReadWav(file);
         EXPECT_EQ(wav.dataSize, 96u * 4);
         EXPECT_EQ(wav.riffSize, 96u * 4 + 36);
@@ -216,14 +216,14 @@ TEST(ConverterDecoder, GarbageNeverGivesAWavThatDisagreesWithItself) {
         adx[3] = static_cast<std::uint8_t>(x);
         if (round % 2 == 0 && x + 4 <= adx.size()) std::memcpy(adx.data() + x - 2, "(c)CRI", 6);
         if (round % 3 != 0) adx[7] = static_cast<std::uint8_t>(1 + random() % 2);
-        WriteFile(dir.Path("g.adx"), adx);
-        const RecordingReport report = Convert(dir.Path("g.adx"), dir.Path("g.wav"));
+        WriteFile(dir.File("g.adx"), adx);
+        const RecordingReport report = Convert(dir.File("g.adx"), dir.File("g.wav"));
         ASSERT_EQ(report.messages.size(), 1u);
         if (report.messages[0] != kMsgConverted) {
-            EXPECT_FALSE(Exists(dir.Path("g.wav")));
+            EXPECT_FALSE(Exists(dir.File("g.wav")));
             continue;
         }
-        const Bytes file = ReadFile(dir.Path("g.wav"));
+        const Bytes file = ReadFile(dir.File("g.wav"));
         const Wav wav = ReadWav(file);
         EXPECT_EQ(file.size(), 44u + wav.dataSize);
         EXPECT_LE(wav.dataSize, adx.size() * 4);

@@ -205,9 +205,9 @@ TEST(WavReader, FindsItsChunksAndRefusesWhatItCannotRead) {
     for (const Good& g : good) {
         SCOPED_TRACE(g.name);
         TempDir dir;
-        WriteFile(dir.Path("a.wav"), g.file);
+        WriteFile(dir.File("a.wav"), g.file);
         WavReader reader;
-        ASSERT_TRUE(reader.Open(dir.Path("a.wav"))) << reader.Error();
+        ASSERT_TRUE(reader.Open(dir.File("a.wav"))) << reader.Error();
         EXPECT_EQ(reader.Channels(), 2);
         EXPECT_EQ(reader.SampleRate(), 32000u);
         EXPECT_EQ(reader.Frames(), g.frames);
@@ -240,9 +240,9 @@ TEST(WavReader, FindsItsChunksAndRefusesWhatItCannotRead) {
     };
     for (const Bad& b : bad) {
         TempDir dir;
-        WriteFile(dir.Path("a.wav"), b.file);
+        WriteFile(dir.File("a.wav"), b.file);
         WavReader reader;
-        EXPECT_FALSE(reader.Open(dir.Path("a.wav"))) << b.name;
+        EXPECT_FALSE(reader.Open(dir.File("a.wav"))) << b.name;
         EXPECT_FALSE(reader.Error().empty()) << b.name;
     }
 }
@@ -307,10 +307,10 @@ TEST(AdxEncodeFile, EquivalentInputsGiveTheSameFrames) {
         Bytes frames[2];
         int k = 0;
         for (const Side* side : {&c.a, &c.b}) {
-            WriteFile(dir.Path("in.wav"), WavFile(side->channels, 22050, side->samples));
+            WriteFile(dir.File("in.wav"), WavFile(side->channels, 22050, side->samples));
             std::string error, warning;
-            ASSERT_TRUE(EncodeWavToAdx(dir.Path("in.wav"), dir.Path("out.adx"), side->options, error, warning)) << error;
-            const Bytes adx = ReadFile(dir.Path("out.adx"));
+            ASSERT_TRUE(EncodeWavToAdx(dir.File("in.wav"), dir.File("out.adx"), side->options, error, warning)) << error;
+            const Bytes adx = ReadFile(dir.File("out.adx"));
             frames[k++] = Bytes(adx.begin() + kAdxEncodedDataOffset, adx.end());
         }
         EXPECT_EQ(frames[0].size(), frames[1].size());

@@ -39,7 +39,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     all.insert(all.end(), args.begin(), args.end());
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string errorsPath = dir.Root() + ".stderr";
+    const std::string errorsPath = dir.Path() + ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -154,13 +154,13 @@ TEST(AdxEncd, EveryOptionShapesTheStream) {
         const std::size_t frames = kSeconds * c.inRate;
         const Samples left = TwoTones(frames, c.inRate, 440, 1000, 0.6);
         const Samples right = TwoTones(frames, c.inRate, 1700, 2500, 0.4, 1.0);
-        WriteFile(dir.Path("in.wav"), WavFile(c.inChannels, c.inRate, c.inChannels == 2 ? Interleave(left, right) : left));
-        std::vector<std::string> args = {dir.Path("in.wav"), dir.Path("out.adx")};
+        WriteFile(dir.File("in.wav"), WavFile(c.inChannels, c.inRate, c.inChannels == 2 ? Interleave(left, right) : left));
+        std::vector<std::string> args = {dir.File("in.wav"), dir.File("out.adx")};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult run = RunProgram("adxencd", args, dir);
         ASSERT_EQ(run.status, 0) << run.errors;
 
-        const Decoded d = DecodeAdxFile(dir.Path("out.adx"));
+        const Decoded d = DecodeAdxFile(dir.File("out.adx"));
         EXPECT_EQ(d.header.channels, c.outChannels);
         EXPECT_EQ(d.header.sampleRate, c.outRate);
         const double expectedSamples = static_cast<double>(frames) * c.outRate / c.inRate;
@@ -169,7 +169,7 @@ TEST(AdxEncd, EveryOptionShapesTheStream) {
         if (c.looping) {
             EXPECT_EQ(d.header.loopStartSample, 0u);
             EXPECT_EQ(d.header.loopEndSample, d.header.totalSamples);
-            EXPECT_EQ(d.header.loopEndByte, ReadFile(dir.Path("out.adx")).size());
+            EXPECT_EQ(d.header.loopEndByte, ReadFile(dir.File("out.adx")).size());
         }
 
         // What each channel should hold, made afresh at the output rate.
@@ -199,14 +199,14 @@ TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
         const Samples left = TwoTones(44100, 44100, 330, 2200, 0.7);
         const Samples right = TwoTones(44100, 44100, 150, 4000, 0.5);
         const Samples pcm = channels == 2 ? Interleave(left, right) : left;
-        WriteFile(dir.Path("in.wav"), WavFile(channels, 44100, pcm));
-        ASSERT_EQ(RunProgram("adxencd", {dir.Path("in.wav"), dir.Path("x.adx")}, dir).status, 0);
+        WriteFile(dir.File("in.wav"), WavFile(channels, 44100, pcm));
+        ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("x.adx")}, dir).status, 0);
 
-        const double full = SnrDb(pcm, DecodeAdxFile(dir.Path("x.adx")).samples);
+        const double full = SnrDb(pcm, DecodeAdxFile(dir.File("x.adx")).samples);
         RecordingReport report;
-        ConvertAdxToWavFile(dir.Path("x.adx"), dir.Path("back.wav"), report);
+        ConvertAdxToWavFile(dir.File("x.adx"), dir.File("back.wav"), report);
         ASSERT_EQ(report.messages, std::vector<std::string>{kMsgConverted});
-        const Wav back = ReadWav(ReadFile(dir.Path("back.wav")));
+        const Wav back = ReadWav(ReadFile(dir.File("back.wav")));
         EXPECT_EQ(back.samples.size(), pcm.size());
         // The converter's decoder plays at half the amplitude.
         const double converter = SnrDb(pcm, back.samples, 2.0);
@@ -217,7 +217,7 @@ TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
 #ifdef MIRELANT_HAVE_TOOLKIT_DECODER
         // The toolkit reads the encoder's streams too, and the converter gives about half its values.
         vantrel::Bytes image;
-        const std::int32_t length = vantrel::DecodeAdxToWav(dir.Path("x.adx"), 0, image);
+        const std::int32_t length = vantrel::DecodeAdxToWav(dir.File("x.adx"), 0, image);
         ASSERT_EQ(length, static_cast<std::int32_t>(44 + pcm.size() * 2));
         const Wav toolkit = ReadWav(Bytes(image.begin(), image.end()));
         const double toolkitSnr = SnrDb(pcm, toolkit.samples);
@@ -241,37 +241,37 @@ TEST(Adx2Mp3, OutputDecodesWithAStandardMp3Decoder) {
         const Samples left = TwoTones(c.rate, c.rate, 440, 1200, 0.5);
         const Samples right = TwoTones(c.rate, c.rate, 660, 1800, 0.5);
         const Samples pcm = c.channels == 2 ? Interleave(left, right) : left;
-        WriteFile(dir.Path("in.wav"), WavFile(c.channels, c.rate, pcm));
-        ASSERT_EQ(RunProgram("adxencd", {dir.Path("in.wav"), dir.Path("s.adx")}, dir).status, 0);
-        const RunResult run = RunProgram("adx2mp3", {dir.Path("s.adx"), dir.Path("s.mp3")}, dir);
+        WriteFile(dir.File("in.wav"), WavFile(c.channels, c.rate, pcm));
+        ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("s.adx")}, dir).status, 0);
+        const RunResult run = RunProgram("adx2mp3", {dir.File("s.adx"), dir.File("s.mp3")}, dir);
         ASSERT_EQ(run.status, 0) << run.errors;
 
-        const Mp3 mp3 = DecodeMp3(dir.Path("s.mp3"));
+        const Mp3 mp3 = DecodeMp3(dir.File("s.mp3"));
         EXPECT_EQ(mp3.rate, static_cast<long>(c.rate));
         EXPECT_EQ(mp3.channels, c.channels);
         // Gapless information in the first frame lets the decoder give back the exact length.
         const auto frames = static_cast<long>(mp3.samples.size()) / std::max(1, mp3.channels);
         EXPECT_NEAR(frames, static_cast<long>(c.rate), 1152);
-        const double snr = AlignedSnrDb(DecodeAdxFile(dir.Path("s.adx")).samples, mp3.samples, c.channels, 2400);
+        const double snr = AlignedSnrDb(DecodeAdxFile(dir.File("s.adx")).samples, mp3.samples, c.channels, 2400);
         std::printf("  %d channel(s): MP3 against the ADX stream %.1f dB, %ld frames\n", c.channels, snr, frames);
         EXPECT_GE(snr, 15);
-        EXPECT_EQ(dir.Files(), std::vector<std::string>({"in.wav", "s.adx", "s.mp3"}));
+        EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>({"in.wav", "s.adx", "s.mp3"}));
     }
 }
 
 TEST(CompanionPrograms, BadInputFailsPlainlyAndLeavesNoFile) {
     TempDir fixtures;
-    WriteFile(fixtures.Path("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    WriteFile(fixtures.File("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
     Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
     eightBit[34] = 8;
-    WriteFile(fixtures.Path("8bit.wav"), eightBit);
-    WriteFile(fixtures.Path("text.wav"), Bytes{'h', 'e', 'l', 'l', 'o'});
-    ASSERT_EQ(RunProgram("adxencd", {fixtures.Path("good.wav"), fixtures.Path("good.adx")}, fixtures).status, 0);
-    WriteFile(fixtures.Path("three.adx"), AdxStream(3, 22050, 32, {Frame(0), Frame(0), Frame(0)}));
-    WriteFile(fixtures.Path("empty.adx"), AdxStream(1, 22050, 0, {}));
-    Bytes unsigned_ = ReadFile(fixtures.Path("good.adx"));
+    WriteFile(fixtures.File("8bit.wav"), eightBit);
+    WriteFile(fixtures.File("text.wav"), Bytes{'h', 'e', 'l', 'l', 'o'});
+    ASSERT_EQ(RunProgram("adxencd", {fixtures.File("good.wav"), fixtures.File("good.adx")}, fixtures).status, 0);
+    WriteFile(fixtures.File("three.adx"), AdxStream(3, 22050, 32, {Frame(0), Frame(0), Frame(0)}));
+    WriteFile(fixtures.File("empty.adx"), AdxStream(1, 22050, 0, {}));
+    Bytes unsigned_ = ReadFile(fixtures.File("good.adx"));
     unsigned_[0x3A] = 'X';
-    WriteFile(fixtures.Path("nosig.adx"), unsigned_);
+    WriteFile(fixtures.File("nosig.adx"), unsigned_);
 
     struct Case {
         const char* name;
@@ -300,29 +300,29 @@ TEST(CompanionPrograms, BadInputFailsPlainlyAndLeavesNoFile) {
         TempDir dir;
         std::vector<std::string> expectedFiles = {"out"};
         for (const std::string& in : c.inputs) {
-            WriteFile(dir.Path(in), ReadFile(fixtures.Path(in)));
+            WriteFile(dir.File(in), ReadFile(fixtures.File(in)));
             expectedFiles.push_back(in);
         }
         std::sort(expectedFiles.begin(), expectedFiles.end());
-        WriteFile(dir.Path("out"), earlier);
+        WriteFile(dir.File("out"), earlier);
         std::vector<std::string> args = c.args;
         for (std::string& a : args)
-            if (a.starts_with("@")) a = dir.Root() + a.substr(1);
+            if (a.starts_with("@")) a = dir.Path() + a.substr(1);
         const RunResult run = RunProgram(c.program, args, dir);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.errors.find(c.program), std::string::npos) << run.errors;
         std::printf("  %-32s -> %s", c.name, run.errors.substr(0, run.errors.find('\n') + 1).c_str());
-        EXPECT_EQ(ReadFile(dir.Path("out")), earlier);
-        for (const std::string& in : c.inputs) EXPECT_EQ(ReadFile(dir.Path(in)), ReadFile(fixtures.Path(in)));
-        EXPECT_EQ(dir.Files(), expectedFiles);
+        EXPECT_EQ(ReadFile(dir.File("out")), earlier);
+        for (const std::string& in : c.inputs) EXPECT_EQ(ReadFile(dir.File(in)), ReadFile(fixtures.File(in)));
+        EXPECT_EQ(NamesIn(dir.Path()), expectedFiles);
     }
 }
 
 TEST(CompanionPrograms, PathsWithQuotesAndSpacesStayOneArgument) {
     TempDir dir;
-    const std::string wav = dir.Path("my \"voice\" 1.wav");
-    const std::string adx = dir.Path("out put's \"x\" -lpa.adx");
-    const std::string mp3 = dir.Path("a \" b.mp3");
+    const std::string wav = dir.File("my \"voice\" 1.wav");
+    const std::string adx = dir.File("out put's \"x\" -lpa.adx");
+    const std::string mp3 = dir.File("a \" b.mp3");
     WriteFile(wav, WavFile(1, 22050, TwoTones(4000, 22050, 440, 880, 0.5)));
     ASSERT_EQ(RunProgram("adxencd", {wav, adx}, dir).status, 0);
     EXPECT_FALSE(DecodeAdxFile(adx).header.looping);  // "-lpa" inside a name is no option
@@ -332,15 +332,15 @@ TEST(CompanionPrograms, PathsWithQuotesAndSpacesStayOneArgument) {
 
 TEST(Adx2Mp3, StreamEndingEarlyIsConvertedWithAWarning) {
     TempDir dir;
-    WriteFile(dir.Path("in.wav"), WavFile(1, 22050, TwoTones(22050, 22050, 440, 880, 0.5)));
-    ASSERT_EQ(RunProgram("adxencd", {dir.Path("in.wav"), dir.Path("a.adx")}, dir).status, 0);
-    Bytes adx = ReadFile(dir.Path("a.adx"));
+    WriteFile(dir.File("in.wav"), WavFile(1, 22050, TwoTones(22050, 22050, 440, 880, 0.5)));
+    ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("a.adx")}, dir).status, 0);
+    Bytes adx = ReadFile(dir.File("a.adx"));
     adx.resize(kAdxEncodedDataOffset + 18 * 300 + 5);  // 300 whole frames and a torn one
-    WriteFile(dir.Path("cut.adx"), adx);
-    const RunResult run = RunProgram("adx2mp3", {dir.Path("cut.adx"), dir.Path("cut.mp3")}, dir);
+    WriteFile(dir.File("cut.adx"), adx);
+    const RunResult run = RunProgram("adx2mp3", {dir.File("cut.adx"), dir.File("cut.mp3")}, dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.errors.find("warning"), std::string::npos);
-    const Mp3 mp3 = DecodeMp3(dir.Path("cut.mp3"));
+    const Mp3 mp3 = DecodeMp3(dir.File("cut.mp3"));
     EXPECT_NEAR(static_cast<double>(mp3.samples.size()), 300 * 32, 1152);
 }
 

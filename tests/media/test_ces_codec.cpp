@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -212,13 +211,6 @@ TEST(CesBlockEncode, ClampsInputBeforeTheSearchAndKeepsTheErrorFeedback) {
 }
 
 // ---- Decoding a CES sound into a WAV image ---------------------------------------------------
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct CesFile {
     TempDir dir;
@@ -530,11 +522,12 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
             ASSERT_TRUE(WriteFile(wavPath, c.wav));
         }
         ASSERT_TRUE(WriteFile(cesPath, c.ces));
-        std::string error;
-        EXPECT_EQ(EncodeWavToCes(wavPath, cesPath, &error), 0) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        Outcome encoded;
+        EXPECT_EQ(EncodeWavToCes(wavPath, cesPath, &encoded), 0) << c.what;
+        EXPECT_FALSE(encoded) << c.what;
+        EXPECT_FALSE(encoded.sReason.empty()) << c.what;
         EXPECT_EQ(ReadFile(cesPath), c.ces) << c.what;
-        EXPECT_EQ(FilesIn(dir.Path()), c.wavMissing ? std::vector<std::string>{"S.CES"}
+        EXPECT_EQ(testkit::NamesIn(dir.Path()), c.wavMissing ? std::vector<std::string>{"S.CES"}
                                                     : (std::vector<std::string>{"S.CES", "S.WAV"}))
             << c.what << ": nothing is left beside the CES file";
     }
@@ -554,7 +547,7 @@ TEST(CesEncode, AFileBesideTheCesFileIsNotTakenForTheWorkingFile) {
         ASSERT_TRUE(WriteFile(cesPath + ".part", testkit::Pattern(77)));
         EXPECT_EQ(EncodeWavToCes(wavPath, cesPath), good ? 2048 : 0);
         EXPECT_EQ(ReadFile(cesPath + ".part"), testkit::Pattern(77)) << good;
-        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"S.CES", "S.CES.part", "S.WAV"})) << good;
+        EXPECT_EQ(testkit::NamesIn(dir.Path()), (std::vector<std::string>{"S.CES", "S.CES.part", "S.WAV"})) << good;
     }
 }
 

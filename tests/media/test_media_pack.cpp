@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <random>
 
+#include "media/adx_decoder.h"
+#include "media/ces_codec.h"
 #include "media/media_pack.h"
 #include "media/txt_400.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
+#include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
 #include "platform/file_helpers.h"
@@ -189,6 +192,56 @@ TEST(MediaPack, NamesPicturesAndTextListsFromTheirHandlers) {
         EXPECT_EQ(texts.ExtractSingleFile(1, length), "Neri");
         pack.DeleteTemporaryFile();
     }
+}
+
+// What the viewer and the command line take from the pack: a sound as the WAV image its
+// decoder makes, the strings of a text item with their field lengths.
+TEST(MediaPack, GivesSoundsAsWavImagesAndTheStringsOfTextItems) {
+    Sandbox s;
+    clsMediaPack pack;
+    const Bytes adx = Adx(2, 22050, 100);
+    Bytes inFile(300, 0x11);
+    inFile.insert(inFile.end(), adx.begin(), adx.end());
+    const std::string adxPath = s.Write(inFile, "a.bin");
+    ASSERT_EQ(pack.LoadInfo(adxPath, 300), kMediaAdx);
+    Bytes expected;
+    ASSERT_GT(DecodeAdxToWav(adxPath, 300, expected), 0);
+    EXPECT_EQ(pack.GetSoundWavImage(0), expected);
+    EXPECT_FALSE(pack.GetTextStrings(0).has_value());
+
+    CesSoundDesc ces;
+    ces.left.assign(3, MakeCesBlock(0x10, 2, {}));
+    ces.right = ces.left;
+    const std::string cesPath = s.Write(SoundContainer10C00(BuildCesSound(ces)), "c.bin");
+    ASSERT_EQ(pack.LoadInfo(cesPath, 0), kMediaCes);
+    std::int64_t at = -1;
+    const std::string inflated = pack.ExtractFileInfo(0, at);
+    ASSERT_GT(DecodeCesToWav(inflated, at, expected), 0);
+    EXPECT_EQ(pack.GetSoundWavImage(0), expected);
+    pack.DeleteTemporaryFile();
+
+    const auto strings = [](const std::optional<std::vector<MediaText>>& got) {
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        for (const MediaText& t : got.value_or(std::vector<MediaText>{})) out.emplace_back(t.sText, t.lLength);
+        return out;
+    };
+    using Strings = std::vector<std::pair<std::string, std::int64_t>>;
+    ASSERT_EQ(pack.LoadInfo(s.Write(TextContainer({{"Camp Nou", 16}, {"Ajax"}}), "t.bin"), 0), kMediaText);
+    EXPECT_EQ(strings(pack.GetTextStrings(0)), (Strings{{"Camp Nou", 16}, {"Ajax", 8}}));
+    EXPECT_FALSE(pack.GetTextStrings(1).has_value());  // the container is the one item
+    EXPECT_TRUE(pack.GetSoundWavImage(0).empty());
+
+    Bytes broken = TextContainer({{"Gone"}});
+    WriteInt32LE(broken, 32, 0);  // no entries: the second container does not load
+    ASSERT_EQ(pack.LoadInfo(s.Write(TextList600({TextContainer({{"Rossi"}}), TextContainer({{"Verdi"}, {"Neri"}}), broken}), "l.bin"), 0),
+              kMediaTextList);
+    EXPECT_EQ(strings(pack.GetTextStrings(1)), (Strings{{"Verdi", 8}, {"Neri", 8}}));
+    EXPECT_FALSE(pack.GetTextStrings(2).has_value());
+    EXPECT_FALSE(pack.GetTextStrings(3).has_value());
+
+    // A failed load answers nothing, whatever the handler still holds.
+    EXPECT_EQ(pack.LoadInfo(s.dir.File("missing"), 0), 0);
+    EXPECT_FALSE(pack.GetTextStrings(1).has_value());
 }
 
 // Damaged copies of every sound and text container: whatever the pack makes of them, reading

@@ -1,6 +1,7 @@
 // Robustness: valid picture containers and bitmap files, damaged at random (fixed seed), go
 // through every picture handler and the bitmap code. Nothing may crash, hang or read outside
-// its data (run under the sanitizers to see the last); results are not checked.
+// its data (run under the sanitizers to see the last), and every bitmap file a handler writes
+// loads again as it was written.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,8 +90,15 @@ protected:
                 handler->GetSubFileName(i);
                 const std::string out = m_dir.File("out.bmp");
                 if (SaveImage(*handler, i, out)) {
+                    // Whatever the damage, a bitmap file that was written is either the 54
+                    // zero bytes of a picture without pixels or loads again exactly as written.
+                    const Bytes written = testkit::ReadFile(out);
                     Bitmap bitmap;
-                    LoadBitmapFile(out, 0, 0, 0, 0, bitmap);
+                    if (written != Bytes(54, 0)) {
+                        ASSERT_TRUE(LoadBitmapFile(out, 0, 0, 0, 0, bitmap)) << "picture " << i;
+                        EXPECT_EQ(BitmapFileBytes(bitmap), written) << "picture " << i;
+                        ++m_nWritten;
+                    }
                     LoadBitmapFile(out, static_cast<std::int32_t>(m_rng() % 8), static_cast<std::int32_t>(m_rng() % 8),
                                    static_cast<std::int32_t>(m_rng() % 40), static_cast<std::int32_t>(m_rng() % 40), bitmap);
                 }
@@ -102,9 +110,10 @@ protected:
     testkit::TempDir m_dir;
     testkit::TmpdirOverride m_tmp{m_dir.Path()};
     std::mt19937 m_rng{20031109};
+    int m_nWritten = 0;  // bitmap files of pictures with pixels written by the handlers so far
 };
 
-TEST_F(PictureFuzz, DamagedContainersNeverCrash) {
+TEST_F(PictureFuzz, DamagedContainersNeverCrashAndWhatTheyWriteLoadsAgain) {
     const Bytes raw16 = testkit::RawPicture(Desc(16, 8, 16, true, 1));
     const Bytes raw256 = testkit::RawPicture(Desc(24, 6, 256, false, 2));
     const Bytes list = testkit::List10600({raw16, raw256}, 1);
@@ -134,6 +143,8 @@ TEST_F(PictureFuzz, DamagedContainersNeverCrash) {
         Exercise(testkit::List10600({head}));
         Exercise(testkit::NamedList200({{"X", testkit::Wrap(0x10300, head)}}));
     }
+    // The damage leaves enough pictures readable for the check above to have been made.
+    EXPECT_GT(m_nWritten, 100);
 }
 
 TEST_F(PictureFuzz, DamagedBitmapFilesNeverCrash) {

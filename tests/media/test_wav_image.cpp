@@ -70,7 +70,15 @@ TEST(WavFile, ReadsByTheFormatBlockSize) {
         EXPECT_EQ(info.lDataOffset, c.offset);
         EXPECT_EQ(info.lDataSize, c.size);
         EXPECT_EQ(samples, c.samples);
+        EXPECT_TRUE(info.bDataChunkNamed);
     }
+    // Another chunk behind the format block is read as the data chunk, but says it is not one.
+    Bytes list = WavFile(2, 16, stereo);
+    std::memcpy(list.data() + 36, "LIST", 4);
+    ASSERT_TRUE(testkit::WriteFile(dir.File("l.wav"), list));
+    WavFileInfo info;
+    ASSERT_TRUE(ReadWavFileInfo(dir.File("l.wav"), info));
+    EXPECT_FALSE(info.bDataChunkNamed);
 }
 
 TEST(WavFile, RefusesWhatIsNot16BitPcm) {
@@ -98,9 +106,9 @@ TEST(WavFile, RefusesWhatIsNot16BitPcm) {
         SCOPED_TRACE(i++);
         ASSERT_TRUE(testkit::WriteFile(dir.File("b.wav"), c));
         WavFileInfo info;
-        std::string error;
-        EXPECT_FALSE(ReadWavFileInfo(dir.File("b.wav"), info, &error));
-        EXPECT_FALSE(error.empty());
+        const Outcome read = ReadWavFileInfo(dir.File("b.wav"), info);
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(read.sReason.empty());
     }
     WavFileInfo info;
     EXPECT_FALSE(ReadWavFileInfo(dir.File("none.wav"), info));

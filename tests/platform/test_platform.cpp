@@ -1,6 +1,7 @@
 // Platform helpers: byte readers, ANSI text, file helpers and the private temporary folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "platform/bytes.h"
 #include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
+#include "platform/system_texts.h"
 
 using namespace vantrel;
 using testkit::TempDir;
@@ -99,6 +101,34 @@ TEST(FileHelpers, WriteZerosAndCopy) {
     out.Close();
     const Bytes src = testkit::Pattern(100000);
     EXPECT_EQ(testkit::ReadFile(dir.File("dst")), Bytes(src.begin() + 10, src.end()));
+}
+
+TEST(CopyFileData, CopiesWithinAndAcrossFileSystemsAndStopsAtTheSourceEnd) {
+    TempDir dir;
+    // A source on another file system (memory-backed where there is one) makes the kernel
+    // refuse the in-kernel copy, so the buffered path is taken.
+    std::vector<std::string> sources = {dir.File("src")};
+    if (std::filesystem::is_directory("/dev/shm")) sources.push_back("/dev/shm/vantrel-copy-test-" + std::to_string(::getpid()));
+    for (const std::string& src : sources) {
+        SCOPED_TRACE(src);
+        testkit::WriteFile(src, testkit::Pattern(100000, 6));
+        testkit::WriteFile(dir.File("out"), Bytes(10, 0xAA));
+        BinaryFile from(src, BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Write);
+        ASSERT_TRUE(to.Seek(5));
+        std::int64_t reported = 0;
+        EXPECT_EQ(CopyFileData(from, 1000, to, 70000, [&](std::int64_t n) { return (reported += n) > 0; }), 70000);
+        EXPECT_EQ(reported, 70000);
+        EXPECT_EQ(to.Position(), 70005);
+        EXPECT_EQ(CopyFileData(from, 99990, to, 50), 10);  // only 10 bytes are left
+        EXPECT_EQ(CopyFileData(from, 0, to, 50000, [](std::int64_t) { return false; }), -1);  // cancelled
+        to.Close();
+        const Bytes out = testkit::ReadFile(dir.File("out"));
+        const Bytes pattern = testkit::Pattern(100000, 6);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), Bytes(5, 0xAA));
+        EXPECT_EQ(Bytes(out.begin() + 5, out.begin() + 70005), Bytes(pattern.begin() + 1000, pattern.begin() + 71000));
+        EXPECT_EQ(Bytes(out.begin() + 70005, out.begin() + 70015), Bytes(pattern.begin() + 99990, pattern.end()));
+        if (src != dir.File("src")) std::filesystem::remove(src);
+    }
 }
 
 TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
@@ -200,4 +230,9 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     ReplacingFile nowhere(dir.File("no/such/file"));
     EXPECT_FALSE(nowhere.IsOpen());
     EXPECT_FALSE(nowhere.Commit());
+}
+
+TEST(SystemTexts, FolderImportCount) {
+    EXPECT_EQ(FilesImportedText(3), "3 Files Imported!");
+    EXPECT_EQ(FilesImportedText(0), "0 Files Imported!");
 }

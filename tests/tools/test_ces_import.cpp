@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
@@ -29,13 +28,6 @@ Bytes WrappedCes(std::uint16_t rate = 24000) {
 
 std::vector<std::int16_t> Speech(std::size_t frames) { return testkit::SpeechLikeSignal(frames, 24000); }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(CesImport, EncodesEveryPairIntoOkAndLeavesTheSourcesAlone) {
     TempDir dir;
     const Bytes ces = WrappedCes(22050);
@@ -47,10 +39,10 @@ TEST(CesImport, EncodesEveryPairIntoOkAndLeavesTheSourcesAlone) {
 
     EXPECT_EQ(ImportCesFolder(dir.Path()), 2);
 
-    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"OK", "SAAA0000.WAV", "SAAA0000.ces", "SAAA0001.CES",
+    EXPECT_EQ(testkit::NamesIn(dir.Path()), (std::vector<std::string>{"OK", "SAAA0000.WAV", "SAAA0000.ces", "SAAA0001.CES",
                                                               "SAAA0002.Ces", "saaa0001.wav"}))
         << "no working copies are left behind";
-    EXPECT_EQ(FilesIn(dir.File("OK")), (std::vector<std::string>{"SAAA0000.ces", "SAAA0001.CES"}));
+    EXPECT_EQ(testkit::NamesIn(dir.File("OK")), (std::vector<std::string>{"SAAA0000.ces", "SAAA0001.CES"}));
     for (const char* name : {"SAAA0000.ces", "SAAA0001.CES", "SAAA0002.Ces"}) EXPECT_EQ(ReadFile(dir.File(name)), ces);
 
     // The new file is a CES wrapper whose sound carries the WAV's samples at the old rate.
@@ -85,8 +77,8 @@ TEST(CesImport, PairsThatCannotBeImportedAreSkippedWithoutLitter) {
     ASSERT_TRUE(CreateFolder(dir.File("D.CES")));
 
     EXPECT_EQ(ImportCesFolder(dir.Path()), 0);
-    EXPECT_EQ(FilesIn(dir.File("OK")), std::vector<std::string>{});
-    EXPECT_EQ(FilesIn(dir.Path()),
+    EXPECT_EQ(testkit::NamesIn(dir.File("OK")), std::vector<std::string>{});
+    EXPECT_EQ(testkit::NamesIn(dir.Path()),
               (std::vector<std::string>{"A.CES", "A.WAV", "B.CES", "B.WAV", "C.CES", "C.WAV", "D.CES", "OK"}));
 }
 

@@ -79,8 +79,8 @@ TEST_F(SpfImport, NewContentHoldsTheImportedStream) {
         const Adx adx = MakeAdx(c.channels, 24000, 1000, c.signatureOffset);
         ASSERT_TRUE(WriteFile(spfPath, MakeSpf(c.channels, 24000)));
         ASSERT_TRUE(WriteFile(dir.File("200A1000.adx"), adx.stream));
-        std::string error;
-        ASSERT_TRUE(ImportAdxIntoSpf(dir.File("200A1000.adx"), spfPath, &error)) << error;
+        const Outcome imported = ImportAdxIntoSpf(dir.File("200A1000.adx"), spfPath);
+        ASSERT_TRUE(imported) << imported.sReason;
 
         Bytes content;
         ASSERT_GT(InflateWrapperFile(spfPath, content), 0);
@@ -144,9 +144,9 @@ TEST_F(SpfImport, RefusedPairsLeaveTheSpfUnchanged) {
         const std::string spfPath = dir.File("A.SPF");
         ASSERT_TRUE(WriteFile(spfPath, c.spf));
         ASSERT_TRUE(WriteFile(dir.File("A.ADX"), c.adx));
-        std::string error;
-        EXPECT_FALSE(ImportAdxIntoSpf(dir.File("A.ADX"), spfPath, &error));
-        EXPECT_FALSE(error.empty());
+        const Outcome imported = ImportAdxIntoSpf(dir.File("A.ADX"), spfPath);
+        EXPECT_FALSE(imported);
+        EXPECT_FALSE(imported.sReason.empty());
         EXPECT_EQ(ReadFile(spfPath), c.spf);
     }
 }
@@ -174,7 +174,6 @@ TEST_F(SpfImport, FolderImportPairsNamesWithoutCase) {
         return i < 1;
     }), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"0/3 200a1000.spf", "1/3 LONE.SPF"}));
-    EXPECT_EQ(SpfImportSummary(3), "3 Files Imported!");
 }
 
 }  // namespace

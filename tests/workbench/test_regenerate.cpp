@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "testkit/afs_builder.h"
-#include "tests/archive/test_afs_writer_checker.h"
+#include "testkit/afs_checker.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"

@@ -10,6 +10,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "platform/system_texts.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
 
@@ -84,7 +85,7 @@ void FolderImportWindow::PathChanged(const QString& text) {
 }
 
 void FolderImportWindow::BrowseFolder() {
-    const QString folder = BrowseForFolder(this, QStringLiteral("Choose Path:"));
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (!folder.isEmpty()) txtPath->setText(folder);
 }
 
@@ -111,7 +112,7 @@ void FolderImportWindow::Import() {
     progress.close();
     QApplication::restoreOverrideCursor();
     m_bImporting = false;
-    ShowMessage(this, QString::number(count) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
+    ShowMessage(this, QString::fromStdString(FilesImportedText(count)), MsgIcon::Information);
 }
 
 }  // namespace vantrel

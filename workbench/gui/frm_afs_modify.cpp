@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/system_texts.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
 #include "uikit/twips.h"
@@ -133,7 +134,7 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 
 void frmAFSModify::OnRegenerate() {
     const QString path = ShowSaveDialog(this, QString::fromStdString(g_sAfsPath) + QStringLiteral(".new"),
-                                        QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
+                                        QString::fromLatin1(kAfsFileFilter), QString());
     if (path.isEmpty()) return;
     RegenerateTo(path);
 }
@@ -141,7 +142,7 @@ void frmAFSModify::OnRegenerate() {
 void frmAFSModify::RegenerateTo(const QString& path) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
     if (IsOpenedArchive(path.toStdString())) {
-        ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
         return;
     }
     QProgressDialog progress(QStringLiteral("Regenerating AFS..."), QStringLiteral("Cancel"), 0, 1000, this);
@@ -161,12 +162,12 @@ void frmAFSModify::RegenerateTo(const QString& path) {
         return;
     }
     if (outcome.result == RegenResult::CannotReadSource)
-        ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     if (!outcome.detail.empty()) ShowMessage(this, QString::fromStdString(outcome.detail), MsgIcon::Critical);
     if (outcome.Ok())
-        ShowMessage(this, QStringLiteral("AFS regenerated succesfully!"), MsgIcon::Information);
+        ShowMessage(this, QString::fromLatin1(kAfsRegenerated), MsgIcon::Information);
     else
-        ShowMessage(this, QStringLiteral("Failed to regenerate AFS!"), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kFailedToRegenerate), MsgIcon::Critical);
     ShowMessage(this, QStringLiteral("Please reopen AFS file!"), MsgIcon::Information);
 }
 

@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-#include "workbench/gui/window_hooks.h"
+#include "uikit/window_hooks.h"
 #include "workbench/regenerate.h"
 
 class QCheckBox;

@@ -21,7 +21,8 @@
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
 #include "workbench/reserved_space.h"
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
+#include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
 
@@ -303,7 +304,7 @@ bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmAFSVantrel::OnFileOpen() {
-    const QString path = ShowOpenDialog(this, QString(), QStringLiteral("AFS File (*.afs)|*.afs|"), QString());
+    const QString path = ShowOpenDialog(this, QString(), QString::fromLatin1(kAfsFileFilter), QString());
     if (path.isEmpty()) return;
     OpenArchiveFile(path);
 }
@@ -320,7 +321,7 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
         lvwFile->clear();
         g_sAfsPath.clear();
         g_lOriginalSize = g_lModifiedSize = 0;
-        ShowMessage(this, QStringLiteral("Failed to open AFS file."), MsgIcon::Critical);
+        ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         if (m_modify) {
             // Closed for good: the next showing creates it afresh for the new file.
@@ -544,7 +545,7 @@ void ShowNotEnoughRoom(QWidget* owner) {
 }
 
 void ShowCannotOpen(QWidget* owner, const std::string& file) {
-    ShowMessage(owner, QStringLiteral("Cannot open ") + QString::fromStdString(file) + QLatin1Char('.'), MsgIcon::Critical);
+    ShowMessage(owner, QString::fromStdString(CannotOpenText(file)), MsgIcon::Critical);
 }
 
 // After an import: the archive's name block is written anew (inside the space its parents
@@ -553,10 +554,8 @@ void ReportImport(QWidget* owner, std::int32_t k, const QString& success) {
     if (RebuildNameBlockInNest(k))
         ShowMessage(owner, success, MsgIcon::Information);
     else
-        ShowMessage(owner, QStringLiteral("File Import Failure."), MsgIcon::Critical);
+        ShowMessage(owner, QString::fromLatin1(kFileImportFailure), MsgIcon::Critical);
 }
-
-const QString kChoosePath = QStringLiteral("Choose Path:");
 
 }  // namespace
 
@@ -570,13 +569,13 @@ void frmAFSVantrel::OnExportFile() {
         if (path.isEmpty()) return;
         // Creating the output truncates it first: never the archive the sub-file comes from.
         if (IsSameFile(path.toStdString(), a->Path())) {
-            ShowMessage(this, QStringLiteral("Can't save over the original file!"), MsgIcon::Critical);
+            ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
             return;
         }
-        if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QStringLiteral("File Exported!"), MsgIcon::Information);
+        if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Information);
         return;
     }
-    const QString folder = BrowseForFolder(this, kChoosePath);
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     CreateFolder(folder.toStdString());
     const std::int32_t written = ExportSubFiles(*a, RowIndexes(rows), WithSlash(folder.toStdString()));
@@ -587,7 +586,7 @@ void frmAFSVantrel::OnExportFolder() {
     clsAfsFile* a = CommandArchive();
     const QTreeWidgetItem* node = tvwFolder->currentItem();
     if (a == nullptr || node == nullptr) return;
-    const QString folder = BrowseForFolder(this, kChoosePath);
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     // The folder is named after the node: "AFS File" for the root, else the nested archive's
     // name made safe, so that it stays inside the chosen folder.
@@ -611,17 +610,17 @@ void frmAFSVantrel::OnImportFile() {
             ClearFileAttributes(g_sAfsPath);
             if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
-                ReportImport(this, SelectedArchive(), QStringLiteral("File Imported!"));
+                ReportImport(this, SelectedArchive(), QString::fromLatin1(kFileImported));
             }
         }
     } else {
-        const QString folder = BrowseForFolder(this, kChoosePath);
+        const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
         if (!folder.isEmpty()) {
             ClearFileAttributes(g_sAfsPath);
             const std::int32_t imported =
                 ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
                                [this](const std::string& file) { ShowCannotOpen(this, file); });
-            ReportImport(this, SelectedArchive(), QString::number(imported) + QStringLiteral(" Files Imported!"));
+            ReportImport(this, SelectedArchive(), QString::fromStdString(FilesImportedText(imported)));
         }
     }
     RefreshViewerAfterImport();
@@ -630,13 +629,13 @@ void frmAFSVantrel::OnImportFile() {
 void frmAFSVantrel::OnImportFolder() {
     clsAfsFile* a = CommandArchive();
     if (a == nullptr) return;
-    const QString folder = BrowseForFolder(this, kChoosePath);
+    const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported =
         ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
                        [this](const std::string& file) { ShowCannotOpen(this, file); });
-    ShowMessage(this, QString::number(imported) + QStringLiteral(" Files Imported!"), MsgIcon::Information);
+    ShowMessage(this, QString::fromStdString(FilesImportedText(imported)), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
 }

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <cstdint>
 
-#include "workbench/gui/window_hooks.h"
+#include "uikit/window_hooks.h"
 #include "uikit/twips.h"
 
 class QAction;

@@ -1,12 +1,10 @@
 #include "tests/cli/support/run_cli.h"
 
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "testkit/afs_builder.h"
+#include "testkit/temp_folder.h"
 
 namespace vantrel::testkit {
 
@@ -32,12 +30,8 @@ CliResult RunCli(const std::vector<std::string>& args) {
     waitpid(pid, &status, 0);
     CliResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::string& p) {
-        std::ifstream f(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    };
-    r.out = slurp(outPath);
-    r.err = slurp(errPath);
+    r.out = ReadText(outPath);
+    r.err = ReadText(errPath);
     return r;
 }
 

@@ -352,13 +352,13 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
         frames.push_back(Frame(200, {3, -2, 1}));
         frames.push_back(Frame(100, {-1, 4}));
     }
-    WriteFile(dir.Path("a.adx"), AdxStream(2, 22050, 400 * 32, frames));
-    WriteFile(dir.Path("b.adx"), AdxStream(1, 11025, 100, {Frame(5), Frame(5), Frame(5), Frame(5)}));
-    WriteFile(dir.Path("bad.adx"), Bytes(64, 0x80));
+    WriteFile(dir.File("a.adx"), AdxStream(2, 22050, 400 * 32, frames));
+    WriteFile(dir.File("b.adx"), AdxStream(1, 11025, 100, {Frame(5), Frame(5), Frame(5), Frame(5)}));
+    WriteFile(dir.File("bad.adx"), Bytes(64, 0x80));
 
     // One conversion: labels, the message, the file, and the destination emptied at once.
-    ChoosePaths(ui, w.btn_origem_adx, QString::fromStdString(dir.Path("a.adx")), w.btn_destino_wav,
-                QString::fromStdString(dir.Path("a.wav")));
+    ChoosePaths(ui, w.btn_origem_adx, QString::fromStdString(dir.File("a.adx")), w.btn_destino_wav,
+                QString::fromStdString(dir.File("a.wav")));
     w.btn_converter_wav->click();
     EXPECT_TRUE(w.edt_destino->text().isEmpty());
     ASSERT_TRUE(WaitFor([&] { return ui.messages.size() == 1; }));
@@ -369,7 +369,7 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
     EXPECT_EQ(w.lbl_canal->text(), QStringLiteral("2 (Estéreo)"));
     EXPECT_EQ(w.lbl_freq->text(), QStringLiteral("22050 Hz"));
     EXPECT_EQ(w.lbl_byte->text(), QStringLiteral("88200 bytes"));
-    EXPECT_EQ(ReadWav(ReadFile(dir.Path("a.wav"))).samples.size(), 400u * 32 * 2);
+    EXPECT_EQ(ReadWav(ReadFile(dir.File("a.wav"))).samples.size(), 400u * 32 * 2);
     w.btn_converter_wav->click();  // no destination any more
     EXPECT_TRUE(WaitFor([] { return Conversion::Running() == 0; }));
     EXPECT_EQ(ui.messages.size(), 1u);
@@ -377,7 +377,7 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
     // Several at once, one of them failing.
     ui.messages.clear();
     for (const char* name : {"a", "b", "bad"}) {
-        const std::string base = dir.Path(name);
+        const std::string base = dir.File(name);
         ChoosePaths(ui, w.btn_origem_adx, QString::fromStdString(base + ".adx"), w.btn_destino_wav,
                     QString::fromStdString(base + "-2.wav"));
         w.btn_converter_wav->click();
@@ -388,9 +388,9 @@ TEST(ConverterWindow, WavConversionsRunOnWorkersAndReportOnTheWindow) {
     texts.sort();
     EXPECT_EQ(texts, QStringList({QString::fromUtf8(kMsgConverted), QString::fromUtf8(kMsgConverted),
                                   QString::fromUtf8(kMsgNotAdx)}));
-    EXPECT_TRUE(Exists(dir.Path("a-2.wav")));
-    EXPECT_TRUE(Exists(dir.Path("b-2.wav")));
-    EXPECT_FALSE(Exists(dir.Path("bad-2.wav")));
+    EXPECT_TRUE(Exists(dir.File("a-2.wav")));
+    EXPECT_TRUE(Exists(dir.File("b-2.wav")));
+    EXPECT_FALSE(Exists(dir.File("bad-2.wav")));
     EXPECT_TRUE(ui.started.empty());
 }
 
@@ -458,15 +458,15 @@ TEST(ConverterWindow, LooksFinished) {
 TEST(ProgramLookup, OwnFolderThenCurrentFolderThenSearchPath) {
     TempDir dir;
     const std::string program = "mirelant-lookup-probe";
-    WriteFile(dir.Path(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-    ::chmod(dir.Path(program).c_str(), 0755);
+    WriteFile(dir.File(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    ::chmod(dir.File(program).c_str(), 0755);
     const QString oldCurrent = QDir::currentPath();
     EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
-    QDir::setCurrent(QString::fromStdString(dir.Root()));
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.Path(program)));
+    QDir::setCurrent(QString::fromStdString(dir.Path()));
+    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
     QDir::setCurrent(oldCurrent);
     const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(dir.Root()) + ":" + oldPath);
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.Path(program)));
+    qputenv("PATH", QByteArray::fromStdString(dir.Path()) + ":" + oldPath);
+    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
     qputenv("PATH", oldPath);
 }

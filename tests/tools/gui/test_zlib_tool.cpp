@@ -136,7 +136,9 @@ TEST_F(ZLibToolTest, RefusesDragsWithoutLocalFiles) {
         SCOPED_TRACE(static_cast<int>(o.actions));
         Qt::DropAction taken = Qt::IgnoreAction;
         EXPECT_EQ(DropUrls(queue, Urls({kept}), o.actions, &taken), o.accepted);
-        if (o.accepted) EXPECT_EQ(taken, o.taken);
+        if (o.accepted) {
+            EXPECT_EQ(taken, o.taken);
+        }
     }
     QTRY_COMPARE(queue->count(), 0);
     EXPECT_TRUE(FileExists(kept.toStdString()));

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "tests/archive/test_afs_writer_checker.h"
+#include "testkit/afs_checker.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
 #include "workbench/reserved_space.h"
 

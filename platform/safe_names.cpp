@@ -1,4 +1,4 @@
-#include "workbench/safe_names.h"
+#include "platform/safe_names.h"
 
 #include <cstdio>
 

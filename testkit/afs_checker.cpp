@@ -1,36 +1,21 @@
-// An independent reader of the archives this system writes, for tests: it parses the bytes
-// itself (no clsAfsFile) and lists every way they break the written layout.
-#pragma once
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "platform/bytes.h"
+#include "testkit/afs_checker.h"
 
 namespace vantrel::testkit {
 
-struct WrittenArchive {
-    std::int64_t base = 0;
-    std::uint32_t count = 0;
-    std::vector<std::uint32_t> starts, sizes;  // relative, as stored
-    std::uint32_t nameOffset = 0, nameSize = 0;
-};
-
-inline std::uint32_t Le32(const Bytes& b, std::int64_t at) {
+std::uint32_t Le32(const Bytes& b, std::int64_t at) {
     if (at < 0 || static_cast<std::uint64_t>(at) + 4 > b.size()) return 0xFFFFFFFFu;
     const auto p = static_cast<std::size_t>(at);
     return b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (static_cast<std::uint32_t>(b[p + 3]) << 24);
 }
 
-inline bool AllZero(const Bytes& b, std::int64_t from, std::int64_t to) {
+bool AllZero(const Bytes& b, std::int64_t from, std::int64_t to) {
     if (from < 0 || to > static_cast<std::int64_t>(b.size()) || from > to) return false;
     for (std::int64_t i = from; i < to; ++i)
         if (b[static_cast<std::size_t>(i)] != 0) return false;
     return true;
 }
 
-inline WrittenArchive ParseWritten(const Bytes& file, std::int64_t base) {
+WrittenArchive ParseWritten(const Bytes& file, std::int64_t base) {
     WrittenArchive a;
     a.base = base;
     a.count = Le32(file, base + 4);
@@ -44,15 +29,8 @@ inline WrittenArchive ParseWritten(const Bytes& file, std::int64_t base) {
     return a;
 }
 
-// Problems of the archive at `base` written with the reserved spaces `spaces`, whose name
-// entries must carry `copyWords` (one per entry). Checks: signature; header of 16 + 8·count
-// bytes zero-padded to a multiple of 2048; each start the previous start plus its space;
-// stored sizes between space − 2047 and space; name block at the end of the last slot, 48
-// bytes per entry with its copy word, zero-padded to 2048 (or, for one slot of space 0, the
-// entry's tail at base + 32 and nothing after the 2048 header bytes).
-inline std::vector<std::string> LayoutProblems(const Bytes& file, std::int64_t base,
-                                               const std::vector<std::int64_t>& spaces,
-                                               const std::vector<std::uint32_t>& copyWords) {
+std::vector<std::string> LayoutProblems(const Bytes& file, std::int64_t base, const std::vector<std::int64_t>& spaces,
+                                        const std::vector<std::uint32_t>& copyWords) {
     std::vector<std::string> p;
     const WrittenArchive a = ParseWritten(file, base);
     if (Le32(file, base) != 0x00534641u) p.push_back("no signature");
@@ -85,8 +63,7 @@ inline std::vector<std::string> LayoutProblems(const Bytes& file, std::int64_t b
     return p;
 }
 
-// The header words at 4 + 4k of the archive at `base`: the copy words a rebuild must write.
-inline std::vector<std::uint32_t> HeaderWords(const Bytes& file, std::int64_t base) {
+std::vector<std::uint32_t> HeaderWords(const Bytes& file, std::int64_t base) {
     const std::uint32_t count = Le32(file, base + 4);
     std::vector<std::uint32_t> words;
     for (std::uint32_t k = 0; k < count; ++k) words.push_back(Le32(file, base + 4 + 4 * k));
