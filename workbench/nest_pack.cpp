@@ -92,14 +92,14 @@ public:
         std::int64_t sum = 0;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int32_t j = Nested(k, i);
-            sum += j > 0 ? DataBytes(j) : std::min<std::int64_t>(a.GetActualFileSize(i), a.GetFileSpace(i));
+            sum += j > 0 ? DataBytes(j) : std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
         }
         return sum;
     }
 
     bool Unpack(std::int32_t k, const std::string& folder) {
         const clsAfsFile& a = ListedArchive(k);
-        const bool singleEmpty = a.m_nCount == 1 && a.GetFileSpace(0) == 0;
+        const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
         std::set<std::string> used = {Lower(kPackManifestName)};
         std::vector<ManifestEntry> entries;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
@@ -107,7 +107,7 @@ public:
             const std::int32_t j = Nested(k, i);
             e.folder = j > 0;
             e.file = UniqueName(SafeFileName(a.GetFileName(i), i), i, used);
-            e.space = a.GetFileSpace(i);
+            e.space = a.GetNewFileSpace(i);
             Describe(a, i, singleEmpty, e);
             const std::string path = Join(folder, e.file);
             if (e.folder) {
@@ -168,7 +168,7 @@ private:
     // What a regeneration keeps of the sub-file: its stored size cut to its reserved space,
     // with zeros where a damaged table lets it run past the end of the file.
     bool WriteSubFile(const clsAfsFile& a, std::int32_t i, const std::string& path) {
-        const std::int64_t n = std::min<std::int64_t>(a.GetActualFileSize(i), a.GetFileSpace(i));
+        const std::int64_t n = std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
         // The folder is fresh and only this user's (made by mkdtemp): nothing else can stand at
         // the name.
         BinaryFile out(path, BinaryFile::Mode::Create);

@@ -29,7 +29,8 @@ struct NestJobOutcome {
 using NestProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // Unpacks the opened archive (the archive list's element 0 and its nest) into `folder`, which
-// must not exist or be empty. The folder is made beside its final place under a temporary
+// must not exist or be empty, as a regeneration would write it: with the new reserved spaces
+// (a sub-file cut to its new space), so that packing the folder gives the regenerated file. The folder is made beside its final place under a temporary
 // name and renamed into place when complete, so a failed unpack leaves nothing behind.
 NestJobOutcome UnpackNest(const std::string& folder, const NestProgress& progress = {});
 

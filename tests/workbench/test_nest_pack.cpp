@@ -9,10 +9,12 @@
 #include "archive/afs_layout.h"
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
+#include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/nest_pack.h"
 #include "workbench/pack_manifest.h"
 #include "workbench/regenerate.h"
+#include "workbench/reserved_space.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -107,19 +109,27 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
     struct Case {
         const char* what;
         Bytes archive;
+        std::vector<std::string> newSpaces;  // "PATH=BYTES", as regenerate --space takes them
     } cases[] = {
-        {"three levels, odd names", OddNest()},
-        {"the single empty slot alone", SingleEmpty().Build()},
-        {"no sub-files", AfsBuilder().Build()},
-        {"a sub-file cut short", CutShort()},
-        {"a nested archive recording more than its length", TrailingBytes()},
+        {"three levels, odd names", OddNest(), {}},
+        {"new reserved spaces", OddNest(), {"0=2048", "11/0/0=8192", "4=0"}},
+        {"the single empty slot alone", SingleEmpty().Build(), {}},
+        {"no sub-files", AfsBuilder().Build(), {}},
+        {"a sub-file cut short", CutShort(), {}},
+        {"a nested archive recording more than its length", TrailingBytes(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         WriteFile(dir.File("in.afs"), c.archive);
         ASSERT_TRUE(OpenArchiveNest(dir.File("in.afs")));
-        ASSERT_TRUE(RegenerateArchive(dir.File("regenerated.afs")).Ok());
+        for (const std::string& change : c.newSpaces) {
+            std::int32_t k = 0, i = 0;
+            ASSERT_TRUE(FindSubFile(change.substr(0, change.find('=')), k, i)) << change;
+            ChangeNewFileSpace(k, i, std::stoll(change.substr(change.find('=') + 1)));
+        }
+        const RegenOutcome regeneration = RegenerateArchive(dir.File("regenerated.afs"));
+        ASSERT_TRUE(regeneration.Ok()) << regeneration.detail;
         std::int64_t last = -1, total = -1;
         const NestJobOutcome unpacked = UnpackNest(dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
             EXPECT_LE(d, t);
