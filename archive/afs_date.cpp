@@ -36,13 +36,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b !
 std::optional<DateTimeParts> NormalizeDateTime(std::int16_t year, std::int16_t month, std::int16_t day,
                                                std::int16_t hour, std::int16_t minute, std::int16_t second) {
     if (year == 0 && month == 0 && day == 0 && hour == 0 && minute == 0 && second == 0) return std::nullopt;
-    // Months carry into years, then days (day 0 is the last day of the month before) and the
-    // time carry into days.
+    // The date and the time are built each on its own. Months carry into years, then days (day
+    // 0 is the last day of the month before); seconds carry into minutes and minutes into hours,
+    // and the time of day wraps round midnight without touching the date.
     const std::int64_t monthIndex = static_cast<std::int64_t>(year) * 12 + (month - 1);
     const std::int64_t y = FloorDiv(monthIndex, 12);
     const auto m = static_cast<unsigned>(monthIndex - y * 12 + 1);
+    const std::int64_t days = DaysFromCivil(y, m, 1) + (day - 1);
     const std::int64_t seconds = static_cast<std::int64_t>(hour) * 3600 + minute * 60 + second;
-    const std::int64_t days = DaysFromCivil(y, m, 1) + (day - 1) + FloorDiv(seconds, 86400);
     const std::int64_t secOfDay = seconds - FloorDiv(seconds, 86400) * 86400;
     std::int64_t ry;
     unsigned rm, rd;

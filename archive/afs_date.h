@@ -1,6 +1,7 @@
-// The date and time of an AFS name entry: six signed 16-bit fields that carry over the way a
-// date-serial and a time-serial function do (month 13 is January of the next year, second 61
-// is one second into the next minute, and so on).
+// The date and time of an AFS name entry: six signed 16-bit fields, the date and the time each
+// carried over on its own the way a date-serial and a time-serial function do (month 13 is
+// January of the next year, second 61 is one second into the next minute, hour 24 is midnight
+// of the same date, and so on).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Mirelant: sets the application title, shows the converter's window and runs until it closes.
+// Mirelant: shows the converter's window and runs until it closes.
 #include <QApplication>
 
 #include "converter/gui/conversion.h"
@@ -8,7 +8,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirelant"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(mirelant::kAppTitle));
     int result = 0;
     {
         mirelant::Tfrm_conversor frm_conversor;
@@ -17,5 +16,7 @@ int main(int argc, char** argv) {
     }
     // A WAV being written when the window closed is finished rather than cut off.
     mirelant::Conversion::WaitForAll();
+    // So do the companion programs still at work.
+    mirelant::WaitForCompanions();
     return result;
 }

@@ -50,26 +50,16 @@ QString AppTitle() { return QString::fromLatin1(version::kProductName); }
 QString ToQtFilter(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));
     if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
-    if (parts.size() < 2) return QStringLiteral("All file (*)");
+    if (parts.size() < 2) parts = {QStringLiteral("All file (*.*)"), QStringLiteral("*.*")};
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString desc = parts[i];
-        // Keep the description but drop its own "(…)" so the patterns we add are the ones read.
-        const int paren = desc.lastIndexOf(QLatin1Char('('));
-        if (paren > 0 && desc.endsWith(QLatin1Char(')'))) desc = desc.left(paren).trimmed();
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QString trimmed = p.trimmed();
-            if (trimmed == QLatin1String("*.*")) {
-                patterns << QStringLiteral("*");
-                continue;
-            }
-            patterns << trimmed;
-            if (trimmed.toUpper() != trimmed) patterns << trimmed.toUpper();
-            if (trimmed.toLower() != trimmed) patterns << trimmed.toLower();
+            patterns << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
         }
         patterns.removeDuplicates();
-        out << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -94,8 +84,9 @@ QString FilterExtension(const QString& qtFilter) {
 QString ShowOpenDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
     return Ui().OpenFile(owner, initialName, filter, defaultExt);
 }
-QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
-    return Ui().SaveFile(owner, initialName, filter, defaultExt);
+QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt,
+                       const SaveRefusal& refuse) {
+    return Ui().SaveFile(owner, initialName, filter, defaultExt, refuse);
 }
 QString BrowseForFolder(QWidget* owner, const QString& title) { return Ui().BrowseFolder(owner, title); }
 void ShowMessage(QWidget* owner, const QString& text, MsgIcon icon) { Ui().Message(owner, text, icon, AppTitle()); }
@@ -105,29 +96,43 @@ QString QtUiServices::OpenFile(QWidget* owner, const QString& initialName, const
     QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     if (!initialName.isEmpty()) dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
 
-QString QtUiServices::SaveFile(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
+QString QtUiServices::SaveFile(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt,
+                               const SaveRefusal& refuse) {
     QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The question about replacing a file comes after the program has accepted the path.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                      QFileDialog::DontConfirmOverwrite);
     // The default extension follows the file type chosen, when that type has one extension.
     QString suffix = defaultExt;
     if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
-        const QString ext = FilterExtension(chosen);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString&) {
+        // The signal carries the type's label only; the dialog knows its whole filter.
+        const QString ext = FilterExtension(dialog.selectedNameFilter());
         if (suffix.isEmpty() || ext.isEmpty()) return;
         suffix = ext;
         dialog.setDefaultSuffix(suffix);
     });
     if (!initialName.isEmpty()) dialog.selectFile(initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return WithDefaultExt(dialog.selectedFiles().first(), suffix);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        const QString path = WithDefaultExt(dialog.selectedFiles().first(), suffix);
+        if (refuse && refuse(path)) return {};
+        if (!QFileInfo::exists(path)) return path;
+        const QString question = QFileInfo(path).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
+        if (QMessageBox::warning(&dialog, AppTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+            QMessageBox::Yes)
+            return path;
+        // No: the user chooses again, as in the dialog's own question.
+        dialog.selectFile(path);
+    }
 }
 
 QString QtUiServices::BrowseFolder(QWidget* owner, const QString& title) {

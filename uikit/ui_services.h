@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -12,14 +13,21 @@ namespace vantrel {
 // `Plain` is a message box with only its text and the OK button.
 enum class MsgIcon { Information, Critical, Warning, Question, Plain };
 
+// Looks at the path chosen in a save dialog before anything is asked about replacing it: true
+// when the program will not write there (it has said why itself); the dialog then ends as if
+// cancelled, so the user is never asked about replacing a file that will not be written.
+using SaveRefusal = std::function<bool(const QString& path)>;
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
     // Paths chosen, or empty text when the user cancels.
     virtual QString OpenFile(QWidget* owner, const QString& initialName, const QString& filter,
                              const QString& defaultExt) = 0;
+    // The user is asked before an existing file is replaced, after `refuse` (when given) has
+    // accepted the path.
     virtual QString SaveFile(QWidget* owner, const QString& initialName, const QString& filter,
-                             const QString& defaultExt) = 0;
+                             const QString& defaultExt, const SaveRefusal& refuse) = 0;
     virtual QString BrowseFolder(QWidget* owner, const QString& title) = 0;
     virtual void Message(QWidget* owner, const QString& text, MsgIcon icon, const QString& title) = 0;
     // A yes/no question; true for yes.
@@ -37,9 +45,11 @@ void SetUiServices(UiServices* services);
 // The application title every message box carries.
 QString AppTitle();
 
-// A filter "Desc (*.x)|*.x|Other|*.y|" as the Qt file dialogs read it: "Desc (*.x *.X);;Other (*.y *.Y)".
-// A filter without a pattern offers every file ("All file (*)"). Patterns match without regard
-// to case.
+// A filter "Desc (*.x)|*.x|Other|*.y|" as the Qt file dialogs read it: each description followed
+// by its patterns in parentheses, "Desc (*.x) (*.x);;Other (*.y)", for a dialog that hides those
+// added patterns and so shows each description exactly as given. "*.*" becomes "*", so that
+// files without a dot are listed too; an empty filter is "All file (*.*)" with "*.*". The
+// dialogs match the patterns without regard to case.
 QString ToQtFilter(const QString& filter);
 // The one extension (lower case) of a file type as ToQtFilter writes it, "bmp" for "Bitmap
 // file (*.bmp *.BMP)"; empty for a type of several extensions or none. A save dialog's default
@@ -48,7 +58,8 @@ QString FilterExtension(const QString& qtFilter);
 
 // The named helpers the windows call.
 QString ShowOpenDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt);
-QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt);
+QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt,
+                       const SaveRefusal& refuse = {});
 // The chosen folder ending in "/", or empty text when cancelled.
 QString BrowseForFolder(QWidget* owner, const QString& title);
 void ShowMessage(QWidget* owner, const QString& text, MsgIcon icon = MsgIcon::Information);
@@ -58,7 +69,8 @@ bool AskQuestion(QWidget* owner, const QString& text);
 class QtUiServices final : public UiServices {
 public:
     QString OpenFile(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) override;
-    QString SaveFile(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) override;
+    QString SaveFile(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt,
+                     const SaveRefusal& refuse) override;
     QString BrowseFolder(QWidget* owner, const QString& title) override;
     void Message(QWidget* owner, const QString& text, MsgIcon icon, const QString& title) override;
     bool Question(QWidget* owner, const QString& text, const QString& title) override;

@@ -1,5 +1,6 @@
 #include "converter/gui/blue_glass.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -143,99 +144,12 @@ QString CheckMarkFile() {
 }  // namespace
 
 QString BlueGlassStyleSheet() {
+    QFile file(QStringLiteral(":/mirelant/blue_glass.qss"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
     // The font goes into the sheet as well, so that every styled control keeps it.
-    const QString font = QStringLiteral("* { font-family: \"%1\"; font-size: 8pt; }\n").arg(ConverterFont().family());
-    return font + QStringLiteral(R"(
-mirelant--SkinFrame {
-    background: #1D4C9A;
-    border: 1px solid #0B2659;
-    border-radius: 6px;
-}
-QWidget#skinTitleBar {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #A9CBF5, stop:0.48 #5A8FDB,
-                                stop:0.52 #2F66C2, stop:1 #3C7AD4);
-    border-top-left-radius: 5px;
-    border-top-right-radius: 5px;
-}
-QLabel#skinCaption { color: white; font-weight: bold; background: transparent; }
-QToolButton#skinMinimise, QToolButton#skinClose {
-    color: white; font-weight: bold;
-    border: 1px solid #143E86; border-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #C7DDF8, stop:0.5 #6F9FE3, stop:1 #4A7FD0);
-}
-QToolButton#skinMinimise:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E1EEFD, stop:1 #7FB0F0); }
-QToolButton#skinClose:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F9C4B8, stop:1 #D9452B); }
-
-mirelant--CaptionedPanel {
-    border: 1px solid #4F7CC0;
-    border-radius: 5px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255,255,255,235), stop:1 rgba(226,237,251,235));
-}
-mirelant--CaptionedPanel[panelKind="inner"] {
-    border: 1px solid #8AAEE0;
-    background: rgba(246,250,255,200);
-}
-QLabel#panelCaption {
-    color: white; font-weight: bold; padding-left: 8px;
-    border-top-left-radius: 4px; border-top-right-radius: 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #8DB7EE, stop:0.5 #3E74CC, stop:0.51 #2C5FB8, stop:1 #3B74CB);
-}
-mirelant--CaptionedPanel[panelKind="inner"] QLabel#panelCaption {
-    color: #123A7A; padding-left: 6px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F4F8FE, stop:1 #C9DCF5);
-    border-bottom: 1px solid #A9C4EA;
-}
-QLabel { color: #10264F; background: transparent; }
-QLabel[info="name"] { text-decoration: underline; }
-QLabel[info="value"], QLabel[info="notice"] { font-weight: bold; text-decoration: underline; }
-
-QPushButton[skinStyle="WinXP"] {
-    color: #0B1F44;
-    border: 1px solid #1F4F9A; border-radius: 3px;
-    padding: 0px 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:0.85 #E4ECF8, stop:1 #C9D8EE);
-}
-QPushButton[skinStyle="WinXP"]:hover {
-    border: 1px solid #E39A1E;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:0.85 #FFF1D6, stop:1 #F6CB7A);
-}
-QPushButton[skinStyle="WinXP"]:pressed {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #C9D8EE, stop:1 #FFFFFF);
-}
-QPushButton[skinStyle="WinXP"]:focus { border: 1px solid #2A6FD6; }
-
-QLineEdit[skinStyle="MacOS"] {
-    color: #1A2B4A;
-    border: 1px solid #8CA6CB; border-radius: 4px;
-    padding: 0px 3px;
-    background: white;
-}
-QLineEdit[skinStyle="MacOS"]:disabled { color: #2B3F63; background: #EEF3FA; }
-
-QComboBox[skinStyle="MacOS"] {
-    color: #10264F;
-    border: 1px solid #7F9CC8; border-radius: 4px;
-    padding: 0px 4px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #E3EDFA);
-}
-QComboBox[skinStyle="MacOS"]:disabled { color: #8193B0; background: #EDF1F7; border-color: #B5C4DA; }
-QComboBox[skinStyle="MacOS"] QAbstractItemView {
-    border: 1px solid #4F7CC0; selection-background-color: #3E74CC; selection-color: white; background: white;
-}
-
-QCheckBox[skinStyle="MacOS"] { color: #10264F; background: transparent; spacing: 5px; }
-QCheckBox[skinStyle="MacOS"]::indicator {
-    width: 11px; height: 11px;
-    border: 1px solid #6D8AB8; border-radius: 3px;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, stop:1 #D9E5F5);
-}
-QCheckBox[skinStyle="MacOS"]::indicator:hover { border: 1px solid #2A6FD6; }
-QCheckBox[skinStyle="MacOS"]::indicator:checked {
-    border: 1px solid #1F4F9A;
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #BFD8FA, stop:0.5 #5C93E0, stop:1 #3A74CF);
-    image: url(@CHECK@);
-}
-)").replace(QStringLiteral("@CHECK@"), CheckMarkFile());
+    return QString::fromUtf8(file.readAll())
+        .replace(QStringLiteral("@FONT@"), ConverterFont().family())
+        .replace(QStringLiteral("@CHECK@"), CheckMarkFile());
 }
 
 QFont ConverterFont() {

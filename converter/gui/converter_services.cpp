@@ -6,8 +6,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <memory>
 
 namespace mirelant {
 
@@ -39,22 +41,16 @@ QStringList ToQtNameFilters(const QString& filter) {
     if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        // The description's own "(*.x)" is replaced by the patterns in every case.
-        const int paren = description.lastIndexOf(QLatin1Char('('));
-        if (paren > 0 && description.endsWith(QLatin1Char(')'))) description = description.left(paren).trimmed();
         QStringList patterns;
-        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            patterns << p.trimmed().toLower() << p.trimmed().toUpper();
-        patterns.removeDuplicates();
-        out << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) patterns << p.trimmed();
+        out << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
 }
 
 bool QtConverterServices::Execute(QWidget* owner, FileDialog& d) {
     QFileDialog dialog(owner, d.title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     const bool save = d.kind == FileDialog::Kind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -70,16 +66,77 @@ bool QtConverterServices::Execute(QWidget* owner, FileDialog& d) {
 }
 
 void QtConverterServices::Message(QWidget* owner, const QString& text, const QString& title, MessageIcon icon) {
-    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title, text,
-                    QMessageBox::Ok, owner);
+    const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
+                                    : icon == MessageIcon::Critical  ? QMessageBox::Critical
+                                                                     : QMessageBox::NoIcon;
+    QMessageBox box(shown, title, text, QMessageBox::Ok, owner);
     box.exec();
 }
 
-void QtConverterServices::Start(const ExternalCommand& command) {
-    // A program that is missing or fails to start goes unnoticed, as any started program's own
-    // result does: the converter does not wait for it.
+QString CompanionFailure(const QString& program, bool started, bool crashed, int exitCode, const QByteArray& errorOutput) {
+    if (!started) return QStringLiteral("Não foi possível iniciar %1.").arg(program);
+    if (!crashed && exitCode == 0) return {};
+    const QString reason = QString::fromLocal8Bit(errorOutput).trimmed();
+    if (!reason.isEmpty()) return reason;
+    return crashed ? QStringLiteral("%1 foi interrompido.").arg(program)
+                   : QStringLiteral("%1 terminou com o código de erro %2.").arg(program).arg(exitCode);
+}
+
+namespace {
+
+// The companions still running, waited for at the converter's exit.
+QList<QPointer<QProcess>>& RunningCompanions() {
+    static QList<QPointer<QProcess>> running;
+    return running;
+}
+
+// Enough of a companion's error output for its reason; a chatty program cannot fill memory.
+constexpr qsizetype kReasonLimit = 8192;
+
+}  // namespace
+
+void QtConverterServices::Start(QWidget* owner, const ExternalCommand& command) {
+    // Started directly (no shell) and not waited for: the window stays free. Only its error
+    // output is kept, to tell the user why it failed.
     const QString path = LocateProgram(command.program);
-    QProcess::startDetached(path.isEmpty() ? command.program : path, command.arguments);
+    auto* process = new QProcess;
+    process->setProgram(path.isEmpty() ? command.program : path);
+    process->setArguments(command.arguments);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto reason = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, reason] {
+        reason->append(process->readAllStandardError());
+        if (reason->size() > kReasonLimit) reason->remove(0, reason->size() - kReasonLimit);
+    });
+    const QPointer<QWidget> window(owner);
+    const QString program = command.program;
+    // Shown while the window is open; after it has closed nobody is there to read it.
+    auto report = [window, program](const QString& text) {
+        if (!text.isEmpty() && window) Services().Message(window, text, QString::fromLatin1(kAppTitle), MessageIcon::Critical);
+    };
+    QObject::connect(process, &QProcess::finished, process, [process, reason, report, program](int code, QProcess::ExitStatus status) {
+        reason->append(process->readAllStandardError());
+        process->deleteLater();
+        report(CompanionFailure(program, true, status == QProcess::CrashExit, code, *reason));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report, program](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        process->deleteLater();
+        report(CompanionFailure(program, false, false, 0, {}));
+    });
+    RunningCompanions().removeAll(nullptr);
+    RunningCompanions().push_back(process);
+    process->start();
+}
+
+void WaitForCompanions() {
+    for (const QPointer<QProcess>& process : RunningCompanions()) {
+        if (!process) continue;
+        if (process->state() != QProcess::NotRunning) process->waitForFinished(-1);
+        delete process.data();  // its pending deletion goes with it
+    }
+    RunningCompanions().clear();
 }
 
 void QtConverterServices::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }

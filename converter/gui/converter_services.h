@@ -27,7 +27,7 @@ struct FileDialog {
     QString fileName;
 };
 
-enum class MessageIcon { None, Information };
+enum class MessageIcon { None, Information, Critical };
 
 class ConverterServices {
 public:
@@ -35,8 +35,9 @@ public:
     // Shows `dialog`; on OK stores the chosen path in dialog.fileName and returns true.
     virtual bool Execute(QWidget* owner, FileDialog& dialog) = 0;
     virtual void Message(QWidget* owner, const QString& text, const QString& title, MessageIcon icon) = 0;
-    // Starts `command` as a new process and returns at once.
-    virtual void Start(const ExternalCommand& command) = 0;
+    // Starts `command` as a new process and returns at once. The process is watched: when it
+    // cannot start or ends in failure while `owner` is open, its reason is shown over it.
+    virtual void Start(QWidget* owner, const ExternalCommand& command) = 0;
     virtual void OpenUrl(const QUrl& url) = 0;
 };
 
@@ -49,14 +50,24 @@ void SetServices(ConverterServices* services);
 // then the search path. Empty when it is found nowhere.
 QString LocateProgram(const QString& name);
 
-// A "Desc|*.x|" filter in the form the Qt file dialog reads, patterns matching any case.
+// A "Desc (*.x)|*.x|" filter in the form the Qt file dialog reads: each description followed by
+// its patterns in parentheses, for a dialog that hides those added patterns and so shows each
+// description as given. The dialog matches the patterns without regard to case.
 QStringList ToQtNameFilters(const QString& filter);
+
+// The message shown when a started companion program fails: the reason it printed on its error
+// output, else what is known of its end. Empty for a success.
+QString CompanionFailure(const QString& program, bool started, bool crashed, int exitCode, const QByteArray& errorOutput);
+
+// Waits until every companion program started by the real services has ended (at the
+// converter's exit, so that no output is cut off).
+void WaitForCompanions();
 
 class QtConverterServices final : public ConverterServices {
 public:
     bool Execute(QWidget* owner, FileDialog& dialog) override;
     void Message(QWidget* owner, const QString& text, const QString& title, MessageIcon icon) override;
-    void Start(const ExternalCommand& command) override;
+    void Start(QWidget* owner, const ExternalCommand& command) override;
     void OpenUrl(const QUrl& url) override;
 };
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "converter/gui/blue_glass.h"
@@ -58,6 +59,8 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items,
     list->addItems(items);
     list->setGeometry(place);
     SetSkinStyle(list, "MacOS");
+    // Items drawn as the skin's list items, so that the highlighted one is readable.
+    list->setItemDelegate(new QStyledItemDelegate(list));
     return list;
 }
 
@@ -187,8 +190,8 @@ void Tfrm_conversor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The start state, set without counting as the user's choice. Only at the first showing:
     // coming back from the About window keeps the format the destination was chosen for.
-    if (m_shownOnce) return;
-    m_shownOnce = true;
+    if (bShownOnce) return;
+    bShownOnce = true;
     const QSignalBlocker quiet(cbo_formato_wav);
     cbo_formato_wav->setCurrentIndex(kDirectToWav);
     CentreOnScreen(this);
@@ -212,7 +215,7 @@ void Tfrm_conversor::OnFormatChanged(int index) {
 void Tfrm_conversor::OnConvertAdx() {
     if (edt_origem->text().isEmpty() || edt_destino->text().isEmpty()) return;
     if (cbo_formato_wav->currentIndex() == kDirectToMp3)
-        Services().Start(Adx2Mp3Command(OpenDialog1.fileName, SaveDialog1.fileName));
+        Services().Start(this, Adx2Mp3Command(OpenDialog1.fileName, SaveDialog1.fileName));
     else
         Conversion::Start(edt_origem->text(), edt_destino->text(), this, &Tfrm_conversor::ShowStreamLabels,
                           &Tfrm_conversor::ShowConversionMessage);
@@ -234,7 +237,7 @@ void Tfrm_conversor::OnConvertWav() {
     }
     const QStringList options = AdxEncdOptions(chk_looping->isChecked(), chk_taxa->isChecked() ? cbo_taxa->currentIndex() : -1,
                                                chk_formato->isChecked() ? cbo_formato->currentIndex() : -1);
-    Services().Start(AdxEncdCommand(OpenDialog2.fileName, SaveDialog2.fileName, options));
+    Services().Start(this, AdxEncdCommand(OpenDialog2.fileName, SaveDialog2.fileName, options));
 }
 
 void Tfrm_conversor::OnAbout() {

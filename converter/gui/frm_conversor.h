@@ -58,7 +58,7 @@ private:
     void OnConvertWav();
     void OnAbout();
 
-    bool m_shownOnce = false;
+    bool bShownOnce = false;
 };
 
 }  // namespace mirelant

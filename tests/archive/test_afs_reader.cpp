@@ -110,7 +110,7 @@ TEST(AfsReader, NamesAndTheFolderScan) {
     EXPECT_EQ(nodes[3], (std::pair<int, std::string>{5, ".AFS"}));
 }
 
-TEST(AfsReader, DatesCarryOverLikeDateSerial) {
+TEST(AfsReader, DateAndTimeCarryOverEachOnItsOwn) {
     struct Case {
         AfsDate in;
         const char* expected;
@@ -118,9 +118,10 @@ TEST(AfsReader, DatesCarryOverLikeDateSerial) {
         {{2003, 11, 9, 6, 51, 12}, "2003-11-09 06:51:12"},
         {{2003, 13, 1, 0, 0, 0}, "2004-01-01 00:00:00"},     // month 13
         {{2003, 3, 0, 0, 0, 0}, "2003-02-28 00:00:00"},      // day 0: last day of the month before
-        {{2003, 12, 31, 23, 59, 61}, "2004-01-01 00:00:01"}, // seconds carry through the year
-        {{2004, 2, 29, 24, 0, 0}, "2004-03-01 00:00:00"},
-        {{2003, 1, 1, -1, 0, 0}, "2002-12-31 23:00:00"},
+        {{2003, 12, 31, 23, 59, 61}, "2003-12-31 00:00:01"}, // seconds carry up to midnight, not into the date
+        {{2004, 2, 29, 24, 0, 0}, "2004-02-29 00:00:00"},
+        {{2003, 1, 1, -1, 0, 0}, "2003-01-01 23:00:00"},
+        {{2003, 1, 1, 1, -1, 0}, "2003-01-01 00:59:00"},     // minute -1: the minute before the hour
         {{0, 0, 0, 0, 0, 0}, ""},                            // no date stored
         {{0, 1, 1, 0, 0, 0}, ""},                            // year 0: no sensible date
         {{-5, 1, 1, 0, 0, 0}, ""},

@@ -21,7 +21,7 @@ TEST(CliList, ListsEveryLevelDepthFirst) {
               "0\ta.bin\t100\t2048\t2048\tFile\t2003-11-09 06:51:12\n"
               "1\tSUB.AFS\t6144\t6144\t4096\tFolder\t2003-11-09 06:51:12\n"
               "1/0\tin.bin\t10\t2048\t6144\tFile\t\n"
-              "2\tc.bin\t5\t4096\t10240\tFile\t2004-01-01 00:00:00\n");
+              "2\tc.bin\t5\t4096\t10240\tFile\t2003-12-31 00:00:00\n");
 }
 
 TEST(CliList, RefusesWhatIsNotAnArchive) {

@@ -17,10 +17,12 @@ QString ScriptedUi::OpenFile(QWidget*, const QString&, const QString& filter, co
     return Pop(openAnswers, QString());
 }
 
-QString ScriptedUi::SaveFile(QWidget*, const QString& initialName, const QString& filter, const QString&) {
+QString ScriptedUi::SaveFile(QWidget*, const QString& initialName, const QString& filter, const QString&,
+                             const SaveRefusal& refuse) {
     saveInitialNames << initialName;
     saveFilters << filter;
-    return Pop(saveAnswers, QString());
+    const QString answer = Pop(saveAnswers, QString());
+    return !answer.isEmpty() && refuse && refuse(answer) ? QString() : answer;
 }
 
 QString ScriptedUi::BrowseFolder(QWidget*, const QString& title) {

@@ -31,7 +31,9 @@ public:
     QStringList openFilters, saveInitialNames, saveFilters, folderTitles, questions;
 
     QString OpenFile(QWidget*, const QString& initialName, const QString& filter, const QString& defaultExt) override;
-    QString SaveFile(QWidget*, const QString& initialName, const QString& filter, const QString& defaultExt) override;
+    // A refused answer ends the dialog as if cancelled.
+    QString SaveFile(QWidget*, const QString& initialName, const QString& filter, const QString& defaultExt,
+                     const SaveRefusal& refuse) override;
     QString BrowseFolder(QWidget*, const QString& title) override;
     void Message(QWidget*, const QString& text, MsgIcon icon, const QString& title) override;
     bool Question(QWidget*, const QString& text, const QString& title) override;

@@ -30,7 +30,7 @@ void PlaceRightAnchored(QWidget* w, int right, int top, int width, int height) {
 
 }  // namespace
 
-void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
+void FillModifyList(QTreeWidget* list, bool bModifiedOnly) {
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem*> rows;
@@ -39,7 +39,7 @@ void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
         const clsAfsFile& a = *g_Archives[static_cast<std::size_t>(k)].oArchive;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
-            if (modifiedOnly && now == cur) continue;
+            if (bModifiedOnly && now == cur) continue;
             auto* row = new QTreeWidgetItem(
                 QStringList{QString::fromStdString(a.GetFileName(i)), QString::number(cur), QString::number(now)});
             if (now != cur) row->setForeground(2, blue);
@@ -50,7 +50,7 @@ void FillModifyList(QTreeWidget* list, bool modifiedOnly) {
     list->setUpdatesEnabled(true);
 }
 
-frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast<frmAFSVantrel*>(owner)) {
+frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), oMain(qobject_cast<frmAFSVantrel*>(owner)) {
     setObjectName(QStringLiteral("frmAFSModify"));
     setWindowTitle(QStringLiteral("Modify Reserved Space"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -67,10 +67,10 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), m_main(qobject_cast
     lvwModifyList->setUniformRowHeights(true);
     lvwModifyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwModifyList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Original"), QStringLiteral("Modified")});
-    // The two numbers get room for ten digits; the columns fit the list's width together, so
-    // no sideways scroll bar shows.
-    lvwModifyList->header()->resizeSection(0, Px(1800));
-    lvwModifyList->header()->resizeSection(1, Px(1500));
+    // The numbers get room for ten digits, the last column the rest; the names column is sized
+    // to the names listed (RefreshList).
+    lvwModifyList->header()->resizeSection(
+        1, lvwModifyList->fontMetrics().horizontalAdvance(QStringLiteral("2147483647")) + Px(180));
     PlaceTw(lvwModifyList, 120, 480, 4935, 3495);
 
     auto label = [this](const char* name, const QString& text, Qt::Alignment align) {
@@ -113,12 +113,16 @@ void frmAFSModify::showEvent(QShowEvent* e) {
 }
 
 void frmAFSModify::OnActivated() {
-    if (m_main == nullptr || m_main->bUpdateList) RefreshList();
-    if (m_main) m_main->bUpdateList = false;
+    if (oMain == nullptr || oMain->bUpdateList) RefreshList();
+    if (oMain) oMain->bUpdateList = false;
 }
 
 void frmAFSModify::RefreshList() {
     FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
+    // Names are shown whole; the numbers keep their room for ten digits.
+    lvwModifyList->resizeColumnToContents(0);
+    // With no archive open (a failed open) there is nothing to regenerate.
+    cmdRegenAFS->setEnabled(!g_sAfsPath.empty());
     lblOriginalSize->setText(QString::number(g_lOriginalSize));
     lblModifiedSize->setText(QString::number(g_lModifiedSize));
 }
@@ -133,25 +137,30 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 }
 
 void frmAFSModify::OnRegenerate() {
+    // The opened file is refused before the dialog could ask about replacing it.
     const QString path = ShowSaveDialog(this, QString::fromStdString(g_sAfsPath) + QStringLiteral(".new"),
-                                        QString::fromLatin1(kAfsFileFilter), QString());
+                                        QString::fromLatin1(kAfsFileFilter), QString(),
+                                        [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;
     RegenerateTo(path);
 }
 
-void frmAFSModify::RegenerateTo(const QString& path) {
+bool frmAFSModify::RefuseOpenedArchive(const QString& sPath) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (IsOpenedArchive(path.toStdString())) {
-        ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
-        return;
-    }
+    if (!IsOpenedArchive(sPath.toStdString())) return false;
+    ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
+    return true;
+}
+
+void frmAFSModify::RegenerateTo(const QString& sPath) {
+    if (RefuseOpenedArchive(sPath)) return;
     QProgressDialog progress(QStringLiteral("Regenerating AFS..."), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("prgRegenerate"));
     progress.setWindowTitle(AppTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const RegenOutcome outcome = RegenerateArchive(path.toStdString(), [&](std::int64_t done, std::int64_t total) {
+    const RegenOutcome outcome = RegenerateArchive(sPath.toStdString(), [&](std::int64_t done, std::int64_t total) {
         progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
         QApplication::processEvents();
         return !progress.wasCanceled();

@@ -37,7 +37,7 @@ public:
     void SetUnloadByMainForm() override { bUnloadByMainForm = true; }
 
     // The button's work once a path is chosen (tests call it through the button).
-    void RegenerateTo(const QString& path);
+    void RegenerateTo(const QString& sPath);
 
 protected:
     bool event(QEvent* e) override;
@@ -48,13 +48,15 @@ private:
     void OnActivated();
     void RefreshList();
     void OnRegenerate();
+    // True, after saying so, when `sPath` reaches the opened archive.
+    bool RefuseOpenedArchive(const QString& sPath);
 
-    frmAFSVantrel* m_main;
+    frmAFSVantrel* oMain;
 };
 
 // Fills the list with one row per sub-file of every archive of the archive list (only the
-// changed ones when `modifiedOnly`): name, current and new reserved space, the new one in blue
+// changed ones when `bModifiedOnly`): name, current and new reserved space, the new one in blue
 // where the two differ.
-void FillModifyList(QTreeWidget* list, bool modifiedOnly);
+void FillModifyList(QTreeWidget* list, bool bModifiedOnly);
 
 }  // namespace vantrel

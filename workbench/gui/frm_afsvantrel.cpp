@@ -5,11 +5,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTime>
 #include <QTreeWidget>
@@ -18,9 +16,9 @@
 
 #include "version.h"
 #include "workbench/archive_commands.h"
+#include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
-#include "workbench/reserved_space.h"
 #include "platform/safe_names.h"
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
@@ -30,11 +28,6 @@ namespace vantrel {
 
 namespace {
 
-// Archive k of the archive list, or nullptr when k is not in it.
-clsAfsFile* ArchiveAt(int k) {
-    return k >= 0 && k <= g_nLastArchive ? g_Archives[static_cast<std::size_t>(k)].oArchive.get() : nullptr;
-}
-
 QString LongTimeFormatWithoutZone() {
     QString f = QLocale::system().timeFormat(QLocale::LongFormat);
     f.remove(QLatin1Char('t'));
@@ -42,6 +35,10 @@ QString LongTimeFormatWithoutZone() {
 }
 
 }  // namespace
+
+clsAfsFile* ArchiveAt(int k) {
+    return k >= 0 && k <= g_nLastArchive ? g_Archives[static_cast<std::size_t>(k)].oArchive.get() : nullptr;
+}
 
 QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
     const auto parts = archive.GetFileDate(nIndex);
@@ -54,25 +51,38 @@ QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
 }
 
 frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
-    : QMainWindow(parent), m_factories(std::move(factories)) {
+    : QMainWindow(parent), oFactories(std::move(factories)) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
     ResetArchiveList();
+    SetCaption();
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    BuildFolderPane(client);
+    BuildSplitter(client);
+    BuildFileList(client);
+    BuildMenus();
+    ConnectMenus();
+    ConnectLists();
+    resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
+    LayoutControls();
+}
+
+void frmAFSVantrel::SetCaption() {
     setWindowTitle(QStringLiteral("%1 v%2.%3.%4 by %5")
                        .arg(QString::fromLatin1(version::kProductName))
                        .arg(version::kMajor)
                        .arg(version::kMinor)
                        .arg(version::kRevision)
                        .arg(QString::fromLatin1(version::kCompanyName)));
+}
 
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-
-    fmeFolderTitleBar = new QFrame(central);
+void frmAFSVantrel::BuildFolderPane(QWidget* client) {
+    fmeFolderTitleBar = new QFrame(client);
     fmeFolderTitleBar->setObjectName(QStringLiteral("fmeFolderTitleBar"));
     fmeFolderTitleBar->setFrameShape(QFrame::StyledPanel);
     fmeFolderTitleBar->setFrameShadow(QFrame::Raised);
 
-    fmeFolderBody = new QFrame(central);
+    fmeFolderBody = new QFrame(client);
     fmeFolderBody->setObjectName(QStringLiteral("fmeFolderBody"));
 
     tvwFolder = new QTreeWidget(fmeFolderBody);
@@ -81,15 +91,19 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     tvwFolder->setRootIsDecorated(true);
     tvwFolder->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvwFolder->setSelectionMode(QAbstractItemView::SingleSelection);
+}
 
-    picSplitter = new QWidget(central);
+void frmAFSVantrel::BuildSplitter(QWidget* client) {
+    picSplitter = new QWidget(client);
     picSplitter->setObjectName(QStringLiteral("picSplitter"));
     picSplitter->setAutoFillBackground(true);
     picSplitter->setBackgroundRole(QPalette::Button);
     picSplitter->setCursor(Qt::SizeHorCursor);
     picSplitter->installEventFilter(this);
+}
 
-    lvwFile = new QTreeWidget(central);
+void frmAFSVantrel::BuildFileList(QWidget* client) {
+    lvwFile = new QTreeWidget(client);
     lvwFile->setObjectName(QStringLiteral("lvwFile"));
     lvwFile->setRootIsDecorated(false);
     lvwFile->setUniformRowHeights(true);
@@ -100,50 +114,30 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
                               QStringLiteral("Type"), QStringLiteral("Modified Date")});
     lvwFile->header()->setStretchLastSection(false);
 
-    // The in-place editor: a read-only box (the value changes only by steps) and a scroll bar
-    // used only for its two arrows, reporting 1 for the upper and 3 for the lower one.
-    txtEditBox = new QLineEdit(lvwFile->viewport());
-    txtEditBox->setObjectName(QStringLiteral("txtEditBox"));
-    txtEditBox->setReadOnly(true);
-    txtEditBox->installEventFilter(this);
-    txtEditBox->hide();
-    vsEditBox = new QScrollBar(Qt::Vertical, lvwFile->viewport());
-    vsEditBox->setObjectName(QStringLiteral("vsEditBox"));
-    vsEditBox->setRange(1, 3);
-    vsEditBox->setValue(2);
-    vsEditBox->resize(Px(255), Px(255));
-    vsEditBox->setBackgroundRole(QPalette::Button);
-    vsEditBox->setAutoFillBackground(true);  // drawn opaque over the selected row
-    vsEditBox->installEventFilter(this);
-    vsEditBox->hide();
-    connect(vsEditBox, &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == 2) return;
-        StepEditValue(value == 1 ? +1 : -1);
-        const QSignalBlocker block(vsEditBox);
-        vsEditBox->setValue(2);
-    });
+    oSpaceEditor = new SpaceEditor(lvwFile);
+    txtEditBox = oSpaceEditor->txtEditBox;
+    vsEditBox = oSpaceEditor->vsEditBox;
+    connect(oSpaceEditor, &SpaceEditor::Committed, this, [this] { bUpdateList = true; });
+}
 
-    BuildMenus();
-
+void frmAFSVantrel::ConnectLists() {
     connect(tvwFolder, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnNodeSelected(current); });
     // A click on the node already selected refills the list too (after imports it shows the
     // new sizes); a click that changed the selection has filled it already.
     connect(tvwFolder, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
-        if (!m_bNodeFilled) OnNodeSelected(node);
+        if (!bNodeFilled) OnNodeSelected(node);
     });
     connect(lvwFile, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int) { OnItemClicked(row); });
     tvwFolder->viewport()->installEventFilter(this);
     lvwFile->viewport()->installEventFilter(this);
-
-    resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
-    LayoutControls();
+    lvwFile->installEventFilter(this);
 }
 
 frmAFSVantrel::~frmAFSVantrel() {
-    delete m_spfTool;
-    delete m_cesTool;
-    delete m_zlibTool;
+    delete oSpfTool;
+    delete oCesTool;
+    delete oZLibTool;
 }
 
 void frmAFSVantrel::BuildMenus() {
@@ -153,15 +147,20 @@ void frmAFSVantrel::BuildMenus() {
         if (!key.isEmpty()) a->setShortcut(key);
         return a;
     };
+    auto separator = [](QMenu* menu, const char* name) {
+        QAction* bar = menu->addSeparator();
+        bar->setObjectName(QString::fromLatin1(name));
+        return bar;
+    };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("MnuFile"));
     MnuFileOpen = action(file, "MnuFileOpen", QStringLiteral("&Open AFS..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    file->addSeparator();
+    MnuFileBar1 = separator(file, "MnuFileBar1");
     MnuFileTool = action(file, "MnuFileTool", QStringLiteral("&SPF Tool..."), QKeySequence(Qt::Key_F5));
     MnuFileCES = action(file, "MnuFileCES", QStringLiteral("&CES Tool..."), QKeySequence(Qt::Key_F6));
     MnuFileZLib = action(file, "MnuFileZLib", QStringLiteral("&ZLib Tool..."), QKeySequence(Qt::Key_F8));
     MnuFileEditor = action(file, "MnuFileEditor", QStringLiteral("&WE7 / PES3 Editor..."), QKeySequence(Qt::Key_F9));
-    file->addSeparator();
+    MnuFileBar2 = separator(file, "MnuFileBar2");
     MnuFileExit = action(file, "MnuFileExit", QStringLiteral("E&xit"), QKeySequence());
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
@@ -173,35 +172,37 @@ void frmAFSVantrel::BuildMenus() {
     QMenu* cmd = menuBar()->addMenu(QStringLiteral("&Command"));
     cmd->setObjectName(QStringLiteral("MnuCmd"));
     MnuCmdMod = action(cmd, "MnuCmdMod", QStringLiteral("&Modified Reserved Space..."), QKeySequence(Qt::CTRL | Qt::Key_M));
-    cmd->addSeparator();
+    MnuCmdBar1 = separator(cmd, "MnuCmdBar1");
     MnuCmdImpFile = action(cmd, "MnuCmdImpFile", QStringLiteral("&Import File..."), QKeySequence(Qt::CTRL | Qt::Key_F5));
     MnuImpFolder = action(cmd, "MnuImpFolder", QStringLiteral("Import &Folder..."), QKeySequence(Qt::CTRL | Qt::Key_F6));
-    cmd->addSeparator();
+    MnuCmdBar2 = separator(cmd, "MnuCmdBar2");
     MnuCmdExpFile = action(cmd, "MnuCmdExpFile", QStringLiteral("&Export File..."), QKeySequence(Qt::CTRL | Qt::Key_F7));
     MnuCmdExpFolder = action(cmd, "MnuCmdExpFolder", QStringLiteral("Ex&port Folder..."), QKeySequence(Qt::CTRL | Qt::Key_F8));
 
+    // Items whose windows are not part of this build stay disabled.
+    MnuFileTool->setEnabled(static_cast<bool>(oFactories.spfTool));
+    MnuFileCES->setEnabled(static_cast<bool>(oFactories.cesTool));
+    MnuFileZLib->setEnabled(static_cast<bool>(oFactories.zlibTool));
+    MnuFileEditor->setEnabled(static_cast<bool>(oFactories.editor));
+    MnuCmdMod->setEnabled(static_cast<bool>(oFactories.modify));
+    MnuFileViewer->setEnabled(static_cast<bool>(oFactories.viewer));
+}
+
+void frmAFSVantrel::ConnectMenus() {
     connect(MnuFileOpen, &QAction::triggered, this, &frmAFSVantrel::OnFileOpen);
     connect(MnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(MnuFileViewer, &QAction::triggered, this, &frmAFSVantrel::OnViewerToggled);
-    connect(MnuFileTool, &QAction::triggered, this, [this] { ShowToolWindow(m_factories.spfTool, m_spfTool); });
-    connect(MnuFileCES, &QAction::triggered, this, [this] { ShowToolWindow(m_factories.cesTool, m_cesTool); });
-    connect(MnuFileZLib, &QAction::triggered, this, [this] { ShowToolWindow(m_factories.zlibTool, m_zlibTool); });
+    connect(MnuFileTool, &QAction::triggered, this, [this] { ShowToolWindow(oFactories.spfTool, oSpfTool); });
+    connect(MnuFileCES, &QAction::triggered, this, [this] { ShowToolWindow(oFactories.cesTool, oCesTool); });
+    connect(MnuFileZLib, &QAction::triggered, this, [this] { ShowToolWindow(oFactories.zlibTool, oZLibTool); });
     connect(MnuFileEditor, &QAction::triggered, this, [this] {
-        if (m_factories.editor) m_factories.editor(this);
+        if (oFactories.editor) oFactories.editor(this);
     });
     connect(MnuCmdMod, &QAction::triggered, this, [this] {
-        CloseEditBox(true);
-        if (!m_modify && m_factories.modify) m_modify = m_factories.modify(this);
-        if (m_modify) m_modify->ShowModal();
+        oSpaceEditor->Close(true);
+        if (!oModify && oFactories.modify) oModify = oFactories.modify(this);
+        if (oModify) oModify->ShowModal();
     });
-
-    // Items whose windows are not part of this build stay disabled.
-    MnuFileTool->setEnabled(static_cast<bool>(m_factories.spfTool));
-    MnuFileCES->setEnabled(static_cast<bool>(m_factories.cesTool));
-    MnuFileZLib->setEnabled(static_cast<bool>(m_factories.zlibTool));
-    MnuFileEditor->setEnabled(static_cast<bool>(m_factories.editor));
-    MnuCmdMod->setEnabled(static_cast<bool>(m_factories.modify));
-    MnuFileViewer->setEnabled(static_cast<bool>(m_factories.viewer));
     connect(MnuCmdExpFile, &QAction::triggered, this, &frmAFSVantrel::OnExportFile);
     connect(MnuCmdExpFolder, &QAction::triggered, this, &frmAFSVantrel::OnExportFolder);
     connect(MnuCmdImpFile, &QAction::triggered, this, &frmAFSVantrel::OnImportFile);
@@ -217,12 +218,12 @@ void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWi
     window->activateWindow();
 }
 
-MediaViewerHook* frmAFSVantrel::Viewer(bool create) {
-    if (m_viewer == nullptr && create && m_factories.viewer) {
-        m_viewer = m_factories.viewer(this);
-        if (m_viewer) m_viewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+MediaViewerHook* frmAFSVantrel::Viewer(bool bCreate) {
+    if (oViewer == nullptr && bCreate && oFactories.viewer) {
+        oViewer = oFactories.viewer(this);
+        if (oViewer) oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
     }
-    return m_viewer;
+    return oViewer;
 }
 
 void frmAFSVantrel::OnViewerToggled() {
@@ -242,7 +243,7 @@ void frmAFSVantrel::LayoutControls() {
     // The folder frame ends 5 twips short of the splitter, and the splitter is placed again
     // 25 twips left of the tree's left (30) plus the frame's width, that is 5 twips beyond the
     // frame: it stays where it is on every resize instead of creeping to the right.
-    const int titleWidth = m_splitterLeftTw - titleLeft - 5;
+    const int titleWidth = lSplitterLeft - titleLeft - 5;
     PlaceTw(fmeFolderTitleBar, titleLeft, titleTop, titleWidth, titleHeight);
     const int bodyTop = titleTop + titleHeight - 120;
     const int bodyHeight = sh - titleHeight + 120;
@@ -250,8 +251,8 @@ void frmAFSVantrel::LayoutControls() {
     PlaceTw(tvwFolder, 30, 120, titleWidth - 60, bodyHeight - 150);
     const int listLeft = titleLeft + titleWidth + 50;
     PlaceTw(lvwFile, listLeft, titleTop + 80, sw - titleWidth - 30, sh - 60);
-    m_splitterLeftTw = 30 + titleWidth - 25;
-    PlaceTw(picSplitter, m_splitterLeftTw, titleTop + 100, listLeft - m_splitterLeftTw, sh - 150);
+    lSplitterLeft = 30 + titleWidth - 25;
+    PlaceTw(picSplitter, lSplitterLeft, titleTop + 100, listLeft - lSplitterLeft, sh - 150);
 }
 
 void frmAFSVantrel::resizeEvent(QResizeEvent* event) {
@@ -261,46 +262,46 @@ void frmAFSVantrel::resizeEvent(QResizeEvent* event) {
 
 bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picSplitter) {
-        // Only looked at for the mouse events below.
-        auto* mouse = dynamic_cast<QMouseEvent*>(event);
-        switch (mouse ? event->type() : QEvent::None) {
-            case QEvent::MouseButtonPress:
-                if (!bMoving) {
-                    picSplitter->setBackgroundRole(QPalette::Dark);
-                    bMoving = true;
-                    lMoveStartX = Tw(qRound(mouse->position().x()));
-                }
-                return true;
-            case QEvent::MouseMove:
-                if (bMoving) {
-                    const int x = Tw(qRound(mouse->position().x()));
-                    if (x != lMoveStartX) {
-                        const int sw = Tw(centralWidget()->width());
-                        int left = m_splitterLeftTw + (x - lMoveStartX);
-                        left = std::min(std::max(left, 1000), sw - 1000);
-                        m_splitterLeftTw = left;
-                        picSplitter->move(Px(left), picSplitter->y());
-                    }
-                }
-                return true;
-            case QEvent::MouseButtonRelease:
-                picSplitter->setBackgroundRole(QPalette::Button);
-                bMoving = false;
-                LayoutControls();
-                return true;
-            default: break;
-        }
+        if (auto* mouse = dynamic_cast<QMouseEvent*>(event); mouse != nullptr && OnSplitterMouse(mouse)) return true;
     } else if (watched == tvwFolder->viewport() && event->type() == QEvent::MouseButtonPress) {
-        CloseEditBox(true);
-        m_bNodeFilled = false;
+        oSpaceEditor->Close(true);
+        bNodeFilled = false;
     } else if (watched == lvwFile->viewport() && event->type() == QEvent::MouseButtonPress) {
         OnListMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
-    } else if (watched == txtEditBox && event->type() == QEvent::KeyPress) {
-        if (OnEditKey(static_cast<QKeyEvent*>(event)->key())) return true;
-    } else if (watched == vsEditBox && event->type() == QEvent::FocusIn) {
-        txtEditBox->setFocus();
+    } else if (watched == lvwFile && event->type() == QEvent::KeyPress) {
+        if (OnListKey(static_cast<QKeyEvent*>(event)->key())) return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmAFSVantrel::OnSplitterMouse(QMouseEvent* mouse) {
+    switch (mouse->type()) {
+        case QEvent::MouseButtonPress:
+            if (!bMoving) {
+                picSplitter->setBackgroundRole(QPalette::Dark);
+                // Drawn above the tree and the list while it moves over them.
+                picSplitter->raise();
+                bMoving = true;
+                lMoveStartX = Tw(qRound(mouse->position().x()));
+            }
+            return true;
+        case QEvent::MouseMove:
+            if (bMoving) {
+                const int x = Tw(qRound(mouse->position().x()));
+                if (x != lMoveStartX) {
+                    const int sw = Tw(centralWidget()->width());
+                    lSplitterLeft = std::min(std::max(lSplitterLeft + (x - lMoveStartX), 1000), sw - 1000);
+                    picSplitter->move(Px(lSplitterLeft), picSplitter->y());
+                }
+            }
+            return true;
+        case QEvent::MouseButtonRelease:
+            picSplitter->setBackgroundRole(QPalette::Button);
+            bMoving = false;
+            LayoutControls();
+            return true;
+        default: return false;
+    }
 }
 
 void frmAFSVantrel::OnFileOpen() {
@@ -309,27 +310,28 @@ void frmAFSVantrel::OnFileOpen() {
     OpenArchiveFile(path);
 }
 
-void frmAFSVantrel::OpenArchiveFile(const QString& path) {
+void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
     bUpdateList = true;
-    CloseEditBox(false);
+    oSpaceEditor->Close(false);
     // The nodes name archives of the list about to be reset: they go, without selecting anything.
     const QSignalBlocker block(tvwFolder);
     tvwFolder->clear();
+    if (oModify) {
+        // Closed for good, whether or not the file opens: the next showing creates it afresh
+        // for the new file, or for none.
+        oModify->SetUnloadByMainForm();
+        oModify->Window()->close();
+        oModify->Window()->deleteLater();
+        oModify = nullptr;
+    }
     // The opened file and every archive nested in it at any depth, depth-first.
-    if (!OpenArchiveNest(path.toStdString())) {
+    if (!OpenArchiveNest(sPath.toStdString())) {
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
         g_sAfsPath.clear();
         g_lOriginalSize = g_lModifiedSize = 0;
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
-        if (m_modify) {
-            // Closed for good: the next showing creates it afresh for the new file.
-            m_modify->SetUnloadByMainForm();
-            m_modify->Window()->close();
-            m_modify->Window()->deleteLater();
-            m_modify = nullptr;
-        }
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
         FillList(0, false);
         AutoSizeColumns(lvwFile);
@@ -349,12 +351,11 @@ void frmAFSVantrel::OpenArchiveFile(const QString& path) {
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
 }
 
-QTreeWidgetItem* frmAFSVantrel::AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex,
-                                              int subFileIndex) {
+QTreeWidgetItem* frmAFSVantrel::AddFolderNode(QTreeWidgetItem* parent, const QString& sText, int nArchive, int nSubFile) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvwFolder);
-    node->setText(0, text);
-    node->setData(0, kRoleArchiveIndex, archiveIndex);
-    node->setData(0, kRoleSubFileIndex, subFileIndex);
+    node->setText(0, sText);
+    node->setData(0, kRoleArchiveIndex, nArchive);
+    node->setData(0, kRoleSubFileIndex, nSubFile);
     // One icon for every folder: looking it up per node would decode it again each time.
     static const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     node->setIcon(0, folderIcon);
@@ -369,7 +370,7 @@ int frmAFSVantrel::SelectedArchive() const {
 void frmAFSVantrel::OnNodeSelected(QTreeWidgetItem* node) {
     if (node == nullptr) return;
     FillList(node->data(0, kRoleArchiveIndex).toInt(), true);
-    m_bNodeFilled = true;
+    bNodeFilled = true;
 }
 
 void frmAFSVantrel::FillListFromSelectedFolder() {
@@ -377,13 +378,13 @@ void frmAFSVantrel::FillListFromSelectedFolder() {
     if (k >= 0) FillList(k, true);
 }
 
-void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
+void frmAFSVantrel::FillList(int nArchive, bool bShowNewSpaces) {
     // An editor still open over the old rows (the folder changed by keyboard, say) commits to
     // the sub-file it was opened for before those rows go.
-    CloseEditBox(true);
+    oSpaceEditor->Close(true);
     lvwFile->setUpdatesEnabled(false);
     lvwFile->clear();
-    if (const clsAfsFile* archive = ArchiveAt(archiveIndex)) {
+    if (const clsAfsFile* archive = ArchiveAt(nArchive)) {
         const clsAfsFile& a = *archive;
         QList<QTreeWidgetItem*> rows;
         rows.reserve(a.m_nCount);
@@ -391,7 +392,7 @@ void frmAFSVantrel::FillList(int archiveIndex, bool showNewSpaces) {
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::string name = a.GetFileName(i);
             const std::int64_t original = a.GetFileSpace(i);
-            const std::int64_t space = showNewSpaces ? a.GetNewFileSpace(i) : original;
+            const std::int64_t space = bShowNewSpaces ? a.GetNewFileSpace(i) : original;
             auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(name), QString::number(a.GetActualFileSize(i)),
                                                         QString::number(space),
                                                         IsAfsName(name) ? QStringLiteral("Folder") : QStringLiteral("File"),
@@ -425,92 +426,34 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     }
 }
 
-// --- the in-place editor of a "Space" value ---
+// --- the list by mouse and keyboard ---
 
 void frmAFSVantrel::OnListMouseDown(const QPoint& pos) {
-    CloseEditBox(true);
+    oSpaceEditor->Close(true);
     int row = 0, column = 0;
     if (!HitTestSubItem(lvwFile, pos.x(), pos.y(), row, column)) return;
     QTreeWidgetItem* item = lvwFile->topLevelItem(row);
     // Only a second click on the selected row opens the editor, in any of its columns.
-    if (item != nullptr && item == lvwFile->currentItem() && item->isSelected()) OpenEditBox(row);
+    if (item != nullptr && item == lvwFile->currentItem() && item->isSelected()) oSpaceEditor->Open(row, SelectedArchive());
 }
 
-void frmAFSVantrel::OpenEditBox(int row) {
-    QTreeWidgetItem* item = lvwFile->topLevelItem(row);
-    const int k = SelectedArchive();
-    if (item == nullptr || ArchiveAt(k) == nullptr) return;
-    const QRect rect = lvwFile->visualItemRect(item);
-    const int left = lvwFile->header()->sectionViewportPosition(2);
-    // The column is sized to the values it lists; the box is at least wide enough for the
-    // largest value the steps can reach, so that a growing value never shows cut off.
-    const int largest = txtEditBox->fontMetrics().horizontalAdvance(QStringLiteral(" 2147483647")) +
-                        txtEditBox->textMargins().left() + txtEditBox->textMargins().right() + 8;
-    const int width = std::max(lvwFile->columnWidth(2), largest);
-    txtEditBox->setGeometry(left, rect.top(), width, rect.height());
-    // The arrows sit at the box's right edge, as tall as the row so that they cover no other.
-    vsEditBox->setGeometry(left + width, rect.top(), vsEditBox->width(), rect.height());
-    m_lEditStart = m_lEditValue = item->text(2).toLongLong();
-    ShowEditValue();
-    lEditItem = row + 1;
-    m_editArchive = k;
-    m_editSubFile = item->data(0, kRoleRowIndex).toInt();
-    bEditing = true;
-    txtEditBox->show();
-    vsEditBox->show();
-    txtEditBox->setFocus();
-}
-
-void frmAFSVantrel::ShowEditValue() { txtEditBox->setText(QLatin1Char(' ') + QString::number(m_lEditValue)); }
-
-void frmAFSVantrel::StepEditValue(int direction) {
-    // Spaces move in whole blocks of 2048 bytes, never below 0 (a value that is not a multiple
-    // of 2048 steps down to 0) and never beyond the signed 32-bit offsets of the format.
-    constexpr std::int64_t kStep = 2048;
-    if (direction > 0 && m_lEditValue <= 0x7FFFFFFF - kStep) m_lEditValue += kStep;
-    if (direction < 0 && m_lEditValue > 0) m_lEditValue = std::max<std::int64_t>(0, m_lEditValue - kStep);
-    ShowEditValue();
-}
-
-bool frmAFSVantrel::OnEditKey(int key) {
-    switch (key) {
-        case Qt::Key_Up: StepEditValue(+1); return true;
-        case Qt::Key_Down: StepEditValue(-1); return true;
-        case Qt::Key_Escape:
-            m_lEditValue = m_lEditStart;
-            ShowEditValue();
-            return true;
+bool frmAFSVantrel::OnListKey(int nKey) {
+    // While the editor is open its keys act on it, wherever the keyboard is.
+    if (oSpaceEditor->bEditing && oSpaceEditor->OnKey(nKey)) return true;
+    QTreeWidgetItem* current = lvwFile->currentItem();
+    if (current == nullptr || !current->isSelected()) return false;
+    switch (nKey) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (bEditing) CloseEditBox(true);
+            // As a click on the current row does.
+            OnItemClicked(current);
+            return true;
+        case Qt::Key_F2:
+            // As a second click on the selected row does.
+            oSpaceEditor->Open(lvwFile->indexOfTopLevelItem(current), SelectedArchive());
             return true;
         default: return false;
     }
-}
-
-void frmAFSVantrel::CloseEditBox(bool commit) {
-    if (bEditing && commit) {
-        QTreeWidgetItem* item = lvwFile->topLevelItem(lEditItem - 1);
-        // The sub-file the editor was opened for, even when the selected folder has changed
-        // since (its rows are then still on show until the list is refilled).
-        const int k = m_editArchive;
-        const int i = m_editSubFile;
-        const clsAfsFile* archive = ArchiveAt(k);
-        if (item != nullptr && archive != nullptr && m_lEditValue != item->text(2).toLongLong()) {
-            // Carried up through every enclosing archive, and into g_lModifiedSize.
-            ChangeNewFileSpace(k, i, m_lEditValue);
-            const std::int64_t shown = archive->GetNewFileSpace(i);
-            item->setText(2, QString::number(shown));
-            if (shown != archive->GetFileSpace(i))
-                item->setForeground(2, QBrush(Qt::blue));
-            else
-                item->setData(2, Qt::ForegroundRole, QVariant());
-        }
-        bUpdateList = true;
-    }
-    bEditing = false;
-    txtEditBox->hide();
-    vsEditBox->hide();
 }
 
 // --- the Command menu ---
@@ -565,13 +508,14 @@ void frmAFSVantrel::OnExportFile() {
     if (a == nullptr || rows.isEmpty()) return;
     if (rows.size() == 1) {
         const int i = RowIndex(rows.front());
-        const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString());
-        if (path.isEmpty()) return;
-        // Creating the output truncates it first: never the archive the sub-file comes from.
-        if (IsSameFile(path.toStdString(), a->Path())) {
+        // Creating the output truncates it first: never the archive the sub-file comes from,
+        // refused before the dialog could ask about replacing it.
+        const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString(), [this, a](const QString& chosen) {
+            if (!IsSameFile(chosen.toStdString(), a->Path())) return false;
             ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
-            return;
-        }
+            return true;
+        });
+        if (path.isEmpty()) return;
         if (a->ExtractSingleFile(i, path.toStdString())) ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Information);
         return;
     }
@@ -647,11 +591,11 @@ void frmAFSVantrel::RefreshViewerAfterImport() {
 }
 
 void frmAFSVantrel::closeEvent(QCloseEvent* event) {
-    if (m_modify) m_modify->SetUnloadByMainForm();
-    if (m_viewer) m_viewer->SetUnloadByMainForm();
+    if (oModify) oModify->SetUnloadByMainForm();
+    if (oViewer) oViewer->SetUnloadByMainForm();
     ResetArchiveList();
-    if (m_viewer && m_viewer->Window()) m_viewer->Window()->close();
-    for (QWidget* tool : {m_spfTool, m_cesTool, m_zlibTool})
+    if (oViewer && oViewer->Window()) oViewer->Window()->close();
+    for (QWidget* tool : {oSpfTool, oCesTool, oZLibTool})
         if (tool) tool->close();
     event->accept();
 }

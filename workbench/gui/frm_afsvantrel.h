@@ -19,6 +19,7 @@ class QTreeWidgetItem;
 namespace vantrel {
 
 class clsAfsFile;
+class SpaceEditor;
 
 // Item data roles of the folder tree's nodes.
 // Every folder is loaded when the file is opened, so a node needs no "loaded" mark.
@@ -26,6 +27,8 @@ enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleSubFileIndex };
 // Item data role of a list row: the sub-file index in its archive.
 inline constexpr int kRoleRowIndex = Qt::UserRole;
 
+// Members follow the program's naming: the described controls and menu items by their names,
+// state by its type (b flag, n count or index, l twips or bytes, o object).
 class frmAFSVantrel : public QMainWindow {
     Q_OBJECT
 public:
@@ -34,16 +37,19 @@ public:
 
     bool bUpdateList = true;
 
-    // Menu actions, named as the menu items.
-    QAction *MnuFileOpen, *MnuFileTool, *MnuFileCES, *MnuFileZLib, *MnuFileEditor, *MnuFileExit;
-    QAction *MnuFileViewer;
-    QAction *MnuCmdMod, *MnuCmdImpFile, *MnuImpFolder, *MnuCmdExpFile, *MnuCmdExpFolder;
+    // Menu actions and separators, named as the menu items.
+    QAction *MnuFileOpen, *MnuFileBar1, *MnuFileTool, *MnuFileCES, *MnuFileZLib, *MnuFileEditor, *MnuFileBar2,
+        *MnuFileExit;
+    QAction* MnuFileViewer;
+    QAction *MnuCmdMod, *MnuCmdBar1, *MnuCmdImpFile, *MnuImpFolder, *MnuCmdBar2, *MnuCmdExpFile, *MnuCmdExpFolder;
 
     QFrame* fmeFolderTitleBar;
     QFrame* fmeFolderBody;
     QTreeWidget* tvwFolder;
     QWidget* picSplitter;
     QTreeWidget* lvwFile;
+    // The in-place editor of a "Space" value and its two controls.
+    SpaceEditor* oSpaceEditor;
     QLineEdit* txtEditBox;
     QScrollBar* vsEditBox;
 
@@ -52,15 +58,10 @@ public:
     // Refills the list from the archive of the selected folder node, showing the new reserved
     // spaces.
     void FillListFromSelectedFolder();
-    MediaViewerHook* Viewer(bool create);
+    MediaViewerHook* Viewer(bool bCreate);
 
-    // Opens `path` as the menu item does after its dialog (for tests and the command line).
-    void OpenArchiveFile(const QString& path);
-
-    // The in-place editor of a "Space" value.
-    bool bEditing = false;
-    int lEditItem = 0;  // the 1-based list row being edited
-    std::int64_t EditValue() const { return m_lEditValue; }
+    // Opens `sPath` as the menu item does after its dialog (for tests and the command line).
+    void OpenArchiveFile(const QString& sPath);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,22 +69,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetCaption();
+    void BuildFolderPane(QWidget* client);
+    void BuildSplitter(QWidget* client);
+    void BuildFileList(QWidget* client);
     void BuildMenus();
+    void ConnectMenus();
+    void ConnectLists();
     void LayoutControls();
+    bool OnSplitterMouse(QMouseEvent* mouse);
+    bool OnListKey(int nKey);
     void OnFileOpen();
     void OnNodeSelected(QTreeWidgetItem* node);
     void OnItemClicked(QTreeWidgetItem* row);
     void OnViewerToggled();
     void ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window);
-    QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& text, int archiveIndex, int subFileIndex);
-    void FillList(int archiveIndex, bool showNewSpaces);
-    // The in-place editor of a "Space" value; closing it with `commit` applies the value.
-    void CloseEditBox(bool commit);
+    QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& sText, int nArchive, int nSubFile);
+    void FillList(int nArchive, bool bShowNewSpaces);
+    // A press on the list: commits an open editor, and a second click on the selected row
+    // opens it there.
     void OnListMouseDown(const QPoint& pos);
-    void OpenEditBox(int row);
-    void StepEditValue(int direction);  // +1 one step up, −1 one step down
-    void ShowEditValue();
-    bool OnEditKey(int key);
 
     // The Command menu.
     QList<QTreeWidgetItem*> SelectedRows() const;
@@ -94,24 +99,22 @@ private:
     void OnImportFolder();
     void RefreshViewerAfterImport();
 
-    WindowFactories m_factories;
-    MediaViewerHook* m_viewer = nullptr;
-    ModifyWindowHook* m_modify = nullptr;
-    QWidget* m_spfTool = nullptr;
-    QWidget* m_cesTool = nullptr;
-    QWidget* m_zlibTool = nullptr;
+    WindowFactories oFactories;
+    MediaViewerHook* oViewer = nullptr;
+    ModifyWindowHook* oModify = nullptr;
+    QWidget* oSpfTool = nullptr;
+    QWidget* oCesTool = nullptr;
+    QWidget* oZLibTool = nullptr;
 
-    int m_editArchive = -1;         // the archive and sub-file the editor was opened for
-    int m_editSubFile = -1;
-    std::int64_t m_lEditStart = 0;  // the cell's value when the editor opened
-    std::int64_t m_lEditValue = 0;  // the value the box shows
+    bool bNodeFilled = false;  // the current mouse press on the tree has refilled the list
 
-    bool m_bNodeFilled = false;  // the current mouse press on the tree has refilled the list
-
-    bool bMoving = false;
-    int lMoveStartX = 0;          // twips inside the splitter where the drag began
-    int m_splitterLeftTw = 3000;  // the splitter's left edge, twips
+    bool bMoving = false;     // the splitter is being dragged
+    int lMoveStartX = 0;      // twips inside the splitter where the drag began
+    int lSplitterLeft = 3000; // the splitter's left edge, twips
 };
+
+// Archive k of the archive list, or nullptr when k is not in it.
+clsAfsFile* ArchiveAt(int k);
 
 // The date of a sub-file in the user's short date and long time formats; empty for none.
 QString FormatFileDate(const clsAfsFile& archive, int nIndex);

@@ -3,6 +3,7 @@
 // workers, the About window, and a look at the finished window.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <deque>
 #include <optional>
 
@@ -60,7 +62,7 @@ public:
     void Message(QWidget*, const QString& text, const QString& title, MessageIcon icon) override {
         messages.push_back({text, title, icon, QThread::currentThread() == qApp->thread()});
     }
-    void Start(const ExternalCommand& command) override { started.push_back(command); }
+    void Start(QWidget*, const ExternalCommand& command) override { started.push_back(command); }
     void OpenUrl(const QUrl& url) override { opened.push_back(url); }
 };
 
@@ -453,6 +455,119 @@ TEST(ConverterWindow, LooksFinished) {
         const QColor background = image.pixelColor(image.width() - 6, image.height() - 6);
         EXPECT_GT(background.blue(), background.red());
     }
+}
+
+namespace {
+
+// The contrast ratio of two colours by their relative luminance (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between a row's background (taken after its text, at the right end)
+// and the pixels of its text.
+double RowContrast(const QImage& image, const QRect& row) {
+    const QColor background = image.pixelColor(row.right() - 2, row.center().y());
+    double best = 1;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x < row.left() + row.width() / 2; ++x)
+            best = std::max(best, Contrast(image.pixelColor(x, y), background));
+    return best;
+}
+
+}  // namespace
+
+TEST(ConverterWindow, OpenListsAreReadableInEveryRow) {
+    ScriptedServices ui;
+    Tfrm_conversor w;
+    w.show();
+    w.chk_taxa->click();
+    w.chk_formato->click();
+    for (QComboBox* list : {w.cbo_formato_wav, w.cbo_taxa, w.cbo_formato}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        ASSERT_TRUE(view->isVisible());
+        // The highlighted row and a plain one.
+        view->setCurrentIndex(view->model()->index(1, 0));
+        QApplication::processEvents();
+        const QImage image = view->viewport()->grab().toImage();
+        for (int row : {0, 1}) {
+            const QRect rect = view->visualRect(view->model()->index(row, 0));
+            EXPECT_GE(RowContrast(image, rect), 4.5) << "row " << row;
+        }
+        // Highlighted and plain rows differ, so the highlight shows.
+        EXPECT_NE(image.pixelColor(view->visualRect(view->model()->index(0, 0)).right() - 2,
+                                   view->visualRect(view->model()->index(0, 0)).center().y()),
+                  image.pixelColor(view->visualRect(view->model()->index(1, 0)).right() - 2,
+                                   view->visualRect(view->model()->index(1, 0)).center().y()));
+        list->hidePopup();
+    }
+}
+
+TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
+    ScriptedServices ui;  // records the messages; the companions are started for real
+    QtConverterServices real;
+    QWidget window;
+    TempDir dir;
+    WriteFile(dir.File("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
+    eightBit[34] = 8;
+    WriteFile(dir.File("8bit.wav"), eightBit);
+    auto path = [&](const char* name) { return QString::fromStdString(dir.File(name)); };
+
+    // An 8-bit WAV: the encoder's own reason, with the error icon and the application title.
+    real.Start(&window, AdxEncdCommand(path("8bit.wav"), path("a.adx"), {}));
+    ASSERT_TRUE(WaitFor([&] { return !ui.messages.empty(); }));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("adxencd: "))) << ui.messages[0].text.toStdString();
+    EXPECT_FALSE(ui.messages[0].text.endsWith(QLatin1Char('\n')));
+    EXPECT_EQ(ui.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(ui.messages[0].title, QString::fromLatin1(kAppTitle));
+    EXPECT_TRUE(ui.messages[0].onUiThread);
+    EXPECT_FALSE(Exists(dir.File("a.adx")));
+
+    // A good one: the file, and no message.
+    real.Start(&window, AdxEncdCommand(path("good.wav"), path("b.adx"), {}));
+    WaitForCompanions();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(Exists(dir.File("b.adx")));
+
+    // A program that cannot be started.
+    real.Start(&window, ExternalCommand{QStringLiteral("mirelant-no-such-companion"), {}, QString()});
+    ASSERT_TRUE(WaitFor([&] { return ui.messages.size() == 2; }));
+    EXPECT_EQ(ui.messages[1].text, QStringLiteral("Não foi possível iniciar mirelant-no-such-companion."));
+
+    // A failure after the window has closed shows nothing.
+    {
+        QWidget gone;
+        real.Start(&gone, AdxEncdCommand(path("8bit.wav"), path("c.adx"), {}));
+    }
+    WaitForCompanions();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST(ConverterWindow, FilterLabelsAreShownAsGiven) {
+    EXPECT_EQ(ToQtNameFilters(QStringLiteral("Arquivo no formato PCM (*.wav)|*.wav|Arquivo no formato MP3 (*.mp3)|*.mp3")),
+              (QStringList{QStringLiteral("Arquivo no formato PCM (*.wav) (*.wav)"),
+                           QStringLiteral("Arquivo no formato MP3 (*.mp3) (*.mp3)")}));
+    EXPECT_EQ(ToQtNameFilters(QStringLiteral("Sons|*.wav;*.adx|")), QStringList{QStringLiteral("Sons (*.wav *.adx)")});
+}
+
+TEST(Companions, TheFailureMessage) {
+    const QString p = QStringLiteral("adx2mp3");
+    EXPECT_EQ(CompanionFailure(p, true, false, 0, "adx2mp3: warning: short\n"), QString());
+    EXPECT_EQ(CompanionFailure(p, true, false, 1, "  adx2mp3: cannot read 'x.adx'\n"), QStringLiteral("adx2mp3: cannot read 'x.adx'"));
+    EXPECT_EQ(CompanionFailure(p, true, false, 3, ""), QStringLiteral("adx2mp3 terminou com o código de erro 3."));
+    EXPECT_EQ(CompanionFailure(p, true, true, 0, ""), QStringLiteral("adx2mp3 foi interrompido."));
+    EXPECT_EQ(CompanionFailure(p, false, false, 0, ""), QStringLiteral("Não foi possível iniciar adx2mp3."));
 }
 
 TEST(ProgramLookup, OwnFolderThenCurrentFolderThenSearchPath) {

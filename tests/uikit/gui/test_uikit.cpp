@@ -1,29 +1,147 @@
-// Dialog filters and the list helpers.
+// Dialog filters, the save dialog's question about replacing a file, and the list helpers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
 
 using namespace vantrel;
 
-TEST(UiKit, FiltersMatchWithoutCase) {
+TEST(UiKit, FiltersKeepTheirDescriptionsAndListFilesWithoutADot) {
     const struct {
         const char* in;
         const char* out;
     } cases[] = {
-        {"AFS File (*.afs)|*.afs|", "AFS File (*.afs *.AFS)"},
-        {"Bitmap|*.bmp|All file (*.*)|*.*|", "Bitmap (*.bmp *.BMP);;All file (*)"},
-        {"", "All file (*)"},
-        {"Sounds|*.wav;*.adx", "Sounds (*.wav *.WAV *.adx *.ADX)"},
+        {"AFS File (*.afs)|*.afs|", "AFS File (*.afs) (*.afs)"},
+        {"Bitmap file (*.bmp)|*.bmp|All file (*.*)|*.*|", "Bitmap file (*.bmp) (*.bmp);;All file (*.*) (*)"},
+        {"", "All file (*.*) (*)"},
+        {"Sounds|*.wav;*.adx", "Sounds (*.wav *.adx)"},
     };
     for (const auto& c : cases) EXPECT_EQ(ToQtFilter(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
-TEST(UiKit, TheDefaultExtensionFollowsTheChosenType) {
+namespace {
+
+// Runs `step` on each modal window that comes up while `run` is running, until `step` returns
+// false.
+void WhileModal(const std::function<void()>& run, const std::function<bool(QWidget*)>& step) {
+    QTimer poll;
+    poll.setInterval(20);
+    bool busy = false;  // a step that waits runs the event loop: the timer must not re-enter it
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (busy || modal == nullptr) return;
+        busy = true;
+        if (!step(modal)) poll.stop();
+        busy = false;
+    });
+    poll.start();
+    run();
+}
+
+QStringList ListedNames(QFileDialog* dialog) {
+    auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    if (view == nullptr) return names;
+    for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+        names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+TEST(UiKit, TheOpenDialogShowsTheDescriptionsAndMatchesWithoutCase) {
+    QTemporaryDir dir;
+    for (const char* name : {"A.AFS", "b.afs", "c.bin", "noext"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList labels, afsFiles, allFiles;
+    WhileModal([&] { QtUiServices().OpenFile(nullptr, dir.filePath(QStringLiteral("x")), QStringLiteral("AFS File (*.afs)|*.afs|All file (*.*)|*.*|"), QString()); },
+               [&](QWidget* modal) {
+                   auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   if (dialog == nullptr) return true;
+                   auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                   if (types == nullptr || ListedNames(dialog).isEmpty()) return true;  // still reading the folder
+                   for (int i = 0; i < types->count(); ++i) labels << types->itemText(i);
+                   afsFiles = ListedNames(dialog);
+                   dialog->selectNameFilter(dialog->nameFilters().at(1));
+                   QTest::qWait(50);
+                   allFiles = ListedNames(dialog);
+                   dialog->reject();
+                   return false;
+               });
+    EXPECT_EQ(labels, (QStringList{"AFS File (*.afs)", "All file (*.*)"}));
+    EXPECT_EQ(afsFiles, (QStringList{"A.AFS", "b.afs"}));
+    EXPECT_EQ(allFiles, (QStringList{"A.AFS", "b.afs", "c.bin", "noext"}));
+}
+
+TEST(UiKit, TheSaveDialogAsksAboutReplacingOnlyAFileItWillWrite) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("there.afs"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* what;
+        bool refused;
+        QMessageBox::StandardButton answer;  // to the question, when asked
+        QString expected;
+        int questions;
+    };
+    const Case cases[] = {
+        {"refused: no question", true, QMessageBox::Yes, QString(), 0},
+        {"accepted, replace", false, QMessageBox::Yes, existing, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int questions = 0, refusals = 0;
+        QString chosen;
+        WhileModal(
+            [&] {
+                chosen = QtUiServices().SaveFile(nullptr, existing, QString(), QString(), [&](const QString& path) {
+                    ++refusals;
+                    EXPECT_EQ(path, existing);
+                    return c.refused;
+                });
+            },
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    ++questions;
+                    box->button(c.answer)->click();
+                    return false;
+                }
+                if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                    static_cast<QDialog*>(dialog)->accept();
+                    return !c.refused;  // a question may follow
+                }
+                return true;
+            });
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(chosen, c.expected);
+    }
+}
+
+TEST(UiKit, TheSaveDialogsDefaultExtensionFollowsTheChosenType) {
     const struct {
         const char* type;
         const char* ext;
@@ -35,9 +153,28 @@ TEST(UiKit, TheDefaultExtensionFollowsTheChosenType) {
         {"Odd (*.a*)", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FilterExtension(QString::fromLatin1(c.type)), QString::fromLatin1(c.ext)) << c.type;
-    // As the save dialog of the viewer's picture export lists its types.
-    EXPECT_EQ(FilterExtension(ToQtFilter(QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")).split(QStringLiteral(";;")).last()),
-              QStringLiteral("png"));
+
+    // The viewer's picture export: the second type chosen, a name typed without extension.
+    QTemporaryDir dir;
+    QString chosen;
+    WhileModal(
+        [&] {
+            chosen = QtUiServices().SaveFile(nullptr, dir.filePath(QStringLiteral("pic")),
+                                             QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|"),
+                                             QStringLiteral("bmp"), {});
+        },
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* types = dialog == nullptr ? nullptr : dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (types == nullptr) return true;
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->currentText());
+            dialog->selectFile(dir.filePath(QStringLiteral("pic")));
+            static_cast<QDialog*>(dialog)->accept();
+            return false;
+        });
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("pic.png")));
 }
 
 TEST(UiKit, HitTestAndAutoSize) {

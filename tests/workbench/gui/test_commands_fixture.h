@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afs_modify.h"
 #include "workbench/gui/frm_afsvantrel.h"
+#include "workbench/gui/space_editor.h"
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -116,6 +116,11 @@ TEST(MainWindow, CaptionMenusAndColumns) {
         EXPECT_EQ(action->shortcut(), item.key) << item.name;
     }
     EXPECT_TRUE(w.form->MnuFileViewer->isChecked());
+    for (const char* bar : {"MnuFileBar1", "MnuFileBar2", "MnuCmdBar1", "MnuCmdBar2"}) {
+        auto* action = w.form->findChild<QAction*>(QString::fromLatin1(bar));
+        ASSERT_NE(action, nullptr) << bar;
+        EXPECT_TRUE(action->isSeparator()) << bar;
+    }
     QStringList menus;
     for (QAction* a : w.form->menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Command"}));
@@ -255,6 +260,14 @@ TEST(MainWindow, SplitterDragStaysInsideTheWindow) {
         QCoreApplication::sendEvent(splitter, &move);
         QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(1 + dx, 10));
     };
+    // While it moves over the list it is drawn above it.
+    QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(1, 10));
+    QMouseEvent over(QEvent::MouseMove, QPointF(60, 10), QPointF(), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(splitter, &over);
+    EXPECT_EQ(splitter->parentWidget()->childAt(splitter->geometry().center()), splitter);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(60, 10));
+    drag(-59);
+
     drag(100);
     EXPECT_NEAR(splitter->x(), leftBefore + 100, 1);
     EXPECT_GT(w.form->fmeFolderBody->geometry().right(), treeRightBefore);
@@ -273,6 +286,18 @@ TEST(MainWindow, LooksRightOffscreen) {
     w.Open(dir.File("three.afs"));
     QCoreApplication::processEvents();
     const QImage shot = w.form->grab().toImage();
-    EXPECT_EQ(shot.width(), w.form->width());
     if (const char* out = std::getenv("VANTREL_SCREENSHOTS")) shot.save(QString::fromLocal8Bit(out) + "/main_window.png");
+    // The tree and the list are drawn where they lie, uncovered: the window's picture holds the
+    // pictures of their contents at their places (their frames differ with the focus).
+    for (QTreeWidget* control : {w.form->tvwFolder, w.form->lvwFile}) {
+        QWidget* contents = control->viewport();
+        const QImage own = contents->grab().toImage().convertToFormat(shot.format());
+        const QPoint at = contents->mapTo(w.form.get(), QPoint(0, 0));
+        EXPECT_EQ(shot.copy(QRect(at, own.size())), own) << control->objectName().toStdString();
+    }
+    // The splitter is a plain strip in the button-face colour from its top to its bottom.
+    const QWidget* splitter = w.form->picSplitter;
+    const QPoint top = splitter->mapTo(w.form.get(), QPoint(splitter->width() / 2, 0));
+    const QColor face = splitter->palette().color(QPalette::Button);
+    for (int y = 0; y < splitter->height(); y += 7) EXPECT_EQ(shot.pixelColor(top + QPoint(0, y)), face) << y;
 }

@@ -86,6 +86,39 @@ TEST(ModifyWindow, ListsChangedRowsAndBothSizes) {
                                      QStringLiteral("L2.AFS 6144 8192 blue"), QStringLiteral("leaf.bin 2048 4096 blue")}));
 }
 
+TEST(ModifyWindow, NamesShowWholeAndNothingIsRegeneratedWithoutAnArchive) {
+    ModifyFixture f;
+    AfsBuilder named;
+    named.Add("a name with spaces that is long", Pattern(10)).Add("b", Pattern(10));
+    WriteFile(f.dir.File("named.afs"), named.Build());
+    f.Open(f.dir.File("named.afs"));
+    bool enabled = false;
+    f.ShowModal([&] {
+        QTest::mouseClick(f.modify->chkShowModOnly, Qt::LeftButton);  // every row
+        ASSERT_EQ(f.Rows().size(), 2);
+        QTreeWidget* list = f.modify->lvwModifyList;
+        EXPECT_GT(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QStringLiteral("a name with spaces that is long")));
+        enabled = f.modify->cmdRegenAFS->isEnabled();
+    });
+    EXPECT_TRUE(enabled);
+
+    // After a failed open there is nothing to regenerate: the button is disabled.
+    WriteFile(f.dir.File("not.afs"), Pattern(100));
+    f.Open(f.dir.File("not.afs"));
+    f.ShowModal([&] {
+        enabled = f.modify->cmdRegenAFS->isEnabled();
+        QTest::mouseClick(f.modify->cmdRegenAFS, Qt::LeftButton);
+    });
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(f.ui.saveInitialNames.isEmpty());
+    EXPECT_EQ(f.ui.MessageTexts(), QStringList{QStringLiteral("Failed to open AFS file.")});
+
+    // A good open brings it back.
+    f.Open(f.path);
+    f.ShowModal([&] { enabled = f.modify->cmdRegenAFS->isEnabled(); });
+    EXPECT_TRUE(enabled);
+}
+
 TEST(ModifyWindow, RefillsOnlyWhenTheMainWindowSaysSo) {
     ModifyFixture f;
     frmAFSModify* m = f.Shown();
@@ -123,11 +156,11 @@ TEST(ModifyWindow, TheMenuItemCommitsAnOpenEditorFirst) {
     ModifyFixture f;
     f.ClickCell(0);
     f.ClickCell(0);
-    ASSERT_TRUE(f.form->bEditing);
+    ASSERT_TRUE(f.form->oSpaceEditor->bEditing);
     QTest::keyClick(f.form->txtEditBox, Qt::Key_Up);
     QStringList rows;
     f.ShowModal([&] { rows = f.Rows(); });
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_EQ(rows, QStringList{QStringLiteral("a.bin 2048 4096 blue")});
 }
 

@@ -27,7 +27,11 @@ struct EditorFixture : MainWindowFixture {
     void OpenEditor(int r) {
         ClickCell(r, 0);
         ClickCell(r, 3);
-        ASSERT_TRUE(form->bEditing);
+        ASSERT_TRUE(form->oSpaceEditor->bEditing);
+    }
+    // Where `control` of the editor lies on the list's viewport.
+    QRect OnViewport(QWidget* control) const {
+        return QRect(control->mapTo(List()->viewport(), QPoint(0, 0)), control->size());
     }
     bool Blue(int r) const { return Row(r)->foreground(2).color() == QColor(Qt::blue); }
     const clsAfsFile& Archive(int k) const { return *g_Archives[static_cast<std::size_t>(k)].oArchive; }
@@ -36,28 +40,31 @@ struct EditorFixture : MainWindowFixture {
 TEST(SpaceEditor, ASecondClickOnTheSelectedRowOpensIt) {
     EditorFixture f;
     f.ClickCell(0);
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     f.ClickCell(0, 4);
-    EXPECT_TRUE(f.form->bEditing);
-    EXPECT_EQ(f.form->lEditItem, 1);
+    EXPECT_TRUE(f.form->oSpaceEditor->bEditing);
+    EXPECT_EQ(f.form->oSpaceEditor->lEditItem, 1);
     EXPECT_TRUE(f.form->txtEditBox->isVisible() && f.form->vsEditBox->isVisible());
     EXPECT_TRUE(f.form->txtEditBox->isReadOnly());
     EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 2048"));
     // Over the "Space" cell of that row, at least as wide as the cell and wide enough for any
-    // value the steps reach; the arrows at its right edge.
+    // value the steps reach; the arrows at its right edge, 255 twips square whatever the row
+    // height.
     const QRect row = f.List()->visualItemRect(f.Row(0));
-    const QRect box = f.form->txtEditBox->geometry();
+    const QRect box = f.OnViewport(f.form->txtEditBox);
     EXPECT_EQ(box.topLeft(), QPoint(f.List()->header()->sectionViewportPosition(2), row.top()));
     EXPECT_EQ(box.height(), row.height());
     EXPECT_GE(box.width(), f.List()->columnWidth(2));
     EXPECT_GT(box.width(), f.form->txtEditBox->fontMetrics().horizontalAdvance(QStringLiteral(" 2147483647")));
-    EXPECT_EQ(f.form->vsEditBox->geometry().topLeft(), QPoint(box.right() + 1, row.top()));
+    const QRect arrows = f.OnViewport(f.form->vsEditBox);
+    EXPECT_EQ(arrows.topLeft(), QPoint(box.right() + 1, row.top()));
+    EXPECT_EQ(arrows.size(), QSize(Px(255), Px(255)));
 
     // A click on another row commits and selects it, without opening the editor there.
     f.Key(Qt::Key_Up);
     f.ClickCell(1);
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("4096"));
     EXPECT_TRUE(f.Row(1)->isSelected());
     EXPECT_FALSE(f.Row(0)->isSelected());
@@ -67,18 +74,18 @@ TEST(SpaceEditor, KeysAndSpinArrowsStepByBlocksNeverBelowZero) {
     EditorFixture f;
     f.OpenEditor(1);  // odd.bin: 3000 reserved
     f.Key(Qt::Key_Down);
-    EXPECT_EQ(f.form->EditValue(), 952);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 952);
     f.Key(Qt::Key_Down);
     f.Key(Qt::Key_Down);
     EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 0"));
     f.Key(Qt::Key_Up);
-    EXPECT_EQ(f.form->EditValue(), 2048);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 2048);
     f.form->vsEditBox->setValue(1);  // upper arrow
-    EXPECT_EQ(f.form->EditValue(), 4096);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 4096);
     EXPECT_EQ(f.form->vsEditBox->value(), 2);
     f.form->vsEditBox->setValue(3);  // lower arrow
     f.form->vsEditBox->setValue(3);
-    EXPECT_EQ(f.form->EditValue(), 0);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 0);
     EXPECT_EQ(f.form->vsEditBox->value(), 2);
     // The arrows never keep the focus.
     f.form->vsEditBox->setFocus();
@@ -92,10 +99,10 @@ TEST(SpaceEditor, EscapeRestoresAndEnterThenChangesNothing) {
     f.OpenEditor(0);
     for (int n = 0; n < 3; ++n) f.Key(Qt::Key_Up);
     f.Key(Qt::Key_Escape);
-    EXPECT_TRUE(f.form->bEditing);
+    EXPECT_TRUE(f.form->oSpaceEditor->bEditing);
     EXPECT_EQ(f.form->txtEditBox->text(), QStringLiteral(" 2048"));
     f.Key(Qt::Key_Return);
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("2048"));
     EXPECT_FALSE(f.Blue(0));
@@ -133,7 +140,7 @@ TEST(SpaceEditor, ACommitIsCarriedUpEveryEnclosingArchive) {
     f.OpenEditor(1);
     f.Key(Qt::Key_Up);
     f.ClickNode(f.Node(QStringLiteral("AFS File")));
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_EQ(f.Archive(l2).GetNewFileSpace(1), 4096);
     EXPECT_EQ(f.Row(2)->text(2), QString::number(l1Entry + 2048));
     EXPECT_TRUE(f.Blue(2));
@@ -150,7 +157,7 @@ TEST(SpaceEditor, AFolderChosenByKeyboardCommitsToTheSubFileBeingEdited) {
     f.OpenEditor(0);
     f.Key(Qt::Key_Up);
     f.form->tvwFolder->setCurrentItem(f.Node(QStringLiteral("AFS File")));
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     EXPECT_EQ(f.Archive(l2).GetNewFileSpace(0), 4096);
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), f.Archive(0).GetFileSpace(0));
@@ -163,10 +170,102 @@ TEST(SpaceEditor, OpeningAnotherFileClosesItWithoutCommitting) {
     f.OpenEditor(0);
     f.Key(Qt::Key_Up);
     f.Open(f.dir.File("x.afs"));
-    EXPECT_FALSE(f.form->bEditing);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), 2048);
     EXPECT_EQ(g_lModifiedSize, g_lOriginalSize);
 }
 
 }  // namespace
+
+namespace {
+
+// The window active, so that the keyboard goes where a user's would.
+struct FocusedEditorFixture : EditorFixture {
+    FocusedEditorFixture() {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    // A key pressed where the keyboard is.
+    void Press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    }
+    // A click on the upper or the lower spin arrow.
+    void ClickArrow(bool upper) {
+        QScrollBar* arrows = form->vsEditBox;
+        QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, upper ? 2 : arrows->height() - 3));
+    }
+};
+
+}  // namespace
+
+TEST(SpaceEditor, AfterAClickOnTheEditorItsKeysStillActOnIt) {
+    FocusedEditorFixture f;
+    f.OpenEditor(0);
+    EXPECT_TRUE(f.form->txtEditBox->hasFocus());
+
+    // Up arrow, then Escape: the starting value again, the editor still open.
+    f.ClickArrow(true);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 4096);
+    EXPECT_TRUE(f.form->txtEditBox->hasFocus());
+    f.Press(Qt::Key_Escape);
+    EXPECT_TRUE(f.form->oSpaceEditor->bEditing);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 2048);
+
+    // Up arrow, then the Down key: the value steps, the list's selection stays.
+    f.ClickArrow(true);
+    f.ClickArrow(true);
+    f.Press(Qt::Key_Down);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 4096);
+    EXPECT_TRUE(f.Row(0)->isSelected());
+    EXPECT_FALSE(f.Row(1)->isSelected());
+
+    // Lower arrow, then Enter: committed and closed; the keyboard is back on the list.
+    f.ClickArrow(false);
+    f.Press(Qt::Key_Return);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
+    EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("2048"));
+    f.OpenEditor(0);
+    f.ClickArrow(true);
+    f.Press(Qt::Key_Enter);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
+    EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("4096"));
+    EXPECT_TRUE(f.List()->hasFocus());
+
+    // Even with the keyboard on the list, the editor's keys act on the editor while it is open.
+    f.OpenEditor(1);
+    f.List()->setFocus();
+    f.Press(Qt::Key_Up);
+    EXPECT_EQ(f.form->oSpaceEditor->EditValue(), 3000 + 2048);
+    EXPECT_TRUE(f.Row(1)->isSelected());
+    f.Press(Qt::Key_Return);
+    EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
+    EXPECT_EQ(f.Row(1)->text(2), QString::number(3000 + 2048));
+}
+
+TEST(SpaceEditor, F2OpensItOnTheCurrentRowAndEnterOpensTheViewer) {
+    FocusedEditorFixture f;
+    f.ClickCell(0);
+    const std::size_t opened = f.viewer->opened.size();
+    f.List()->setFocus();
+    f.Press(Qt::Key_Down);
+    EXPECT_TRUE(f.Row(1)->isSelected());
+    // Enter opens the current sub-file in the viewer, as a click does.
+    f.Press(Qt::Key_Return);
+    ASSERT_EQ(f.viewer->opened.size(), opened + 1);
+    EXPECT_EQ(f.viewer->opened.back().first, QStringLiteral("AFS File\\odd.bin"));
+    // F2 opens the editor there, as a second click does.
+    f.Press(Qt::Key_F2);
+    ASSERT_TRUE(f.form->oSpaceEditor->bEditing);
+    EXPECT_EQ(f.form->oSpaceEditor->lEditItem, 2);
+    EXPECT_TRUE(f.form->txtEditBox->hasFocus());
+    f.Press(Qt::Key_Up);
+    f.Press(Qt::Key_Return);
+    EXPECT_EQ(f.Row(1)->text(2), QString::number(3000 + 2048));
+    // Unchecked "Media Viewer": Enter opens nothing.
+    f.form->MnuFileViewer->trigger();
+    f.Press(Qt::Key_Return);
+    EXPECT_EQ(f.viewer->opened.size(), opened + 1);
+}
