@@ -11,6 +11,7 @@
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -43,7 +44,7 @@ int Run(const Args& args) {
             progress.Report(done += archive.GetActualFileSize(i), total);
         }
     }
-    std::cout << written << " Files Exported!\n";
+    std::cout << FilesExportedText(written) << "\n";
     return failures == 0 ? 0 : 1;
 }
 

@@ -94,7 +94,7 @@ int ExportAll(clsMediaPack& pack, std::int32_t kind, std::int32_t count, const s
             result = 1;
         }
     }
-    if (result == 0) std::cout << count << " Files Exported!\n";
+    if (result == 0) std::cout << FilesExportedText(count) << "\n";
     return result;
 }
 
