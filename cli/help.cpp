@@ -32,6 +32,20 @@ std::string CommandSummary(const std::string& name) {
         {"ces2wav", "Decodes a CES sound into a WAV file."},
         {"wav2ces", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template."},
         {"ces-import", "Encodes every NAME.WAV of FOLDER with its NAME.CES into the subfolder OK."},
+        {"game-info", "What the game folder holds, one \"key value\" line each: edition, executable, over-archive,\n"
+                      "data-archive, players, hair-styles, boots-models, team-names."},
+        {"player", "FIELD<TAB>VALUE lines for the player's names and every attribute."},
+        {"player-set", "Sets the player's fields (FIELD=VALUE) through the player record and saves; a bad field or\n"
+                       "value changes nothing."},
+        {"players-export", "Every player as one CSV row (UTF-8) under a header of the field names."},
+        {"players-import", "Sets every value of the CSV (an \"Id\" column and any player fields) and saves once; a bad\n"
+                           "row or value names its line and column and changes nothing."},
+        {"teams", "One tab-separated row per team: id, name, short name, name width and squad slots."},
+        {"squad", "The team's squad: slot, player, shirt number and name."},
+        {"team-set", "Changes the team's names, squad slots, shirt numbers and kickers and saves; every argument is\n"
+                     "checked before anything is written."},
+        {"formation", "The ten formation slots of a team: slot, role and place."},
+        {"formation-set", "Sets the team's formation template, then roles and places, and saves."},
         {"unpack", "Writes every sub-file of the archive into DIR (new or empty); a nested archive becomes a folder\n"
                    "with its own sub-files, at any depth. Each folder receives afsvantrel-manifest.txt, which lists\n"
                    "its sub-files in index order with their names, reserved spaces and dates."},

@@ -143,8 +143,8 @@ TEST(CliHelp, VersionAndEveryCommandsHelp) {
         const CliResult help = RunCli({name, "--help"});
         EXPECT_EQ(help.exitCode, 0) << name;
         EXPECT_EQ(help.out.rfind("usage: afsvantrel " + name, 0), 0u) << help.out;
-        // A description follows the usage line.
-        EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 2) << name;
+        // A description follows the usage line and a blank line.
+        EXPECT_NE(help.out.find_first_not_of(" \n", help.out.find("\n\n")), std::string::npos) << name;
     }
     EXPECT_GE(commands, 18);
     EXPECT_EQ(RunCli({}).exitCode, 2);

@@ -1,0 +1,39 @@
+// afsvantrel player-set FOLDER ID FIELD=VALUE...: sets the fields through the player record's
+// setters and saves. An unknown field, a value that is not a number or one the field cannot
+// hold exits 2 before anything is written.
+#include <iostream>
+
+#include "cli/game_folder.h"
+#include "gamedata/player_fields.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "player-set FOLDER ID FIELD=VALUE...";
+
+int Run(const Args& args) {
+    if (args.size() < 3) return UsageError(kUsage);
+    long long id = 0;
+    if (!ParseNumber(args[1], id)) return UsageError(kUsage);
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        std::string key, value;
+        if (!SplitAssignment(args[i], key, value)) return BadArgument("Not FIELD=VALUE: " + args[i]);
+        changes.emplace_back(key, value);
+    }
+    clsWE7GameData data;
+    if (!LoadGame(args[0], data)) return 1;
+    if (!CheckPlayerId(data, id, args[1])) return 1;
+    clsWE7PlayerData& player = data.PlayerData();
+    player.Init(static_cast<std::int16_t>(id));
+    std::string why;
+    for (const auto& [key, value] : changes)
+        if (CheckPlayerField(player, key, value, why) != FieldProblem::None) return BadArgument(why + "; nothing written.");
+    for (const auto& [key, value] : changes) SetPlayerField(player, key, value);
+    return SaveGame(data) ? 0 : 1;
+}
+
+const Register reg("player-set", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,31 @@
+// afsvantrel players-export FOLDER OUT.csv: every player as one CSV row (UTF-8, standard
+// quoting), header "Id" and the field names of the player command. OUT.csv is written beside
+// and renamed into place, so a failed export keeps an existing file.
+#include <iostream>
+
+#include "cli/game_folder.h"
+#include "gamedata/player_fields.h"
+#include "platform/replacing_file.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr const char* kUsage = "players-export FOLDER OUT.csv";
+
+int Run(const Args& args) {
+    if (args.size() != 2) return UsageError(kUsage);
+    clsWE7GameData data;
+    if (!LoadGame(args[0], data)) return 1;
+    const std::string csv = ExportPlayersCsv(data);
+    ReplacingFile out(args[1]);
+    if (!out.IsOpen() || out.File().Write(csv.data(), static_cast<std::int64_t>(csv.size())) != static_cast<std::int64_t>(csv.size()) ||
+        !out.Commit())
+        return Failed("Cannot write " + args[1] + ".");
+    std::cout << data.Layout().PlayerCount << " players\n";
+    return 0;
+}
+
+const Register reg("players-export", kUsage, Run);
+
+}  // namespace
+}  // namespace vantrel::cli

@@ -1,0 +1,64 @@
+#include "cli/game_folder.h"
+
+#include <iostream>
+
+namespace vantrel::cli {
+
+bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
+    if (!data.LoadGameData(sFolder)) {
+        std::cerr << data.LastError() << '\n';
+        return false;
+    }
+    if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';
+    return true;
+}
+
+bool SaveGame(clsWE7GameData& data) {
+    data.TeamFormation().Save();
+    data.PlayerData().Save();
+    if (data.SaveGameData()) return true;
+    std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
+    return false;
+}
+
+bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue) {
+    const auto eq = sArg.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    sKey = sArg.substr(0, eq);
+    sValue = sArg.substr(eq + 1);
+    return true;
+}
+
+bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex) {
+    if (sKey.size() <= sName.size() + 1 || sKey.compare(0, sName.size(), sName) != 0 || sKey[sName.size()] != '.') return false;
+    const std::string digits = sKey.substr(sName.size() + 1);
+    return digits.find_first_not_of("0123456789") == std::string::npos && ParseNumber(digits, nIndex);
+}
+
+bool ParseTeam(const std::string& sText, std::int32_t& nTeamID) {
+    long long n = 0;
+    if (!ParseNumber(sText, n) || n < 0 || n >= kTeamCount) {
+        std::cerr << "No team " << sText << " (teams are 0 .. " << kTeamCount - 1 << ").\n";
+        return false;
+    }
+    nTeamID = static_cast<std::int32_t>(n);
+    return true;
+}
+
+bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText) {
+    if (nID >= 1 && nID <= data.Layout().PlayerCount) return true;
+    std::cerr << "No player " << sText << " (players are 1 .. " << data.Layout().PlayerCount << ").\n";
+    return false;
+}
+
+int Failed(const std::string& sMessage) {
+    std::cerr << sMessage << '\n';
+    return 1;
+}
+
+int BadArgument(const std::string& sMessage) {
+    std::cerr << sMessage << '\n';
+    return 2;
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,34 @@
+// What the game-data commands share: loading a game folder and saving it with the messages
+// every command prints the same way, and the KEY=VALUE arguments of the "-set" commands.
+#pragma once
+
+#include <string>
+
+#include "cli/command.h"
+#include "gamedata/game_data.h"
+
+namespace vantrel::cli {
+
+// Loads FOLDER; on failure prints the load's message to standard error. When the team names
+// are read-only for this game, says why once (standard error) and still succeeds.
+bool LoadGame(const std::string& sFolder, clsWE7GameData& data);
+// Publishes the records' working copies and saves; on failure prints "Can't write to file."
+// with the reason to standard error.
+bool SaveGame(clsWE7GameData& data);
+
+// "KEY=VALUE" split at the first "=", false when there is none or the key is empty.
+bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue);
+// "NAME.N" with a whole decimal N: true and the index when `sKey` has that form.
+bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex);
+// A team id 0 .. 172 (prints "No team ..." and gives false otherwise).
+bool ParseTeam(const std::string& sText, std::int32_t& nTeamID);
+
+// True when nID is a player of the loaded edition (1 .. PlayerCount); otherwise says so.
+bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText);
+
+// Exit code 1 with the message on standard error.
+int Failed(const std::string& sMessage);
+// Exit code 2 with the message on standard error: arguments that cannot be applied.
+int BadArgument(const std::string& sMessage);
+
+}  // namespace vantrel::cli

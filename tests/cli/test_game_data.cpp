@@ -1,0 +1,277 @@
+// The game-data commands run as scripts run them, on synthetic game folders: their output,
+// what they change in the game's files (exactly the intended bytes) and what they refuse.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "testkit/game_folder.h"
+#include "tests/cli/support/run_cli.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::CliResult;
+using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
+using testkit::ReadFile;
+using testkit::RunCli;
+using testkit::SyntheticGameFolder;
+using testkit::WriteFile;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
+    if (!line.empty() && line.back() == '\t') cells.emplace_back();
+    return cells;
+}
+
+// The value of "FIELD\tVALUE" lines.
+std::string Field(const std::string& out, const std::string& field) {
+    for (const auto& line : Lines(out))
+        if (line.rfind(field + "\t", 0) == 0) return line.substr(field.size() + 1);
+    return "<none>";
+}
+
+// Offsets where two equally long files differ.
+std::vector<std::size_t> Differences(const Bytes& a, const Bytes& b) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) at.push_back(i);
+    return at;
+}
+
+TEST(CliGameInfo, DescribesEachEdition) {
+    const std::vector<std::string> expected{
+        "edition\t0\nexecutable\tSLPM_623.56\nover-archive\tFILEOVER.AFS\ndata-archive\tFILEDATA.AFS\nplayers\t2744\n"
+        "hair-styles\t199\nboots-models\t9\nteam-names\tderived\n",
+        "edition\t1\nexecutable\tSLES_519.12\nover-archive\tOVER.AFS\ndata-archive\tDATA_E.AFS\nplayers\t2715\n"
+        "hair-styles\t200\nboots-models\t7\nteam-names\tderived\n",
+        "edition\t2\nexecutable\tPES3.EXE\nover-archive\t\ndata-archive\tdat/DATA.AFS\nplayers\t2715\n"
+        "hair-styles\t200\nboots-models\t7\nteam-names\tderived\n",
+    };
+    for (int v = 0; v < 3; ++v) {
+        SyntheticGameFolder folder(v);
+        const CliResult r = RunCli({"game-info", folder.Path()});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, expected[v]);
+        EXPECT_EQ(r.err, "");
+    }
+    testkit::TempDir empty;
+    const CliResult r = RunCli({"game-info", empty.Path()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "SLPM_623.56 (SLES_519.12, PES3.exe) not found!\n");
+    EXPECT_EQ(RunCli({"game-info"}).exitCode, 2);
+}
+
+TEST(CliTeams, ListsEveryTeamWithItsFieldWidthAndSquad) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    const CliResult r = RunCli({"teams", folder.Path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 174u);
+    EXPECT_EQ(lines[0], "id\tname\tshort\twidth\tsquad");
+    const auto& f = folder.Files();
+    for (int t : {0, 64, 65, 132, 133, 172}) {
+        EXPECT_EQ(lines[t + 1], std::to_string(t) + "\t" + f.Teams[t].FullName + "\t" + f.Teams[t].ShortName + "\t" +
+                                    std::to_string(f.NameRows[t].FullNameWidth) + "\t" + (t < 65 ? "23" : t < 133 ? "40" : "0"));
+    }
+    EXPECT_EQ(Cells(lines[6])[1], "\xC3\x89" + f.Teams[5].FullName.substr(1));  // Windows-1252 É as UTF-8
+}
+
+TEST(CliTeams, ReadOnlyNamesShowTeamNAndSayWhyOnce) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    Bytes exe = folder.Executable();
+    exe[folder.Files().NameRows[77].FullNameAt] = 0x02;
+    WriteFile(folder.ExecutablePath(), exe);
+    const CliResult r = RunCli({"teams", folder.Path()});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Lines(r.err).size(), 1u);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos);
+    const auto lines = Lines(r.out);
+    EXPECT_EQ(lines[78], "77\tTeam 77\t\t0\t40");
+    EXPECT_EQ(Cells(lines[66])[1], folder.Files().Teams[65].FullName);
+    EXPECT_EQ(Field(RunCli({"game-info", folder.Path()}).out, "team-names"), "read-only");
+
+    const CliResult set = RunCli({"team-set", folder.Path(), "65", "name=NEW"});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_EQ(folder.Executable(), exe);
+}
+
+TEST(CliSquad, ShowsSlotsShirtsAsShownAndDisplayNames) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    const CliResult r = RunCli({"squad", folder.Path(), "68"});  // the club with a random player in slot 20
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 41u);
+    EXPECT_EQ(lines[0], "slot\tplayer\tshirt\tname");
+    EXPECT_EQ(lines[21], "20\t32752\t" + Cells(lines[21])[2] + "\tRANDOM_PLAYER");
+    EXPECT_EQ(Cells(lines[1])[2], "1");  // the stored byte 0 is shown as 1
+    bool empty = false;
+    for (const auto& line : lines) empty = empty || (Cells(line)[1] == "0" && Cells(line)[3] == "UNREGISTERED");
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(RunCli({"squad", folder.Path(), "150"}).out, "slot\tplayer\tshirt\tname\n");
+    EXPECT_EQ(RunCli({"squad", folder.Path(), "173"}).exitCode, 1);
+}
+
+TEST(CliPlayer, ListsEveryFieldAndRefusesIdsThatAreNoPlayers) {
+    SyntheticGameFolder folder(2, NoDataArchive());
+    const CliResult r = RunCli({"player", folder.Path(), "11"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 1u + 3u + 112u);
+    EXPECT_EQ(lines[0], "Id\t11");
+    EXPECT_EQ(lines[1], "FullName\t" + std::string(46, 'W'));
+    EXPECT_EQ(lines[3], "CallName\t0");  // the PC edition keeps no call names
+    EXPECT_EQ(lines[4].substr(0, 10), "SkinColor\t");
+    EXPECT_NE(Field(r.out, "1vs1GK"), "<none>");
+    EXPECT_NE(Field(r.out, "EyeBrowType"), "<none>");
+    for (const char* bad : {"0", "2716", "-1", "32752"}) EXPECT_EQ(RunCli({"player", folder.Path(), bad}).exitCode, 1) << bad;
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=5"}).exitCode, 2);  // nowhere to keep it
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=0"}).exitCode, 0);
+    EXPECT_EQ(RunCli({"player", folder.Path(), "x"}).exitCode, 2);
+}
+
+TEST(CliPlayerSet, ChangesExactlyTheFieldsBytesInEveryCopy) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    const Bytes before = folder.OverArchive();
+    const CliResult r = RunCli({"player-set", folder.Path(), "3", "TopSpeed=50", "BackName=NEWBACK"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const CliResult shown = RunCli({"player", folder.Path(), "3"});
+    EXPECT_EQ(Field(shown.out, "TopSpeed"), "50");
+    EXPECT_EQ(Field(shown.out, "BackName"), "NEWBACK");
+    // The changed bytes lie inside player 3's attribute record and back name, in each copy.
+    const auto changed = Differences(before, folder.OverArchive());
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+    EXPECT_EQ(folder.OverArchive().size(), before.size());
+    for (const std::size_t at : changed) {
+        bool inside = false;
+        // Offsets within the entries: OverEntry1 0, OverEntry6 11, OverEntry4 6.
+        for (const auto& [base, table, size] : std::vector<std::tuple<int, int, int>>{
+                 {0, 203864, 56}, {11, 427432, 56}, {6, 734008, 56}, {0, 141600, 16}, {11, 367392, 16}}) {
+            const std::int64_t start = ReadUInt32LE(before, 8 + 8 * base) + table + 2 * size;
+            inside = inside || (static_cast<std::int64_t>(at) >= start && static_cast<std::int64_t>(at) < start + size);
+        }
+        EXPECT_TRUE(inside) << "byte " << at;
+    }
+}
+
+TEST(CliPlayerSet, RefusesWhatItCannotSetAndWritesNothing) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{"TopSped=50"}, {"TopSpeed=fast"}, {"TopSpeed=100"},
+                                                  {"Age=14"}, {"CallName=3493"}, {"TopSpeed=50", "Bogus=1"}, {"TopSpeed"}}) {
+        std::vector<std::string> args{"player-set", folder.Path(), "3"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunCli(args).exitCode, 2) << extra[0];
+    }
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "2716", "TopSpeed=50"}).exitCode, 1);
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+}
+
+TEST(CliTeamSet, NamesSquadShirtsAndKickers) {
+    SyntheticGameFolder folder(2, NoDataArchive());
+    const CliResult r = RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE", "short=EQPX", "slot.3=32752", "shirt.3=256",
+                                "kicker.5=3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto teams = Lines(RunCli({"teams", folder.Path()}).out);
+    EXPECT_EQ(Cells(teams[71])[1], "\xC3\x89QUIPE");
+    EXPECT_EQ(Cells(teams[71])[2], "EQP");
+    const auto squad = Lines(RunCli({"squad", folder.Path(), "70"}).out);
+    EXPECT_EQ(squad[4], "3\t32752\t256\tRANDOM_PLAYER");
+    const Bytes exe = folder.Executable();
+    EXPECT_EQ(exe[5144992 + 70 * 6 + 5], 3);
+    EXPECT_EQ(exe[folder.Files().NameRows[70].FullNameAt], 0xC9);
+
+    for (const char* bad : {"shirt.3=0", "shirt.3=257", "slot.40=1", "slot.1=2716", "kicker.6=1", "kicker.0=40", "colour=1", "slot.x=1"})
+        EXPECT_EQ(RunCli({"team-set", folder.Path(), "70", "name=OTHER", bad}).exitCode, 2) << bad;
+    EXPECT_EQ(RunCli({"team-set", folder.Path(), "140", "kicker.0=1"}).exitCode, 2);
+    EXPECT_EQ(folder.Executable(), exe);
+}
+
+TEST(CliFormation, TemplateFirstThenThePlacesWithinTheirLimits) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    const CliResult r = RunCli({"formation-set", folder.Path(), "129", "x.0=99", "template=1", "y.9=0", "role.4=33"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = Lines(RunCli({"formation", folder.Path(), "129"}).out);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "slot\trole\tx\ty");
+    EXPECT_EQ(Cells(lines[1])[2], "46");
+    EXPECT_EQ(Cells(lines[10])[3], "1");
+    EXPECT_EQ(Cells(lines[5])[1], "33");
+    // The other slots hold the first template ("4-5-1A"): the over archive's entry 5 (OverEntry3).
+    const Bytes over = folder.OverArchive();
+    const std::int64_t templates = ReadUInt32LE(over, 8 + 8 * 5) + 184608;
+    EXPECT_EQ(Cells(lines[2])[1], std::to_string(over[templates + 2]));
+    // Only the separate record of team 129 changed in the executable.
+    const auto changed = Differences(folder.Files().Executable, folder.Executable());
+    for (const std::size_t at : changed) EXPECT_TRUE(at >= 2162608 && at < 2162638) << at;
+
+    EXPECT_EQ(RunCli({"formation", folder.Path(), "130"}).exitCode, 1);
+    for (const char* bad : {"template=22", "role.10=1", "role.0=34", "x.0=abc", "z.0=1"})
+        EXPECT_EQ(RunCli({"formation-set", folder.Path(), "3", bad}).exitCode, 2) << bad;
+}
+
+TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
+    for (int v = 0; v < 3; ++v) {
+        SyntheticGameFolder folder(v, NoDataArchive());
+        const std::string csv = folder.Path() + "players.csv";
+        const CliResult out = RunCli({"players-export", folder.Path(), csv});
+        ASSERT_EQ(out.exitCode, 0) << out.err;
+        const Bytes text = ReadFile(csv);
+        const auto lines = Lines(std::string(text.begin(), text.end()));
+        ASSERT_EQ(lines.size(), (v == 0 ? 2744u : 2715u) + 1);
+        EXPECT_EQ(lines[0].substr(0, 36), "Id,FullName,BackName,CallName,SkinCo");
+        const CliResult in = RunCli({"players-import", folder.Path(), csv});
+        ASSERT_EQ(in.exitCode, 0) << in.err;
+        EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
+        EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
+    }
+}
+
+TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    const std::string csv = folder.Path() + "in.csv";
+    auto import = [&](const std::string& text) {
+        WriteFile(csv, Bytes(text.begin(), text.end()));
+        return RunCli({"players-import", folder.Path(), csv});
+    };
+    const CliResult ok = import("TopSpeed,Id,FullName\r\n77,5,\"SMITH, \"\"J\"\"\"\n66,6,\xC3\x89MILE\n");
+    ASSERT_EQ(ok.exitCode, 0) << ok.err;
+    EXPECT_EQ(ok.out, "2 players\n");
+    const CliResult p5 = RunCli({"player", folder.Path(), "5"});
+    EXPECT_EQ(Field(p5.out, "TopSpeed"), "77");
+    EXPECT_EQ(Field(p5.out, "FullName"), "SMITH, \"J\"");
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "FullName"), "\xC3\x89MILE");
+
+    const Bytes saved = folder.OverArchive();
+    struct Case {
+        std::string text, message;
+    };
+    const std::vector<Case> cases{
+        {"Id,TopSpeed\n5,50\n6,fast\n", "line 3, column 2 (TopSpeed): \"fast\" is not a number"},
+        {"Id,TopSpeed\n5,50\n6,100\n", "line 3, column 2 (TopSpeed): TopSpeed takes 0 .. 99, not 100"},
+        {"Id,Speed\n5,50\n", "line 1, column 2: unknown column Speed"},
+        {"TopSpeed\n50\n", "line 1: the header has no Id column"},
+        {"Id,TopSpeed\n5,50\n2745,50\n", "line 3, column 1 (Id): \"2745\" is not a player id"},
+        {"Id,TopSpeed\n5\n", "line 2: 1 cells, the header has 2"},
+        {"Id,FullName\n5,\"open\n", "line 2: a quoted cell is not closed"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = import(c.text);
+        EXPECT_EQ(r.exitCode, 2) << c.text;
+        EXPECT_EQ(r.err, csv + ": " + c.message + "; nothing written.\n");
+    }
+    EXPECT_EQ(folder.OverArchive(), saved);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,391 @@
+// Loading and saving the game data set of all three editions through synthetic game folders:
+// edition recognition, the archive searches, the images, every table and mirror after a save,
+// and the failures (which never touch the game's files).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "archive/afs_file.h"
+#include "gamedata/game_data.h"
+#include "testkit/game_folder.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::GameFolderOptions;
+using testkit::NoDataArchive;
+using testkit::ReadFile;
+using testkit::SyntheticGameFolder;
+using testkit::TempDir;
+using testkit::WriteFile;
+
+// The entry of an over archive as stored in the file.
+ByteView EntryOf(const Bytes& over, const clsAfsFile& afs, std::int32_t entry) {
+    return ByteView(over).subspan(static_cast<std::size_t>(afs.GetFileStartOffset(entry)), afs.GetActualFileSize(entry));
+}
+
+void AppendByte(const std::string& path) {
+    std::ofstream(path, std::ios::binary | std::ios::app).put('x');
+}
+
+class EveryEdition : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryEdition, LoadsTheEditionAndItsImages) {
+    const int v = GetParam();
+    SyntheticGameFolder folder(v);
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    EXPECT_EQ(data.GameVersion(), v);
+    EXPECT_EQ(data.Layout().PlayerCount, v == 0 ? 2744 : 2715);
+    EXPECT_EQ(data.Layout().HairStyleCount, v == 0 ? 199 : 200);
+    EXPECT_EQ(data.ExecutablePath(), folder.ExecutablePath());
+    EXPECT_EQ(data.DataArchivePath(), folder.Path() + folder.Files().DataArchiveName);
+    EXPECT_TRUE(data.TeamNames().Derived) << data.TeamNames().Problem;
+    const Bytes exe = folder.Executable();
+    EXPECT_TRUE(std::equal(exe.begin(), exe.end(), data.ExecutableImage().begin(), data.ExecutableImage().end()));
+    if (v == 2) {
+        EXPECT_EQ(data.OverArchivePath(), "");
+        EXPECT_TRUE(data.PlayerDataImage().empty());
+    } else {
+        EXPECT_EQ(data.OverArchivePath(), folder.OverArchivePath());
+        const Bytes over = folder.OverArchive();
+        const ByteView entry = EntryOf(over, data.OverArchive(), data.Layout().OverEntry[0]);
+        EXPECT_TRUE(std::equal(entry.begin(), entry.end(), data.PlayerDataImage().begin(), data.PlayerDataImage().end()));
+    }
+    // The hair styles come from the game's list; its last code repeats code 3, and the last
+    // index wins.
+    const auto& codes = data.HairStyleCodes();
+    const int count = data.Layout().HairStyleCount;
+    EXPECT_EQ(codes[count - 1], codes[3]);
+    EXPECT_EQ(data.HairStyleIndex()[codes[3]], count - 1);
+    for (int i = count; i < 256; ++i) EXPECT_EQ(codes[i], 0);
+}
+
+TEST_P(EveryEdition, SavingAnUneditedDataSetChangesNoByte) {
+    SyntheticGameFolder folder(GetParam(), NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+}
+
+// Every table edited, every mirror damaged in the files: after the save each target holds the
+// primary's new bytes, and nothing else in either file changed.
+TEST_P(EveryEdition, SaveWritesEveryTableToEveryTargetAndNothingElse) {
+    const int v = GetParam();
+    SyntheticGameFolder folder(v, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    const auto tables = MirroredTables(v);
+    clsAfsFile afs;
+    Bytes over = folder.OverArchive();
+    Bytes exe = folder.Executable();
+    if (v != 2) {
+        ASSERT_TRUE(afs.LoadAFSInfo(folder.OverArchivePath(), 0));
+    }
+    auto targetOffset = [&](const TableCopy& c) {
+        return v == 2 ? c.At : afs.GetFileStartOffset(data.Layout().OverEntry[c.Entry]) + c.At;
+    };
+    // Damage each copy in the file (the save must rewrite it) and edit each primary in memory.
+    Bytes& file = v == 2 ? exe : over;
+    for (const auto& t : tables) {
+        for (const auto& c : t.Targets) file[targetOffset(c) + t.Size / 2] ^= 0x5A;
+        data.DatabaseImage()[t.PrimaryAt] ^= 0xA5;
+        data.DatabaseImage()[t.PrimaryAt + t.Size - 1] ^= 0x3C;
+    }
+    WriteFile(v == 2 ? folder.ExecutablePath() : folder.OverArchivePath(), file);
+    const Bytes exeImage(data.ExecutableImage().begin(), data.ExecutableImage().end());
+    ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+
+    // What the files must hold now, built from the damaged files and the edited images.
+    Bytes expectedOver = over;
+    Bytes expectedExe = exeImage;
+    for (const auto& t : tables) {
+        const ByteView primary = data.DatabaseImage().subspan(t.PrimaryAt, t.Size);
+        for (const auto& c : t.Targets)
+            std::copy(primary.begin(), primary.end(), (v == 2 ? expectedExe : expectedOver).begin() + targetOffset(c));
+    }
+    EXPECT_EQ(folder.Executable(), expectedExe);
+    EXPECT_EQ(folder.OverArchive().size(), folder.Files().OverArchive.size());
+    if (v != 2) {
+        EXPECT_EQ(folder.OverArchive(), expectedOver);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EveryEdition, ::testing::Values(0, 1, 2));
+
+// The attribute records of edition 0 go three times into the over archive, each relative to
+// its entry: OverEntry1 at 203864, OverEntry6 at 427432, OverEntry4 at 734008.
+TEST(SaveGameData, WritesTheJapaneseAttributesToTheirThreePlaces) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    data.DatabaseImage()[203864] ^= 0xFF;  // first byte of player 1's record
+    const std::uint8_t edited = data.DatabaseImage()[203864];
+    ASSERT_TRUE(data.SaveGameData());
+    clsAfsFile afs;
+    ASSERT_TRUE(afs.LoadAFSInfo(folder.OverArchivePath(), 0));
+    const Bytes over = folder.OverArchive();
+    EXPECT_EQ(over[afs.GetFileStartOffset(0) + 203864], edited);   // OverEntry1 = entry 0
+    EXPECT_EQ(over[afs.GetFileStartOffset(11) + 427432], edited);  // OverEntry6 = entry 11
+    EXPECT_EQ(over[afs.GetFileStartOffset(6) + 734008], edited);   // OverEntry4 = entry 6
+}
+
+TEST(SaveGameData, PcEditionMirrorsEqualTheirPrimariesAndTheSizeStays) {
+    SyntheticGameFolder folder(2, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    data.DatabaseImage()[5502840 + 7] ^= 0x42;  // an attribute byte of player 1
+    data.DatabaseImage()[5174416] ^= 0x42;      // the first kit byte
+    ASSERT_TRUE(data.SaveGameData());
+    const Bytes exe = folder.Executable();
+    EXPECT_EQ(exe.size(), folder.Files().Executable.size());
+    EXPECT_EQ(exe[5502840 + 7], exe[5885808 + 7]);
+    EXPECT_EQ(exe[5502840 + 7], exe[6622920 + 7]);
+    EXPECT_EQ(exe[5174416], exe[6068776]);
+    EXPECT_EQ(exe[5174416], exe[6805888]);
+    EXPECT_NE(exe[5174416], folder.Files().Executable[5174416]);
+}
+
+TEST(MirroredTables, JapaneseSaveTableAsTheGameKeepsIt) {
+    struct Row {
+        int size, primary;
+        std::vector<std::pair<int, int>> targets;  // (over entry index, offset)
+    };
+    // Entry indexes of edition 0: OverEntry1 0, OverEntry2 1, OverEntry4 6, OverEntry5 7, OverEntry6 11.
+    const std::vector<Row> expected{
+        {2990, 376816, {{0, 376816}, {11, 600384}, {6, 901952}}},
+        {5440, 380272, {{0, 380272}, {11, 603840}, {6, 905408}}},
+        {256, 409472, {{0, 409472}, {1, 52832}, {7, 202336}}},
+        {2744 * 46, 3630, {{0, 3630}, {11, 229422}}},
+        {2744 * 16, 141600, {{0, 141600}, {11, 367392}}},
+        {2744 * 4, 189972, {{0, 189972}, {11, 415380}}},
+        {1495, 371808, {{0, 371808}, {11, 595376}}},
+        {2720, 373536, {{0, 373536}, {11, 597104}}},
+        {2744 * 56, 203864, {{0, 203864}, {11, 427432}, {6, 734008}}},
+    };
+    const auto tables = MirroredTables(0);
+    ASSERT_EQ(tables.size(), expected.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        EXPECT_EQ(tables[i].Size, expected[i].size) << tables[i].Name;
+        EXPECT_EQ(tables[i].PrimaryAt, expected[i].primary) << tables[i].Name;
+        ASSERT_EQ(tables[i].Targets.size(), expected[i].targets.size()) << tables[i].Name;
+        for (std::size_t k = 0; k < tables[i].Targets.size(); ++k) {
+            EXPECT_EQ(LayoutForVersion(0)->OverEntry[tables[i].Targets[k].Entry], expected[i].targets[k].first) << tables[i].Name;
+            EXPECT_EQ(tables[i].Targets[k].At, expected[i].targets[k].second) << tables[i].Name;
+        }
+    }
+}
+
+// ---- recognition and searches ----
+
+TEST(LoadGameData, NoExecutableGivesTheMessageAndKeepsThePreviousDataSet) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    TempDir empty;
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    data.PlayerData().Init(1);
+    data.PlayerData().SetTopSpeed(12);
+    EXPECT_FALSE(data.LoadGameData(empty.Path()));
+    EXPECT_EQ(data.LastError(), "SLPM_623.56 (SLES_519.12, PES3.exe) not found!");
+    EXPECT_EQ(data.GameVersion(), 1);
+    EXPECT_EQ(data.PlayerData().GetTopSpeed(), 12);
+}
+
+TEST(LoadGameData, TheJapaneseExecutableWinsAndNamesMatchWithoutCase) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    const auto pc = testkit::BuildGameFiles(2, NoDataArchive());
+    WriteFile(folder.Path() + "pes3.exe", pc.Executable);
+    std::filesystem::rename(folder.ExecutablePath(), folder.Path() + "slpm_623.56");
+    std::filesystem::rename(folder.OverArchivePath(), folder.Path() + "FileOver.afs");
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    EXPECT_EQ(data.GameVersion(), 0);
+    EXPECT_EQ(data.OverArchivePath(), folder.Path() + "FileOver.afs");
+}
+
+TEST(LoadGameData, DataArchiveSearches) {
+    struct Case {
+        int version;
+        std::vector<std::string> files;  // besides the executable and the over archive
+        std::string expected;            // relative to the folder; empty: none found
+    };
+    const std::vector<Case> cases{
+        {0, {"FILEDATA.AFS"}, "FILEDATA.AFS"},
+        {0, {"DATA.AFS"}, ""},
+        {1, {"DATA_A.AFS", "DATA_E.AFS", "DATA_Z.AFS"}, "DATA_E.AFS"},
+        {1, {"DATA_Z.AFS", "DATA_B.AFS"}, "DATA_B.AFS"},
+        {1, {"data_e.afs"}, "data_e.afs"},
+        {2, {"DATA1.AFS", "DAT/DATA2.AFS"}, "DATA1.AFS"},
+        {2, {"dat/0_DATA.AFS", "dat/DATA.AFS"}, "dat/DATA.AFS"},
+        {2, {"DAT/X.AFS"}, ""},
+    };
+    for (const Case& c : cases) {
+        SyntheticGameFolder folder(c.version, NoDataArchive());
+        for (const std::string& f : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(folder.Path() + f).parent_path());
+            WriteFile(folder.Path() + f, Bytes(16, 0));
+        }
+        clsWE7GameData data;
+        ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+        EXPECT_EQ(data.DataArchivePath(), folder.Path() + c.expected) << c.version << " " << c.files[0];
+        EXPECT_EQ(data.HasDataArchive(), !c.expected.empty());
+    }
+}
+
+// ---- failures of a load ----
+
+TEST(LoadGameData, MissingOverArchiveNamesItsPath) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    std::filesystem::remove(folder.OverArchivePath());
+    clsWE7GameData data;
+    EXPECT_FALSE(data.LoadGameData(folder.Path()));
+    EXPECT_EQ(data.LastError(), folder.Path() + "OVER.AFS Not Found!");
+    EXPECT_FALSE(data.IsLoaded());
+}
+
+TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
+    {
+        SyntheticGameFolder folder(2, NoDataArchive());
+        std::filesystem::resize_file(folder.ExecutablePath(), 6000000);
+        clsWE7GameData data;
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_EQ(data.LastError(), folder.ExecutablePath() +
+                                        " is too small for this edition's tables: it holds 6000000 bytes, they need 6820336 bytes.");
+    }
+    {
+        SyntheticGameFolder folder(0, NoDataArchive());
+        Bytes over = folder.OverArchive();
+        clsAfsFile afs;
+        ASSERT_TRUE(afs.LoadAFSInfo(folder.OverArchivePath(), 0));
+        WriteUInt32LE(over, 12 + 8 * 6, 900000);  // OverEntry4 (entry 6) claims less than its tables
+        WriteFile(folder.OverArchivePath(), over);
+        clsWE7GameData data;
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_EQ(data.LastError(), folder.OverArchivePath() + ": entry 6 holds 900000 bytes; this edition needs at least 910848 bytes.");
+    }
+    {
+        SyntheticGameFolder folder(1, NoDataArchive());
+        Bytes over = folder.OverArchive();
+        WriteUInt32LE(over, 4, 12);  // entry 12 (OverEntry6) is no longer in the table
+        WriteFile(folder.OverArchivePath(), over);
+        clsWE7GameData data;
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_EQ(data.LastError(), folder.OverArchivePath() + " holds 12 entries; this edition needs at least 13.");
+    }
+    {
+        SyntheticGameFolder folder(0, NoDataArchive());
+        Bytes over = folder.OverArchive();
+        WriteUInt32LE(over, 12 + 8 * 11, 0x7FFFFFF0);  // OverEntry6 claims far more than the file
+        WriteFile(folder.OverArchivePath(), over);
+        clsWE7GameData data;
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_EQ(data.LastError(), folder.OverArchivePath() + ": entry 11 runs past the end of the file.");
+    }
+}
+
+// Cut or scrambled game files: every load fails with a message or succeeds, never reading
+// outside the files, and the data set stays as it was.
+TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    const Bytes over = folder.OverArchive();
+    const std::size_t insideLastRole = ReadUInt32LE(over, 8 + 8 * 11) + 1000;  // inside OverEntry6 (entry 11)
+    for (const std::size_t size : {std::size_t{0}, std::size_t{7}, std::size_t{100}, std::size_t{2048}, over.size() / 2, insideLastRole}) {
+        WriteFile(folder.OverArchivePath(), Bytes(over.begin(), over.begin() + static_cast<std::ptrdiff_t>(size)));
+        EXPECT_FALSE(data.LoadGameData(folder.Path())) << size;
+        EXPECT_FALSE(data.LastError().empty()) << size;
+    }
+    for (std::size_t at = 4; at < 8 + 8 * 12; at += 4) {
+        Bytes damaged = over;
+        WriteUInt32LE(damaged, static_cast<std::int64_t>(at), 0xFFFFFFF0u);
+        WriteFile(folder.OverArchivePath(), damaged);
+        data.LoadGameData(folder.Path());  // fails or, for an entry of no role, succeeds
+    }
+    WriteFile(folder.OverArchivePath(), over);
+    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    EXPECT_EQ(data.GameVersion(), 0);
+    EXPECT_EQ(data.TeamData().GetTeamFullName(3), folder.Files().Teams[3].FullName);
+}
+
+// ---- failures of a save ----
+
+TEST(SaveGameData, AFileThatChangedSinceTheLoadStopsTheSaveBeforeAnyWrite) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    data.DatabaseImage()[203864] ^= 0xFF;
+    AppendByte(folder.ExecutablePath());
+    EXPECT_FALSE(data.SaveGameData());
+    EXPECT_EQ(data.LastError(), folder.ExecutablePath() +
+                                    " has changed since it was loaded (1990657 bytes, it had 1990656 bytes); load the game again.");
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);  // the over archive stays unwritten
+}
+
+TEST(SaveGameData, AnExecutableThatCannotBeOpenedForWritingStopsTheSave) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    data.DatabaseImage()[203992] ^= 0xFF;
+    std::filesystem::remove(folder.ExecutablePath());
+    std::filesystem::create_directory(folder.ExecutablePath());
+    EXPECT_FALSE(data.SaveGameData());
+    EXPECT_EQ(data.LastError(), "Cannot open " + folder.ExecutablePath() + " for writing.");
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+    // The data in memory stays, and a later save succeeds once the file is back.
+    std::filesystem::remove(folder.ExecutablePath());
+    WriteFile(folder.ExecutablePath(), folder.Files().Executable);
+    EXPECT_TRUE(data.SaveGameData()) << data.LastError();
+    EXPECT_NE(folder.OverArchive(), folder.Files().OverArchive);
+}
+
+TEST(SaveGameData, AnOverArchiveWhoseEntriesMovedIsNotWritten) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    Bytes over = folder.OverArchive();
+    WriteUInt32LE(over, 12 + 8 * 1, ReadUInt32LE(over, 12 + 8 * 1) - 1);  // OverEntry1's size
+    WriteFile(folder.OverArchivePath(), over);
+    EXPECT_FALSE(data.SaveGameData());
+    EXPECT_EQ(data.LastError(), folder.OverArchivePath() + " has changed since it was loaded; load the game again.");
+    EXPECT_EQ(folder.OverArchive(), over);
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+}
+
+TEST(SaveGameData, NothingLoadedNothingWritten) {
+    clsWE7GameData data;
+    EXPECT_FALSE(data.SaveGameData());
+    EXPECT_FALSE(data.LastError().empty());
+}
+
+// ---- full names ----
+
+TEST(PlayerFullNames, SpecialIdsAndFieldWidth) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    EXPECT_EQ(data.GetPlayerFullName(0), "UNREGISTERED");
+    EXPECT_EQ(data.GetPlayerFullName(32752), "RANDOM_PLAYER");
+    EXPECT_EQ(data.GetPlayerFullName(-1), "");
+    EXPECT_EQ(data.GetPlayerFullName(2745), "");
+    EXPECT_EQ(data.GetPlayerFullName(11), std::string(46, 'W'));  // fills its field: no terminator
+    const Bytes before(data.DatabaseImage().begin(), data.DatabaseImage().end());
+    data.SetPlayerFullName(2745, "NOBODY");
+    data.SetPlayerFullName(0, "NOBODY");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), data.DatabaseImage().begin()));
+    data.SetPlayerFullName(2744, std::string(50, 'Q'));
+    EXPECT_EQ(data.GetPlayerFullName(2744), std::string(46, 'Q'));
+    data.SetPlayerFullName(2744, "\xC3\x89MILE");  // UTF-8 É, stored as one Windows-1252 byte
+    EXPECT_EQ(data.DatabaseImage()[3630 + 2743 * 46], 0xC9);
+    EXPECT_EQ(data.DatabaseImage()[3630 + 2743 * 46 + 5], 0);
+    EXPECT_EQ(data.GetPlayerFullName(2744), "\xC3\x89MILE");
+    // The field after it (the back names' table is far away) and the one before are untouched.
+    EXPECT_EQ(data.DatabaseImage()[3630 + 2744 * 46], before[3630 + 2744 * 46]);
+    EXPECT_EQ(data.DatabaseImage()[3630 + 2743 * 46 - 1], before[3630 + 2743 * 46 - 1]);
+}
+
+}  // namespace
+}  // namespace vantrel
