@@ -65,6 +65,24 @@ private:
 
 // ---- Unpacking ---------------------------------------------------------------------------
 
+// The file's modification time becomes the sub-file's stored date (taken as local time, as a
+// pack without manifest reads it back), so that file managers show the game's dates.
+void StampDate(BinaryFile& file, const std::optional<DateTimeParts>& date) {
+    if (!date) return;
+    std::tm t{};
+    t.tm_year = date->year - 1900;
+    t.tm_mon = date->month - 1;
+    t.tm_mday = date->day;
+    t.tm_hour = date->hour;
+    t.tm_min = date->minute;
+    t.tm_sec = date->second;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1)) return;
+    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    ::futimens(file.Descriptor(), times);
+}
+
 // A name for sub-file i in a folder where `used` (lower case, so that the folder also unpacks
 // onto file systems that ignore case) holds the names taken: its safe name, or that name with
 // "~" and the index before its extension when another sub-file or the manifest has it.
@@ -181,6 +199,7 @@ private:
                                std::to_string(n - copied) + " bytes are written as zeros");
             if (!WriteZeroPieces(out, n - copied, advance)) return Fail("Cannot write " + path + Reason());
         }
+        StampDate(out, a.GetFileDate(i));
         return true;
     }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "archive/afs_layout.h"
 #include "testkit/afs_builder.h"
@@ -199,6 +201,11 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
         {"MID.AFS/DEEP.afs/leaf.bin", Pattern(2049, 5)}, {"MID.AFS/ONE.AFS/only", {}},
     };
     for (const auto& [name, bytes] : files) WriteFile(in + "/" + name, bytes);
+    // Two files last changed long ago (in May 2001).
+    for (const char* old : {"/file10.bin", "/MID.AFS/DEEP.afs/leaf.bin"}) {
+        const timespec times[2] = {{989132889, 0}, {989132889, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (in + old).c_str(), times, 0), 0);
+    }
     const NestJobOutcome packed = PackFolder(in, dir.File("p.afs"));
     ASSERT_TRUE(packed.ok) << packed.error;
     EXPECT_EQ(packed.files, 7);
@@ -219,6 +226,13 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
 
     const NestJobOutcome unpacked = UnpackNest(dir.File("out"));
     ASSERT_TRUE(unpacked.ok) << unpacked.error;
+    // The files' dates went into the archive and come back as their modification times.
+    const auto seconds = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+    };
+    EXPECT_EQ(seconds(dir.File("out/file10.bin")), 989132889);
+    EXPECT_EQ(seconds(dir.File("out/MID.AFS/DEEP.afs/leaf.bin")), 989132889);
     // A lone empty sub-file is the single empty slot, which has no name of its own.
     std::map<std::string, Bytes> expect = files;
     expect.erase("MID.AFS/ONE.AFS/only");
