@@ -40,7 +40,8 @@ bool TakeOffset(Args& args, long long& offset);
 // What command `name` does, a few lines for "afsvantrel COMMAND --help"; empty when unknown.
 std::string CommandSummary(const std::string& name);
 
-// The text with tabs and line breaks turned into spaces, so that it stays one field of one line.
+// The text with tabs, line breaks and every other control character turned into spaces, so that
+// it stays one field of one line and nothing in it reaches the terminal as a command.
 std::string OneLine(std::string text);
 
 }  // namespace vantrel::cli
