@@ -56,9 +56,7 @@ bool SavePicturePng(clsMediaHandler& handler, std::int32_t nIndex, const std::st
     if (!BuildHandlerBitmap(handler, nIndex, bitmap)) return false;
     const Bytes png = PngFileBytes(bitmap);
     if (png.empty()) return false;
-    ReplacingFile out(sOutFile);
-    const auto length = static_cast<std::int64_t>(png.size());
-    return out.IsOpen() && out.File().Write(png.data(), length) == length && out.Commit(ReplacingFile::Sync::NoFlush);
+    return ReplaceWholeFile(sOutFile, png, ReplacingFile::Sync::NoFlush);
 }
 
 }  // namespace vantrel
