@@ -141,6 +141,8 @@ private:
 
 }  // namespace
 
+bool IsRebuiltNestedArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source) { return HoldsArchive(list, j, source); }
+
 bool IsOpenedArchive(const clsArchiveList& list, const std::string& path) {
     return EqualsNoCase(path, list.m_sAfsPath) || IsSameFile(path, list.m_sAfsPath);
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/binary_file.h"
+
 namespace vantrel {
 
 class clsArchiveList;
@@ -40,6 +42,12 @@ using RegenProgress = std::function<bool(std::int64_t done, std::int64_t total)>
 // True when `path` names the opened archive file: the same text ignoring case, or the same
 // file on disk reached another way (relative path, symbolic or hard link).
 bool IsOpenedArchive(const clsArchiveList& list, const std::string& path);
+
+// True when archive j of `list` (j ≥ 1, read from `source`, the opened file) is written afresh
+// into its parent's slot by a regeneration: the parent's entry is named like an archive and
+// starts where j was loaded, and j holds sub-files or at least the signature. Otherwise the
+// entry's data is copied as it stands.
+bool IsRebuiltNestedArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source);
 
 // Length of the file a regeneration would write now, or −1 when it would fail its checks.
 std::int64_t RegeneratedLength(const clsArchiveList& list);
