@@ -74,7 +74,8 @@ std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
 }
 
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
-                            const std::string& folder, const FileFailure& onFailure) {
+                            const std::string& folder, const FileFailure& onFailure,
+                            const std::function<void(std::int32_t)>& onDone) {
     const std::vector<std::string> names = SubFileNames(archive);
     // One open of the archive for the whole folder.
     BinaryFile source;
@@ -88,6 +89,7 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
             ++written;
         else if (onFailure)
             onFailure(path, reason);
+        if (onDone) onDone(i);
     }
     return written;
 }
