@@ -1,18 +1,23 @@
 // Writes the seed corpora of the fuzz targets from the test kit's builders: one folder per
 // target under the folder given, each file a valid sample the target's parsers accept, so that
 // fuzzing starts from every format's real structure instead of from nothing.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "gamedata/game_data.h"
+#include "gamedata/player_fields.h"
 #include "media/compressed_wrapper.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/demo_content.h"
+#include "testkit/game_folder.h"
 #include "testkit/picture_builder.h"
 
 namespace {
@@ -82,6 +87,47 @@ std::vector<Seed> Seeds() {
     };
 }
 
+Bytes Text(std::uint8_t first, std::string_view text) { return Prefixed(first, Bytes(text.begin(), text.end())); }
+
+// The game-data targets: per edition, the bytes around the team names, the head of an export of
+// the players, and inputs of the game data load that pick the edition and a few choices.
+void AddGameDataSeeds(std::vector<Seed>& seeds) {
+    for (std::int32_t v = 0; v < 3; ++v) {
+        const std::string edition = std::to_string(v);
+        const auto version = static_cast<std::uint8_t>(v);
+        SyntheticGameFolder folder(v, NoDataArchive());
+        // From a block before the lowest telling row (where the target puts its input) to a
+        // block past the highest.
+        std::int64_t low = static_cast<std::int64_t>(folder.Files().Executable.size()), high = 0;
+        for (const vantrel::TellingTeamRow& t : *vantrel::TellingTeamRows(v)) {
+            low = std::min<std::int64_t>({low, t.Row.FullNameAt, t.Row.ShortNameAt});
+            high = std::max<std::int64_t>({high, t.Row.FullNameAt + t.Row.FullNameWidth, t.Row.ShortNameAt + vantrel::kShortNameSize});
+        }
+        const Bytes& exe = folder.Files().Executable;
+        const auto from = exe.begin() + std::max<std::int64_t>(0, low - 256), to = exe.begin() + std::min<std::int64_t>(high + 256, exe.size());
+        seeds.push_back({"team_names", "names" + edition + ".bin", Prefixed(version, Bytes(from, to))});
+
+        vantrel::clsWE7GameData data;
+        if (!data.LoadGameData(folder.Path())) continue;
+        const std::string csv = vantrel::ExportPlayersCsv(data);
+        std::size_t head = 0;
+        for (int line = 0; line < 4 && head != std::string::npos; ++line) head = csv.find('\n', head + 1);
+        seeds.push_back({"players_csv", "export" + edition + ".csv", Text(version, csv.substr(0, head + 1))});
+        seeds.push_back({"players_csv", "few" + edition + ".csv",
+                         Text(version, "\xEF\xBB\xBFId,TopSpeed,FullName,CallName\r\n1,99,\"Rossi, \"\"Pablito\"\"\",-1\r\n2,0,\"\",12\n")});
+        // The load target reads its numbers from the end: the last byte picks the edition.
+        seeds.push_back({"game_data", "plain" + edition + ".bin", Bytes{version}});
+        Bytes choices = Pattern(400, 5 + v);
+        choices.back() = version;
+        seeds.push_back({"game_data", "choices" + edition + ".bin", choices});
+    }
+    seeds.push_back({"players_csv", "bad_quote.csv", Text(0, "Id,BackName\n1,\"open")});
+    // The whole-executable form: a short executable of edition 0.
+    Bytes whole = Pattern(3000, 9);
+    whole.insert(whole.end(), {15, 0});
+    seeds.push_back({"game_data", "whole.bin", whole});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +135,9 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make_fuzz_seeds FOLDER\n";
         return 2;
     }
-    for (const Seed& seed : Seeds()) {
+    std::vector<Seed> seeds = Seeds();
+    AddGameDataSeeds(seeds);
+    for (const Seed& seed : seeds) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / seed.target;
         std::filesystem::create_directories(folder);
         if (!WriteFile((folder / seed.name).string(), seed.data)) {
