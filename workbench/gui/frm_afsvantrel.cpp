@@ -14,7 +14,6 @@
 #include <vector>
 #include <algorithm>
 
-#include "version.h"
 #include "workbench/archive_commands.h"
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
@@ -68,12 +67,7 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
 }
 
 void frmAFSVantrel::SetCaption() {
-    setWindowTitle(QStringLiteral("%1 v%2.%3.%4 by %5")
-                       .arg(QString::fromLatin1(version::kProductName))
-                       .arg(version::kMajor)
-                       .arg(version::kMinor)
-                       .arg(version::kRevision)
-                       .arg(QString::fromLatin1(version::kCompanyName)));
+    setWindowTitle(VersionCaption());
 }
 
 void frmAFSVantrel::BuildFolderPane(QWidget* client) {
