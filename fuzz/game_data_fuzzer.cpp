@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,9 +31,13 @@ namespace {
 using vantrel::Bytes;
 namespace tk = vantrel::testkit;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+// Stops the run at a broken rule, naming its line.
+void CheckAt(bool condition, int line) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
 }
+#define Check(condition) CheckAt((condition), __LINE__)
 
 struct Edition {
     tk::GameFiles files;

@@ -4,6 +4,7 @@
 // back after each input.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,9 +19,13 @@ namespace {
 
 using vantrel::Bytes;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+// Stops the run at a broken rule, naming its line.
+void CheckAt(bool condition, int line) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
 }
+#define Check(condition) CheckAt((condition), __LINE__)
 
 struct Loaded {
     vantrel::testkit::SyntheticGameFolder folder;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,9 +18,13 @@ namespace {
 
 using vantrel::Bytes;
 
-void Check(bool condition) {
-    if (!condition) std::abort();
+// Stops the run at a broken rule, naming its line.
+void CheckAt(bool condition, int line) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
 }
+#define Check(condition) CheckAt((condition), __LINE__)
 
 // Where the input's bytes go: a block before the lowest telling row.
 constexpr std::int64_t kMargin = 256;
