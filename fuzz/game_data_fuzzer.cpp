@@ -5,7 +5,7 @@
 // them; a save refused because a file changed after the load leaves every file as it was.
 //
 // Input (read as FuzzedDataProvider does: numbers from the end, bytes from the front): the
-// edition; whole (the rest of the input is the executable) or patched; the patches,
+// edition; whole (the rest of the input is the executable, or the over archive) or patched; the patches,
 // each at one of the places the layout names (a table, a telling row of the team names, the
 // over archive's entry table) plus a signed distance; a new length for either file; the edits;
 // and what happens to the files between the load and the save.
@@ -182,8 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     const std::int32_t version = in.ConsumeIntegralInRange(0, 2);
     const Edition& edition = EditionOf(version);
     Bytes exe, over = edition.files.OverArchive;
-    if (in.ConsumeIntegralInRange(0, 15) == 15) {
+    const int form = in.ConsumeIntegralInRange(0, 15);
+    if (form == 15) {
         exe = in.ConsumeRemainingBytes<std::uint8_t>();
+    } else if (form == 14 && version != 2) {
+        exe = edition.files.Executable;
+        over = in.ConsumeRemainingBytes<std::uint8_t>();
     } else {
         exe = edition.files.Executable;
         const int patches = in.ConsumeIntegralInRange(0, 16);

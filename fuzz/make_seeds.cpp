@@ -125,6 +125,12 @@ void AddGameDataSeeds(std::vector<Seed>& seeds) {
         seeds.push_back({"game_data", "choices" + edition + ".bin", choices});
     }
     seeds.push_back({"players_csv", "bad_quote.csv", Text(0, "Id,BackName\n1,\"open")});
+    // The whole-over-archive form: an archive of edition 1 with the entries it needs, too small.
+    AfsBuilder over;
+    for (int i = 0; i < 13; ++i) over.Add("E" + std::to_string(i), Pattern(64, static_cast<std::uint8_t>(i)));
+    Bytes wholeOver = over.Build();
+    wholeOver.insert(wholeOver.end(), {14, 1});
+    seeds.push_back({"game_data", "whole_over.bin", wholeOver});
     // The whole-executable form: a short executable of edition 0.
     Bytes whole = Pattern(3000, 9);
     whole.insert(whole.end(), {15, 0});
