@@ -14,12 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
 #include "platform/bytes.h"
@@ -30,14 +29,6 @@ namespace {
 
 using vantrel::Bytes;
 namespace tk = vantrel::testkit;
-
-// Stops the run at a broken rule, naming its line.
-void CheckAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define Check(condition) CheckAt((condition), __LINE__)
 
 struct Edition {
     tk::GameFiles files;

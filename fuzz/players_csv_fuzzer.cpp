@@ -4,13 +4,12 @@
 // back after each input.
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
 #include "testkit/game_folder.h"
@@ -18,14 +17,6 @@
 namespace {
 
 using vantrel::Bytes;
-
-// Stops the run at a broken rule, naming its line.
-void CheckAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define Check(condition) CheckAt((condition), __LINE__)
 
 struct Loaded {
     vantrel::testkit::SyntheticGameFolder folder;

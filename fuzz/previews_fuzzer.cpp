@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "gamedata/previews.h"
 #include "media/media_pack.h"
 #include "platform/bytes.h"
@@ -25,14 +24,6 @@ namespace {
 
 using vantrel::Bytes;
 namespace tk = vantrel::testkit;
-
-// Stops the run at a broken rule, naming its line.
-void CheckAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define Check(condition) CheckAt((condition), __LINE__)
 
 // Parameter bytes 0 .. 7 are choices, 8 .. 23 the four skin-palette positions and 24 .. 59 the
 // nine boots-palette positions (32-bit little-endian), 60 .. 63 more choices.

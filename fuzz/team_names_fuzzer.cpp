@@ -6,25 +6,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "gamedata/team_names.h"
 #include "testkit/game_folder.h"
 
 namespace {
 
 using vantrel::Bytes;
-
-// Stops the run at a broken rule, naming its line.
-void CheckAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define Check(condition) CheckAt((condition), __LINE__)
 
 // Where the input's bytes go: a block before the lowest telling row.
 constexpr std::int64_t kMargin = 256;
