@@ -165,6 +165,28 @@ void Edit(FuzzedDataProvider& in, vantrel::clsWE7GameData& data) {
 
 Bytes Image(vantrel::ByteView v) { return Bytes(v.begin(), v.end()); }
 
+// A data set loaded from a game folder of its own: a failed load of another folder into it must
+// leave it as it was.
+struct Held {
+    tk::SyntheticGameFolder folder{1, tk::NoDataArchive()};
+    vantrel::clsWE7GameData data;
+    Bytes executable, database;
+    std::string firstPlayer, firstTeam;
+    Held() {
+        Check(data.LoadGameData(folder.Path()));
+        executable = Image(data.ExecutableImage());
+        database = Image(data.DatabaseImage());
+        firstPlayer = data.GetPlayerFullName(1);
+        firstTeam = data.TeamData().GetTeamFullName(0);
+    }
+    bool AsItWas() {
+        return data.IsLoaded() && data.GameVersion() == 1 && data.Folder() == folder.Path() &&
+               data.Layout().PlayerCount == vantrel::LayoutForVersion(1)->PlayerCount && data.TeamNames().Derived &&
+               Image(data.ExecutableImage()) == executable && Image(data.DatabaseImage()) == database &&
+               data.GetPlayerFullName(1) == firstPlayer && data.TeamData().GetTeamFullName(0) == firstTeam;
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
@@ -206,6 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Check(tk::ReadFile(exePath) == exe && (version == 2 || tk::ReadFile(overPath) == over));
     if (!loaded) {
         Check(!data.IsLoaded() && !data.LastError().empty() && data.GameVersion() == -1);
+        static Held held;
+        Check(!held.data.LoadGameData(folder) && held.data.LastError() == data.LastError() && held.AsItWas());
         return 0;
     }
     Check(data.GameVersion() == version && data.ExecutableImage().size() == exe.size());
