@@ -9,7 +9,7 @@
 namespace vantrel::cli {
 
 bool OpenArchiveFile(const std::string& file) {
-    if (OpenArchiveNest(file)) return true;
+    if (g_ArchiveList.Open(file)) return true;
     std::cerr << kFailedToOpenAfs << "\n";
     return false;
 }

@@ -86,6 +86,7 @@ std::vector<Seed> Seeds() {
         {"afs_nest", "demo.afs", DemoArchive()},
         {"afs_nest", "nest.afs", nest.Build()},
         {"afs_nest", "single_empty.afs", single.Build()},
+        {"afs_nest", "shared_nest.afs", SharedNestArchive(4, 6)},
         {"media_pack", "adx.bin", adx},
         {"media_pack", "snd10700.bin", SoundContainer10700(adx)},
         {"media_pack", "snd10c00.bin", SoundContainer10C00(ces)},

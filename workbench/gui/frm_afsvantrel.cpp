@@ -36,7 +36,7 @@ QString LongTimeFormatWithoutZone() {
 }  // namespace
 
 clsAfsFile* ArchiveAt(int k) {
-    return k >= 0 && k <= g_nLastArchive ? g_Archives[static_cast<std::size_t>(k)].oArchive.get() : nullptr;
+    return g_ArchiveList.Contains(k) ? &g_ArchiveList.Archive(k) : nullptr;
 }
 
 QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
@@ -52,7 +52,7 @@ QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
 frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     : QMainWindow(parent), oFactories(std::move(factories)) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
-    ResetArchiveList();
+    g_ArchiveList.Reset();
     SetCaption();
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -319,11 +319,9 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         oModify = nullptr;
     }
     // The opened file and every archive nested in it at any depth, depth-first.
-    if (!OpenArchiveNest(sPath.toStdString())) {
+    if (!g_ArchiveList.Open(sPath.toStdString())) {
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
-        g_sAfsPath.clear();
-        g_lOriginalSize = g_lModifiedSize = 0;
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
@@ -331,11 +329,11 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         AutoSizeColumns(lvwFile);
         // One folder per nested archive under its parent's folder: pre-order keeps every
         // parent before its children and the children in the order of their sub-files.
-        std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_nLastArchive) + 1, nullptr);
+        std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_ArchiveList.m_nLastArchive) + 1, nullptr);
         nodes[0] = rootNode;
-        for (std::int32_t k = 1; k <= g_nLastArchive; ++k) {
-            const AfsNode& element = g_Archives[static_cast<std::size_t>(k)];
-            const QString name = QString::fromStdString(ListedArchive(element.lParentArchive).GetFileName(element.lEntryIndex));
+        for (std::int32_t k = 1; k <= g_ArchiveList.m_nLastArchive; ++k) {
+            const AfsNode& element = g_ArchiveList.Node(k);
+            const QString name = QString::fromStdString(g_ArchiveList.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
             nodes[static_cast<std::size_t>(k)] =
                 AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
         }
@@ -414,7 +412,7 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(g_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(g_ArchiveList.m_sAfsPath), offset)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
@@ -606,7 +604,7 @@ void frmAFSVantrel::RefreshViewerAfterImport() {
 void frmAFSVantrel::closeEvent(QCloseEvent* event) {
     if (oModify) oModify->SetUnloadByMainForm();
     if (oViewer) oViewer->SetUnloadByMainForm();
-    ResetArchiveList();
+    g_ArchiveList.Reset();
     if (oViewer && oViewer->Window()) oViewer->Window()->close();
     for (QWidget* tool : {oSpfTool, oCesTool, oZLibTool})
         if (tool) tool->close();
