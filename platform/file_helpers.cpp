@@ -224,6 +224,21 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 
 }  // namespace
 
+bool FolderIsEmpty(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return false;
+    bool empty = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
 std::string FindMatchingFile(std::int64_t& handle, const std::string& folder, const std::string& pattern) {
     std::lock_guard lock(g_searchLock);
     if (handle <= 0) {
