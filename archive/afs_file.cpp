@@ -30,7 +30,7 @@ bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool bForWriting) const {
     return file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
 }
 
-bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset) {
+bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
@@ -106,7 +106,7 @@ std::string clsAfsFile::GetFileName(std::int32_t nIndex) const {
 
 std::int64_t clsAfsFile::GetFileStartOffset(std::int32_t nIndex) const {
     if (!InRange(nIndex)) return 0;
-    return static_cast<std::int64_t>(m_lFileOffset) + m_table[2 * static_cast<std::size_t>(nIndex)];
+    return m_lFileOffset + m_table[2 * static_cast<std::size_t>(nIndex)];
 }
 
 std::uint32_t clsAfsFile::GetActualFileSize(std::int32_t nIndex) const {

@@ -75,7 +75,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
         const std::uint32_t size = StoredSize(n, space);
         std::uint8_t field[4];
         WriteUInt32LE(field, 0, size);
-        if (!archive.WriteAt(static_cast<std::int64_t>(m_lFileOffset) + 12 + 8 * static_cast<std::int64_t>(nIndex), field, 4))
+        if (!archive.WriteAt(m_lFileOffset + 12 + 8 * static_cast<std::int64_t>(nIndex), field, 4))
             return false;
         m_table[2 * static_cast<std::size_t>(nIndex) + 1] = size;
     }

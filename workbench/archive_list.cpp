@@ -45,10 +45,10 @@ std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex) {
     g_Archives.push_back(std::move(node));
     g_nLastArchive = static_cast<std::int32_t>(g_Archives.size()) - 1;
     clsAfsFile& archive = *g_Archives.back().oArchive;
-    const bool allowed = offset <= INT32_MAX && !EnclosingArchiveAt(parent, offset) &&
+    const bool allowed = !EnclosingArchiveAt(parent, offset) &&
                          DepthOf(parent) < kMaxNestingDepth && g_nLastArchive < kMaxArchives;
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
-    archive.LoadAFSInfo(g_sAfsPath, allowed ? static_cast<std::int32_t>(offset) : -1);
+    archive.LoadAFSInfo(g_sAfsPath, allowed ? offset : -1);
     return g_nLastArchive;
 }
 
