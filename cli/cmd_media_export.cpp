@@ -4,10 +4,13 @@
 // tab-separated lines "id text length" (OUT "-" prints them). Tabs and line breaks inside a
 // text are written as spaces so that every string stays one line. OUT may not be FILE itself;
 // it is written beside itself and renamed into place, so a failed run leaves an existing OUT.
+// FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH, and OUT may not
+// be the image.
 #include <iostream>
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
 #include "platform/replacing_file.h"
@@ -72,15 +75,17 @@ int Run(const Args& given) {
     Args args = given;
     long long offset = 0, index = 0;
     if (!TakeOffset(args, offset) || args.size() != 3 || !ParseNumber(args[1], index)) return UsageError(kUsage);
+    FileExtent extent;
+    if (!LocateArgument(args[0], extent)) return 1;
     const std::string& file = args[0];
     const std::string& out = args[2];
-    if (out != "-" && FileExists(out) && IsSameFile(out, file)) {
+    if (out != "-" && FileExists(out) && IsSameFile(out, extent.sFile)) {
         std::cerr << "Will not write over " << file << " itself.\n";
         return 1;
     }
 
     clsMediaPack pack;
-    const std::int32_t kind = pack.LoadInfo(file, offset);
+    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset);
     int result = 1;
     if (kind <= 0) {
         std::cerr << "Nothing at offset " << offset << " of " << file << " can be shown or played.\n";

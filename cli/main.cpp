@@ -69,5 +69,7 @@ int main(int argc, char** argv) {
     }
     std::cerr << "usage: afsvantrel COMMAND [ARGUMENTS]\ncommands:\n";
     for (const auto& c : commands) std::cerr << "  afsvantrel " << c.usage << "\n";
+    std::cerr << "An ARCHIVE or FILE may be IMAGE:PATH, a file inside a disc image (GAME.ISO:/DATA_E.AFS);\n"
+                 "a FOLDER may be the game's disc image.\n";
     return 2;
 }

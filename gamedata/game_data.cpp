@@ -82,23 +82,24 @@ private:
     DiscImage m_image;
 };
 
-// The data archive of an edition: its shown path, or the top folder alone when none is found.
-std::string FindDataArchive(const GameFiles& files, std::int32_t nVersion) {
+// The data archive of an edition; its shown path is the top folder alone when none is found.
+GameFiles::Found FindDataArchive(const GameFiles& files, std::int32_t nVersion) {
     auto first = [&](const std::string& pattern, const std::string& sub = {}) {
-        const auto found = files.Matching(pattern, sub);
-        return found.empty() ? std::string() : found.front().sShown;
+        auto found = files.Matching(pattern, sub);
+        return found.empty() ? GameFiles::Found{} : std::move(found.front());
     };
-    std::string found;
+    GameFiles::Found found;
     if (nVersion == 0) {
         found = first("FILEDATA.AFS");
     } else if (nVersion == 1) {
         found = first("DATA_E.AFS");
-        if (found.empty()) found = first("DATA*.AFS");
+        if (found.sShown.empty()) found = first("DATA*.AFS");
     } else {
         found = first("DATA*.AFS");
-        if (found.empty()) found = first("DATA*.AFS", "DAT");
+        if (found.sShown.empty()) found = first("DATA*.AFS", "DAT");
     }
-    return found.empty() ? files.Top() : found;
+    if (found.sShown.empty()) found.sShown = files.Top();
+    return found;
 }
 
 // Opens a game file for writing in place and checks that it is still the file of the load:
@@ -224,7 +225,9 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_sExecutablePath = exePath;
     m_executableAt = exeAt;
     m_overArchiveAt = overAt;
-    m_sDataArchivePath = FindDataArchive(files, version);
+    const GameFiles::Found dataArchive = FindDataArchive(files, version);
+    m_sDataArchivePath = dataArchive.sShown;
+    m_dataArchiveAt = dataArchive.extent;
     m_sOverArchivePath = overPath;
     m_overArchive = over;
     m_executable = std::move(executable);

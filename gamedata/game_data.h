@@ -83,6 +83,10 @@ public:
     // pictures and voices stay empty).
     const std::string& DataArchivePath() const { return m_sDataArchivePath; }
     bool HasDataArchive() const { return !m_sDataArchivePath.empty() && m_sDataArchivePath.back() != '/'; }
+    // Where the data archive's bytes lie: the file to open and the archive's start in it (the
+    // archive file itself at 0, or the disc image at the archive's extent). Archive paths are
+    // resolved from there: ResolveArchivePath(extent.sFile, extent.lOffset, path).
+    const FileExtent& DataArchiveExtent() const { return m_dataArchiveAt; }
     const std::string& OverArchivePath() const { return m_sOverArchivePath; }  // empty in edition 2
     const clsAfsFile& OverArchive() const { return m_overArchive; }
 
@@ -116,6 +120,7 @@ private:
     std::string m_sFolder;
     std::string m_sExecutablePath;
     std::string m_sDataArchivePath;
+    FileExtent m_dataArchiveAt;
     std::string m_sOverArchivePath;
     clsAfsFile m_overArchive;
     GameFileAtLoad m_executableAt;  // where they lie and their files' lengths, checked before a save

@@ -38,6 +38,9 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     from = 0;
     to = std::numeric_limits<std::int64_t>::max();
     if (k < 0 || k > g_nLastArchive) return false;
+    // The opened archive's own space: the whole file, or its extent inside a disc image.
+    from = ListedArchive(0).BaseOffset();
+    to = g_lAfsLimit;
     for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) {
         const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
         const clsAfsFile& parent = ListedArchive(node.lParentArchive);

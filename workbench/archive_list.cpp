@@ -1,5 +1,7 @@
 #include "workbench/archive_list.h"
 
+#include <limits>
+
 #include "platform/binary_file.h"
 
 namespace vantrel {
@@ -9,6 +11,7 @@ std::int32_t g_nLastArchive = 0;
 std::string g_sAfsPath;
 std::int64_t g_lOriginalSize = 0;
 std::int64_t g_lModifiedSize = 0;
+std::int64_t g_lAfsLimit = std::numeric_limits<std::int64_t>::max();
 
 namespace {
 
@@ -45,7 +48,7 @@ std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex) {
     g_Archives.push_back(std::move(node));
     g_nLastArchive = static_cast<std::int32_t>(g_Archives.size()) - 1;
     clsAfsFile& archive = *g_Archives.back().oArchive;
-    const bool allowed = !EnclosingArchiveAt(parent, offset) &&
+    const bool allowed = offset < g_lAfsLimit && !EnclosingArchiveAt(parent, offset) &&
                          DepthOf(parent) < kMaxNestingDepth && g_nLastArchive < kMaxArchives;
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
     archive.LoadAFSInfo(g_sAfsPath, allowed ? offset : -1);
@@ -66,11 +69,15 @@ std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) 
     return out;
 }
 
-bool OpenArchiveNest(const std::string& path) {
+bool OpenArchiveNest(const std::string& path) { return OpenArchiveNestAt(path, 0, std::numeric_limits<std::int64_t>::max()); }
+
+bool OpenArchiveNestAt(const std::string& path, std::int64_t offset, std::int64_t limit) {
     ResetArchiveList();
-    if (!g_Archives[0].oArchive->LoadAFSInfo(path, 0)) return false;
+    g_lAfsLimit = std::numeric_limits<std::int64_t>::max();
+    if (!g_Archives[0].oArchive->LoadAFSInfo(path, offset)) return false;
     g_sAfsPath = path;
-    g_lOriginalSize = g_lModifiedSize = FileLength(path);
+    g_lAfsLimit = limit;
+    g_lOriginalSize = g_lModifiedSize = std::min(FileLength(path), limit) - offset;
     LoadNest(0);
     return true;
 }

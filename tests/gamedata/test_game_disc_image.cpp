@@ -28,7 +28,9 @@ std::string MakeGameImage(const TempDir& dir, const testkit::GameFiles& files) {
     std::filesystem::create_directories(tree + "MODULES");
     EXPECT_TRUE(testkit::WriteFile(tree + "MODULES/IOP.IRX", testkit::Pattern(3000, 1)));
     EXPECT_TRUE(testkit::WriteFile(tree + files.ExecutableName, files.Executable));
-    if (!files.OverArchiveName.empty()) EXPECT_TRUE(testkit::WriteFile(tree + files.OverArchiveName, files.OverArchive));
+    if (!files.OverArchiveName.empty()) {
+        EXPECT_TRUE(testkit::WriteFile(tree + files.OverArchiveName, files.OverArchive));
+    }
     EXPECT_TRUE(testkit::WriteFile(tree + (files.Version == 0 ? "FILEDATA.AFS" : "DATA_E.AFS"), testkit::Pattern(5000, 2)));
     EXPECT_TRUE(testkit::WriteFile(tree + "ZZZ.BIN", testkit::Pattern(7000, 3)));
     const std::string image = dir.File("GAME.ISO");
@@ -67,6 +69,9 @@ TEST_P(GameInImage, LoadsFromTheImageAndSavesWhatTheFolderSaves) {
     EXPECT_EQ(inImage.ExecutablePath(), image + ":/" + folder.Files().ExecutableName);
     EXPECT_EQ(inImage.OverArchivePath(), v == 2 ? "" : image + ":/" + folder.Files().OverArchiveName);
     EXPECT_EQ(inImage.DataArchivePath(), image + (v == 0 ? ":/FILEDATA.AFS" : ":/DATA_E.AFS"));
+    EXPECT_EQ(inImage.DataArchiveExtent().sFile, image);
+    EXPECT_GT(inImage.DataArchiveExtent().lOffset, 0);
+    EXPECT_EQ(inImage.DataArchiveExtent().lSize, 5000);
     EXPECT_TRUE(std::ranges::equal(inImage.ExecutableImage(), loose.ExecutableImage()));
     EXPECT_TRUE(std::ranges::equal(inImage.PlayerDataImage(), loose.PlayerDataImage()));
     EXPECT_EQ(inImage.TeamFormation().Template(0), loose.TeamFormation().Template(0));
