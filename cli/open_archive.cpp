@@ -27,7 +27,7 @@ bool OpenArchiveFile(const std::string& file) {
     } else {
         FileExtent extent;
         if (!LocateArgument(file, extent)) return false;
-        if (OpenArchiveNestAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize)) return true;
+        if (OpenArchiveNestAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)) return true;
     }
     std::cerr << kFailedToOpenAfs << "\n";
     return false;

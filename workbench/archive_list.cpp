@@ -12,6 +12,7 @@ std::string g_sAfsPath;
 std::int64_t g_lOriginalSize = 0;
 std::int64_t g_lModifiedSize = 0;
 std::int64_t g_lAfsLimit = std::numeric_limits<std::int64_t>::max();
+std::string g_sAfsInnerPath;
 
 namespace {
 
@@ -69,14 +70,16 @@ std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) 
     return out;
 }
 
-bool OpenArchiveNest(const std::string& path) { return OpenArchiveNestAt(path, 0, std::numeric_limits<std::int64_t>::max()); }
+bool OpenArchiveNest(const std::string& path) { return OpenArchiveNestAt(path, 0, std::numeric_limits<std::int64_t>::max(), {}); }
 
-bool OpenArchiveNestAt(const std::string& path, std::int64_t offset, std::int64_t limit) {
+bool OpenArchiveNestAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath) {
     ResetArchiveList();
     g_lAfsLimit = std::numeric_limits<std::int64_t>::max();
+    g_sAfsInnerPath.clear();
     if (!g_Archives[0].oArchive->LoadAFSInfo(path, offset)) return false;
     g_sAfsPath = path;
     g_lAfsLimit = limit;
+    g_sAfsInnerPath = innerPath;
     g_lOriginalSize = g_lModifiedSize = std::min(FileLength(path), limit) - offset;
     LoadNest(0);
     return true;

@@ -27,6 +27,9 @@ extern std::int64_t g_lModifiedSize;
 // Where the space of the opened archive ends in g_sAfsPath: the end of its extent for an
 // archive inside a disc image (nothing past it is ever written), the largest offset otherwise.
 extern std::int64_t g_lAfsLimit;
+// The opened archive's path inside the disc image g_sAfsPath ("/DATA_E.AFS"); empty for an
+// archive file of its own.
+extern std::string g_sAfsInnerPath;
 
 // Archive k of the list (k from 0 to g_nLastArchive).
 inline clsAfsFile& ListedArchive(std::int32_t k) { return *g_Archives[static_cast<std::size_t>(k)].oArchive; }
@@ -53,10 +56,11 @@ std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k);
 // Opens `path` as element 0, sets g_sAfsPath and both sizes and loads every nested archive at
 // any depth. False (with the list reset to one unloaded element) when it is not an archive.
 bool OpenArchiveNest(const std::string& path);
-// The same for the archive lying at [offset, limit) of `path` (a file inside a disc image):
+// The same for the archive lying at [offset, limit) of `path` (the file `innerPath` inside a
+// disc image):
 // element 0 is loaded at `offset`, both sizes are the extent's length, and no nested archive
 // outside the extent is loaded.
-bool OpenArchiveNestAt(const std::string& path, std::int64_t offset, std::int64_t limit);
+bool OpenArchiveNestAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath);
 
 // The archive path ("3", "1/2/0") of sub-file `subIndex` of archive k.
 std::string ArchivePathOf(std::int32_t k, std::int32_t subIndex);

@@ -142,6 +142,11 @@ bool IsOpenedArchive(const std::string& path) {
     return EqualsNoCase(path, g_sAfsPath) || IsSameFile(path, g_sAfsPath);
 }
 
+std::string DefaultRegeneratedPath() {
+    if (g_sAfsInnerPath.empty()) return g_sAfsPath + ".new";
+    return FolderPart(g_sAfsPath) + NamePart(g_sAfsInnerPath) + ".new";
+}
+
 std::int64_t RegeneratedLength() {
     BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
     Plan plan;
