@@ -1,5 +1,6 @@
 #include "app/window_factories.h"
 
+#include "gamedata/gui/frm_we7_editor.h"
 #include "media/gui/frm_pic_vantrel.h"
 #include "media/gui/qt_audio_device.h"
 #include "tools/gui/frm_ces_vantrel.h"
@@ -21,6 +22,11 @@ WindowFactories ProgramWindows() {
     f.spfTool = []() -> QWidget* { return new frmSPFVantrel(); };
     f.zlibTool = []() -> QWidget* { return new frmZLibTool(); };
     f.modify = [](QWidget* owner) -> ModifyWindowHook* { return new frmAFSModify(owner); };
+    f.editor = [](QWidget* owner) {
+        // The call-name voices play on the speakers, as the viewer's sounds do.
+        if (GetSoundOutput() == nullptr) InstallDefaultSoundOutput();
+        ShowWE7Editor(owner);
+    };
     return f;
 }
 

@@ -71,10 +71,16 @@ public:
     std::int64_t GetNewFileSpace(std::int32_t nIndex) const;
 
     // --- writer side (archive/afs_writer.cpp) ---
-    // Writes `sInFile` into the slot of sub-file nIndex. `notEnoughRoom` is called (once)
-    // when the file is larger than the slot's reserved space; nothing is changed then.
+    // Writes `sInFile` into the slot of sub-file nIndex: data and padding of the whole slot,
+    // then the size field. It completes or leaves the archive byte for byte as it was (what it
+    // overwrites is kept and put back when a write fails, a full disk for example). The
+    // archive is made writable only once the import goes ahead, and made read-only again when
+    // it fails. `notEnoughRoom` is called (once) when the file is larger than the slot's
+    // reserved space; nothing is changed then. On failure `sError`, when given, receives the
+    // sentence to show: "Cannot open <sInFile>." when the file cannot be read or does not fit,
+    // else what could not be written and why.
     bool ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
-                          const std::function<void()>& notEnoughRoom = {});
+                          const std::function<void()>& notEnoughRoom = {}, std::string* sError = nullptr);
     // Rewrites the name block in place with the header copy words of the current table. It is
     // written only inside [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot
     // its parents reserve for it); false when the block lies outside.

@@ -5,11 +5,15 @@
 // as the larger of n and s − 2047, with zero bytes from n up to s. Archives written here
 // therefore may record sizes larger than the data put in.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 
 #include "archive/afs_file.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel {
 
@@ -49,39 +53,143 @@ std::int64_t clsAfsFile::RebuiltLength() const {
     return length + RoundUp2048(kAfsNameEntrySize * m_nCount);
 }
 
+namespace {
+
+bool Fail(std::string* sError, const std::string& text) {
+    if (sError != nullptr) *sError = text;
+    return false;
+}
+
+// The bytes an import overwrites, kept until it has completed so that a failure can put them
+// back: in memory for slots up to 64 MiB, else in an unnamed file of the private temporary
+// folder.
+class SlotBackup {
+public:
+    bool Keep(BinaryFile& archive, std::int64_t start, std::int64_t length) {
+        if (length <= kInMemory) {
+            m_bytes.resize(static_cast<std::size_t>(length));
+            return length == 0 || archive.ReadAt(start, m_bytes.data(), length);
+        }
+        m_inFile = OpenScratchFile(m_file);
+        return m_inFile && CopyFileData(archive, start, m_file, length) == length;
+    }
+    // Writes the first `length` bytes kept back at `start`.
+    bool PutBack(BinaryFile& archive, std::int64_t start, std::int64_t length) {
+        if (length <= 0) return true;
+        if (!archive.Seek(start)) return false;
+        if (!m_inFile) return archive.Write(m_bytes.data(), length) == length;
+        return CopyFileData(m_file, 0, archive, length) == length;
+    }
+
+private:
+    static constexpr std::int64_t kInMemory = 64 << 20;
+    Bytes m_bytes;
+    BinaryFile m_file;
+    bool m_inFile = false;
+};
+
+// Makes a file writable for as long as the object lives, then puts its protection back unless
+// told to keep the file writable.
+class WritableWhile {
+public:
+    explicit WritableWhile(std::string path) : m_path(std::move(path)) {
+        struct stat st {};
+        if (::stat(m_path.c_str(), &st) != 0) return;
+        m_mode = st.st_mode & 07777;
+        m_changed = (m_mode & S_IWUSR) == 0 && ClearFileAttributes(m_path);
+    }
+    ~WritableWhile() {
+        if (m_changed) ::chmod(m_path.c_str(), m_mode);
+    }
+    WritableWhile(const WritableWhile&) = delete;
+    WritableWhile& operator=(const WritableWhile&) = delete;
+    void KeepWritable() { m_changed = false; }
+
+private:
+    std::string m_path;
+    mode_t m_mode = 0;
+    bool m_changed = false;
+};
+
+// Where an import writes: the slot and its size field, with the sizes before and after.
+struct SlotPlace {
+    std::int64_t start;
+    std::int64_t space;
+    std::int64_t fieldAt;
+    std::uint32_t oldSize;
+    std::uint32_t newSize;
+};
+
+// Writes `n` bytes of `in` and zero bytes up to the end of the slot, then the size field (only
+// when the size changes): until everything else is written the table still describes the old
+// sub-file. When a write fails, what was overwritten is put back from `backup`. Empty text on
+// success, else why it failed and how the sub-file was left.
+std::string WriteSlot(BinaryFile& archive, const SlotPlace& slot, BinaryFile& in, std::int64_t n, SlotBackup& backup) {
+    std::uint8_t field[4];
+    SetLastFileError(0);
+    const bool dataWritten =
+        archive.Seek(slot.start) && CopyBytes(in, archive, n) == n && WriteZeros(archive, slot.space - n);
+    WriteUInt32LE(field, 0, slot.newSize);
+    if (dataWritten && (slot.newSize == slot.oldSize || archive.WriteAt(slot.fieldAt, field, 4))) return {};
+
+    const std::string reason = LastFileError().empty() ? std::string("the file ended early") : LastFileError();
+    const std::int64_t touched =
+        dataWritten ? slot.space : std::clamp<std::int64_t>(archive.Position() - slot.start, 0, slot.space);
+    WriteUInt32LE(field, 0, slot.oldSize);
+    const bool restored = backup.PutBack(archive, slot.start, touched) && (!dataWritten || archive.WriteAt(slot.fieldAt, field, 4));
+    return reason + (restored ? "; the sub-file was left as it was." : "; the sub-file could not be put back as it was.");
+}
+
+}  // namespace
+
 bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
-                                  const std::function<void()>& notEnoughRoom) {
-    if (!InRange(nIndex)) return false;
-    BinaryFile archive;
-    if (!OpenArchiveFile(archive, true)) return false;
+                                  const std::function<void()>& notEnoughRoom, std::string* sError) {
+    const std::string cannotOpen = CannotOpenText(sInFile);
+    if (!InRange(nIndex)) return Fail(sError, cannotOpen);
     BinaryFile in(sInFile, BinaryFile::Mode::Read);
-    if (!in.IsOpen()) return false;
+    if (!in.IsOpen()) return Fail(sError, cannotOpen);
     const std::int64_t old = GetActualFileSize(nIndex);
     const std::int64_t space = GetFileSpace(nIndex);
     const std::int64_t n = in.Length();
-    if (n < 0) return false;
+    if (n < 0) return Fail(sError, cannotOpen);
     if (n > space) {
         in.Close();
-        archive.Close();
         if (notEnoughRoom) notEnoughRoom();
-        return false;
+        return Fail(sError, cannotOpen);
     }
     // The whole slot is overwritten, so it must lie inside the archive's file: a damaged table
     // must not make an import grow the file or write past what the archive holds.
     const std::int64_t start = GetFileStartOffset(nIndex);
-    if (!RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(archive.Length(), 0)), start, space)) return false;
+    if (!RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(FileLength(m_sFile), 0)), start, space))
+        return Fail(sError, "Sub-file " + std::to_string(nIndex) + " reaches past the end of " + m_sFile +
+                                "; nothing was imported.");
 
-    if (n != old) {
-        const std::uint32_t size = StoredSize(n, space);
-        std::uint8_t field[4];
-        WriteUInt32LE(field, 0, size);
-        if (!archive.WriteAt(m_lFileOffset + 12 + 8 * static_cast<std::int64_t>(nIndex), field, 4))
-            return false;
-        m_table[2 * static_cast<std::size_t>(nIndex) + 1] = size;
-    }
-    if (!archive.Seek(start) || CopyBytes(in, archive, n) != n) return false;
-    in.Close();
-    return WriteZeros(archive, space - n);
+    // Only now that the import goes ahead is the archive made writable; a failed import puts
+    // its write protection back with everything else.
+    WritableWhile writable(m_sFile);
+    const auto cannotWrite = [&](const std::string& reason, const char* outcome) {
+        return Fail(sError, "Cannot write " + m_sFile + ": " + reason + outcome);
+    };
+    BinaryFile archive;
+    if (!OpenArchiveFile(archive, true)) return cannotWrite(LastFileError(), "; nothing was imported.");
+    // The slot's blocks are claimed before anything changes, so that a sparse archive on a full
+    // disk fails here, untouched. (Where claiming is not supported the backup below still
+    // covers a failure.)
+    if (space > 0 && ::fallocate(archive.Descriptor(), FALLOC_FL_KEEP_SIZE, start, space) != 0 && errno == ENOSPC)
+        return cannotWrite(std::strerror(ENOSPC), "; nothing was imported.");
+    SlotBackup backup;
+    if (!backup.Keep(archive, start, space))
+        return Fail(sError, "Cannot keep a copy of sub-file " + std::to_string(nIndex) + " of " + m_sFile + ": " +
+                                LastFileError() + "; nothing was imported.");
+
+    const std::int64_t fieldAt = m_lFileOffset + 12 + 8 * static_cast<std::int64_t>(nIndex);
+    const std::uint32_t size = n != old ? StoredSize(n, space) : static_cast<std::uint32_t>(old);
+    const std::string failure =
+        WriteSlot(archive, {start, space, fieldAt, static_cast<std::uint32_t>(old), size}, in, n, backup);
+    if (!failure.empty()) return cannotWrite(failure, "");
+    m_table[2 * static_cast<std::size_t>(nIndex) + 1] = size;
+    writable.KeepWritable();
+    return true;
 }
 
 void clsAfsFile::SetHeaderCopyWords(const std::vector<std::uint32_t>& table) {

@@ -1,6 +1,7 @@
 // afsvantrel ces-import FOLDER: the CES tool's import. Every CES file of FOLDER whose WAV file of
 // the same base name exists is encoded anew into FOLDER/OK; the source CES files are only read.
-// Prints "<count> Files Imported!" as the tool's window does.
+// Prints "<count> Files Imported!" as the tool's window does; each pair that failed is named on
+// standard error with the reason.
 #include <iostream>
 
 #include "cli/command.h"
@@ -19,7 +20,10 @@ int Run(const Args& args) {
         std::cerr << NoFolderText(args[0]) << "\n";
         return 1;
     }
-    std::cout << FilesImportedText(ImportCesFolder(args[0])) << "\n";
+    const std::int32_t count = ImportCesFolder(args[0], {}, [](const std::string& ces, const std::string& reason) {
+        std::cerr << ces << ": " << reason << "\n";
+    });
+    std::cout << FilesImportedText(count) << "\n";
     return 0;
 }
 

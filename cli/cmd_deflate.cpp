@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "media/compressed_wrapper.h"
+#include "platform/binary_file.h"
 
 namespace vantrel::cli {
 namespace {
@@ -30,9 +31,12 @@ int Run(const Args& given) {
     std::uint32_t tag = 0;
     if (!TakeOption(args, "--tag", tagText, bad) || bad || !ParseHex(tagText, tag) || args.size() != 2)
         return UsageError(kUsage);
+    SetLastFileError(0);
     const std::int32_t packed = DeflateToWrapper(args[0], args[1], tag);
     if (packed == 0) {
-        std::cerr << "Can't read " << args[0] << " or write " << args[1] << ".\n";
+        std::cerr << "Can't read " << args[0] << " or write " << args[1];
+        if (const std::string reason = LastFileError(); !reason.empty()) std::cerr << ": " << reason;
+        std::cerr << ".\n";
         return 1;
     }
     if (packed < 0) {

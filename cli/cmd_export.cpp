@@ -1,7 +1,8 @@
 // afsvantrel export ARCHIVE [PATH] DIR: every sub-file of the archive at PATH (the opened file
 // when PATH is left out) into DIR, which is created, under the sub-files' names made safe as
-// file names; nested archives are written as single files. Prints "<n> Files Exported!";
-// exits 1 when a file could not be written (each named on standard error).
+// file names (a name an earlier sub-file already has gets the sub-file's index); nested
+// archives are written as single files. Prints "<n> Files Exported!", counting only the files
+// written; exits 1 when a file could not be written (each named on standard error with why).
 #include <iostream>
 
 #include "cli/command.h"
@@ -22,15 +23,16 @@ int Run(const Args& args) {
     if (k < 0) return 1;
     const std::string folder = WithSlash(args.back());
     if (!CreateFolder(args.back())) {
-        std::cerr << "Cannot create " << args.back() << ".\n";
+        std::cerr << "Cannot create " << args.back() << ": " << LastFileError() << ".\n";
         return 1;
     }
     const clsAfsFile& archive = ListedArchive(k);
     int failures = 0;
-    const std::int32_t written = ExportSubFiles(archive, AllSubFiles(archive), folder, [&](const std::string& file) {
-        std::cerr << "Cannot write " << file << ".\n";
-        ++failures;
-    });
+    const std::int32_t written =
+        ExportSubFiles(archive, AllSubFiles(archive), folder, [&](const std::string&, const std::string& reason) {
+            std::cerr << reason << '\n';
+            ++failures;
+        });
     std::cout << written << " Files Exported!\n";
     return failures == 0 ? 0 : 1;
 }

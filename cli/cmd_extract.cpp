@@ -6,6 +6,7 @@
 #include "cli/open_archive.h"
 #include "platform/system_texts.h"
 #include "workbench/archive_list.h"
+#include "workbench/archive_commands.h"
 #include "workbench/regenerate.h"
 
 namespace vantrel::cli {
@@ -22,8 +23,9 @@ int Run(const Args& args) {
         std::cerr << kCantSaveOverOriginal << "\n";
         return 1;
     }
-    if (!ListedArchive(k).ExtractSingleFile(i, args[2])) {
-        std::cerr << "Cannot write " << args[2] << ".\n";
+    std::string reason;
+    if (!ExtractSubFile(ListedArchive(k), i, args[2], &reason)) {
+        std::cerr << reason << '\n';
         return 1;
     }
     std::cout << kFileExported << "\n";

@@ -1,7 +1,9 @@
 // afsvantrel import ARCHIVE PATH INFILE: INFILE written over the sub-file an archive path
 // names, in place, and the name block rewritten; prints "File Imported!". A file larger than
 // the sub-file's reserved space prints the two lines "Not enough room!" and "Please rebuild
-// AFS File with more reserved space!" on standard error, exits 1 and changes nothing.
+// AFS File with more reserved space!" on standard error, exits 1 and changes nothing. Any
+// other failure prints what failed ("Cannot open INFILE.", or what could not be written and
+// why) and leaves the archive as it was.
 #include <iostream>
 
 #include "cli/command.h"
@@ -20,18 +22,13 @@ int Run(const Args& args) {
     if (args.size() != 3) return UsageError(kUsage);
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
-    ClearFileAttributes(g_sAfsPath);
-    if (!SlotInsideNest(k, i)) {
-        std::cerr << "Sub-file " << args[1] << " reaches outside its archive; nothing was imported.\n";
-        return 1;
-    }
-    clsAfsFile& archive = ListedArchive(k);
     bool noRoom = false;
-    if (!archive.ImportSingleFile(i, args[2], [&] { noRoom = true; })) {
+    std::string reason;
+    if (!ImportSubFile(k, i, args[2], [&] { noRoom = true; }, &reason)) {
         if (noRoom)
             std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
         else
-            std::cerr << CannotOpenText(args[2]) << "\n";
+            std::cerr << reason << '\n';
         return 1;
     }
     if (!RebuildNameBlockInNest(k)) {

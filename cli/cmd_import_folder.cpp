@@ -1,8 +1,9 @@
 // afsvantrel import-folder ARCHIVE [PATH] DIR: for every sub-file of the archive at PATH (the
 // opened file when PATH is left out), the file of the same name in DIR written over it in
-// place; the name block is left as it is. Each file that cannot be imported prints "Cannot
-// open <path>." on standard error (after the two "Not enough room!" lines when it is too
-// large); the count line "<n> Files Imported!" follows, and the exit code is 0.
+// place; the name block is left as it is. Files are looked up without regard to case. Each file
+// that cannot be imported prints "Cannot open <path>." on standard error (after the two "Not
+// enough room!" lines when it is too large), or what could not be written and why; the count
+// line "<n> Files Imported!" follows, and the exit code is 0.
 #include <iostream>
 
 #include "cli/command.h"
@@ -21,11 +22,10 @@ int Run(const Args& args) {
     if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
     const std::int32_t k = OpenArchiveAt(args);
     if (k < 0) return 1;
-    ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported = ImportSubFiles(
         k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
-        [](const std::string& file) { std::cerr << CannotOpenText(file) << "\n"; });
+        [](const std::string&, const std::string& reason) { std::cerr << reason << '\n'; });
     std::cout << FilesImportedText(imported) << "\n";
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "cli/command.h"
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
-#include "platform/replacing_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {
@@ -31,9 +31,8 @@ int Run(const Args& args) {
         std::cerr << "Can't extract " << input << " (zlib result " << length << ").\n";
         return 1;
     }
-    ReplacingFile out(output);
-    if (!out.IsOpen() || out.File().Write(content.data(), length) != length || !out.Commit()) {
-        std::cerr << "Can't write to file " << output << ".\n";
+    if (!ReplaceWholeFile(output, ByteView(content).first(static_cast<std::size_t>(length)))) {
+        std::cerr << "Can't write to file " << output << ": " << LastFileError() << ".\n";
         return 1;
     }
     std::cout << length << "\n";

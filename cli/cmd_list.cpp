@@ -1,5 +1,6 @@
 // afsvantrel list ARCHIVE: every sub-file of the file and, depth-first, of every nested
-// archive, one tab-separated line each under a header line.
+// archive, one tab-separated line each under a header line. Names are written as OneLine makes
+// them (control characters as spaces), so each sub-file stays one line of seven fields.
 #include <iostream>
 
 #include "cli/command.h"
@@ -15,7 +16,7 @@ void ListArchive(std::int32_t k) {
     const clsAfsFile& a = ListedArchive(k);
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         const std::string name = a.GetFileName(i);
-        std::cout << ArchivePathOf(k, i) << '\t' << name << '\t' << a.GetActualFileSize(i) << '\t'
+        std::cout << ArchivePathOf(k, i) << '\t' << OneLine(name) << '\t' << a.GetActualFileSize(i) << '\t'
                   << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) - OpenedArchiveStart() << '\t'
                   << (IsAfsName(name) ? "Folder" : "File") << '\t' << a.GetFileDateTime(i) << '\n';
         const std::int32_t child = ChildArchiveOf(k, i);

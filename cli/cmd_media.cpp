@@ -1,8 +1,8 @@
 // afsvantrel media FILE [--offset N]: what the media pack recognises at the offset (0 unless
 // given), as tab-separated lines: "kind K", "count N", then "item I NAME" per item, NAME empty
-// where the container stores no names; tabs and line breaks inside a name are written as spaces
-// so that every item stays one line. Kind 0 prints "kind 0" alone and exits 1. FILE may be
-// "IMAGE:PATH"; the offset is then counted from the start of PATH.
+// where the container stores no names; tabs, line breaks and other control characters inside a
+// name are written as spaces so that every item stays one line. Kind 0 prints "kind 0" alone and exits 1.
+// FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH.
 #include <iostream>
 
 #include "cli/command.h"

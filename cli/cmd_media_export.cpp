@@ -13,8 +13,7 @@
 #include "cli/open_archive.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
-#include "platform/replacing_file.h"
-#include "platform/system_texts.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {
@@ -29,13 +28,6 @@ std::string TextLines(const std::vector<MediaText>& strings) {
     return out.str();
 }
 
-// Written beside OUT and renamed into place once whole, so a failed run leaves an existing OUT
-// as it was.
-bool WriteOut(const std::string& path, const char* data, std::int64_t size) {
-    ReplacingFile out(path);
-    return out.IsOpen() && out.File().Write(data, size) == size && out.Commit();
-}
-
 int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std::string& out) {
     if (kind == kMediaPictures) {
         if (pack.SaveImage(index, out)) return 0;
@@ -48,8 +40,8 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
             std::cerr << "The sound does not decode.\n";
             return 1;
         }
-        if (!WriteOut(out, reinterpret_cast<const char*>(wav.data()), static_cast<std::int64_t>(wav.size()))) {
-            std::cerr << kCantWriteToFile << "\n";
+        if (!ReplaceWholeFile(out, ByteView(wav))) {
+            std::cerr << "Can't write to file: " << LastFileError() << ".\n";
             return 1;
         }
         return 0;
@@ -64,8 +56,8 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
         std::cout << lines;
         return 0;
     }
-    if (!WriteOut(out, lines.data(), static_cast<std::int64_t>(lines.size()))) {
-        std::cerr << kCantWriteToFile << "\n";
+    if (!ReplaceWholeFile(out, ByteView(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()))) {
+        std::cerr << "Can't write to file: " << LastFileError() << ".\n";
         return 1;
     }
     return 0;

@@ -2,7 +2,9 @@
 // of each named sub-file (carried up through every enclosing archive, as the window's editor
 // does), then writes the whole nest afresh to OUTFILE. Prints "Original AFS Size: <n>",
 // "Modified AFS Size: <n>" and "AFS regenerated succesfully!"; a failure prints its reason
-// and "Failed to regenerate AFS!" on standard error and exits 1, leaving no OUTFILE behind.
+// (for a file that cannot be created or written, the system's: a missing or write-protected
+// folder, a full disk) and "Failed to regenerate AFS!" on standard error and exits 1, leaving
+// no OUTFILE behind.
 #include <iostream>
 
 #include "cli/command.h"
@@ -57,6 +59,10 @@ int Run(const Args& given) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << kFailedToOpenAfs << "\n";
         if (!outcome.detail.empty()) std::cerr << outcome.detail << '\n';
+        if (outcome.result == RegenResult::CannotCreate)
+            std::cerr << "Cannot create " << args[1] << ": " << outcome.reason << ".\n";
+        if (outcome.result == RegenResult::WriteFailed)
+            std::cerr << "Cannot write " << args[1] << ": " << outcome.reason << ".\n";
         std::cerr << kFailedToRegenerate << "\n";
         return 1;
     }

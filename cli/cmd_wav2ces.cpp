@@ -20,9 +20,13 @@ int Run(const Args& args) {
         return 1;
     }
     Outcome encoded;
+    SetLastFileError(0);
     const std::int32_t length = EncodeWavToCes(args[0], args[1], &encoded);
     if (length <= 0) {
-        std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << encoded.sReason << ".\n";
+        // A file that could not be read or written adds the system's words.
+        std::string reason = encoded.sReason;
+        if (const std::string why = LastFileError(); !why.empty()) reason += ": " + why;
+        std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << reason << ".\n";
         return 1;
     }
     std::cout << length << '\n';

@@ -37,7 +37,8 @@ bool ParseNumber(const std::string& text, long long& value);
 // false when the value is missing, not a number or negative.
 bool TakeOffset(Args& args, long long& offset);
 
-// The text with tabs and line breaks turned into spaces, so that it stays one field of one line.
+// The text with tabs, line breaks and every other control character turned into spaces, so that
+// it stays one field of one line and nothing in it reaches the terminal as a command.
 std::string OneLine(std::string text);
 
 }  // namespace vantrel::cli

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/binary_file.h"
-#include "platform/replacing_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 
@@ -23,9 +23,8 @@ int RunDecodeToWav(const Args& given, const std::string& usage, const WavDecoder
         std::cerr << failure(wav, offset, input) << "\n";
         return 1;
     }
-    ReplacingFile out(output);
-    if (!out.IsOpen() || out.File().Write(wav.data(), length) != length || !out.Commit()) {
-        std::cerr << "Can't write to file " << output << ".\n";
+    if (!ReplaceWholeFile(output, ByteView(wav).first(static_cast<std::size_t>(length)))) {
+        std::cerr << "Can't write to file " << output << ": " << LastFileError() << ".\n";
         return 1;
     }
     return 0;

@@ -51,9 +51,20 @@ bool TakeOffset(Args& args, long long& offset) {
 }
 
 std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        // The C1 controls come as two bytes, C2 80 to C2 9F; some terminals obey them too.
+        if (c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[k + 1]) <= 0x9F) {
+            out += ' ';
+            ++k;
+        } else {
+            out += c < 0x20 || c == 0x7F ? ' ' : text[k];
+        }
+    }
+    return out;
 }
 
 }  // namespace vantrel::cli

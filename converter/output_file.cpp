@@ -1,11 +1,11 @@
 #include "converter/output_file.h"
 
+#include "platform/replacing_file.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,14 +17,6 @@ constexpr std::size_t kBufferSize = 32768;
 
 std::string SystemError() { return std::strerror(errno); }
 
-// A name no other writer uses: process id, a counter and a random part.
-std::string UniqueSuffix() {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    return ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(random() % 1000000);
-}
-
 }  // namespace
 
 OutputFile::~OutputFile() { Discard(); }
@@ -35,13 +27,10 @@ bool OutputFile::Open(const std::string& path) {
     m_error.clear();
     m_failed = false;
     m_size = 0;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        m_tempPath = path + UniqueSuffix();
-        // 0666 less the user's umask, as for any file the user creates.
-        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) break;
-        if (errno != EEXIST) break;
-    }
+    // The toolkit's side file: a name that fits whenever the destination's does, created
+    // exclusively and locked while written, so a converter killed part-way leaves nothing that
+    // the next conversion to the same destination does not remove.
+    m_fd = vantrel::CreateSideFile(path, m_tempPath);
     if (m_fd < 0) {
         m_error = "cannot create '" + path + "': " + SystemError();
         m_tempPath.clear();
@@ -109,9 +98,10 @@ bool OutputFile::Commit() {
     if (m_fd < 0) return false;
     bool ok = !m_failed && FlushBuffer();
     if (ok && ::fsync(m_fd) != 0) ok = Fail("cannot write");
+    // Renamed before it is closed, so that its lock never lapses while it has its side name.
+    if (ok && ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) ok = Fail("cannot replace");
     if (::close(m_fd) != 0 && ok) ok = Fail("cannot write");
     m_fd = -1;
-    if (ok && ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) ok = Fail("cannot replace");
     if (!ok) {
         ::unlink(m_tempPath.c_str());
     }
@@ -121,13 +111,13 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Discard() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
     m_buffer.clear();
 }

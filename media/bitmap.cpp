@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "media/picture_info.h"
-#include "platform/replacing_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 
@@ -114,13 +114,8 @@ Bytes Build256(const Bytes& stored, std::int32_t w, std::int32_t h, bool swizzle
     return rows;
 }
 
-// Writes the bitmap file beside `path` and renames it into place once whole, so that a failed
-// write leaves an existing file of that name as it was.
 bool WriteBitmapFile(const Bitmap& bitmap, const std::string& path) {
-    const Bytes bytes = BitmapFileBytes(bitmap);
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    ReplacingFile out(path);
-    return out.IsOpen() && out.File().Write(bytes.data(), size) == size && out.Commit(ReplacingFile::Sync::NoFlush);
+    return ReplaceWholeFile(path, BitmapFileBytes(bitmap), ReplacingFile::Sync::NoFlush);
 }
 
 }  // namespace

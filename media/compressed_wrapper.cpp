@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/binary_file.h"
-#include "platform/replacing_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 namespace {
@@ -56,14 +56,6 @@ std::int32_t ReadWrapperFromFile(BinaryFile& file, WrapperHeader& header, Bytes&
     stream.resize(static_cast<std::size_t>(header.compressed));
     if (file.Read(stream.data(), header.compressed) != header.compressed) return wrapper::kZDataError;
     return 0;
-}
-
-// Writes a whole output beside it and renames it into place, so that an existing output (the
-// user's own file) stays as it was whenever writing fails.
-bool WriteOutput(const std::string& sOutput, ByteView data) {
-    ReplacingFile out(sOutput);
-    const auto size = static_cast<std::int64_t>(data.size());
-    return out.IsOpen() && out.File().Write(data.data(), size) == size && out.Commit();
 }
 
 }  // namespace
@@ -119,7 +111,7 @@ std::int32_t InflateWrapperToFile(const std::string& sInput, const std::string& 
         length = InflateStream(stream, header.decompressed, content);
     }
     if (length <= 0) return length;
-    return WriteOutput(sOutput, content) ? length : 0;
+    return ReplaceWholeFile(sOutput, content) ? length : 0;
 }
 
 std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes& wrapperOut) {
@@ -167,7 +159,7 @@ std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOut
     Bytes result;
     const std::int32_t packed = DeflateBufferToWrapper(content, lTag, result);
     if (packed <= 0) return packed;
-    return WriteOutput(sOutput, result) ? packed : 0;
+    return ReplaceWholeFile(sOutput, result) ? packed : 0;
 }
 
 }  // namespace vantrel

@@ -45,6 +45,15 @@ void PlayWavImage(Bytes wavImage) {
     if (!s.output->Write(s.image.data() + dataOffset, dataSize)) StopWavPlayback();
 }
 
+bool PlayWavImageAndWait(Bytes wavImage) {
+    PlayWavImage(std::move(wavImage));
+    PlayerState& s = State();
+    if (!s.opened) return false;
+    s.output->WaitUntilEnded();
+    StopWavPlayback();
+    return true;
+}
+
 bool IsWavPlaying() { return State().opened; }
 
 }  // namespace vantrel

@@ -24,6 +24,10 @@ public:
     virtual bool Write(const std::uint8_t* samples, std::int64_t length) = 0;
     // Stops at once (pause, reset) and closes the output. Errors are ignored.
     virtual void Close() = 0;
+    // Returns once the samples written have been played to their end (or the output stopped
+    // on an error); the user interface takes no input meanwhile. An output that holds nothing
+    // to play returns at once, and so does one that plays nothing, as this default does.
+    virtual void WaitUntilEnded() {}
 };
 
 // Installs the output the player uses (not owned); nullptr leaves the player silent. Stops what
@@ -34,6 +38,11 @@ SoundOutput* GetSoundOutput();
 // Stops whatever is playing, then starts playing `wavImage` and returns at once. The player
 // takes the image over and keeps it until the next StopWavPlayback.
 void PlayWavImage(Bytes wavImage);
+
+// Plays `wavImage` to its end before returning, then stops and releases it: the caller waits
+// for the sound. Without a sound output, or when the output refuses the image, nothing plays
+// and it returns at once. Returns true when the sound was played.
+bool PlayWavImageAndWait(Bytes wavImage);
 
 // Stops and closes the output if anything was opened and releases the image it was playing.
 void StopWavPlayback();

@@ -1,13 +1,62 @@
 #include "platform/binary_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace vantrel {
+
+namespace {
+
+thread_local int t_lastError = 0;
+
+// Bytes the simulated disk still takes; negative when no full disk is simulated.
+std::atomic<std::int64_t> g_simulatedRoom{-1};
+
+// How many of `count` bytes the simulated disk takes now (all when none is simulated).
+std::int64_t SimulatedRoom(std::int64_t count) {
+    std::int64_t room = g_simulatedRoom.load();
+    while (room >= 0) {
+        const std::int64_t take = std::min(room, count);
+        // The write that fills the disk ends the simulation.
+        const std::int64_t next = take < count ? -1 : room - take;
+        if (g_simulatedRoom.compare_exchange_weak(room, next)) return take;
+    }
+    return count;
+}
+
+// Opens `path` as a new file, removing what stands there first (a link is removed, not
+// followed). A folder stays and makes the open fail.
+int CreateNewFile(const std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                errno = EISDIR;
+                return -1;
+            }
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
+        }
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Something appeared between the removal and the creation: remove it again.
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string LastFileError() { return t_lastError == 0 ? std::string() : std::string(std::strerror(t_lastError)); }
+
+void SetLastFileError(int error) { t_lastError = error; }
+
+void SimulateFullDiskAfter(std::int64_t bytes) { g_simulatedRoom.store(bytes < 0 ? -1 : bytes); }
 
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
@@ -21,22 +70,30 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
 
 bool BinaryFile::Open(const std::string& path, Mode mode) {
     Close();
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case Mode::Read: flags |= O_RDONLY; break;
-        case Mode::Write: flags |= O_RDWR; break;
-        case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    if (mode == Mode::Create) {
+        m_fd = CreateNewFile(path);
+    } else {
+        const int flags = O_CLOEXEC | (mode == Mode::Read ? O_RDONLY : O_RDWR);
+        do {
+            m_fd = ::open(path.c_str(), flags);
+        } while (m_fd < 0 && errno == EINTR);
     }
-    do {
-        m_fd = ::open(path.c_str(), flags, 0666);
-    } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) return false;
+    if (m_fd < 0) {
+        t_lastError = errno;
+        return false;
+    }
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         Close();
+        t_lastError = EISDIR;
         return false;
     }
     return true;
+}
+
+void BinaryFile::Adopt(int fd) {
+    Close();
+    m_fd = fd;
 }
 
 void BinaryFile::Close() {
@@ -76,13 +133,19 @@ std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
 std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {
     if (m_fd < 0 || count <= 0) return 0;
     const auto* p = static_cast<const char*>(data);
+    const std::int64_t room = SimulatedRoom(count);
     std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(count - done));
+    while (done < room) {
+        const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(room - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            // A write that moves nothing without an error has met a full disk all the same.
+            t_lastError = n < 0 ? errno : ENOSPC;
+            return done;
+        }
         done += n;
     }
+    if (done < count) t_lastError = ENOSPC;
     return done;
 }
 
@@ -94,7 +157,12 @@ bool BinaryFile::WriteAt(std::int64_t off, const void* data, std::int64_t count)
     return Seek(off) && Write(data, count) == count;
 }
 
-bool BinaryFile::Flush() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+bool BinaryFile::Flush() {
+    if (m_fd < 0) return false;
+    if (::fsync(m_fd) == 0) return true;
+    t_lastError = errno;
+    return false;
+}
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -116,10 +184,17 @@ void DeleteFileAt(const std::string& path) { ::unlink(path.c_str()); }
 
 bool CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return true;
-    return errno == EEXIST && IsDirectory(path);
+    if (errno == EEXIST && IsDirectory(path)) return true;
+    // A file of that name: the folder cannot be made there.
+    t_lastError = errno == EEXIST ? ENOTDIR : errno;
+    return false;
 }
 
-bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool RenameFile(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    t_lastError = errno;
+    return false;
+}
 
 bool IsSameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};

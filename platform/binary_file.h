@@ -12,7 +12,9 @@ namespace vantrel {
 
 class BinaryFile {
 public:
-    enum class Mode { Read, Write /* existing file, no truncation */, Create /* create or truncate */ };
+    // Create makes a new file: whatever file or link stands at the path is removed first and
+    // the new one is created exclusively, so a link planted there is never written through.
+    enum class Mode { Read, Write /* existing file, no truncation */, Create /* a new, empty file */ };
 
     BinaryFile() = default;
     BinaryFile(const std::string& path, Mode mode) { Open(path, mode); }
@@ -23,6 +25,8 @@ public:
     BinaryFile& operator=(BinaryFile&& other) noexcept;
 
     bool Open(const std::string& path, Mode mode);
+    // Takes over an open descriptor (closed with the object).
+    void Adopt(int fd);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -45,6 +49,18 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Why the last failed open, write, flush, rename or folder creation of this thread failed, in
+// the system's words ("No space left on device"); empty when none has failed. Callers that
+// report a failure add it as the reason.
+std::string LastFileError();
+// Records `error` (an errno value) as the reason of a failure found outside these helpers.
+void SetLastFileError(int error);
+
+// For tests: the next writes through BinaryFile stop short once `bytes` more bytes have been
+// written (the write that crosses the mark writes only up to it and fails as a full disk
+// does); the simulation then ends by itself. A negative count ends it at once.
+void SimulateFullDiskAfter(std::int64_t bytes);
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -6,6 +6,7 @@
 #include <fnmatch.h>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -86,6 +87,31 @@ bool WriteWholeFile(const std::string& sFile, ByteView content) {
     return false;
 }
 
+bool ReplaceWholeFile(const std::string& sFile, ByteView content, ReplacingFile::Sync sync) {
+    if (sFile.empty()) return false;
+    ReplacingFile out(sFile);
+    const auto size = static_cast<std::int64_t>(content.size());
+    return out.IsOpen() && out.File().Write(content.data(), size) == size && out.Commit(sync);
+}
+
+bool OpenScratchFile(BinaryFile& file) {
+    const std::string folder = GetTempFolder();
+    if (folder.empty()) return false;
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Where unnamed files are not supported: a fresh name, removed at once.
+        std::string name = folder + "scratch-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(name.c_str());
+    }
+    if (fd < 0) {
+        SetLastFileError(errno);
+        return false;
+    }
+    file.Adopt(fd);
+    return true;
+}
+
 bool ClearFileAttributes(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
@@ -126,6 +152,11 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string FoldCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::size_t FindLastNoCase(std::string_view text, std::string_view part) {
@@ -215,6 +246,19 @@ std::string FindFileNoCase(const std::string& folder, std::string_view name) {
     for (const auto& entry : ListFolder(WithSlash(folder)))
         if (EqualsNoCase(entry, name)) return WithSlash(folder) + entry;
     return {};
+}
+
+FolderNames::FolderNames(const std::string& folder) {
+    for (auto& entry : ListFolder(WithSlash(folder))) {
+        m_folded.try_emplace(FoldCase(entry), entry);
+        m_exact.insert(std::move(entry));
+    }
+}
+
+std::string FolderNames::Find(const std::string& name) const {
+    if (m_exact.contains(name)) return name;
+    const auto it = m_folded.find(FoldCase(name));
+    return it == m_folded.end() ? std::string() : it->second;
 }
 
 }  // namespace vantrel

@@ -6,10 +6,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 
@@ -32,10 +35,19 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
 // write is short).
 std::int64_t CopyBytes(BinaryFile& from, BinaryFile& to, std::int64_t count);
 
-// Creates or overwrites the file with exactly these bytes, in place (for working and temporary
-// files; a user's file is replaced through ReplacingFile instead). False when it cannot be
-// created or written whole; a file that was created but came out short is removed again.
+// Creates the file anew (never through a link, Mode::Create) with exactly these bytes, for
+// working and temporary files. False when it cannot be created or written whole; a file that
+// was created but came out short is removed again.
 bool WriteWholeFile(const std::string& sFile, ByteView content);
+
+// Writes a user's file with exactly these bytes, whole or not at all: through a ReplacingFile,
+// so that whenever anything fails an existing file of that name stays as it was. `sync` as for
+// ReplacingFile::Commit. False (with LastFileError) when the file could not be written.
+bool ReplaceWholeFile(const std::string& sFile, ByteView content, ReplacingFile::Sync sync = ReplacingFile::Sync::Flush);
+
+// Opens an unnamed file in the private temporary folder for scratch data; it is gone as soon
+// as it is closed (or the program ends). False when none can be made.
+bool OpenScratchFile(BinaryFile& file);
 
 // Makes the file writable by its owner (the only attribute that exists here).
 bool ClearFileAttributes(const std::string& path);
@@ -54,6 +66,8 @@ std::string WithSlash(std::string folder);
 // Compares two texts ignoring ASCII case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool EndsWithNoCase(std::string_view text, std::string_view suffix);
+// The text with ASCII capitals made small: a key under which names equal ignoring case meet.
+std::string FoldCase(std::string text);
 // Position of the last occurrence of `part` in `text` ignoring ASCII case; npos when none.
 std::size_t FindLastNoCase(std::string_view text, std::string_view part);
 
@@ -75,5 +89,19 @@ void DeleteFiles(const std::string& folder, const std::string& pattern);
 
 // Finds a file in `folder` whose name equals `name` ignoring case; the full path, or empty text.
 std::string FindFileNoCase(const std::string& folder, std::string_view name);
+
+// The names of one folder, read once, for many look-ups without regard to case (a batch that
+// looks up every sub-file of an archive reads the folder once, not once per sub-file).
+class FolderNames {
+public:
+    explicit FolderNames(const std::string& folder);
+    // The entry named `name`: the exact name when the folder has it, else the first (in sorted
+    // order) that equals it ignoring case; empty text when none does.
+    std::string Find(const std::string& name) const;
+
+private:
+    std::unordered_set<std::string> m_exact;
+    std::unordered_map<std::string, std::string> m_folded;
+};
 
 }  // namespace vantrel

@@ -10,10 +10,21 @@
 
 namespace vantrel {
 
+// Creates the side file a writer fills before renaming it over `target`: "NAME.part-N" in the
+// target's folder (N from 0 to 31, the first one free), with NAME cut short where the whole
+// would pass the file system's limit for a name, so that it fits whenever the target's name
+// fits. It is created exclusively, never through a link, and it appears under its name only
+// once locked; the lock lasts as long as the returned descriptor is open. Side files of the
+// target whose writer died (unlocked, owned by this user) are found under the same names and
+// removed, from 0 up to the first free number and the run after it, so a killed regeneration
+// leaves its hundreds of megabytes only until the same target is written again. Returns the descriptor (open for reading and writing) and the path,
+// or −1 (with LastFileError) when no side file can be made.
+int CreateSideFile(const std::string& target, std::string& sidePath);
+
 class ReplacingFile {
 public:
-    // Creates the file beside `target` (same folder, a name no other file has). It carries the
-    // target's permission bits when the target exists.
+    // Creates the file beside `target` (CreateSideFile). It carries the target's permission bits
+    // when the target exists.
     explicit ReplacingFile(std::string target);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;

@@ -6,24 +6,12 @@
 #include "gamedata/game_layout.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
+#include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"
 
 namespace vantrel::testkit {
 
 namespace {
-
-// A 256-colour picture of broad bands (so it compresses to little), with a palette of its own.
-PictureDesc BandPicture(int w, int h, std::uint8_t seed) {
-    PictureDesc p;
-    p.width = static_cast<std::int16_t>(w);
-    p.height = static_cast<std::int16_t>(h);
-    p.colours = 256;
-    p.image.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.image[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(seed + x / 8 + 16 * (y / 16));
-    p.palette = TestPalette(256, seed);
-    return p;
-}
 
 Bytes PictureList(const std::vector<PictureDesc>& pictures) {
     std::vector<Bytes> raw;
@@ -42,18 +30,9 @@ GameMedia BuildGameMedia(std::int32_t nVersion) {
     const GameLayout& layout = *LayoutForVersion(nVersion);
     GameMedia m;
 
-    // Boots: three sheets of three models side by side (170 × 256 each), nine colour palettes.
-    std::vector<PictureDesc> boots;
-    for (int s = 0; s < 3; ++s) boots.push_back(BandPicture(512, 256, static_cast<std::uint8_t>(s * 40)));
-    for (int c = 0; c < 9; ++c) boots.push_back(BandPicture(16, 16, static_cast<std::uint8_t>(100 + c)));
-    AfsBuilder bootsArchive;
-    AddFillers(bootsArchive, 3);
-    bootsArchive.Add("boots.bin", PictureList(boots));
-    m.BootsArchive = bootsArchive.Build();
-
-    std::vector<PictureDesc> skins;
-    for (int i = 0; i < 6; ++i) skins.push_back(BandPicture(16, 16, static_cast<std::uint8_t>(60 + 11 * i)));
-    m.SkinPalettes = PictureList(skins);
+    // Boots, skin palettes, prebuilt faces and montage parts that look like what they are.
+    m.BootsArchive = BootsArchive().Build();
+    m.SkinPalettes = SkinPalettePack();
 
     std::vector<PictureDesc> flags;
     for (int t = 0; t < kTeamCount; ++t) {
@@ -62,17 +41,8 @@ GameMedia BuildGameMedia(std::int32_t nVersion) {
     }
     m.Flags = PictureList(flags);
 
-    AfsBuilder faces;
-    const int faceCount = std::accumulate(layout.FaceCountBySkin.begin(), layout.FaceCountBySkin.end(), 0);
-    for (int n = 0; n < faceCount; ++n)
-        faces.Add("face_" + std::to_string(n) + ".bin",
-                  PictureList({BandPicture(8, 8, 1), BandPicture(8, 8, 2), BandPicture(64, 128, static_cast<std::uint8_t>(n))}));
-    m.Faces = faces.Build();
-
-    AfsBuilder parts;
-    for (int p = 0; p < 280; ++p)
-        parts.Add("part_" + std::to_string(p) + ".bin", PictureList({BandPicture(64, 128, static_cast<std::uint8_t>(p))}));
-    m.FaceParts = parts.Build();
+    m.Faces = FaceArchive(layout.FaceCountBySkin).Build();
+    m.FaceParts = FacePartArchive().Build();
 
     if (nVersion != 2) {
         AfsBuilder voices;

@@ -1,8 +1,8 @@
 // The data archive of a synthetic game folder: the nested archives at the paths the editions
 // use, filled with simple but valid content of the right container kinds, so that the editor
 // finds flags, faces, face parts, skin palettes, boots and call voices where the game keeps
-// them. Richer pictures (real-looking faces, boots sheets) are laid over these defaults by
-// the picture builders of the test kit: each member below can be replaced on its own.
+// them. The faces, face parts, skin palettes and boots are drawn by game_pictures.h so that the
+// editor's previews show a face and boots; each member below can be replaced on its own.
 #pragma once
 
 #include <cstdint>

@@ -22,21 +22,33 @@ std::string CesOutputPathFor(const std::string& sCesPath) {
     return FolderPart(sCesPath) + kCesOutputFolder + "/" + NamePart(sCesPath);
 }
 
-bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) {
+bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, std::string* sError) {
+    std::string reason;
     // Only the existence of the WAV file is tested here; the encoder reads it.
-    if (!BinaryFile(sWavPath, BinaryFile::Mode::Read).IsOpen()) return false;
-
-    const std::string tempPath = sCesPath + ".TMP";
-    Bytes sound;
-    const bool ok = InflateWrapperFile(sCesPath, sound) > 0 && WriteWholeFile(tempPath, sound) &&
-                    EncodeWavToCes(sWavPath, tempPath) > 0 &&
-                    DeflateToWrapper(tempPath, CesOutputPathFor(sCesPath), wrapper::kTagCesSound) > 0;
-    // The working copy is gone whatever happened.
-    DeleteFileAt(tempPath);
-    return ok;
+    if (!BinaryFile(sWavPath, BinaryFile::Mode::Read).IsOpen()) {
+        reason = "cannot open " + sWavPath;
+    } else {
+        const std::string tempPath = sCesPath + ".TMP";
+        const std::string outPath = CesOutputPathFor(sCesPath);
+        Bytes sound;
+        if (InflateWrapperFile(sCesPath, sound) <= 0)
+            reason = "the CES file cannot be decompressed";
+        else if (!WriteWholeFile(tempPath, sound))
+            reason = "cannot write the working copy: " + LastFileError();
+        else if (Outcome encoded; EncodeWavToCes(sWavPath, tempPath, &encoded) <= 0)
+            reason = encoded.sReason;
+        else if (SetLastFileError(0); DeflateToWrapper(tempPath, outPath, wrapper::kTagCesSound) <= 0)
+            reason = "cannot write " + outPath + ": " + LastFileError();
+        // The working copy is gone whatever happened.
+        DeleteFileAt(tempPath);
+    }
+    if (reason.empty()) return true;
+    if (sError != nullptr) *sError = reason;
+    return false;
 }
 
-std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress) {
+std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress,
+                             const CesImportFailure& onFailure) {
     if (sFolder.empty()) return 0;
     const std::string folder = WithSlash(sFolder);
     std::vector<std::string> names = MatchingNames(folder, "*.CES");
@@ -49,7 +61,11 @@ std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress
         const std::string& name = names[static_cast<std::size_t>(i)];
         if (progress && !progress(i, total, name)) break;
         const std::string cesPath = folder + name;
-        if (ImportWavIntoCes(CesWavPathFor(cesPath), cesPath)) ++count;
+        std::string reason;
+        if (ImportWavIntoCes(CesWavPathFor(cesPath), cesPath, &reason))
+            ++count;
+        else if (onFailure)
+            onFailure(cesPath, reason);
     }
     return count;
 }

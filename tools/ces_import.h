@@ -21,15 +21,22 @@ std::string CesOutputPathFor(const std::string& sCesPath);
 
 // Encodes the WAV file into the sound of the CES file (a compressed wrapper) through a working
 // copy, the CES path followed by ".TMP", and writes the result as a wrapper with the CES tag
-// into the "OK" subfolder. The working copy is deleted on every path out. True on success.
-bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath);
+// into the "OK" subfolder. The working copy is created anew (never through a link planted at
+// its name) and deleted on every path out. True on success; `sError`, when given, receives the
+// reason for a failure.
+bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, std::string* sError = nullptr);
 
 // Called before each CES file with its position (0-based), the number of CES files and the
 // name; returning false stops the import after the files done so far.
 using CesImportProgress = std::function<bool(int nIndex, int nCount, const std::string& sName)>;
 
+// Hears of each pair that failed: the CES path and the reason.
+using CesImportFailure = std::function<void(const std::string& sCesPath, const std::string& sReason)>;
+
 // Imports every CES/WAV pair of the folder (creating "OK" first) and returns how many pairs
-// succeeded. Pairs that fail are skipped. An empty folder path imports nothing.
-std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress = {});
+// succeeded. Pairs that fail are skipped (and told to `onFailure`). An empty folder path
+// imports nothing.
+std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress = {},
+                             const CesImportFailure& onFailure = {});
 
 }  // namespace vantrel

@@ -109,7 +109,7 @@ Outcome WriteWorkingCopy(const std::string& sTempPath, const SpfStream& spf, Imp
                     WriteAll(temp, adx::kSignature, adx::kSignatureLength) && adx.file.Seek(adx.lFirstFrame) &&
                     CopyBytes(adx.file, temp, adx.lAudioBytes) == adx.lAudioBytes &&
                     WriteAll(temp, kEndFrame, sizeof kEndFrame) && WriteZeros(temp, padding);
-    return ok ? Outcome::Success() : Outcome::Failure("cannot write the working copy");
+    return ok ? Outcome::Success() : Outcome::Failure("cannot write the working copy: " + LastFileError());
 }
 
 }  // namespace
@@ -124,7 +124,9 @@ Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPat
     const std::string tempPath = sSpfPath + ".TMP";
     if (Outcome written = WriteWorkingCopy(tempPath, spf, adx); !written) return written;
     adx.file.Close();
-    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0) return Outcome::Failure("cannot write the SPF file");
+    SetLastFileError(0);
+    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0)
+        return Outcome::Failure("cannot write the SPF file: " + LastFileError());
     return Outcome::Success();
 }
 

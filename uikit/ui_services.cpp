@@ -46,6 +46,15 @@ void SetUiServices(UiServices* services) { g_services = services; }
 
 QString AppTitle() { return QString::fromLatin1(version::kProductName); }
 
+QString VersionCaption() {
+    return QStringLiteral("%1 v%2.%3.%4 by %5")
+        .arg(QString::fromLatin1(version::kProductName))
+        .arg(version::kMajor)
+        .arg(version::kMinor)
+        .arg(version::kRevision)
+        .arg(QString::fromLatin1(version::kCompanyName));
+}
+
 QString ToQtFilter(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));
     if (!parts.isEmpty() && parts.last().isEmpty()) parts.removeLast();
@@ -73,6 +82,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString
 QString BrowseForFolder(QWidget* owner, const QString& title) { return Ui().BrowseFolder(owner, title); }
 void ShowMessage(QWidget* owner, const QString& text, MsgIcon icon) { Ui().Message(owner, text, icon, AppTitle()); }
 bool AskQuestion(QWidget* owner, const QString& text) { return Ui().Question(owner, text, AppTitle()); }
+Answer AskYesNoCancel(QWidget* owner, const QString& text) { return Ui().YesNoCancel(owner, text, AppTitle()); }
 
 QString QtUiServices::OpenFile(QWidget* owner, const QString& initialName, const QString& filter, const QString&) {
     QFileDialog dialog(owner, QString(), QString(), ToQtFilter(filter));
@@ -123,6 +133,15 @@ void QtUiServices::Message(QWidget* owner, const QString& text, MsgIcon icon, co
 
 bool QtUiServices::Question(QWidget* owner, const QString& text, const QString& title) {
     return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+Answer QtUiServices::YesNoCancel(QWidget* owner, const QString& text, const QString& title) {
+    switch (QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
 }
 
 std::optional<QString> QtUiServices::InputBox(QWidget* owner, const QString& prompt, const QString& title,

@@ -13,6 +13,9 @@ namespace vantrel {
 // `Plain` is a message box with only its text and the OK button.
 enum class MsgIcon { Information, Critical, Warning, Question, Plain };
 
+// The answer to a question that can also be called off.
+enum class Answer { Yes, No, Cancel };
+
 // Looks at the path chosen in a save dialog before anything is asked about replacing it: true
 // when the program will not write there (it has said why itself); the dialog then ends as if
 // cancelled, so the user is never asked about replacing a file that will not be written.
@@ -32,6 +35,8 @@ public:
     virtual void Message(QWidget* owner, const QString& text, MsgIcon icon, const QString& title) = 0;
     // A yes/no question; true for yes.
     virtual bool Question(QWidget* owner, const QString& text, const QString& title) = 0;
+    // A question with Yes, No and Cancel; closing the box is Cancel.
+    virtual Answer YesNoCancel(QWidget* owner, const QString& text, const QString& title) = 0;
     // A one-line input box; nothing when cancelled.
     virtual std::optional<QString> InputBox(QWidget* owner, const QString& prompt, const QString& title,
                                             const QString& initial) = 0;
@@ -44,6 +49,8 @@ void SetUiServices(UiServices* services);
 
 // The application title every message box carries.
 QString AppTitle();
+// The program's name, version and maker as window captions show them: "AFSVantrel v1.3.0 by …".
+QString VersionCaption();
 
 // A filter "Desc (*.x)|*.x|Other|*.y|" as the Qt file dialogs read it: each description followed
 // by its patterns in parentheses, "Desc (*.x) (*.x);;Other (*.y)", for a dialog that hides those
@@ -60,6 +67,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& initialName, const QString
 QString BrowseForFolder(QWidget* owner, const QString& title);
 void ShowMessage(QWidget* owner, const QString& text, MsgIcon icon = MsgIcon::Information);
 bool AskQuestion(QWidget* owner, const QString& text);
+Answer AskYesNoCancel(QWidget* owner, const QString& text);
 
 // The real dialogs (Qt's own widgets, so they look the same everywhere).
 class QtUiServices final : public UiServices {
@@ -70,6 +78,7 @@ public:
     QString BrowseFolder(QWidget* owner, const QString& title) override;
     void Message(QWidget* owner, const QString& text, MsgIcon icon, const QString& title) override;
     bool Question(QWidget* owner, const QString& text, const QString& title) override;
+    Answer YesNoCancel(QWidget* owner, const QString& text, const QString& title) override;
     std::optional<QString> InputBox(QWidget* owner, const QString& prompt, const QString& title, const QString& initial) override;
 };
 

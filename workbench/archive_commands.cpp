@@ -1,10 +1,13 @@
 #include "workbench/archive_commands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
+#include <unordered_set>
 
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
+#include "platform/file_helpers.h"
 #include "platform/safe_names.h"
 
 namespace vantrel {
@@ -15,23 +18,73 @@ std::vector<std::int32_t> AllSubFiles(const clsAfsFile& archive) {
     return all;
 }
 
-std::string SubFilePath(const std::string& folder, const clsAfsFile& archive, std::int32_t i) {
-    return folder + SafeFileName(archive.GetFileName(i), i);
+namespace {
+
+// The name with "_" and the index in four digits before its extension.
+std::string IndexedName(const std::string& name, std::int32_t i) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "_%04d", static_cast<int>(i));
+    const std::size_t dot = name.rfind('.');
+    const std::size_t at = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return name.substr(0, at) + digits + name.substr(at);
+}
+
+}  // namespace
+
+bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path, std::string* sError) {
+    std::string why;
+    // A sub-file named like the archive, exported into the archive's own folder, must not
+    // replace the archive.
+    if (IsSameFile(path, archive.Path())) {
+        why = "it is the opened archive";
+    } else {
+        SetLastFileError(0);
+        if (archive.ExtractSingleFile(i, path)) return true;
+        why = LastFileError().empty() ? "the sub-file runs past the end of the archive" : LastFileError();
+    }
+    if (sError != nullptr) *sError = "Cannot write " + path + ": " + why + ".";
+    return false;
+}
+
+std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(std::max(archive.m_nCount, 0)));
+    std::unordered_set<std::string> taken;
+    for (std::int32_t i = 0; i < archive.m_nCount; ++i) {
+        std::string name = SafeFileName(archive.GetFileName(i), i);
+        if (taken.contains(FoldCase(name))) {
+            const std::string indexed = IndexedName(name, i);
+            name = indexed;
+            // Only a name that was already made unique this way can still be taken.
+            for (int extra = 1; taken.contains(FoldCase(name)); ++extra) name = IndexedName(indexed, extra);
+        }
+        taken.insert(FoldCase(name));
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
-                            const std::string& folder, const std::function<void(const std::string&)>& onFailure) {
+                            const std::string& folder, const FileFailure& onFailure) {
+    const std::vector<std::string> names = SubFileNames(archive);
     std::int32_t written = 0;
     for (const std::int32_t i : indexes) {
-        const std::string path = SubFilePath(folder, archive, i);
-        // Creating the output truncates it: a sub-file named like the archive, exported into
-        // the archive's own folder, must not wipe the archive out.
-        if (!IsSameFile(path, archive.Path()) && archive.ExtractSingleFile(i, path))
+        if (!archive.InRange(i)) continue;
+        const std::string path = folder + names[static_cast<std::size_t>(i)];
+        std::string reason;
+        if (ExtractSubFile(archive, i, path, &reason))
             ++written;
         else if (onFailure)
-            onFailure(path);
+            onFailure(path, reason);
     }
     return written;
+}
+
+std::string ExportShortfallText(std::int32_t written, const std::vector<std::string>& failures) {
+    std::string text = std::to_string(written) + " Files Exported!";
+    if (!failures.empty()) text += "\n" + failures.front();
+    if (failures.size() > 1) text += "\n" + std::to_string(failures.size() - 1) + " more files could not be written.";
+    return text;
 }
 
 bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
@@ -66,21 +119,31 @@ bool RebuildNameBlockInNest(std::int32_t k) {
     return NestBounds(k, from, to) && ListedArchive(k).RebuildNameBlock(from, to);
 }
 
-bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom) {
-    return SlotInsideNest(k, i) && ListedArchive(k).ImportSingleFile(i, path, notEnoughRoom);
+bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom,
+                   std::string* sError) {
+    if (!SlotInsideNest(k, i)) {
+        if (sError != nullptr) *sError = "Sub-file " + ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
+        return false;
+    }
+    return ListedArchive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
 }
 
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
-                            const std::function<void()>& notEnoughRoom,
-                            const std::function<void(const std::string&)>& onFailure) {
+                            const std::function<void()>& notEnoughRoom, const FileFailure& onFailure) {
     std::int32_t imported = 0;
     const clsAfsFile& archive = ListedArchive(k);
+    const std::vector<std::string> names = SubFileNames(archive);
+    const FolderNames present(folder);
     for (const std::int32_t i : indexes) {
-        const std::string path = SubFilePath(folder, archive, i);
-        if (ImportSubFile(k, i, path, notEnoughRoom))
+        if (!archive.InRange(i)) continue;
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        const std::string found = present.Find(name);
+        const std::string path = folder + (found.empty() ? name : found);
+        std::string reason;
+        if (ImportSubFile(k, i, path, notEnoughRoom, &reason))
             ++imported;
         else if (onFailure)
-            onFailure(path);
+            onFailure(path, reason);
     }
     return imported;
 }

@@ -1,8 +1,8 @@
 // What the export and import commands do with the archive list, without any window: the main
 // window and the command line both call these and show or print the results themselves.
 //
-// Sub-files are matched to files on disk by name, always through SafeFileName, so a name
-// from the archive never leads outside the chosen folder.
+// Sub-files are matched to files on disk by name, always through SubFileNames, so a name from
+// the archive never leads outside the chosen folder and no two sub-files share one file.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +18,29 @@ namespace vantrel {
 // Every sub-file index of the archive, in table order.
 std::vector<std::int32_t> AllSubFiles(const clsAfsFile& archive);
 
-// `folder` (ending in "/") followed by the safe file name of sub-file i.
-std::string SubFilePath(const std::string& folder, const clsAfsFile& archive, std::int32_t i);
+// The file name of every sub-file on disk, by index: its SafeFileName, except that a name an
+// earlier sub-file already has (compared ignoring case, as many file systems compare names)
+// is made unique by the sub-file's index: "_" and the index in four digits before the
+// extension ("S0_0007.BIN", "DATA_0012"). Export and import use the same names, so an
+// exported folder imports back sub-file by sub-file.
+std::vector<std::string> SubFileNames(const clsAfsFile& archive);
 
-// Extracts each listed sub-file to SubFilePath(folder, …), replacing existing files other
-// than the archive's own file. Calls `onFailure` with the path of each file that could not be
-// written; returns the number written.
+// Hears of each file an export or import could not handle: its path and the sentence to show.
+using FileFailure = std::function<void(const std::string& path, const std::string& reason)>;
+
+// ExtractSingleFile of sub-file i to `path`; on failure `sError`, when given, receives "Cannot
+// write <path>: <why>.". Never writes over the archive's own file.
+bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path, std::string* sError = nullptr);
+
+// Extracts each listed sub-file to `folder` (ending in "/") under its SubFileNames name,
+// replacing existing files other than the archive's own file. Calls `onFailure` for each file
+// that could not be written ("Cannot write <path>: <why>."); returns the number written.
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
-                            const std::string& folder,
-                            const std::function<void(const std::string& path)>& onFailure = {});
+                            const std::string& folder, const FileFailure& onFailure = {});
+
+// What an export shows when not every file was written: the count line "<n> Files Exported!",
+// the first failure and how many more there were, one per line ("\n").
+std::string ExportShortfallText(std::int32_t written, const std::vector<std::string>& failures);
 
 // True when the whole slot of sub-file i of archive k of the archive list lies inside the
 // space each enclosing archive reserves for the archive holding it. A damaged nested table
@@ -43,16 +57,19 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to);
 // damaged table puts the name block outside the space the parents reserve for the archive.
 bool RebuildNameBlockInNest(std::int32_t k);
 
-// Imports `path` into sub-file i of archive k: ImportSingleFile, refused (false) when the
-// slot reaches outside the nest.
-bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom);
+// Imports `path` into sub-file i of archive k: ImportSingleFile (which makes the archive
+// writable only once the import goes ahead), refused (false) when the slot reaches outside the
+// nest. `sError` as for ImportSingleFile.
+bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom,
+                   std::string* sError = nullptr);
 
-// Imports SubFilePath(folder, …) into each listed sub-file of archive k (the name block is not
-// rewritten). `notEnoughRoom` is passed on to ImportSingleFile; `onFailure` gets the path of
-// each file not imported. Returns the number imported.
+// Imports into each listed sub-file of archive k the file of `folder` whose name is its
+// SubFileNames name, looked up without regard to case (the exact name first); the name block
+// is not rewritten. `notEnoughRoom` is passed on to ImportSingleFile; `onFailure` gets each
+// file not imported with the sentence to show ("Cannot open <path>." for a file that is
+// missing, unreadable or too large). Returns the number imported.
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
-                            const std::function<void()>& notEnoughRoom,
-                            const std::function<void(const std::string& path)>& onFailure = {});
+                            const std::function<void()>& notEnoughRoom, const FileFailure& onFailure = {});
 
 // Follows an archive path ("1/0/3") through the archive list: archive `k` and sub-file `i`
 // of the last index. False when a part is not a decimal index, an index is out of range, or

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -165,14 +166,15 @@ RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& 
     // the opened file it is made from stays as it was, and waiting for a nest of hundreds of
     // megabytes to reach the disk would only hold the user up.
     ReplacingFile out(outPath);
-    if (!out.IsOpen()) return {RegenResult::CannotCreate, {}};
+    if (!out.IsOpen()) return {RegenResult::CannotCreate, {}, LastFileError()};
 
     // Reserving the whole length at once spares the file system growing the file piece by
     // piece (the copies then run as fast as one plain copy of the file); the size itself
     // still grows only as the nest is written, so the length check below keeps its meaning.
     // Where reserving is not supported the nest is written all the same.
     if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, plan.total) != 0 && errno == ENOSPC)
-        return {RegenResult::WriteFailed, {}};
+        return {RegenResult::WriteFailed, {}, std::strerror(ENOSPC)};
+    SetLastFileError(0);
     Writer writer(plan, progress);
     bool ok = writer.Write(0, source, out.File());
     ok = ok && out.File().Length() == plan.total;
@@ -182,8 +184,10 @@ RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& 
         writer.Finish();
         return {};
     }
+    const std::string reason = LastFileError();
     out.Discard();
-    return {writer.cancelled ? RegenResult::Cancelled : RegenResult::WriteFailed, {}};
+    if (writer.cancelled) return {RegenResult::Cancelled, {}};
+    return {RegenResult::WriteFailed, {}, reason.empty() ? std::string("the opened file ended early") : reason};
 }
 
 }  // namespace vantrel

@@ -24,8 +24,11 @@ enum class RegenResult {
 };
 
 struct RegenOutcome {
+    RegenOutcome(RegenResult r = RegenResult::Ok, std::string d = {}, std::string why = {})
+        : result(r), detail(std::move(d)), reason(std::move(why)) {}
     RegenResult result = RegenResult::Ok;
     std::string detail;  // a sentence for NestedTooLarge and TooLarge
+    std::string reason;  // for CannotCreate and WriteFailed: why, in the system's words
     bool Ok() const { return result == RegenResult::Ok; }
 };
 

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <memory>
 
 namespace mirelant {
@@ -32,8 +31,13 @@ void SetServices(ConverterServices* services) { g_services = services; }
 
 QString LocateProgram(const QString& name) {
     if (QString own = ExecutableIn(QCoreApplication::applicationDirPath(), name); !own.isEmpty()) return own;
-    if (QString here = ExecutableIn(QDir::currentPath(), name); !here.isEmpty()) return here;
-    return QStandardPaths::findExecutable(name);
+    // Only absolute folders of the search path: an empty or relative entry would mean wherever
+    // the user happens to stand, where anyone may have left a program of that name.
+    for (const QString& folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(folder)) continue;
+        if (QString found = ExecutableIn(folder, name); !found.isEmpty()) return found;
+    }
+    return {};
 }
 
 QStringList ToQtNameFilters(const QString& filter) {
@@ -97,10 +101,21 @@ constexpr qsizetype kReasonLimit = 8192;
 
 void QtConverterServices::Start(QWidget* owner, const ExternalCommand& command) {
     // Started directly (no shell) and not waited for: the window stays free. Only its error
-    // output is kept, to tell the user why it failed.
+    // output is kept, to tell the user why it failed. It is started only by the path it was
+    // found at, so that nothing else can be looked up under its name.
+    const QPointer<QWidget> window(owner);
+    const QString program = command.program;
+    // Shown while the window is open; after it has closed nobody is there to read it.
+    auto report = [window, program](const QString& text) {
+        if (!text.isEmpty() && window) Services().Message(window, text, QString::fromLatin1(kAppTitle), MessageIcon::Critical);
+    };
     const QString path = LocateProgram(command.program);
+    if (path.isEmpty()) {
+        report(CompanionFailure(program, false, false, 0, {}));
+        return;
+    }
     auto* process = new QProcess;
-    process->setProgram(path.isEmpty() ? command.program : path);
+    process->setProgram(path);
     process->setArguments(command.arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardInputFile(QProcess::nullDevice());
@@ -109,12 +124,6 @@ void QtConverterServices::Start(QWidget* owner, const ExternalCommand& command) 
         reason->append(process->readAllStandardError());
         if (reason->size() > kReasonLimit) reason->remove(0, reason->size() - kReasonLimit);
     });
-    const QPointer<QWidget> window(owner);
-    const QString program = command.program;
-    // Shown while the window is open; after it has closed nobody is there to read it.
-    auto report = [window, program](const QString& text) {
-        if (!text.isEmpty() && window) Services().Message(window, text, QString::fromLatin1(kAppTitle), MessageIcon::Critical);
-    };
     QObject::connect(process, &QProcess::finished, process, [process, reason, report, program](int code, QProcess::ExitStatus status) {
         reason->append(process->readAllStandardError());
         process->deleteLater();

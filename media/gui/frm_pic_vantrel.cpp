@@ -14,7 +14,6 @@
 #include "media/wav_player.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
-#include "platform/replacing_file.h"
 #include "platform/safe_names.h"
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
@@ -256,11 +255,7 @@ void frmPICVantrel::OnExport() {
     } else if (!overSource) {
         const Bytes wav = Pack().GetSoundWavImage(entry);
         if (wav.empty()) return;
-        // Written beside the chosen file and renamed over it once whole: a failed write keeps a
-        // file of that name as it was.
-        ReplacingFile file(out);
-        const auto length = static_cast<std::int64_t>(wav.size());
-        written = file.IsOpen() && file.File().Write(wav.data(), length) == length && file.Commit();
+        written = ReplaceWholeFile(out, wav);
     }
     if (written)
         ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Plain);

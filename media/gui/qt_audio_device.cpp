@@ -6,7 +6,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMediaDevices>
+#include <QTimer>
+#include <algorithm>
 
 namespace vantrel {
 
@@ -26,6 +29,7 @@ bool QtAudioOutput::Open(const PcmFormat& format) {
     qtFormat.setSampleRate(format.lSampleRate);
     if (!device.isFormatSupported(qtFormat)) return false;
     m_sink = std::make_unique<QAudioSink>(device, qtFormat);
+    m_lBytesPerSecond = static_cast<std::int64_t>(format.lSampleRate) * format.nChannels * 2;
     return true;
 }
 
@@ -35,8 +39,22 @@ bool QtAudioOutput::Write(const std::uint8_t* samples, std::int64_t length) {
     m_buffer = std::make_unique<QBuffer>();
     m_buffer->setData(QByteArray::fromRawData(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(length)));
     if (!m_buffer->open(QIODevice::ReadOnly)) return false;
+    m_lLength = length;
     m_sink->start(m_buffer.get());
     return m_sink->error() == QAudio::NoError;
+}
+
+void QtAudioOutput::WaitUntilEnded() {
+    if (!m_sink || m_sink->state() != QAudio::ActiveState) return;
+    // The sink turns idle once the buffer has been played out, or stops on an error. A device
+    // that stalls cannot hold the window for longer than the sound plus two seconds.
+    QEventLoop loop;
+    QObject::connect(m_sink.get(), &QAudioSink::stateChanged, &loop, [&loop](QAudio::State state) {
+        if (state != QAudio::ActiveState) loop.quit();
+    });
+    const std::int64_t ms = (m_lBytesPerSecond > 0 ? m_lLength * 1000 / m_lBytesPerSecond : 0) + 2000;
+    QTimer::singleShot(static_cast<int>(std::min<std::int64_t>(ms, 24 * 3600 * 1000)), &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtAudioOutput::Close() {

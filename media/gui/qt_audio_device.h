@@ -17,10 +17,13 @@ public:
     bool Open(const PcmFormat& format) override;
     bool Write(const std::uint8_t* samples, std::int64_t length) override;
     void Close() override;
+    void WaitUntilEnded() override;
 
 private:
     std::unique_ptr<QAudioSink> m_sink;
     std::unique_ptr<QBuffer> m_buffer;
+    std::int64_t m_lBytesPerSecond = 0;
+    std::int64_t m_lLength = 0;
 };
 
 // Makes the default audio output the player's output until the application quits. When

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
+#include "testkit/small_disk.h"
 #include "platform/binary_file.h"
 
 using namespace vantrel;
@@ -92,6 +95,80 @@ TEST(AfsImport, RefusesWhatDoesNotFitOrCannotBeRead) {
     EXPECT_EQ(noRoom, 1);
     EXPECT_EQ(ReadFile(f.path), f.original);
     EXPECT_EQ(f.afs.GetActualFileSize(0), 3000u);
+}
+
+TEST(AfsImport, AFullDiskAtAnyPointLeavesTheArchiveAsItWas) {
+    // The disk fills after every number of bytes in turn: while the data goes in, while the
+    // padding does, when the size field is written last. Each import either completes or
+    // leaves the archive byte for byte as it was, and says what failed.
+    int failures = 0;
+    for (std::int64_t room = 0; room <= 4200; room += room < 64 ? 1 : 97) {
+        SCOPED_TRACE(room);
+        ImportFixture f;
+        const std::string in = f.Input(100);
+        std::string error;
+        SimulateFullDiskAfter(room);
+        const bool ok = f.afs.ImportSingleFile(0, in, {}, &error);
+        SimulateFullDiskAfter(-1);
+        if (ok) {
+            EXPECT_EQ(Le32(ReadFile(f.path), 12), 2049u);
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(ReadFile(f.path), f.original);
+        EXPECT_EQ(f.afs.GetActualFileSize(0), 3000u);
+        EXPECT_EQ(error, "Cannot write " + f.path + ": No space left on device; the sub-file was left as it was.");
+    }
+    EXPECT_GT(failures, 40);
+}
+
+TEST(AfsImport, WriteProtectionIsLiftedOnlyForAnImportThatGoesAhead) {
+    struct Case {
+        std::size_t n;
+        std::int64_t room;  // bytes the disk takes (−1: no limit)
+        bool imported;
+        mode_t after;
+    };
+    for (const Case c : {Case{4097, -1, false, 0444}, Case{100, 10, false, 0444}, Case{100, -1, true, 0644}}) {
+        SCOPED_TRACE(c.n);
+        ImportFixture f;
+        ASSERT_EQ(chmod(f.path.c_str(), 0444), 0);
+        const std::string in = f.Input(c.n);
+        SimulateFullDiskAfter(c.room);
+        EXPECT_EQ(f.afs.ImportSingleFile(0, in), c.imported);
+        SimulateFullDiskAfter(-1);
+        EXPECT_EQ(std::filesystem::status(f.path).permissions(), static_cast<std::filesystem::perms>(c.after));
+        if (!c.imported) {
+            EXPECT_EQ(ReadFile(f.path), f.original);
+        }
+    }
+}
+
+TEST(AfsImport, ASparseArchiveOnAFullDiskIsRefusedUntouched) {
+    // A real full disk: a small file system holding an archive whose slot is a hole, and a
+    // filler that takes the rest of the room.
+    TempDir dir;
+    const SmallDisk disk(256 * 1024);
+    if (!disk.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    AfsBuilder b;
+    b.Add("big.bin", Bytes(), 200 * 1024).Add("tail.bin", Pattern(10, 4));
+    Bytes archive = b.Build();
+    const std::string path = disk.File("x.afs");
+    {
+        // Written around the slot, which stays a hole.
+        BinaryFile out(path, BinaryFile::Mode::Create);
+        ASSERT_TRUE(out.WriteAt(0, archive.data(), 2048));
+        ASSERT_TRUE(out.WriteAt(2048 + 200 * 1024, archive.data() + 2048 + 200 * 1024,
+                                static_cast<std::int64_t>(archive.size()) - 2048 - 200 * 1024));
+    }
+    disk.Fill();
+    WriteFile(dir.File("in"), Pattern(150 * 1024, 3));
+    clsAfsFile afs;
+    ASSERT_TRUE(afs.LoadAFSInfo(path, 0));
+    std::string error;
+    EXPECT_FALSE(afs.ImportSingleFile(0, dir.File("in"), {}, &error));
+    EXPECT_EQ(error.rfind("Cannot write " + path + ": No space left on device", 0), 0u) << error;
+    EXPECT_EQ(ReadFile(path), archive);
 }
 
 TEST(AfsImport, RefusesASlotThatRunsPastTheEndOfTheFile) {

@@ -5,6 +5,7 @@
 
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
+#include "testkit/small_disk.h"
 #include "tests/cli/support/run_cli.h"
 
 using namespace vantrel;
@@ -118,6 +119,50 @@ TEST(CliArchiveCommands, RegenerateWithNewSpacesCarriedUpTheNest) {
     EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "2"}).exitCode, 2);
     EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space"}).exitCode, 2);
     EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "9=0"}).exitCode, 1);
+    EXPECT_EQ(ReadFile(f.archive), f.original);
+}
+
+TEST(CliArchiveCommands, FailedWritesSayWhy) {
+    CliFixture f;
+    // A folder that does not exist.
+    CliResult r = RunCli({"regenerate", f.archive, f.dir.File("missing/o.afs")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot create " + f.dir.File("missing/o.afs") + ": No such file or directory.\nFailed to regenerate AFS!\n");
+    // A full disk and a write-protected one.
+    const SmallDisk full(16 * 1024), locked(16 * 1024, true);
+    if (!full.Ready() || !locked.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    full.Fill();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"regenerate", f.archive, full.File("o.afs")},
+         "Cannot write " + full.File("o.afs") + ": No space left on device.\nFailed to regenerate AFS!\n"},
+        {{"regenerate", f.archive, locked.File("o.afs")},
+         "Cannot create " + locked.File("o.afs") + ": Read-only file system.\nFailed to regenerate AFS!\n"},
+        {{"extract", f.archive, "0", full.File("a.bin")}, "Cannot write " + full.File("a.bin") + ": No space left on device.\n"},
+        {{"export", f.archive, locked.Path()}, "Cannot write " + locked.File("a.bin") + ": Read-only file system.\nCannot write " +
+                                                  locked.File("___b.bin") + ": Read-only file system.\nCannot write " +
+                                                  locked.File("SUB.AFS") + ": Read-only file system.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(fs::directory_iterator(full.Path())->path().filename(), "filler");
+    EXPECT_EQ(ReadFile(f.archive), f.original);
+}
+
+TEST(CliArchiveCommands, ARefusedImportLeavesTheArchiveWriteProtected) {
+    CliFixture f;
+    WriteFile(f.dir.File("big"), Pattern(4000));
+    fs::permissions(f.archive, fs::perms::owner_read);
+    const CliResult r = RunCli({"import", f.archive, "0", f.dir.File("big")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n");
+    EXPECT_EQ(fs::status(f.archive).permissions(), fs::perms::owner_read);
     EXPECT_EQ(ReadFile(f.archive), f.original);
 }
 

@@ -1,6 +1,7 @@
 // afsvantrel ces2wav, wav2ces and ces-import, run as scripts run them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
@@ -66,7 +67,7 @@ TEST(CliCes, Ces2WavFailuresLeaveAnEarlierOutputAlone) {
         {{dir.File("missing.ces"), dir.File("old.wav")}, 1,
          "No CES sound at offset 0 of " + dir.File("missing.ces") + ".\n"},
         {{dir.File("s.ces"), dir.File("s.ces")}, 1, "OUT.wav may not be the input file.\n"},
-        {{dir.File("s.ces"), dir.File("nofolder/x.wav")}, 1, "Can't write to file " + dir.File("nofolder/x.wav") + ".\n"},
+        {{dir.File("s.ces"), dir.File("nofolder/x.wav")}, 1, "Can't write to file " + dir.File("nofolder/x.wav") + ": No such file or directory.\n"},
         {{dir.File("s.ces"), "--offset", "-4", dir.File("old.wav")}, 2, ""},
         {{dir.File("s.ces"), "--offset", "ten", dir.File("old.wav")}, 2, ""},
         {{dir.File("s.ces")}, 2, ""},
@@ -152,9 +153,19 @@ TEST(CliCes, CesImportReportsTheCountAsTheWindowDoes) {
     const CliResult r = RunCli({"ces-import", dir.Path()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "2 Files Imported!\n");
+    EXPECT_EQ(r.err, dir.File("SAAA0001.CES") + ": cannot open " + dir.File("SAAA0001.WAV") + "\n");
     EXPECT_EQ(NamesIn(dir.File("OK")), (std::vector<std::string>{"SAAA0000.CES", "SAAA0002.CES"}));
     for (const char* name : {"SAAA0000.CES", "SAAA0001.CES", "SAAA0002.CES"}) EXPECT_EQ(ReadFile(dir.File(name)), wrapped);
     EXPECT_EQ(ReadUInt32LE(ReadFile(dir.File("OK/SAAA0000.CES")), 0), wrapper::kTagCesSound);
+
+    // An "OK" folder that cannot take the new files: each pair says why.
+    std::filesystem::remove_all(dir.File("OK"));
+    WriteFile(dir.File("OK"), Bytes{1});
+    const CliResult blocked = RunCli({"ces-import", dir.Path()});
+    EXPECT_EQ(blocked.out, "0 Files Imported!\n");
+    EXPECT_NE(blocked.err.find(dir.File("SAAA0000.CES") + ": cannot write " + dir.File("OK/SAAA0000.CES") + ": Not a directory\n"),
+              std::string::npos)
+        << blocked.err;
 
     TempDir empty;
     const CliResult none = RunCli({"ces-import", empty.Path()});

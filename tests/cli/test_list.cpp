@@ -35,3 +35,18 @@ TEST(CliList, RefusesWhatIsNotAnArchive) {
     }
     EXPECT_EQ(RunCli({"list"}).exitCode, 2);
 }
+
+TEST(CliList, HostileNamesStayOneFieldOfOneLine) {
+    // Tabs and line breaks would split the row; escape and bell bytes would reach the terminal.
+    TempDir dir;
+    AfsBuilder root;
+    root.Add("a\tb\nc.bin", Pattern(1)).Add("\x1b[2Jx\a\r.bin", Pattern(2)).Add("caf\xe9\x7f.bin", Pattern(3));
+    WriteFile(dir.File("x.afs"), root.Build());
+    const CliResult r = RunCli({"list", dir.File("x.afs")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out,
+              "path\tname\tsize\tspace\toffset\ttype\tdate\n"
+              "0\ta b c.bin\t1\t2048\t2048\tFile\t2003-11-09 06:51:12\n"
+              "1\t [2Jx  .bin\t2\t2048\t4096\tFile\t2003-11-09 06:51:12\n"
+              "2\tcaf\xc3\xa9 .bin\t3\t2048\t6144\tFile\t2003-11-09 06:51:12\n");
+}

@@ -101,7 +101,7 @@ TEST(CliSound, Adx2WavFailuresLeaveTheOutputAlone) {
     std::filesystem::create_directory(dir.File("taken"));
     const CliResult r = RunCli({"adx2wav", dir.File("good.adx"), dir.File("taken")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Can't write to file " + dir.File("taken") + ".\n");
+    EXPECT_EQ(r.err, "Can't write to file " + dir.File("taken") + ": Is a directory.\n");
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"damaged.adx", "good.adx", "not.adx", "out.wav", "taken"}));
 }
 
@@ -157,7 +157,7 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         {{"inflate", out, out}, 1, "OUT may not be the wrapper file.\n"},
         {{"inflate", dir.File("corrupt.w")}, 2, "usage: afsvantrel inflate WRAPPER OUT\n"},
         {{"deflate", dir.File("missing.bin"), out, "--tag", "10700"}, 1,
-         "Can't read " + dir.File("missing.bin") + " or write " + out + ".\n"},
+         "Can't read " + dir.File("missing.bin") + " or write " + out + ": No such file or directory.\n"},
         {{"deflate", dir.File("in.bin"), out}, 2, deflateUsage},
         {{"deflate", dir.File("in.bin"), out, "--tag"}, 2, deflateUsage},
         {{"deflate", dir.File("in.bin"), out, "--tag", "xyz"}, 2, deflateUsage},

@@ -330,6 +330,16 @@ TEST(CompanionPrograms, PathsWithQuotesAndSpacesStayOneArgument) {
     EXPECT_GT(DecodeMp3(mp3).samples.size(), 3000u);
 }
 
+TEST(CompanionPrograms, AnOutputNameAtTheLimitIsWritten) {
+    // A name of 250 characters fits the file system; the file written beside it must fit too.
+    TempDir dir;
+    const std::string wav = dir.File("in.wav");
+    const std::string adx = dir.File(std::string(246, 'a') + ".adx");
+    WriteFile(wav, WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    ASSERT_EQ(RunProgram("adxencd", {wav, adx}, dir).status, 0);
+    EXPECT_GT(ReadFile(adx).size(), 100u);
+}
+
 TEST(Adx2Mp3, StreamEndingEarlyIsConvertedWithAWarning) {
     TempDir dir;
     WriteFile(dir.File("in.wav"), WavFile(1, 22050, TwoTones(22050, 22050, 440, 880, 0.5)));

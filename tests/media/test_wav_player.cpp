@@ -33,6 +33,7 @@ public:
         events.push_back("close");
         playing = nullptr;
     }
+    void WaitUntilEnded() override { events.push_back("wait"); }
 };
 
 class PlayerTest : public ::testing::Test {
@@ -72,6 +73,24 @@ TEST_F(PlayerTest, SecondSoundCutsOffTheFirst) {
     EXPECT_EQ(output.events, (std::vector<std::string>{"open", "write 8", "close", "open", "write 8"}));
     EXPECT_EQ(output.formats[1].nChannels, 2);
     EXPECT_EQ(output.playing[0], 2);
+}
+
+TEST_F(PlayerTest, PlayingAndWaitingWaitsForTheEndThenReleasesTheImage) {
+    PlayWavImage(Tone(1, 8000, 4, 1));  // a sound from before is cut off first
+    EXPECT_TRUE(PlayWavImageAndWait(Tone(1, 8000, 6, 3)));
+    EXPECT_EQ(output.events,
+              (std::vector<std::string>{"open", "write 8", "close", "open", "write 12", "wait", "close"}));
+    EXPECT_FALSE(IsWavPlaying());
+
+    // Refused, not a WAV image, or no output at all: nothing plays and nothing waits.
+    output.events.clear();
+    output.refuse = true;
+    EXPECT_FALSE(PlayWavImageAndWait(Tone(1, 8000, 4, 1)));
+    output.refuse = false;
+    EXPECT_FALSE(PlayWavImageAndWait(Bytes{1, 2, 3}));
+    EXPECT_EQ(output.events, (std::vector<std::string>{"open"}));
+    SetSoundOutput(nullptr);
+    EXPECT_FALSE(PlayWavImageAndWait(Tone(1, 8000, 4, 1)));
 }
 
 TEST_F(PlayerTest, RefusedOrMissingOutputPlaysNothing) {

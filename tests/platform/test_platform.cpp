@@ -231,6 +231,94 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     EXPECT_FALSE(nowhere.Commit());
 }
 
+TEST(BinaryFile, CreatingNeverWritesThroughALink) {
+    // A link planted at the name of a working copy: the file it points to stays, and a new file
+    // takes the name.
+    TempDir dir;
+    testkit::WriteFile(dir.File("victim"), {1, 2, 3});
+    ASSERT_EQ(symlink(dir.File("victim").c_str(), dir.File("work.tmp").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File("dangling.tmp").c_str()), 0);
+    ASSERT_TRUE(WriteWholeFile(dir.File("work.tmp"), Bytes{9}));
+    ASSERT_TRUE(WriteWholeFile(dir.File("dangling.tmp"), Bytes{8}));
+    EXPECT_EQ(testkit::ReadFile(dir.File("victim")), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(FileExists(dir.File("nowhere")));
+    for (const char* name : {"work.tmp", "dangling.tmp"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(dir.File(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    }
+    EXPECT_EQ(testkit::ReadFile(dir.File("work.tmp")), (Bytes{9}));
+    // A folder of that name is not removed.
+    std::filesystem::create_directory(dir.File("folder"));
+    EXPECT_FALSE(BinaryFile(dir.File("folder"), BinaryFile::Mode::Create).IsOpen());
+    EXPECT_TRUE(IsDirectory(dir.File("folder")));
+}
+
+TEST(BinaryFile, ASimulatedFullDiskStopsWritesAndSaysWhy) {
+    TempDir dir;
+    BinaryFile f(dir.File("f"), BinaryFile::Mode::Create);
+    SimulateFullDiskAfter(5);
+    EXPECT_EQ(f.Write("abc", 3), 3);
+    EXPECT_EQ(f.Write("defg", 4), 2);  // only up to the mark
+    EXPECT_EQ(LastFileError(), "No space left on device");
+    EXPECT_EQ(f.Write("hi", 2), 2);  // the simulation ended with the failed write
+    EXPECT_EQ(FileLength(dir.File("f")), 7);
+    EXPECT_FALSE(BinaryFile(dir.File("missing"), BinaryFile::Mode::Read).IsOpen());
+    EXPECT_EQ(LastFileError(), "No such file or directory");
+}
+
+TEST(ReplacingFile, SideNamesFitWheneverTheTargetsNameFits) {
+    TempDir dir;
+    for (const std::size_t length : {1, 200, 250, 255}) {
+        SCOPED_TRACE(length);
+        const std::string target = dir.File(std::string(length, 'n'));
+        EXPECT_TRUE(ReplaceWholeFile(target, Bytes{1, 2}));
+        EXPECT_EQ(testkit::ReadFile(target), (Bytes{1, 2}));
+        std::string side;
+        const int fd = CreateSideFile(target, side);
+        ASSERT_GE(fd, 0);
+        EXPECT_LE(NamePart(side).size(), 255u);
+        EXPECT_EQ(FolderPart(side), dir.Path() + "/");
+        ::unlink(side.c_str());
+        ::close(fd);
+    }
+}
+
+TEST(ReplacingFile, SideFilesOfAWriterThatIsGoneAreRemovedNextTime) {
+    TempDir dir;
+    const std::string target = dir.File("big.afs");
+    // A writer killed part-way leaves its side file unlocked; one still at work holds its lock.
+    std::string busy;
+    const int held = CreateSideFile(target, busy);
+    ASSERT_GE(held, 0);
+    const std::string abandoned = target + ".part-1";
+    testkit::WriteFile(abandoned, Bytes(5000, 1));
+    // A link under such a name is left alone.
+    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), (target + ".part-2").c_str()), 0);
+    EXPECT_TRUE(ReplaceWholeFile(target, Bytes{7}));
+    EXPECT_FALSE(FileExists(abandoned));
+    EXPECT_TRUE(FileExists(busy));
+    struct stat st {};
+    EXPECT_EQ(lstat((target + ".part-2").c_str(), &st), 0);
+    ::close(held);
+    // Once its writer has gone too, the next write removes it.
+    EXPECT_TRUE(ReplaceWholeFile(target, Bytes{8}));
+    EXPECT_FALSE(FileExists(busy));
+    EXPECT_EQ(testkit::ReadFile(target), (Bytes{8}));
+}
+
+TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {
+    TempDir dir;
+    for (const char* name : {"S0.BIN", "s1.bin", "S1.BIN", "Mixed.Dat"}) testkit::WriteFile(dir.File(name), {1});
+    const FolderNames names(dir.Path());
+    EXPECT_EQ(names.Find("s0.bin"), "S0.BIN");
+    EXPECT_EQ(names.Find("S1.BIN"), "S1.BIN");
+    EXPECT_EQ(names.Find("s1.bin"), "s1.bin");
+    EXPECT_EQ(names.Find("MIXED.DAT"), "Mixed.Dat");
+    EXPECT_EQ(names.Find("missing"), "");
+    EXPECT_EQ(FolderNames(dir.File("no-folder")).Find("s0.bin"), "");
+}
+
 TEST(SystemTexts, FolderImportCount) {
     EXPECT_EQ(FilesImportedText(3), "3 Files Imported!");
     EXPECT_EQ(FilesImportedText(0), "0 Files Imported!");

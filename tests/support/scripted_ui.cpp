@@ -39,7 +39,13 @@ bool ScriptedUi::Question(QWidget*, const QString& text, const QString&) {
     return Pop(questionAnswers, false);
 }
 
-std::optional<QString> ScriptedUi::InputBox(QWidget*, const QString&, const QString&, const QString&) {
+Answer ScriptedUi::YesNoCancel(QWidget*, const QString& text, const QString&) {
+    questions << text;
+    return Pop(yesNoCancelAnswers, Answer::Cancel);
+}
+
+std::optional<QString> ScriptedUi::InputBox(QWidget*, const QString& prompt, const QString&, const QString&) {
+    inputPrompts << prompt;
     return Pop(inputAnswers, std::optional<QString>());
 }
 

@@ -24,11 +24,12 @@ public:
     // Answers, taken in order; an empty queue answers "cancel" (or "no").
     std::deque<QString> openAnswers, saveAnswers, folderAnswers;
     std::deque<bool> questionAnswers;
+    std::deque<Answer> yesNoCancelAnswers;  // an empty queue answers Cancel
     std::deque<std::optional<QString>> inputAnswers;
 
     // What the program asked and showed.
     std::vector<RecordedMessage> messages;
-    QStringList openFilters, saveInitialNames, saveFilters, folderTitles, questions;
+    QStringList openFilters, saveInitialNames, saveFilters, folderTitles, questions, inputPrompts;
 
     QString OpenFile(QWidget*, const QString& initialName, const QString& filter, const QString& defaultExt) override;
     // A refused answer ends the dialog as if cancelled.
@@ -37,6 +38,7 @@ public:
     QString BrowseFolder(QWidget*, const QString& title) override;
     void Message(QWidget*, const QString& text, MsgIcon icon, const QString& title) override;
     bool Question(QWidget*, const QString& text, const QString& title) override;
+    Answer YesNoCancel(QWidget*, const QString& text, const QString& title) override;
     std::optional<QString> InputBox(QWidget*, const QString& prompt, const QString& title, const QString& initial) override;
 
     // The texts of the messages shown so far.

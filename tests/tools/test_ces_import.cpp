@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
@@ -11,6 +12,7 @@
 namespace vantrel {
 namespace {
 
+using testkit::NamesIn;
 using testkit::ReadFile;
 using testkit::TempDir;
 using testkit::WriteFile;
@@ -80,6 +82,18 @@ TEST(CesImport, PairsThatCannotBeImportedAreSkippedWithoutLitter) {
     EXPECT_EQ(testkit::NamesIn(dir.File("OK")), std::vector<std::string>{});
     EXPECT_EQ(testkit::NamesIn(dir.Path()),
               (std::vector<std::string>{"A.CES", "A.WAV", "B.CES", "B.WAV", "C.CES", "C.WAV", "D.CES", "OK"}));
+}
+
+TEST(CesImport, ALinkPlantedAtTheWorkingCopyIsNotWrittenThrough) {
+    // NAME.CES.TMP pointing at the WAV being encoded: the WAV is read, never truncated.
+    TempDir dir;
+    const Bytes wav = testkit::BuildPcmWav(1, 24000, Speech(28 * 10));
+    ASSERT_TRUE(WriteFile(dir.File("S.CES"), WrappedCes()));
+    ASSERT_TRUE(WriteFile(dir.File("S.WAV"), wav));
+    ASSERT_EQ(::symlink(dir.File("S.WAV").c_str(), dir.File("S.CES.TMP").c_str()), 0);
+    EXPECT_EQ(ImportCesFolder(dir.Path()), 1);
+    EXPECT_EQ(ReadFile(dir.File("S.WAV")), wav);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"OK", "S.CES", "S.WAV"}));
 }
 
 TEST(CesImport, ASecondRunReplacesTheEarlierResults) {

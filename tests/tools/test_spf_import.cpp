@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "media/adx_decoder.h"
 #include "media/compressed_wrapper.h"
@@ -140,6 +142,27 @@ TEST_F(SpfImport, RefusedPairsLeaveTheSpfUnchanged) {
         EXPECT_FALSE(imported);
         EXPECT_FALSE(imported.sReason.empty());
         EXPECT_EQ(ReadFile(spfPath), c.spf);
+    }
+}
+
+TEST_F(SpfImport, ALinkPlantedAtTheWorkingCopyIsNotWrittenThrough) {
+    // NAME.SPF.TMP pointing at the ADX being imported, or at any other file of the user's.
+    const Bytes spf = MakeSpf(2, 24000);
+    const Adx adx = MakeAdx(2, 24000, 500);
+    WriteFile(dir.File("A.SPF"), spf);
+    WriteFile(dir.File("A.ADX"), adx.stream);
+    WriteFile(dir.File("B.SPF"), spf);
+    WriteFile(dir.File("B.ADX"), adx.stream);
+    WriteFile(dir.File("other.bin"), Bytes(100, 7));
+    ASSERT_EQ(::symlink(dir.File("A.ADX").c_str(), dir.File("A.SPF.TMP").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("other.bin").c_str(), dir.File("B.SPF.TMP").c_str()), 0);
+    EXPECT_EQ(ImportSpfFolder(dir.Path()), 2);
+    EXPECT_EQ(ReadFile(dir.File("A.ADX")), adx.stream);
+    EXPECT_EQ(ReadFile(dir.File("other.bin")), Bytes(100, 7));
+    for (const char* name : {"A.SPF.TMP", "B.SPF.TMP"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.File(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
     }
 }
 

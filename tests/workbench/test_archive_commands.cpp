@@ -38,7 +38,7 @@ struct HostileArchive {
 TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     HostileArchive h;
     std::vector<std::string> failed;
-    EXPECT_EQ(ExportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&](const std::string& p) { failed.push_back(p); }), 4);
+    EXPECT_EQ(ExportSubFiles(h.Root(), AllSubFiles(h.Root()), h.out, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 4);
     EXPECT_TRUE(failed.empty());
     EXPECT_EQ(h.Listing(), (std::vector<std::string>{"out", "out/SUBFILE_0002", "out/___escape.bin", "out/_tmp_abs.bin",
                                                      "out/ok.bin", "x.afs"}));
@@ -49,7 +49,7 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     fs::remove(h.out + "ok.bin");
     int noRoom = 0;
     EXPECT_EQ(ImportSubFiles(0, AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
-                             [&](const std::string& p) { failed.push_back(p); }),
+                             [&](const std::string& p, const std::string&) { failed.push_back(p); }),
               3);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
     EXPECT_EQ(noRoom, 0);
@@ -58,11 +58,43 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     EXPECT_EQ(ReadFile(h.dir.File("check")), Pattern(20, 99));
 }
 
+TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
+    // Equal safe names (also equal but for case, which many file systems do not tell apart)
+    // would land on one file.
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a/b.bin", Pattern(10, 1)).Add("a_b.bin", Pattern(11, 2)).Add("A_B.BIN", Pattern(12, 3)).Add("x", Pattern(13, 4))
+        .Add("x", Pattern(14, 5)).Add("x_0004", Pattern(15, 6));
+    WriteFile(dir.File("c.afs"), b.Build());
+    ASSERT_TRUE(OpenArchiveNest(dir.File("c.afs")));
+    const clsAfsFile& root = *g_Archives[0].oArchive;
+    EXPECT_EQ(SubFileNames(root),
+              (std::vector<std::string>{"a_b.bin", "a_b_0001.bin", "A_B_0002.BIN", "x", "x_0004", "x_0004_0005"}));
+    fs::create_directory(dir.File("out"));
+    EXPECT_EQ(ExportSubFiles(root, AllSubFiles(root), dir.File("out/")), 6);
+    EXPECT_EQ(ReadFile(dir.File("out/A_B_0002.BIN")), Pattern(12, 3));
+    EXPECT_EQ(ReadFile(dir.File("out/x_0004_0005")), Pattern(15, 6));
+    // Each file goes back into the sub-file it came from.
+    for (const auto& e : fs::directory_iterator(dir.File("out"))) {
+        Bytes content = ReadFile(e.path().string());
+        for (auto& byte : content) byte = static_cast<std::uint8_t>(byte + 100);
+        WriteFile(e.path().string(), content);
+    }
+    EXPECT_EQ(ImportSubFiles(0, AllSubFiles(root), dir.File("out/"), {}), 6);
+    ASSERT_TRUE(OpenArchiveNest(dir.File("c.afs")));
+    for (std::int32_t i = 0; i < 6; ++i) {
+        ASSERT_TRUE(g_Archives[0].oArchive->ExtractSingleFile(i, dir.File("probe")));
+        Bytes expect = Pattern(10 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i + 1));
+        for (auto& byte : expect) byte = static_cast<std::uint8_t>(byte + 100);
+        EXPECT_EQ(ReadFile(dir.File("probe")), expect) << i;
+    }
+}
+
 TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
     HostileArchive h;
     fs::create_directory(h.out + "ok.bin");  // a folder where the file should go
     std::vector<std::string> failed;
-    EXPECT_EQ(ExportSubFiles(h.Root(), {0, 3, 1}, h.out, [&](const std::string& p) { failed.push_back(p); }), 2);
+    EXPECT_EQ(ExportSubFiles(h.Root(), {0, 3, 1}, h.out, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 2);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
 }
 
@@ -94,7 +126,7 @@ TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
         EXPECT_TRUE(SlotInsideNest(0, 1));
         EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
         std::vector<std::string> failed;
-        EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p) { failed.push_back(p); }), 0);
+        EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 0);
         EXPECT_EQ(failed.size(), 1u);
         // Nor does rewriting its name block touch the parent's next sub-file.
         EXPECT_NE(RebuildNameBlockInNest(1), c.blockInFile);

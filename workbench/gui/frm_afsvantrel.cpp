@@ -14,7 +14,6 @@
 #include <vector>
 #include <algorithm>
 
-#include "version.h"
 #include "archive/disc_image.h"
 #include "workbench/archive_commands.h"
 #include "workbench/disc_image_archives.h"
@@ -70,12 +69,7 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
 }
 
 void frmAFSVantrel::SetCaption() {
-    setWindowTitle(QStringLiteral("%1 v%2.%3.%4 by %5")
-                       .arg(QString::fromLatin1(version::kProductName))
-                       .arg(version::kMajor)
-                       .arg(version::kMinor)
-                       .arg(version::kRevision)
-                       .arg(QString::fromLatin1(version::kCompanyName)));
+    setWindowTitle(VersionCaption());
 }
 
 void frmAFSVantrel::BuildFolderPane(QWidget* client) {
@@ -537,8 +531,10 @@ void ShowNotEnoughRoom(QWidget* owner) {
                 MsgIcon::Information);
 }
 
-void ShowCannotOpen(QWidget* owner, const std::string& file) {
-    ShowMessage(owner, QString::fromStdString(CannotOpenText(file)), MsgIcon::Critical);
+// A file an import could not take: "Cannot open <path>." when it cannot be read or does not fit,
+// else what could not be written.
+void ShowImportFailure(QWidget* owner, const std::string& reason) {
+    ShowMessage(owner, QString::fromStdString(reason), MsgIcon::Critical);
 }
 
 // After an import: the archive's name block is written anew (inside the space its parents
@@ -589,9 +585,18 @@ void frmAFSVantrel::OnExportFolder() {
                                                                                      : node->text(0).toStdString();
     const std::string target =
         WithSlash(folder.toStdString()) + SafeFileName(name, node->data(0, kRoleSubFileIndex).toInt()) + "/";
-    CreateFolder(target);
-    ExportSubFiles(*a, AllSubFiles(*a), target);
-    ShowMessage(this, QStringLiteral("Folder Exported!"), MsgIcon::Information);
+    if (!CreateFolder(target)) {
+        ShowMessage(this, QString::fromStdString("Cannot create " + target + ": " + LastFileError() + "."), MsgIcon::Critical);
+        return;
+    }
+    std::vector<std::string> failures;
+    const std::int32_t written = ExportSubFiles(*a, AllSubFiles(*a), target,
+                                                [&](const std::string&, const std::string& reason) { failures.push_back(reason); });
+    if (failures.empty())
+        ShowMessage(this, QStringLiteral("Folder Exported!"), MsgIcon::Information);
+    else
+        ShowMessage(this, QString::fromStdString(ExportShortfallText(written, failures)).replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+                    MsgIcon::Critical);
 }
 
 void frmAFSVantrel::OnImportFile() {
@@ -604,20 +609,29 @@ void frmAFSVantrel::OnImportFile() {
         const int i = RowIndex(row);
         const QString path = ShowOpenDialog(this, SafeName(*a, i), QString(), QString());
         if (!path.isEmpty()) {
-            ClearFileAttributes(g_sAfsPath);
-            if (ImportSubFile(SelectedArchive(), i, path.toStdString(), notEnoughRoom)) {
+            std::string reason;
+            bool noRoom = false;
+            if (ImportSubFile(SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); }, &reason)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
                 ReportImport(this, SelectedArchive(), QString::fromLatin1(kFileImported));
+            } else if (!noRoom && FileExists(path.toStdString())) {
+                // The chosen file is there: what failed was the writing, which is said.
+                ShowImportFailure(this, reason);
             }
         }
     } else {
         const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
         if (!folder.isEmpty()) {
-            ClearFileAttributes(g_sAfsPath);
             const std::int32_t imported =
                 ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
-                               [this](const std::string& file) { ShowCannotOpen(this, file); });
-            ReportImport(this, SelectedArchive(), QString::fromStdString(FilesImportedText(imported)));
+                               [this](const std::string&, const std::string& reason) { ShowImportFailure(this, reason); });
+            const QString counted = QString::fromStdString(FilesImportedText(imported));
+            // With nothing imported the archive was not touched (nor made writable): its name
+            // block stays as it is.
+            if (imported == 0)
+                ShowMessage(this, counted, MsgIcon::Information);
+            else
+                ReportImport(this, SelectedArchive(), counted);
         }
     }
     RefreshViewerAfterImport();
@@ -628,10 +642,9 @@ void frmAFSVantrel::OnImportFolder() {
     if (a == nullptr) return;
     const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
-    ClearFileAttributes(g_sAfsPath);
     const std::int32_t imported =
         ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
-                       [this](const std::string& file) { ShowCannotOpen(this, file); });
+                       [this](const std::string&, const std::string& reason) { ShowImportFailure(this, reason); });
     ShowMessage(this, QString::fromStdString(FilesImportedText(imported)), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();

@@ -570,17 +570,20 @@ TEST(Companions, TheFailureMessage) {
     EXPECT_EQ(CompanionFailure(p, false, false, 0, ""), QStringLiteral("Não foi possível iniciar adx2mp3."));
 }
 
-TEST(ProgramLookup, OwnFolderThenCurrentFolderThenSearchPath) {
+TEST(ProgramLookup, SearchPathButNeverTheCurrentFolder) {
     TempDir dir;
     const std::string program = "mirelant-lookup-probe";
     WriteFile(dir.File(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
     ::chmod(dir.File(program).c_str(), 0755);
     const QString oldCurrent = QDir::currentPath();
-    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
-    QDir::setCurrent(QString::fromStdString(dir.Path()));
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
-    QDir::setCurrent(oldCurrent);
     const QByteArray oldPath = qgetenv("PATH");
+    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
+    // A program planted where the user stands is not taken, not even through an empty or a
+    // relative entry of the search path.
+    QDir::setCurrent(QString::fromStdString(dir.Path()));
+    qputenv("PATH", "::.:" + oldPath);
+    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
+    QDir::setCurrent(oldCurrent);
     qputenv("PATH", QByteArray::fromStdString(dir.Path()) + ":" + oldPath);
     EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
     qputenv("PATH", oldPath);

@@ -3,6 +3,7 @@
 // refused before a device is touched.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <vector>
 
@@ -47,6 +48,24 @@ TEST(QtAudioOutput, PlaysAndStopsWithoutAMessage) {
     StopWavPlayback();
     EXPECT_FALSE(IsWavPlaying());
     EXPECT_TRUE(ui.messages.empty());
+    SetSoundOutput(nullptr);
+}
+
+TEST(QtAudioOutput, PlayingToTheEndReturnsOnceTheSoundHasPlayed) {
+    // With a device the call returns when the tenth of a second has played (or at the latest
+    // two seconds after); without one at once. Either way nothing is held afterwards.
+    QtAudioOutput output;
+    SetSoundOutput(&output);
+    QElapsedTimer clock;
+    clock.start();
+    const bool played = PlayWavImageAndWait(MakeWavImage(1, 22050, std::vector<std::int16_t>(2205, 1000)));
+    EXPECT_LT(clock.elapsed(), 5000);
+    if (!played) {
+        EXPECT_LT(clock.elapsed(), 500);
+    }
+    EXPECT_FALSE(IsWavPlaying());
+    QtAudioOutput idle;
+    idle.WaitUntilEnded();  // nothing opened: returns at once
     SetSoundOutput(nullptr);
 }
 

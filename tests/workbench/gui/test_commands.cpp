@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/binary_file.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
 
 using namespace vantrel;
@@ -97,6 +98,29 @@ TEST(Commands, ExportFolderMakesAFolderNamedAfterTheNode) {
     EXPECT_EQ(ReadFile(folder.toStdString() + "SUB.AFS/in.bin"), Pattern(10));
 }
 
+TEST(Commands, ExportFolderSaysWhatFailedAndCountsWhatWasWritten) {
+    CommandsFixture f;
+    const QString folder = f.Folder("x");
+    // A file has the folder's name: nothing can be written, and that is said.
+    WriteFile(folder.toStdString() + "SUB.AFS", Pattern(3));
+    f.ClickNode(f.Node(QStringLiteral("SUB.AFS")));
+    f.ui.folderAnswers.push_back(folder);
+    f.form->MnuCmdExpFolder->trigger();
+    EXPECT_EQ(f.ui.MessageTexts(), QStringList{QStringLiteral("Cannot create ") + folder + QStringLiteral("SUB.AFS/: Not a directory.")});
+    EXPECT_EQ(f.ui.messages.back().icon, MsgIcon::Critical);
+    // Two files cannot be written: the count holds only the files written.
+    f.ClickNode(f.Node(QStringLiteral("AFS File")));
+    const std::string root = folder.toStdString() + "AFS File/";
+    fs::create_directories(root + "r3.bin");
+    fs::create_directories(root + "r5.bin");
+    f.ui.folderAnswers.push_back(folder);
+    f.form->MnuCmdExpFolder->trigger();
+    EXPECT_EQ(f.ui.MessageTexts().back(), QStringLiteral("8 Files Exported!\r\nCannot write ") + QString::fromStdString(root) +
+                                              QStringLiteral("r3.bin: Is a directory.\r\n1 more files could not be written."));
+    EXPECT_EQ(f.ui.messages.back().icon, MsgIcon::Critical);
+    EXPECT_EQ(ReadFile(root + "r4.bin"), Pattern(100, 4));
+}
+
 TEST(Commands, ImportFileOneRowUpdatesItsSizeAndRefreshesTheViewer) {
     CommandsFixture f;
     f.ClickCell(4);  // opens the (recording) viewer once
@@ -124,6 +148,16 @@ TEST(Commands, ImportFileOneRowUpdatesItsSizeAndRefreshesTheViewer) {
     // A cancelled dialog still refreshes the viewer.
     f.form->MnuCmdImpFile->trigger();
     EXPECT_EQ(f.viewer->sweeps, 3);
+
+    // The disk fills half-way: what failed is said, and the archive is as it was.
+    f.ui.openAnswers.push_back(QString::fromStdString(f.dir.File("new.bin")));
+    SimulateFullDiskAfter(1000);
+    f.form->MnuCmdImpFile->trigger();
+    SimulateFullDiskAfter(-1);
+    EXPECT_EQ(f.ui.MessageTexts().back(), QString::fromStdString("Cannot write " + f.path +
+                                                                 ": No space left on device; the sub-file was left as it was."));
+    EXPECT_EQ(f.ui.messages.back().icon, MsgIcon::Critical);
+    EXPECT_EQ(ReadFile(f.path), before);
 }
 
 TEST(Commands, ImportFileSeveralRowsFromAFolder) {
@@ -159,6 +193,38 @@ TEST(Commands, ImportFolderTakesEverySubFileByName) {
     f.ClickNode(f.Node(QStringLiteral("AFS File")));
     EXPECT_EQ(f.Row(0)->text(1), QStringLiteral("7"));
     EXPECT_EQ(f.SubFile(8), Pattern(8, 80));
+}
+
+TEST(Commands, ImportsFindFilesWhateverTheCaseOfTheirNames) {
+    CommandsFixture f;
+    const QString folder = f.Folder("upper");
+    WriteFile(folder.toStdString() + "R0.BIN", Pattern(7, 70));
+    WriteFile(folder.toStdString() + "r1.BIN", Pattern(8, 80));
+    f.SelectRows({0, 1});
+    f.ui.folderAnswers.push_back(folder);
+    f.form->MnuCmdImpFile->trigger();
+    EXPECT_EQ(f.ui.MessageTexts(), QStringList{QStringLiteral("2 Files Imported!")});
+    EXPECT_EQ(f.SubFile(0), Pattern(7, 70));
+    f.ui.folderAnswers.push_back(folder);
+    f.form->MnuImpFolder->trigger();
+    EXPECT_EQ(f.ui.MessageTexts().back(), QStringLiteral("2 Files Imported!"));
+    EXPECT_EQ(f.SubFile(1), Pattern(8, 80));
+}
+
+TEST(Commands, ARefusedImportLeavesTheArchiveWriteProtected) {
+    CommandsFixture f;
+    const QString folder = f.Folder("big");
+    WriteFile(folder.toStdString() + "r1.bin", Pattern(3000));
+    WriteFile(folder.toStdString() + "r2.bin", Pattern(3000));
+    fs::permissions(f.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    f.SelectRows({1, 2});
+    f.ui.folderAnswers.push_back(folder);
+    f.form->MnuCmdImpFile->trigger();
+    EXPECT_EQ(f.ui.MessageTexts().back(), QStringLiteral("0 Files Imported!"));
+    f.ui.folderAnswers.push_back(folder);
+    f.form->MnuImpFolder->trigger();
+    EXPECT_EQ(fs::status(f.path).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(ReadFile(f.path), f.original);
 }
 
 TEST(Commands, HostileNamesStayInsideTheChosenFolder) {

@@ -1,0 +1,701 @@
+#include "gamedata/gui/frm_we7_editor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QAbstractItemView>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <utility>
+
+#include "archive/archive_path.h"
+#include "gamedata/game_data.h"
+#include "gamedata/gui/editor_helpers.h"
+#include "gamedata/gui/face_boots.h"
+#include "gamedata/gui/formation_page.h"
+#include "media/bitmap.h"
+#include "media/gui/bitmap_draw.h"
+#include "media/media_pack.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+#include "uikit/twips.h"
+#include "uikit/ui_services.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kFlagCache = "WE7E_FLAG.TMP";
+constexpr const char* kBootCache = "WE7E_BOOT.TMP";
+constexpr const char* kFaceCache = "WE7E_FACE.TMP";
+
+// Design size of the window (menu bar included) and the tree's width, in twips.
+constexpr int kWindowWidth = 11805, kWindowHeight = 7980, kTreeWidth = 3015;
+// The face preview's place in the window's client area, in twips, and its size in pixels.
+constexpr int kFaceLeft = 3480, kFaceTop = 960, kFaceWidth = 68, kFaceHeight = 132;
+
+const char* const kTeamTabs[] = {"Team Info", "Squad", "Formation", "Uniform"};
+const char* const kPlayerTabs[] = {"Player Info", "Appearance", "Montage Face", "Abilities", "Special Skills"};
+
+// Node keys: "TEAM" + t for a team, "PLYR" + t for its placeholder, "PLYR" + t + "_" + s for
+// the player in slot s.
+QString TeamKey(int t) { return QStringLiteral("TEAM") + QString::number(t); }
+QString PlayerKey(int t, int s) { return QStringLiteral("PLYR%1_%2").arg(t).arg(s); }
+QString NodeKey(const QTreeWidgetItem* node) { return node ? node->data(0, Qt::UserRole).toString() : QString(); }
+bool IsTeamKey(const QString& key) { return key.startsWith(QLatin1String("TEAM")); }
+bool IsPlayerKey(const QString& key) { return key.startsWith(QLatin1String("PLYR")) && key.contains(QLatin1Char('_')); }
+int KeyTeam(const QString& key) {
+    const qsizetype underscore = key.indexOf(QLatin1Char('_'));
+    return key.mid(4, underscore < 0 ? -1 : underscore - 4).toInt();
+}
+int KeySlot(const QString& key) {
+    const qsizetype underscore = key.indexOf(QLatin1Char('_'));
+    return underscore < 0 ? -1 : key.mid(underscore + 1).toInt();
+}
+
+// A place found inside the media reader's inflated copy of a pack lasts only until the
+// reader's next temporary file is deleted: such a file is kept as a cache file of our own,
+// which is what the place then names. Empty when the copy cannot be made.
+std::string KeepPlaceFile(const std::string& found, const std::string& loadedFrom, const std::string& copy) {
+    if (found.empty() || found == loadedFrom) return found;
+    if (copy.empty()) return {};
+    BinaryFile from(found, BinaryFile::Mode::Read);
+    const std::int64_t length = from.Length();
+    if (length < 0) return {};
+    Bytes bytes(static_cast<std::size_t>(length));
+    if (!from.ReadAt(0, bytes.data(), length) || !WriteWholeFile(copy, bytes)) return {};
+    return copy;
+}
+
+// A team node's tag: whether its players have been listed.
+constexpr int kListedRole = Qt::UserRole + 1;
+
+}  // namespace
+
+frmWE7Editor::frmWE7Editor(QWidget* owner) : QDialog(owner), m_media(std::make_unique<clsMediaPack>()), m_data(std::make_unique<clsWE7GameData>()) {
+    setObjectName(QStringLiteral("frmWE7Editor"));
+    setWindowTitle(QStringLiteral("Zuzudaz Azarev 7 Ezidav - ") + VersionCaption());
+    // A fixed single border: no minimise, no maximise, no resizing.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    BuildFrame();
+    BuildPlayerPages();
+    BuildTeamPages();
+    InstallFaceBootsPreviews(*this);
+    InstallFormationPage(*this);
+    LayoutWindow();
+    // Tab mode "0", the refresh flag set, no data loaded.
+    m_nTabMode = 0;
+    bRefresh = true;
+    bDataLoaded = false;
+}
+
+frmWE7Editor::~frmWE7Editor() {
+    DeleteCaches();
+    if (m_media) m_media->DeleteTemporaryFile();
+}
+
+clsWE7PlayerData& frmWE7Editor::Player() { return m_data->PlayerData(); }
+clsWE7TeamData& frmWE7Editor::Teams() { return m_data->TeamData(); }
+clsWE7TeamFormation& frmWE7Editor::Formation() { return m_data->TeamFormation(); }
+
+void ShowWE7Editor(QWidget* owner) {
+    frmWE7Editor editor(owner);
+    editor.exec();
+}
+
+void frmWE7Editor::BuildFrame() {
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    MnuFile = menuBar->addMenu(QStringLiteral("&File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    MnuFileLoad = MnuFile->addAction(QStringLiteral("&Load Data..."));
+    MnuFileLoad->setObjectName(QStringLiteral("MnuFileLoad"));
+    MnuFileLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    MnuFileSave = MnuFile->addAction(QStringLiteral("&Save Data"));
+    MnuFileSave->setObjectName(QStringLiteral("MnuFileSave"));
+    MnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MnuFileBar2 = MnuFile->addSeparator();
+    MnuFileBar2->setObjectName(QStringLiteral("MnuFileBar2"));
+    MnuFileExit = MnuFile->addAction(QStringLiteral("E&xit"));
+    MnuFileExit->setObjectName(QStringLiteral("MnuFileExit"));
+    // The shortcuts work wherever the focus is in the window.
+    for (QAction* a : {MnuFileLoad, MnuFileSave, MnuFileExit}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(MnuFileLoad, &QAction::triggered, this, &frmWE7Editor::OnLoadData);
+    connect(MnuFileSave, &QAction::triggered, this, [this] { SaveData(); });
+    connect(MnuFileExit, &QAction::triggered, this, &QWidget::close);
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+
+    tvwDBType = new QTreeWidget(m_client);
+    tvwDBType->setObjectName(QStringLiteral("tvwDBType"));
+    tvwDBType->setHeaderHidden(true);
+    tvwDBType->setColumnCount(1);
+    tvwDBType->setRootIsDecorated(true);
+    tvwDBType->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvwDBType->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvwDBType->setContextMenuPolicy(Qt::NoContextMenu);
+    tvwDBType->setUniformRowHeights(true);
+    // Long names scroll sideways instead of being cut short.
+    tvwDBType->header()->setStretchLastSection(false);
+    tvwDBType->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The selection stays visible when the tree loses the focus.
+    KeepSelectionShown(tvwDBType);
+    connect(tvwDBType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClick(node); });
+    connect(tvwDBType, &QTreeWidget::itemExpanded, this, &frmWE7Editor::OnExpand);
+    connect(tvwDBType, &QTreeWidget::itemCollapsed, this, &frmWE7Editor::OnCollapse);
+    // Keyboard moves in the tree select nodes as clicks do.
+    connect(tvwDBType, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node != nullptr && tvwDBType->hasFocus() && QApplication::mouseButtons() == Qt::NoButton &&
+            NodeKey(node) != m_shownKey)
+            NodeClick(node);
+    });
+    tvwDBType->viewport()->installEventFilter(this);
+
+    fmeDBName = new QGroupBox(m_client);
+    fmeDBName->setObjectName(QStringLiteral("fmeDBName"));
+    QFont nameFont = fmeDBName->font();
+    nameFont.setPointSize(12);
+    nameFont.setBold(true);
+    fmeDBName->setFont(nameFont);
+
+    // The tab strip (the tabs and the panel under them) and the pages are in the window's
+    // plain font, not the frame's large caption font.
+    QFont plain = font();
+    plain.setBold(false);
+    plain.setPointSizeF(QApplication::font().pointSizeF());
+    tabPane = new QFrame(fmeDBName);
+    tabPane->setObjectName(QStringLiteral("tabPane"));
+    tabPane->setFrameShape(QFrame::StyledPanel);
+    tabPane->setFont(plain);
+    tabDBData = new QTabBar(fmeDBName);
+    tabDBData->setObjectName(QStringLiteral("tabDBData"));
+    tabDBData->setFont(plain);
+    tabDBData->setDrawBase(false);
+    tabDBData->setExpanding(false);
+    // Clicking a tab takes the focus, so that the control left behind writes its edit first.
+    tabDBData->setFocusPolicy(Qt::StrongFocus);
+    connect(tabDBData, &QTabBar::tabBarClicked, this, [this](int index) {
+        // A click on the tab already selected runs the routine as well.
+        if (index == tabDBData->currentIndex()) TabClick();
+    });
+    connect(tabDBData, &QTabBar::currentChanged, this, [this] {
+        if (!m_bSettingTabs) TabClick();
+    });
+
+    for (std::size_t k = 0; k < fmeTeam.size(); ++k) {
+        fmeTeam[k] = new QFrame(fmeDBName);
+        fmeTeam[k]->setObjectName(QStringLiteral("fmeTeam(%1)").arg(k));
+        fmeTeam[k]->setFont(plain);
+        fmeTeam[k]->hide();
+    }
+    for (std::size_t k = 0; k < fmePlayer.size(); ++k) {
+        fmePlayer[k] = new QFrame(fmeDBName);
+        fmePlayer[k]->setObjectName(QStringLiteral("fmePlayer(%1)").arg(k));
+        fmePlayer[k]->setFont(plain);
+        fmePlayer[k]->hide();
+    }
+
+    picFace = new PictureBox(m_client);
+    picFace->setObjectName(QStringLiteral("picFace"));
+    picFace->hide();
+}
+
+void frmWE7Editor::LayoutWindow() {
+    // Screen updates are held back while the controls move.
+    setUpdatesEnabled(false);
+    const int menuHeight = menuBar->sizeHint().height();
+    setFixedSize(Px(kWindowWidth), Px(kWindowHeight));
+    menuBar->setGeometry(0, 0, width(), menuHeight);
+    m_client->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    const int clientWidth = m_client->width(), clientHeight = m_client->height();
+
+    // The tree on the left over the whole height, the frame to its right, 5 pixels apart.
+    const int treeWidth = Px(kTreeWidth);
+    tvwDBType->setGeometry(0, 0, treeWidth, clientHeight);
+    fmeDBName->setGeometry(treeWidth + 5, 0, std::max(0, clientWidth - treeWidth - 5), clientHeight);
+
+    // The tab strip inside the frame, and the pages inside the strip.
+    const QRect strip(Px(100), Px(350), std::max(0, fmeDBName->width() - Px(200)),
+                      std::max(0, fmeDBName->height() - Px(450)));
+    const QRect page(strip.left() + Px(100), strip.top() + Px(350), std::max(0, strip.width() - Px(200)),
+                     std::max(0, strip.height() - Px(500)));
+    const int tabHeight = std::max(tabDBData->sizeHint().height(), page.top() - strip.top() + 1);
+    tabDBData->setGeometry(strip.left() + 2, strip.top(), strip.width() - 4, tabHeight);
+    tabPane->setGeometry(strip.left(), strip.top() + tabHeight - 1, strip.width(), strip.height() - tabHeight + 1);
+    for (QFrame* f : fmeTeam) f->setGeometry(page);
+    for (QFrame* f : fmePlayer) f->setGeometry(page);
+
+    picFace->setGeometry(Px(kFaceLeft), Px(kFaceTop), kFaceWidth, kFaceHeight);
+    picFace->raise();
+    setUpdatesEnabled(true);
+}
+
+void frmWE7Editor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_bLaidOut) {
+        m_bLaidOut = true;
+        LayoutWindow();
+    }
+}
+
+// --- validation and keys ---
+
+void frmWE7Editor::OnValidate(QWidget* control, std::function<void()> validate) {
+    m_validators.insert(control, std::move(validate));
+    control->installEventFilter(this);
+}
+
+void frmWE7Editor::OnKeyDown(QWidget* control, std::function<bool(QKeyEvent*)> keyDown) {
+    m_keyDowns.insert(control, std::move(keyDown));
+    control->installEventFilter(this);
+}
+
+bool frmWE7Editor::IsPlayerPageBox(const QLineEdit* box) const {
+    const auto in = [box](const auto& boxes) { return std::ranges::find(boxes, box) != boxes.end(); };
+    return in(txtInfo) || in(txtAppr) || in(txtAbbi);
+}
+
+void frmWE7Editor::CommitPendingEdit() {
+    QWidget* focused = focusWidget();
+    const auto it = m_validators.constFind(focused);
+    if (it != m_validators.constEnd() && *it) (*it)();
+}
+
+bool frmWE7Editor::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FocusOut: {
+            // A menu or a list's own drop-down taking the focus for a moment is no leaving.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) break;
+            const auto it = m_validators.constFind(watched);
+            if (it != m_validators.constEnd() && *it) (*it)();
+            break;
+        }
+        case QEvent::FocusIn:
+            // The player pages' text boxes select their whole text when they get the focus
+            // (after the click that gave it has placed the caret).
+            if (auto* box = qobject_cast<QLineEdit*>(watched); box != nullptr && IsPlayerPageBox(box))
+                QTimer::singleShot(0, box, &QLineEdit::selectAll);
+            break;
+        case QEvent::KeyPress: {
+            const auto it = m_keyDowns.constFind(watched);
+            if (it != m_keyDowns.constEnd() && *it && (*it)(static_cast<QKeyEvent*>(event))) return true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The right button opens the kicker pop-up for the selected node; it selects nothing.
+            if (watched == tvwDBType->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == tvwDBType->viewport()) {
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::RightButton) OnTreeMouseUp(mouse->globalPosition().toPoint());
+            }
+            break;
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- loading ---
+
+void frmWE7Editor::OnLoadData() {
+    const QString folder = BrowseForFolder(this, QStringLiteral("Choose folder which contain Fileover.afs, SLPM_623.56"));
+    if (folder.isEmpty()) return;
+    if (!ConfirmDropEdits()) return;
+    LoadFolder(folder);
+}
+
+bool frmWE7Editor::LoadFolder(const QString& folder) {
+    bDataLoaded = false;
+    if (!m_data->LoadGameData(WithSlash(folder.toStdString()))) {
+        if (!m_data->LastError().empty()) ShowMessage(this, QString::fromStdString(m_data->LastError()), MsgIcon::Critical);
+        return false;
+    }
+    // The player pages edit nobody until a player node is selected again.
+    m_shownKey.clear();
+    LoadMedia();
+
+    // Nationalities, the Squad page's team list and the numbered lists of the edition.
+    const bool refresh = bRefresh;
+    bRefresh = false;
+    cbInfo[0]->clear();
+    for (int t = 0; t < kTeamCount; ++t) cbInfo[0]->addItem(QString::fromStdString(Teams().GetTeamFullName(t)));
+    cbSquad->clear();
+    for (int t = 0; t < kSquadTeamCount; ++t) cbSquad->addItem(cbInfo[0]->itemText(t));
+    // The team lists drop down wide enough for the longest name.
+    for (QComboBox* teams : {cbInfo[0], cbSquad})
+        teams->view()->setMinimumWidth(teams->view()->sizeHintForColumn(0) + teams->view()->verticalScrollBar()->sizeHint().width());
+    SetComboItemCount(cbAppr[3], m_data->Layout().HairStyleCount);
+    SetComboItemCount(cbAppr[20], m_data->Layout().ShoesModelCount);
+    bRefresh = refresh;
+
+    FillTree();
+    m_bPageFilled.fill(false);
+    NodeClick(tvwDBType->topLevelItem(0));
+    bDataLoaded = true;
+    RememberSavedState();
+    return true;
+}
+
+void frmWE7Editor::DeleteCaches() {
+    const std::string temp = GetTempFolder();
+    if (temp.empty()) return;
+    for (const char* base : {kFlagCache, kBootCache, kFaceCache}) DeleteFiles(temp, std::string(base) + "*");
+}
+
+void frmWE7Editor::LoadMedia() {
+    const std::string temp = GetTempFolder();
+    media = PreviewSources();
+    media.faceArchive = &oFaceArchive;
+    media.facePartArchive = &oFacePartArchive;
+    media.faceCountBySkin = m_data->Layout().FaceCountBySkin;
+    sFlagCacheBase.clear();
+    if (!temp.empty()) {
+        sFlagCacheBase = temp + kFlagCache;
+        media.bootsCacheBase = temp + kBootCache;
+        media.faceCacheBase = temp + kFaceCache;
+    }
+    DeleteCaches();
+    m_media->DeleteTemporaryFile();
+    imlFlag.clear();
+    oFaceArchive = clsAfsFile();
+    oFacePartArchive = clsAfsFile();
+    oVoiceArchive = clsAfsFile();
+    if (!m_data->HasDataArchive()) return;
+    const std::string data = m_data->DataArchivePath();
+    media.dataArchive = data;
+    auto resolve = [&data](const std::string& path) -> std::int64_t {
+        const std::int64_t at = ResolveArchivePath(data, 0, path);
+        // −1: the edition lacks it; 0: the data archive cannot be opened. An offset an archive
+        // header cannot hold is no archive either.
+        return at <= 0 || at > INT32_MAX ? -1 : at;
+    };
+
+    // Boots: the pack is copied out of the data archive into the boots cache base.
+    if (const std::int64_t at = resolve(kBootsPackPath); at > 0 && !media.bootsCacheBase.empty()) {
+        clsAfsFile boots;
+        if (boots.LoadAFSInfo(data, static_cast<std::int32_t>(at)) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
+            m_media->LoadInfo(media.bootsCacheBase, 0) > 0) {
+            // Entries 3 to 11; the pack's palettes are read from where the reader finds them.
+            std::string file;
+            for (std::size_t e = 0; e < media.bootsPack.offsets.size(); ++e) {
+                std::int64_t position = 0;
+                file = m_media->ExtractFileInfo(static_cast<std::int32_t>(3 + e), position);
+                if (file.empty()) break;
+                media.bootsPack.offsets[e] = position;
+            }
+            media.bootsPack.path = KeepPlaceFile(file, media.bootsCacheBase, media.bootsCacheBase + "PACK");
+        }
+        m_media->DeleteTemporaryFile();
+    }
+
+    // Skin palettes: entries 4, 5, 2 and 1 are skin colours 1 to 4.
+    if (const std::int64_t at = resolve(m_data->Layout().SkinPalettesPath); at > 0) {
+        if (m_media->LoadInfo(data, at) > 0) {
+            static constexpr std::array<std::int32_t, 4> kEntries{4, 5, 2, 1};
+            std::string file;
+            for (std::size_t k = 0; k < kEntries.size(); ++k) {
+                std::int64_t position = 0;
+                file = m_media->ExtractFileInfo(kEntries[k], position);
+                if (file.empty()) break;
+                media.skinPalettes.offsets[k] = position;
+            }
+            media.skinPalettes.path = KeepPlaceFile(file, data, media.faceCacheBase.empty() ? "" : media.faceCacheBase + "SKIN");
+        }
+        m_media->DeleteTemporaryFile();
+    }
+
+    LoadFlags();
+
+    if (const std::int64_t at = resolve(m_data->Layout().FacesPath); at > 0) oFaceArchive.LoadAFSInfo(data, static_cast<std::int32_t>(at));
+    if (const std::int64_t at = resolve(m_data->Layout().FacePartsPath); at > 0)
+        oFacePartArchive.LoadAFSInfo(data, static_cast<std::int32_t>(at));
+    if (const std::int64_t at = resolve(m_data->Layout().PlayerCallVoicesPath); at > 0)
+        oVoiceArchive.LoadAFSInfo(data, static_cast<std::int32_t>(at));
+}
+
+void frmWE7Editor::LoadFlags() {
+    const std::string data = m_data->DataArchivePath();
+    const std::int64_t at = ResolveArchivePath(data, 0, m_data->Layout().FlagsPath);
+    if (at <= 0 || m_media->LoadInfo(data, at) != kMediaPictures) {
+        m_media->DeleteTemporaryFile();
+        return;
+    }
+    imlFlag.clear();
+    imlFlag.push_back(QIcon());  // position 0 is no team
+    bool any = false;
+    for (int t = 0; t < kTeamCount; ++t) {
+        // A flag that cannot be written or read back keeps its place as an empty picture, so
+        // that image t + 1 stays the flag of team t.
+        QIcon flag;
+        const std::string file = sFlagCacheBase.empty() ? std::string() : sFlagCacheBase + std::to_string(t);
+        Bitmap bitmap;
+        if (!file.empty() && m_media->SaveImage(t, file) && LoadBitmapFile(file, 0, 0, 0, 0, bitmap)) {
+            const QImage image = BitmapToImage(bitmap);
+            if (!image.isNull()) {
+                flag = QIcon(QPixmap::fromImage(image));
+                any = true;
+            }
+        }
+        if (!file.empty()) std::remove(file.c_str());
+        imlFlag.push_back(flag);
+    }
+    if (!sFlagCacheBase.empty()) std::remove(sFlagCacheBase.c_str());
+    m_media->DeleteTemporaryFile();
+    if (!any) imlFlag.clear();
+}
+
+QIcon frmWE7Editor::Flag(int nTeamID) const {
+    const qsizetype at = static_cast<qsizetype>(nTeamID) + 1;
+    return at > 0 && at < imlFlag.size() ? imlFlag[at] : QIcon();
+}
+
+// --- the tree ---
+
+void frmWE7Editor::FillTree() {
+    tvwDBType->setUpdatesEnabled(false);
+    tvwDBType->clear();
+    // Flags are shown at the size of the first picture, no taller than a text line.
+    if (!imlFlag.isEmpty()) {
+        QSize size(16, 16);
+        for (const QIcon& flag : imlFlag) {
+            if (flag.isNull()) continue;
+            size = flag.availableSizes().value(0, size);
+            break;
+        }
+        const int line = tvwDBType->fontMetrics().height();
+        if (size.height() > line) size = size.scaled(QSize(size.width(), line), Qt::KeepAspectRatio);
+        tvwDBType->setIconSize(size);
+    }
+    QList<QTreeWidgetItem*> teams;
+    for (int t = 0; t < kSquadTeamCount; ++t) {
+        auto* team = new QTreeWidgetItem(QStringList{QString::number(t) + QStringLiteral(". ") + cbInfo[0]->itemText(t)});
+        team->setData(0, Qt::UserRole, TeamKey(t));
+        team->setData(0, kListedRole, 0);
+        if (!imlFlag.isEmpty()) team->setIcon(0, Flag(t));
+        auto* placeholder = new QTreeWidgetItem(team, QStringList{QStringLiteral("DUMMY")});
+        placeholder->setData(0, Qt::UserRole, QStringLiteral("PLYR") + QString::number(t));
+        teams.push_back(team);
+    }
+    tvwDBType->addTopLevelItems(teams);
+    tvwDBType->setUpdatesEnabled(true);
+}
+
+QTreeWidgetItem* frmWE7Editor::TeamNode(int nTeamID) const {
+    return nTeamID >= 0 && nTeamID < tvwDBType->topLevelItemCount() ? tvwDBType->topLevelItem(nTeamID) : nullptr;
+}
+
+QTreeWidgetItem* frmWE7Editor::PlayerNode(int nTeamID, int nSlot) const {
+    QTreeWidgetItem* team = TeamNode(nTeamID);
+    if (team == nullptr || team->data(0, kListedRole).toInt() != 1 || nSlot < 0 || nSlot >= team->childCount())
+        return nullptr;
+    return team->child(nSlot);
+}
+
+int frmWE7Editor::SelectedTeam() const { return m_shownKey.isEmpty() ? -1 : KeyTeam(m_shownKey); }
+
+int frmWE7Editor::SelectedSlot() const { return IsPlayerKey(m_shownKey) ? KeySlot(m_shownKey) : -1; }
+
+QString frmWE7Editor::PlayerName(int nPlayerID) const {
+    return QString::fromStdString(m_data->GetPlayerFullName(static_cast<std::int16_t>(nPlayerID)));
+}
+
+int frmWE7Editor::PlayerNationality(int nPlayerID) {
+    // The record reads one player at a time: the player the pages edit is made current again
+    // afterwards, with his edits (Init saves the player it leaves).
+    clsWE7PlayerData& p = Player();
+    const std::int16_t held = p.ID();
+    p.Init(static_cast<std::int16_t>(nPlayerID));
+    const int nationality = p.GetNationality();
+    p.Init(held);
+    return nationality;
+}
+
+void frmWE7Editor::AddPlayerNode(QTreeWidgetItem* teamNode, const QString& playerKey, int nPlayerID) {
+    auto* node = new QTreeWidgetItem(teamNode, QStringList{PlayerName(nPlayerID)});
+    node->setData(0, Qt::UserRole, playerKey);
+    if (!imlFlag.isEmpty()) node->setIcon(0, Flag(PlayerNationality(nPlayerID)));
+}
+
+void frmWE7Editor::OnExpand(QTreeWidgetItem* node) {
+    const QString key = NodeKey(node);
+    if (!IsTeamKey(key) || node->data(0, kListedRole).toInt() == 1) return;
+    const int t = KeyTeam(key);
+    tvwDBType->setUpdatesEnabled(false);
+    delete node->takeChild(0);
+    for (int s = 0; s < clsWE7TeamData::SquadSize(t); ++s) AddPlayerNode(node, PlayerKey(t, s), Teams().GetTeamPlayerID(t, s));
+    node->setData(0, kListedRole, 1);
+    tvwDBType->setUpdatesEnabled(true);
+}
+
+void frmWE7Editor::OnCollapse(QTreeWidgetItem* node) {
+    // A selected player below the collapsed team moves the selection to the team.
+    QTreeWidgetItem* current = tvwDBType->currentItem();
+    if (current != nullptr && current->parent() == node) {
+        const QSignalBlocker quiet(tvwDBType);
+        tvwDBType->setCurrentItem(node);
+    }
+    if (tvwDBType->currentItem() == node) NodeClick(node);
+}
+
+void frmWE7Editor::SetTabs(int nMode) {
+    if (m_nTabMode == nMode) return;
+    m_bSettingTabs = true;
+    while (tabDBData->count() > 0) tabDBData->removeTab(0);
+    if (nMode == 1)
+        for (const char* caption : kTeamTabs) tabDBData->addTab(QString::fromLatin1(caption));
+    else
+        for (const char* caption : kPlayerTabs) tabDBData->addTab(QString::fromLatin1(caption));
+    tabDBData->setCurrentIndex(0);
+    m_bSettingTabs = false;
+    m_nTabMode = nMode;
+}
+
+void frmWE7Editor::NodeClick(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    const QString key = NodeKey(node);
+    // An edit still pending in a page control belongs to the record shown so far.
+    if (m_shownKey != key) CommitPendingEdit();
+    m_shownKey = key;
+    tvwDBType->setCurrentItem(node);
+    if (IsTeamKey(key)) {
+        m_bPageFilled.fill(false);
+        fmeDBName->setTitle(QString::fromStdString(Teams().GetTeamFullName(KeyTeam(key))));
+        SetTabs(1);
+    } else if (IsPlayerKey(key)) {
+        SetTabs(2);
+        const int id = Teams().GetTeamPlayerID(KeyTeam(key), KeySlot(key));
+        Player().Init(static_cast<std::int16_t>(id));
+        m_nShownPlayer = id;
+        fmeDBName->setTitle(QString::fromStdString(Player().GetFullName()));
+        FillPlayerPages();
+    }
+    TabClick();
+}
+
+void frmWE7Editor::TabClick() {
+    for (QFrame* f : fmeTeam) f->hide();
+    for (QFrame* f : fmePlayer) f->hide();
+    const int tab = tabDBData->currentIndex();
+    if (m_nTabMode == 2 && tab >= 0 && tab < static_cast<int>(fmePlayer.size())) {
+        fmePlayer[static_cast<std::size_t>(tab)]->raise();
+        fmePlayer[static_cast<std::size_t>(tab)]->show();
+        if (tab == 1 || tab == 2) {
+            picFace->show();
+            picFace->raise();
+        } else {
+            picFace->hide();
+        }
+        return;
+    }
+    if (m_nTabMode == 1 && tab >= 0 && tab < static_cast<int>(fmeTeam.size())) {
+        const auto page = static_cast<std::size_t>(tab);
+        fmeTeam[page]->raise();
+        fmeTeam[page]->show();
+        picFace->hide();
+        const int t = SelectedTeam();
+        if (m_bPageFilled[page] || t < 0) return;
+        if (tab == 0) FillTeamInfo(t);
+        if (tab == 1) FillSquad(t);
+        if (tab == 2 && previews.fillFormation) previews.fillFormation(t);
+        m_bPageFilled[page] = true;
+    }
+}
+
+// --- saving and closing ---
+
+bool frmWE7Editor::SaveData() {
+    if (!bDataLoaded) return false;
+    // What the user sees is what is saved: the edit still pending in a box goes in first.
+    CommitPendingEdit();
+    Formation().Save();
+    Player().Save();
+    if (!m_data->SaveGameData()) {
+        // The fixed message, and on its second line which file failed and why.
+        QString text = QString::fromLatin1(kCantWriteMessage);
+        if (!m_data->LastError().empty()) text += QLatin1Char('\n') + QString::fromStdString(m_data->LastError());
+        ShowMessage(this, text, MsgIcon::Critical);
+        return false;
+    }
+    RememberSavedState();
+    ShowMessage(this, QString::fromLatin1(kSavedMessage), MsgIcon::Information);
+    return true;
+}
+
+void frmWE7Editor::RememberSavedState() {
+    const ByteView executable = std::as_const(*m_data).ExecutableImage();
+    const ByteView database = std::as_const(*m_data).PlayerDataImage();
+    m_savedExecutable.assign(executable.begin(), executable.end());
+    m_savedDatabase.assign(database.begin(), database.end());
+}
+
+bool frmWE7Editor::HasUnsavedEdits() {
+    if (!bDataLoaded) return false;
+    CommitPendingEdit();
+    // The records publish their working copies into the images in memory (nothing is written
+    // to disk), so that the images tell every edit.
+    Formation().Save();
+    Player().Save();
+    const ByteView executable = std::as_const(*m_data).ExecutableImage();
+    const ByteView database = std::as_const(*m_data).PlayerDataImage();
+    return !std::ranges::equal(executable, m_savedExecutable) || !std::ranges::equal(database, m_savedDatabase);
+}
+
+bool frmWE7Editor::ConfirmDropEdits() {
+    if (!HasUnsavedEdits()) return true;
+    switch (AskYesNoCancel(this, QStringLiteral("Save changes to the game data?"))) {
+        case Answer::Yes: return SaveData();
+        case Answer::No: return true;
+        case Answer::Cancel: return false;
+    }
+    return false;
+}
+
+void frmWE7Editor::reject() {
+    // Escape closes the window the way its close button does.
+    close();
+}
+
+void frmWE7Editor::closeEvent(QCloseEvent* event) {
+    if (!ConfirmDropEdits()) {
+        event->ignore();
+        return;
+    }
+    DeleteCaches();
+    m_media->DeleteTemporaryFile();
+    oFaceArchive = clsAfsFile();
+    oFacePartArchive = clsAfsFile();
+    oVoiceArchive = clsAfsFile();
+    bDataLoaded = false;
+    event->accept();
+    QDialog::reject();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,497 @@
+// The five player pages of the editor window: every control shows one field of the current
+// player record and writes it back through the field's Set accessor when it loses the focus
+// (the position check boxes of "Player Info" as soon as they are clicked). Lists store the
+// position of their chosen item, check boxes 0 or 1, number boxes the number shown.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "gamedata/game_data.h"
+#include "gamedata/gui/editor_helpers.h"
+#include "gamedata/gui/frm_we7_editor.h"
+#include "media/adx_decoder.h"
+#include "media/gui/bitmap_draw.h"
+#include "media/media_pack.h"
+#include "media/wav_player.h"
+
+namespace vantrel {
+
+namespace {
+
+// One field of the player record as the pages see it.
+struct Field {
+    int (*get)(clsWE7PlayerData&);
+    void (*set)(clsWE7PlayerData&, int);
+};
+#define PLAYER_FIELD(F)                                                                       \
+    Field {                                                                                   \
+        [](clsWE7PlayerData& p) { return static_cast<int>(p.Get##F()); },                     \
+            [](clsWE7PlayerData& p, int v) { p.Set##F(v); }                                    \
+    }
+
+QStringList Range(int from, int to) {
+    QStringList items;
+    for (int v = from; v <= to; ++v) items << QString::number(v);
+    return items;
+}
+QStringList Letters(char from, char to) {
+    QStringList items;
+    for (char c = from; c <= to; ++c) items << QString(QLatin1Char(c));
+    return items;
+}
+QStringList Items(std::initializer_list<const char*> texts) {
+    QStringList items;
+    for (const char* t : texts) items << QString::fromLatin1(t);
+    return items;
+}
+QStringList WithFirst(const char* first, QStringList rest) {
+    rest.prepend(QString::fromLatin1(first));
+    return rest;
+}
+QStringList WithLast(QStringList items, const char* last) {
+    items << QString::fromLatin1(last);
+    return items;
+}
+
+const QStringList& PositionNames() {
+    static const QStringList names = Items({"Goal Keeper", "Libero", "Sweeper", "Central Backward", "Side Backward",
+                                            "Defense Half", "Central Half", "Side Half", "Offense Half",
+                                            "Central Forward", "Wing"});
+    return names;
+}
+const QStringList& Scale7() {
+    static const QStringList scale = Items({"+3", "+2", "+1", "0", "-1", "-2", "-3"});
+    return scale;
+}
+
+struct ListSpec {
+    const char* label;
+    Field field;
+    QStringList items;
+};
+
+const std::array<Field, 11> kPositionFlags{
+    PLAYER_FIELD(GoalKeeperPosition),     PLAYER_FIELD(LiberoPosition),      PLAYER_FIELD(SweeperPosition),
+    PLAYER_FIELD(CentralBackwardPosition), PLAYER_FIELD(SideBackwardPosition), PLAYER_FIELD(DefenseHalfPosition),
+    PLAYER_FIELD(CentralHalfPosition),    PLAYER_FIELD(SideHalfPosition),    PLAYER_FIELD(OffenseHalfPosition),
+    PLAYER_FIELD(CentralForwardPosition), PLAYER_FIELD(WingPosition)};
+
+const std::array<ListSpec, 5>& InfoLists() {
+    static const std::array<ListSpec, 5> lists{{
+        {"Nationality", PLAYER_FIELD(Nationality), {}},  // filled at every load
+        {"Position 1", PLAYER_FIELD(Position1), PositionNames()},
+        {"Position 2", PLAYER_FIELD(Position2), WithLast(PositionNames(), "None")},
+        {"Position 3", PLAYER_FIELD(Position3), WithLast(PositionNames(), "None")},
+        {"Dominant Foot", PLAYER_FIELD(DominantFoot), Items({"Right", "Left"})},
+    }};
+    return lists;
+}
+
+const std::array<ListSpec, 26>& AppearanceLists() {
+    static const std::array<ListSpec, 26> lists{{
+        {"Skin Color", PLAYER_FIELD(SkinColor), Range(1, 4)},
+        {"Face Height", PLAYER_FIELD(HeadVSize), Range(1, 8)},
+        {"Face Width", PLAYER_FIELD(HeadHSize), Range(1, 8)},
+        {"Hair Style", PLAYER_FIELD(HairStyle), {}},  // as many as the edition has
+        {"Hair Color", PLAYER_FIELD(HairColor), Range(1, 62)},
+        {"Eye Color 1", PLAYER_FIELD(EyeColor1), Range(1, 4)},
+        {"Eye Color 2", PLAYER_FIELD(EyeColor2),
+         Items({"Black 1", "Black 2", "Dark Green 1", "Dark Green 2", "Brown 1", "Brown 2", "Light Blue 1",
+                "Light Blue 2", "Blue 1", "Blue 2", "Clean 1", "Clean 2"})},
+        {"Bandana Color", PLAYER_FIELD(BandanaColor), Range(1, 8)},
+        {"Facial Hair", PLAYER_FIELD(FacialHair), WithFirst("No", Range(1, 80))},
+        {"Facial Hair Color", PLAYER_FIELD(FacialHairColor), WithLast(Range(1, 62), "As Hair Color")},
+        {"Sunglass", PLAYER_FIELD(Sunglass), Items({"No", "1", "2"})},
+        {"Sunglass Color", PLAYER_FIELD(SunglassColor), Range(1, 8)},
+        {"Face Mask", PLAYER_FIELD(FaceMask), Items({"No", "1", "2"})},
+        {"Face Mask Color", PLAYER_FIELD(FaceMaskColor), Range(1, 8)},
+        {"Cap", PLAYER_FIELD(Cap), Items({"No", "Yes"})},
+        {"Cap Color", PLAYER_FIELD(CapColor), Range(1, 8)},
+        {"Wristband", PLAYER_FIELD(Wristband), Items({"No", "Left", "Right", "Both"})},
+        {"Ankle Tape", PLAYER_FIELD(AnkleTape), Items({"No", "Yes"})},
+        {"Sleeves", PLAYER_FIELD(Sleeves), Items({"Seasonal", "Always Short", "Always Long"})},
+        {"Physique", PLAYER_FIELD(BodyType), Range(1, 5)},
+        {"Boots Model", PLAYER_FIELD(ShoesModel), {}},  // as many as the edition has
+        {"Base Color", PLAYER_FIELD(ShoesBaseColor), Range(1, 8)},
+        {"Line Color 1", PLAYER_FIELD(ShoesLineColor1), Range(1, 8)},
+        {"Line Color 2", PLAYER_FIELD(ShoesLineColor2), Range(1, 8)},
+        {"Tongue Color", PLAYER_FIELD(ShoesShootColor), Range(1, 8)},
+        {"Studs Color", PLAYER_FIELD(ShoesSpikeColor), Range(1, 8)},
+    }};
+    return lists;
+}
+
+const std::array<ListSpec, 18>& FaceLists() {
+    static const std::array<ListSpec, 18> lists{{
+        {"Skin Color", PLAYER_FIELD(SkinColor), Range(1, 4)},
+        {"Eyebrow Type", PLAYER_FIELD(EyeBrowType), Letters('A', 'J')},
+        {"Eyebrow Angle", PLAYER_FIELD(EyeBrowAngle), Items({"+1", "+2", "+3"})},
+        {"Eyebrow Height", PLAYER_FIELD(EyeBrowHeight), Scale7()},
+        {"Eyes Position", PLAYER_FIELD(EyesPosition), Scale7()},
+        {"Eye Angle", PLAYER_FIELD(EyeAngle), Scale7()},
+        {"Eye Size", PLAYER_FIELD(EyeSize), Scale7()},
+        {"Cheek Type", PLAYER_FIELD(CheekType), Letters('A', 'D')},
+        {"Nose Type", PLAYER_FIELD(NoseType), Letters('A', 'E')},
+        {"Nose Length", PLAYER_FIELD(NoseLength), Scale7()},
+        {"Nose Size", PLAYER_FIELD(NoseSize), Scale7()},
+        {"Chin Type", PLAYER_FIELD(ChinType), Letters('A', 'B')},
+        {"Mouth Type", PLAYER_FIELD(MouthType), Letters('A', 'B')},
+        {"Lips Size", PLAYER_FIELD(LipsSize), Items({"-1", "0", "+1", "+2", "+3"})},
+        {"Mouth Size", PLAYER_FIELD(MouthSize), Scale7()},
+        {"Mouth Position", PLAYER_FIELD(MouthPosition), Scale7()},
+        {"Chin Length", PLAYER_FIELD(ChinLength), Scale7()},
+        {"Chin Size", PLAYER_FIELD(ChinSize), Scale7()},
+    }};
+    return lists;
+}
+
+struct AbilitySpec {
+    const char* label;
+    Field field;
+    int max;  // the minimum is 1
+};
+
+const std::array<AbilitySpec, 29>& Abilities() {
+    static const std::array<AbilitySpec, 29> boxes{{
+        {"Offense", PLAYER_FIELD(Offense), 99},
+        {"Defense", PLAYER_FIELD(Defense), 99},
+        {"Body Balance", PLAYER_FIELD(BodyBalance), 99},
+        {"Stamina", PLAYER_FIELD(Stamina), 99},
+        {"Top Speed", PLAYER_FIELD(TopSpeed), 99},
+        {"Acceleration", PLAYER_FIELD(Acceleration), 99},
+        {"Response", PLAYER_FIELD(Response), 99},
+        {"Agility", PLAYER_FIELD(Agility), 99},
+        {"Dribble Acc.", PLAYER_FIELD(DribbleAccuracy), 99},
+        {"Dribble Speed", PLAYER_FIELD(DribbleSpeed), 99},
+        {"Short Pass Acc.", PLAYER_FIELD(ShortPassAccuracy), 99},
+        {"Short Pass Speed", PLAYER_FIELD(ShortPassSpeed), 99},
+        {"Long Pass Acc.", PLAYER_FIELD(LongPassAccuracy), 99},
+        {"Long Pass Speed", PLAYER_FIELD(LongPassSpeed), 99},
+        {"Shoot Acc.", PLAYER_FIELD(ShootAccuracy), 99},
+        {"Shoot Power", PLAYER_FIELD(ShootPower), 99},
+        {"Shoot Technique", PLAYER_FIELD(ShootTechnique), 99},
+        {"Free Kick Acc.", PLAYER_FIELD(FreeKickAccuracy), 99},
+        {"Curling", PLAYER_FIELD(Curve), 99},
+        {"Header Acc.", PLAYER_FIELD(HeaderAccuracy), 99},
+        {"Jump Power", PLAYER_FIELD(JumpPower), 99},
+        {"Technique", PLAYER_FIELD(Technique), 99},
+        {"Aggression", PLAYER_FIELD(Aggression), 99},
+        {"Mentality", PLAYER_FIELD(Mentality), 99},
+        {"Consistency", PLAYER_FIELD(Consistency), 8},
+        {"Goal Keeper Skills", PLAYER_FIELD(GoalKeeperSkills), 99},
+        {"Team Work", PLAYER_FIELD(TeamWork), 99},
+        {"Conditioning", PLAYER_FIELD(Conditioning), 8},
+        {"Weak Foot Acc.", PLAYER_FIELD(WeakFootAccuracy), 8},
+    }};
+    return boxes;
+}
+
+struct SkillSpec {
+    const char* caption;
+    Field field;
+};
+
+const std::array<SkillSpec, 18>& Skills() {
+    static const std::array<SkillSpec, 18> boxes{{
+        {"Dribble Ability", PLAYER_FIELD(Dribbling)},  {"Post Player", PLAYER_FIELD(PostPlayer)},
+        {"Positioning", PLAYER_FIELD(Positioning)},    {"Reaction", PLAYER_FIELD(RunningOut)},
+        {"Scoring Ability", PLAYER_FIELD(Striker)},    {"Playmaking", PLAYER_FIELD(PlayMaker)},
+        {"Passing", PLAYER_FIELD(Passer)},             {"Both Foot Feint", PLAYER_FIELD(Feints)},
+        {"PK Kicker", PLAYER_FIELD(PKKicker)},         {"1 vs 1 Shooting", PLAYER_FIELD(1vs1Shoot)},
+        {"Long Throw", PLAYER_FIELD(LongThrow)},       {"1-Touch Pass", PLAYER_FIELD(DirectPlay)},
+        {"Outside", PLAYER_FIELD(Outside)},            {"Man Marking", PLAYER_FIELD(ManMark)},
+        {"D-Line Control", PLAYER_FIELD(DefenseLine)}, {"Feed Kick", PLAYER_FIELD(FeedKick)},
+        {"PK Keeper", PLAYER_FIELD(PKKeeper)},         {"1 vs 1 GK", PLAYER_FIELD(1vs1GK)},
+    }};
+    return boxes;
+}
+
+const std::array<ListSpec, 2>& SkillLists() {
+    static const std::array<ListSpec, 2> lists{{
+        {"Injury Tolerance", PLAYER_FIELD(Injury), Items({"C", "B", "A"})},
+        {"Free Kick Style", PLAYER_FIELD(FreeKickStyle), Letters('A', 'F')},
+    }};
+    return lists;
+}
+
+#undef PLAYER_FIELD
+
+template <class W>
+W* Named(W* w, const char* name, std::size_t index) {
+    w->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index));
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, std::size_t index, const QString& text, int x, int y, int w,
+                  int h = 21) {
+    auto* label = Named(new QLabel(text, parent), name, index);
+    label->setGeometry(x, y, w, h);
+    return label;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, std::size_t index, const QStringList& items, int x, int y, int w) {
+    auto* list = Named(new QComboBox(parent), name, index);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setCurrentIndex(-1);  // nothing chosen until a player is shown
+    list->setMaxVisibleItems(20);
+    list->setGeometry(x, y, w, 22);
+    return list;
+}
+
+QLineEdit* MakeBox(QWidget* parent, const char* name, std::size_t index, int x, int y, int w) {
+    auto* box = Named(new QLineEdit(parent), name, index);
+    box->setGeometry(x, y, w, 22);
+    return box;
+}
+
+// Shows a stored value in a list: the item at that position, or no item when it has none.
+void ShowPosition(QComboBox* list, int value) { list->setCurrentIndex(value >= 0 && value < list->count() ? value : -1); }
+
+}  // namespace
+
+void frmWE7Editor::BuildPlayerPages() {
+    constexpr int kPitch = 28;
+
+    // --- Player Info ---
+    QFrame* info = fmePlayer[0];
+    const char* const boxLabels[] = {"Player ID", "Full Name", "Back Name", "Age", "Call Name"};
+    const int boxWidths[] = {70, 250, 150, 50, 60};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const int y = 8 + static_cast<int>(k) * kPitch;
+        lblInfo[k] = MakeLabel(info, "lblInfo", k, QString::fromLatin1(boxLabels[k]), 8, y, 96);
+        txtInfo[k] = MakeBox(info, "txtInfo", k, 110, y, boxWidths[k]);
+    }
+    txtInfo[5] = MakeBox(info, "txtInfo", 5, 110, 8 + 5 * kPitch, 150);
+    for (std::size_t k : {0u, 4u, 5u}) txtInfo[k]->setReadOnly(true);
+    // Boxes that write nothing still select their text when they get the focus.
+    txtInfo[0]->installEventFilter(this);
+    txtInfo[5]->installEventFilter(this);
+    cmdInfo[0] = Named(new QPushButton(QStringLiteral("4"), info), "cmdInfo", 0);
+    QFont play(QStringLiteral("Webdings"));
+    play.setPointSize(font().pointSize());
+    cmdInfo[0]->setFont(play);
+    // Without the symbol font the play symbol is drawn from the text font.
+    if (!QFontInfo(play).exactMatch()) cmdInfo[0]->setText(QString(QChar(0x25B6)));
+    cmdInfo[0]->setToolTip(QStringLiteral("Play the call name"));
+    cmdInfo[0]->setAutoDefault(false);
+    cmdInfo[0]->setGeometry(176, 8 + 4 * kPitch, 26, 22);
+    for (std::size_t k = 0; k < cbInfo.size(); ++k) {
+        const int y = 8 + static_cast<int>(k + 6) * kPitch + 8;
+        lblInfo[5 + k] = MakeLabel(info, "lblInfo", 5 + k, QString::fromLatin1(InfoLists()[k].label), 8, y, 96);
+        cbInfo[k] = MakeList(info, "cbInfo", k, InfoLists()[k].items, 110, y, k == 0 ? 256 : 150);
+    }
+    fmeInfoPosition = new QGroupBox(QStringLiteral("Position"), info);
+    fmeInfoPosition->setObjectName(QStringLiteral("fmeInfoPosition"));
+    fmeInfoPosition->setGeometry(376, 4, 170, 30 + 11 * 24);
+    for (std::size_t k = 0; k < chkInfo.size(); ++k) {
+        chkInfo[k] = Named(new QCheckBox(PositionNames()[static_cast<qsizetype>(k)], fmeInfoPosition), "chkInfo", k);
+        chkInfo[k]->setGeometry(12, 22 + static_cast<int>(k) * 24, 150, 22);
+        connect(chkInfo[k], &QCheckBox::clicked, this, [this, k](bool checked) {
+            if (IsPlayerShown()) kPositionFlags[k].set(Player(), checked ? 1 : 0);
+        });
+    }
+
+    // Typing rules and writing of the boxes.
+    OnKeyDown(txtInfo[1], [this](QKeyEvent* e) { return RefuseTypedText(txtInfo[1], e, FullNameSize - 1, TypingRule::AnyText); });
+    OnKeyDown(txtInfo[2], [this](QKeyEvent* e) { return RefuseTypedText(txtInfo[2], e, BackNameSize - 1, TypingRule::BackName); });
+    OnKeyDown(txtInfo[4], [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
+        int n = RoundedNumber(txtInfo[4]->text());
+        switch (e->key()) {
+            case Qt::Key_Up: --n; break;
+            case Qt::Key_Down: ++n; break;
+            case Qt::Key_Home: n = CallNameNone; break;
+            case Qt::Key_End: n = CallNameMax; break;
+            default: break;
+        }
+        txtInfo[4]->setText(ClampNumberText(QString::number(n), CallNameNone, CallNameMax));
+        ShowCallName();
+        return true;
+    });
+    for (std::size_t k = 1; k <= 4; ++k) OnValidate(txtInfo[k], [this, k] { ValidatePlayerText(static_cast<int>(k)); });
+    for (std::size_t k = 0; k < cbInfo.size(); ++k)
+        OnValidate(cbInfo[k], [this, k] {
+            if (IsPlayerShown() && cbInfo[k]->currentIndex() >= 0) InfoLists()[k].field.set(Player(), cbInfo[k]->currentIndex());
+        });
+    connect(cmdInfo[0], &QPushButton::clicked, this, &frmWE7Editor::PlayCallName);
+
+    // --- Appearance ---
+    QFrame* appearance = fmePlayer[1];
+    const char* const apprBoxes[] = {"Height", "Weight", "Face Shape"};
+    const std::size_t apprBoxLabels[] = {0, 1, 3};
+    for (std::size_t k = 0; k < txtAppr.size(); ++k) {
+        const int y = 160 + static_cast<int>(k) * 46;
+        lblAppr[apprBoxLabels[k]] = MakeLabel(appearance, "lblAppr", apprBoxLabels[k], QString::fromLatin1(apprBoxes[k]), 8, y, 84, 16);
+        txtAppr[k] = MakeBox(appearance, "txtAppr", k, 8, y + 17, k == 2 ? 80 : 60);
+    }
+    txtAppr[2]->setReadOnly(true);
+    txtAppr[2]->installEventFilter(this);
+    fmeAppr = new QGroupBox(QStringLiteral("Boots"), appearance);
+    fmeAppr->setObjectName(QStringLiteral("fmeAppr"));
+    picBoot = new PictureBox(fmeAppr);
+    picBoot->setObjectName(QStringLiteral("picBoot"));
+    for (std::size_t k = 0; k < cbAppr.size(); ++k) {
+        const ListSpec& spec = AppearanceLists()[k];
+        const std::size_t label = k == 0 ? 2 : k + 3;
+        if (k < 20) {
+            // Two columns of ten lists, each under its label.
+            const int x = 100 + static_cast<int>(k / 10) * 134, y = 4 + static_cast<int>(k % 10) * 42;
+            lblAppr[label] = MakeLabel(appearance, "lblAppr", label, QString::fromLatin1(spec.label), x, y, 128, 16);
+            cbAppr[k] = MakeList(appearance, "cbAppr", k, spec.items, x, y + 17, 126);
+        } else {
+            const int y = 284 + static_cast<int>(k - 20) * 26;
+            lblAppr[label] = MakeLabel(fmeAppr, "lblAppr", label, QString::fromLatin1(spec.label), 8, y, 92);
+            cbAppr[k] = MakeList(fmeAppr, "cbAppr", k, spec.items, 102, y, 74);
+        }
+        OnValidate(cbAppr[k], [this, k] {
+            if (IsPlayerShown() && cbAppr[k]->currentIndex() >= 0)
+                AppearanceLists()[k].field.set(Player(), cbAppr[k]->currentIndex());
+        });
+    }
+    fmeAppr->setGeometry(370, 0, 184, 444);
+    picBoot->setGeometry(7, 20, 170, 256);
+    picBoot->Clear();
+    OnValidate(txtAppr[0], [this] {
+        if (!IsPlayerShown()) return;
+        txtAppr[0]->setText(ClampNumberText(txtAppr[0]->text(), 148, 205));
+        Player().SetHeight(RoundedNumber(txtAppr[0]->text()));
+    });
+    OnValidate(txtAppr[1], [this] {
+        if (!IsPlayerShown()) return;
+        txtAppr[1]->setText(ClampNumberText(txtAppr[1]->text(), 40, 123));
+        Player().SetWeight(RoundedNumber(txtAppr[1]->text()));
+    });
+
+    // --- Montage Face ---
+    QFrame* face = fmePlayer[2];
+    for (std::size_t k = 0; k < cbFace.size(); ++k) {
+        const int x = 100 + static_cast<int>(k / 9) * 226, y = 8 + static_cast<int>(k % 9) * kPitch;
+        lblFace[k] = MakeLabel(face, "lblFace", k, QString::fromLatin1(FaceLists()[k].label), x, y, 120);
+        cbFace[k] = MakeList(face, "cbFace", k, FaceLists()[k].items, x + 124, y, 70);
+        OnValidate(cbFace[k], [this, k] {
+            if (IsPlayerShown() && cbFace[k]->currentIndex() >= 0) FaceLists()[k].field.set(Player(), cbFace[k]->currentIndex());
+        });
+    }
+
+    // --- Abilities: boxes 0–15 on the left, 16–28 on the right ---
+    QFrame* abilities = fmePlayer[3];
+    for (std::size_t k = 0; k < txtAbbi.size(); ++k) {
+        const int x = k < 16 ? 8 : 280, y = 6 + static_cast<int>(k < 16 ? k : k - 16) * 27;
+        lblAbbi[k] = MakeLabel(abilities, "lblAbbi", k, QString::fromLatin1(Abilities()[k].label), x, y, 150);
+        txtAbbi[k] = MakeBox(abilities, "txtAbbi", k, x + 156, y, 50);
+        OnValidate(txtAbbi[k], [this, k] {
+            if (!IsPlayerShown()) return;
+            txtAbbi[k]->setText(ClampNumberText(txtAbbi[k]->text(), 1, Abilities()[k].max));
+            Abilities()[k].field.set(Player(), RoundedNumber(txtAbbi[k]->text()));
+        });
+    }
+
+    // --- Special Skills ---
+    QFrame* skills = fmePlayer[4];
+    for (std::size_t k = 0; k < chkSkill.size(); ++k) {
+        const int x = k < 9 ? 8 : 280, y = 8 + static_cast<int>(k % 9) * 26;
+        chkSkill[k] = Named(new QCheckBox(QString::fromLatin1(Skills()[k].caption), skills), "chkSkill", k);
+        chkSkill[k]->setGeometry(x, y, 240, 22);
+        OnValidate(chkSkill[k], [this, k] {
+            if (IsPlayerShown()) Skills()[k].field.set(Player(), chkSkill[k]->isChecked() ? 1 : 0);
+        });
+    }
+    for (std::size_t k = 0; k < cbSkill.size(); ++k) {
+        const int y = 8 + 9 * 26 + 16 + static_cast<int>(k) * kPitch;
+        lblSkill[k] = MakeLabel(skills, "lblSkill", k, QString::fromLatin1(SkillLists()[k].label), 8, y, 120);
+        cbSkill[k] = MakeList(skills, "cbSkill", k, SkillLists()[k].items, 132, y, 60);
+        OnValidate(cbSkill[k], [this, k] {
+            if (IsPlayerShown() && cbSkill[k]->currentIndex() >= 0) SkillLists()[k].field.set(Player(), cbSkill[k]->currentIndex());
+        });
+    }
+}
+
+bool frmWE7Editor::IsPlayerShown() const { return m_shownKey.startsWith(QLatin1String("PLYR")); }
+
+void frmWE7Editor::ValidatePlayerText(int k) {
+    if (!IsPlayerShown()) return;
+    clsWE7PlayerData& p = Player();
+    switch (k) {
+        case 1: {
+            p.SetFullName(txtInfo[1]->text().toStdString());
+            const QString stored = QString::fromStdString(p.GetFullName());
+            if (QTreeWidgetItem* node = PlayerNode(SelectedTeam(), SelectedSlot())) node->setText(0, stored);
+            fmeDBName->setTitle(stored);
+            break;
+        }
+        case 2: p.SetBackName(txtInfo[2]->text().toStdString()); break;
+        case 3:
+            txtInfo[3]->setText(ClampNumberText(txtInfo[3]->text(), 15, 46));
+            p.SetAge(RoundedNumber(txtInfo[3]->text()));
+            break;
+        case 4: p.SetCallName(static_cast<std::int16_t>(RoundedNumber(txtInfo[4]->text()))); break;
+        default: break;
+    }
+}
+
+void frmWE7Editor::ShowCallName() {
+    const int n = RoundedNumber(txtInfo[4]->text());
+    if (n == CallNameNone)
+        txtInfo[5]->setText(QStringLiteral("NUMBER"));
+    else
+        txtInfo[5]->setText(oVoiceArchive.InRange(n) ? QString::fromStdString(oVoiceArchive.GetFileName(n)) : QString());
+    txtInfo[4]->setCursorPosition(0);
+}
+
+void frmWE7Editor::ShowFaceType() { txtAppr[2]->setText(nFaceType == 0 ? QStringLiteral("Montage") : QString::number(nFaceType)); }
+
+void frmWE7Editor::FillPlayerPages() {
+    clsWE7PlayerData& p = Player();
+    txtInfo[0]->setText(QString::number(m_nShownPlayer));
+    txtInfo[1]->setText(QString::fromStdString(p.GetFullName()));
+    txtInfo[2]->setText(QString::fromStdString(p.GetBackName()));
+    txtInfo[3]->setText(QString::number(p.GetAge()));
+    txtInfo[4]->setText(QString::number(p.GetCallName()));
+    ShowCallName();
+    for (std::size_t k = 0; k < cbInfo.size(); ++k) ShowPosition(cbInfo[k], InfoLists()[k].field.get(p));
+    for (std::size_t k = 0; k < chkInfo.size(); ++k) chkInfo[k]->setChecked(kPositionFlags[k].get(p) == 1);
+
+    bRefresh = false;
+    txtAppr[0]->setText(QString::number(p.GetHeight()));
+    txtAppr[1]->setText(QString::number(p.GetWeight()));
+    nFaceType = p.GetFaceType();
+    for (std::size_t k = 0; k < cbAppr.size(); ++k) ShowPosition(cbAppr[k], AppearanceLists()[k].field.get(p));
+    if (previews.refreshFaceType)
+        previews.refreshFaceType();
+    else
+        ShowFaceType();
+    for (std::size_t k = 0; k < cbFace.size(); ++k) ShowPosition(cbFace[k], FaceLists()[k].field.get(p));
+    if (previews.drawFace) previews.drawFace();
+    if (previews.drawBoots) previews.drawBoots();
+    bRefresh = true;
+
+    for (std::size_t k = 0; k < txtAbbi.size(); ++k) txtAbbi[k]->setText(QString::number(Abilities()[k].field.get(p)));
+    for (std::size_t k = 0; k < chkSkill.size(); ++k) chkSkill[k]->setChecked(Skills()[k].field.get(p) == 1);
+    for (std::size_t k = 0; k < cbSkill.size(); ++k) ShowPosition(cbSkill[k], SkillLists()[k].field.get(p));
+}
+
+void frmWE7Editor::PlayCallName() {
+    const int n = Player().GetCallName();
+    if (oVoiceArchive.InRange(n)) {
+        const std::int64_t at = oVoiceArchive.GetFileStartOffset(n);
+        if (m_media->LoadInfo(m_data->DataArchivePath(), at) == kMediaAdx) {
+            std::int64_t position = 0;
+            const std::string file = m_media->ExtractFileInfo(0, position);
+            Bytes wav;
+            // Played to its end before the window goes on; silently nothing without a device.
+            if (!file.empty() && DecodeAdxToWav(file, position, wav) > 0) PlayWavImageAndWait(std::move(wav));
+        }
+    }
+    m_media->DeleteTemporaryFile();
+    txtInfo[4]->setFocus();
+}
+
+}  // namespace vantrel
