@@ -52,20 +52,21 @@ struct ImageWindowFixture : MainWindowFixture {
     }
 };
 
-QStringList TreeOutline(QTreeWidget* tree) {
+// The tree's top-level folders, each with the names of its direct children.
+QStringList TopFolders(QTreeWidget* tree) {
     QStringList out;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* n, int depth) {
-        out << QString(depth * 2, QLatin1Char(' ')) + n->text(0);
-        for (int c = 0; c < n->childCount(); ++c) walk(n->child(c), depth + 1);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QString line = tree->topLevelItem(i)->text(0);
+        for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c) line += QLatin1Char(' ') + tree->topLevelItem(i)->child(c)->text(0);
+        out << line;
+    }
     return out;
 }
 
 TEST(DiscImageWindow, EveryArchiveOfTheImageIsATopLevelFolder) {
     ImageWindowFixture f;
     EXPECT_TRUE(f.ui.messages.empty()) << f.ui.MessageTexts().join(QStringLiteral("; ")).toStdString();
-    EXPECT_EQ(TreeOutline(f.form->tvwFolder), (QStringList{"/DATA_E.AFS", "  SUB.AFS", "/MOVIE/OVER.AFS"}));
+    EXPECT_EQ(TopFolders(f.form->tvwFolder), (QStringList{"/DATA_E.AFS SUB.AFS", "/MOVIE/OVER.AFS"}));
     EXPECT_EQ(f.Column(0), (QStringList{"a.bin", "SUB.AFS"}));
 
     f.ClickNode(f.Node(QStringLiteral("/MOVIE/OVER.AFS")));
