@@ -12,45 +12,18 @@
 #include <sys/stat.h>
 
 #include "archive/afs_file.h"
+#include "archive/afs_layout.h"
 #include "platform/file_helpers.h"
 #include "platform/system_texts.h"
 
 namespace vantrel {
 
-namespace {
-
-constexpr std::int64_t kBlock = 2048;
-
-std::int64_t RoundUp2048(std::int64_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
-
-// The stored size of a slot of reserved space `space` holding `n` bytes.
-std::uint32_t StoredSize(std::int64_t n, std::int64_t space) {
-    return static_cast<std::uint32_t>(std::max<std::int64_t>(n, space - 2047));
-}
-
-// Writes `count` zero bytes at the current position in pieces, reporting each piece.
-bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const clsAfsFile::WriteProgress& onWritten) {
-    static const std::vector<char> zeros(static_cast<std::size_t>(kCopyBufferSize), 0);
-    while (count > 0) {
-        const std::int64_t piece = std::min(count, kCopyBufferSize);
-        if (out.Write(zeros.data(), piece) != piece) return false;
-        if (onWritten && !onWritten(piece)) return false;
-        count -= piece;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::int64_t clsAfsFile::RebuiltHeaderLength(std::int32_t nCount) {
-    return RoundUp2048(16 + 8 * static_cast<std::int64_t>(std::max(nCount, 0)));
-}
+std::int64_t clsAfsFile::RebuiltHeaderLength(std::int32_t nCount) { return AfsHeaderLength(nCount); }
 
 std::int64_t clsAfsFile::RebuiltLength() const {
-    if (m_nCount <= 0 || (m_nCount == 1 && GetNewFileSpace(0) == 0)) return RebuiltHeaderLength(m_nCount);
-    std::int64_t length = RebuiltHeaderLength(m_nCount);
-    for (std::int32_t i = 0; i < m_nCount; ++i) length += GetNewFileSpace(i);
-    return length + RoundUp2048(kAfsNameEntrySize * m_nCount);
+    std::vector<std::int64_t> spaces;
+    for (std::int32_t i = 0; i < m_nCount; ++i) spaces.push_back(GetNewFileSpace(i));
+    return AfsLayoutLength(spaces);
 }
 
 namespace {
@@ -183,7 +156,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
                                 LastFileError() + "; nothing was imported.");
 
     const std::int64_t fieldAt = m_lFileOffset + 12 + 8 * static_cast<std::int64_t>(nIndex);
-    const std::uint32_t size = n != old ? StoredSize(n, space) : static_cast<std::uint32_t>(old);
+    const std::uint32_t size = n != old ? AfsStoredSize(n, space) : static_cast<std::uint32_t>(old);
     const std::string failure =
         WriteSlot(archive, {start, space, fieldAt, static_cast<std::uint32_t>(old), size}, in, n, backup);
     if (!failure.empty()) return cannotWrite(failure, "");
@@ -192,17 +165,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
     return true;
 }
 
-void clsAfsFile::SetHeaderCopyWords(const std::vector<std::uint32_t>& table) {
-    // Entry k keeps the header word at offset 4 + 4k: the count, then the table's words.
-    const std::int64_t entries = std::min<std::int64_t>(m_nCount, static_cast<std::int64_t>(m_nameBlock.size()) / kAfsNameEntrySize);
-    std::span<std::uint8_t> block(m_nameBlock);
-    for (std::int64_t k = 0; k < entries; ++k) {
-        const std::uint32_t word = k == 0 ? static_cast<std::uint32_t>(m_nCount)
-                                   : static_cast<std::size_t>(k - 1) < table.size() ? table[static_cast<std::size_t>(k - 1)]
-                                                                                    : 0;
-        WriteUInt32LE(block, kAfsNameEntrySize * k + 44, word);
-    }
-}
+void clsAfsFile::SetHeaderCopyWords(const std::vector<std::uint32_t>& table) { SetAfsCopyWords(m_nameBlock, m_nCount, table); }
 
 bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
     BinaryFile file;
@@ -241,62 +204,26 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     BinaryFile source;
     if (!OpenArchiveFile(source, false)) return false;
     const std::int32_t count = std::max(m_nCount, 0);
-    const std::int64_t headerLength = RebuiltHeaderLength(count);
-    const bool singleEmpty = count == 1 && GetNewFileSpace(0) == 0;
-
-    // Every offset of the new layout must fit its 32-bit field.
-    std::int64_t nameOffset = headerLength;
-    for (std::int32_t i = 0; i < count; ++i) nameOffset += GetNewFileSpace(i);
-    if (nameOffset > std::numeric_limits<std::uint32_t>::max() || lFileOffset < 0) return false;
-
-    Bytes header(static_cast<std::size_t>(headerLength), 0);
-    std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
-    WriteUInt32LE(header, 4, static_cast<std::uint32_t>(count));
-    std::int64_t running = headerLength;
+    AfsLayout layout;
     for (std::int32_t i = 0; i < count; ++i) {
+        const std::int64_t space = GetNewFileSpace(i);
+        layout.spaces.push_back(space);
+        layout.storedSizes.push_back(AfsStoredSize(std::min<std::int64_t>(GetActualFileSize(i), space), space));
+    }
+    SetHeaderCopyWords(m_loadedTable);
+    layout.nameBlock = m_nameBlock;
+    const auto writeSlot = [&](std::int32_t i, std::int64_t slot) {
+        // Left for the nested archive: filled now by `fillGap` when given (so that the output
+        // grows strictly forwards), else afterwards by the caller.
+        if (IsAfsName(GetFileName(i))) return !fillGap || fillGap(i, slot);
         const std::int64_t space = GetNewFileSpace(i);
         const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
-        WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(i), static_cast<std::uint32_t>(running));
-        WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(i), StoredSize(kept, space));
-        running += space;
-    }
-    WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(nameOffset));
-    WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(kAfsNameEntrySize * count));
-    if (!hOutFile.Seek(lFileOffset) || hOutFile.Write(header.data(), headerLength) != headerLength) return false;
-    if (onWritten && !onWritten(headerLength)) return false;
-
-    std::int64_t slot = lFileOffset + headerLength;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t space = GetNewFileSpace(i);
-        if (IsAfsName(GetFileName(i))) {
-            // Left for the nested archive: filled now by `fillGap` when given (so that the
-            // output grows strictly forwards), else afterwards by the caller.
-            if (fillGap && !fillGap(i, slot)) return false;
-        } else {
-            const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
-            const std::int64_t copied = CopyFileData(source, GetFileStartOffset(i), hOutFile, kept, onWritten);
-            if (copied < 0) return false;
-            // Zero bytes up to the reserved space; also where a damaged table lets a sub-file
-            // run past the end of the source, so that every later offset still holds.
-            if (!WriteZeroPieces(hOutFile, space - copied, onWritten)) return false;
-        }
-        slot += space;
-        if (!hOutFile.Seek(slot)) return false;
-    }
-
-    SetHeaderCopyWords(m_loadedTable);
-    if (!singleEmpty) {
-        const std::int64_t nameBytes = kAfsNameEntrySize * count;
-        Bytes block(static_cast<std::size_t>(RoundUp2048(nameBytes)), 0);
-        std::copy_n(m_nameBlock.begin(), std::min<std::size_t>(m_nameBlock.size(), static_cast<std::size_t>(nameBytes)), block.begin());
-        const auto blockLength = static_cast<std::int64_t>(block.size());
-        if (hOutFile.Write(block.data(), blockLength) != blockLength) return false;
-        if (onWritten && !onWritten(blockLength)) return false;
-    } else {
-        std::uint8_t tail[16] = {};
-        if (m_nameBlock.size() >= static_cast<std::size_t>(kAfsNameEntrySize)) std::memcpy(tail, m_nameBlock.data() + 32, 16);
-        if (!hOutFile.WriteAt(lFileOffset + 32, tail, 16)) return false;
-    }
+        const std::int64_t copied = CopyFileData(source, GetFileStartOffset(i), hOutFile, kept, onWritten);
+        // Zero bytes up to the reserved space; also where a damaged table lets a sub-file run
+        // past the end of the source, so that every later offset still holds.
+        return copied >= 0 && WriteZeroPieces(hOutFile, space - copied, onWritten);
+    };
+    if (!WriteAfsLayout(hOutFile, lFileOffset, layout, writeSlot, onWritten)) return false;
     m_nNewFileOffset = static_cast<std::int32_t>(std::min<std::int64_t>(lFileOffset, std::numeric_limits<std::int32_t>::max()));
     return true;
 }

@@ -7,10 +7,12 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
+#include "cli/progress.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -28,12 +30,22 @@ int Run(const Args& args) {
     }
     const clsAfsFile& archive = ListedArchive(k);
     int failures = 0;
-    const std::int32_t written =
-        ExportSubFiles(archive, AllSubFiles(archive), folder, [&](const std::string&, const std::string& reason) {
-            std::cerr << reason << '\n';
-            ++failures;
-        });
-    std::cout << written << " Files Exported!\n";
+    std::int32_t written = 0;
+    {
+        // One sub-file at a time, so that a terminal sees the progress.
+        TerminalProgress progress("export");
+        std::int64_t total = 0, done = 0;
+        for (std::int32_t i = 0; i < archive.m_nCount; ++i) total += archive.GetActualFileSize(i);
+        for (const std::int32_t i : AllSubFiles(archive)) {
+            written += ExportSubFiles(archive, {i}, folder, [&](const std::string&, const std::string& reason) {
+                progress.Clear();
+                std::cerr << reason << '\n';
+                ++failures;
+            });
+            progress.Report(done += archive.GetActualFileSize(i), total);
+        }
+    }
+    std::cout << FilesExportedText(written) << "\n";
     return failures == 0 ? 0 : 1;
 }
 

@@ -1,11 +1,16 @@
 // afsvantrel media-export FILE [--offset N] INDEX OUT: item INDEX of what the media pack
-// recognises at the offset, written to OUT: a picture as a bitmap file, a sound (ADX or CES) as
+// recognises at the offset, written to OUT: a picture as a bitmap file (a PNG file when OUT
+// ends in ".png"), a sound (ADX or CES) as
 // a WAV file, the strings of a text container (INDEX 0) or of text container INDEX of a list as
 // tab-separated lines "id text length" (OUT "-" prints them). Tabs and line breaks inside a
 // text are written as spaces so that every string stays one line. OUT may not be FILE itself;
 // it is written beside itself and renamed into place, so a failed run leaves an existing OUT.
 // FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH, and OUT may not
 // be the image.
+// "all DIR" writes every item into DIR as NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt and
+// prints "<n> Files Exported!".
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -14,11 +19,12 @@
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
 
-constexpr const char* kUsage = "media-export FILE [--offset N] INDEX OUT";
+constexpr const char* kUsage = "media-export FILE [--offset N] INDEX OUT | all DIR [--bmp]";
 
 // "id text length" lines of the strings.
 std::string TextLines(const std::vector<MediaText>& strings) {
@@ -30,7 +36,7 @@ std::string TextLines(const std::vector<MediaText>& strings) {
 
 int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std::string& out) {
     if (kind == kMediaPictures) {
-        if (pack.SaveImage(index, out)) return 0;
+        if (pack.SavePicture(index, out)) return 0;
         std::cerr << "Cannot write picture " << index << " to " << out << ".\n";
         return 1;
     }
@@ -63,10 +69,39 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
     return 0;
 }
 
+// Every item into DIR as NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt.
+int ExportAll(clsMediaPack& pack, std::int32_t kind, std::int32_t count, const std::string& file, const std::string& dir,
+              bool bmp) {
+    if (!CreateFolder(dir)) {
+        std::cerr << "Cannot create " << dir << ".\n";
+        return 1;
+    }
+    const char* ext = kind == kMediaPictures ? (bmp ? ".bmp" : ".png") : kind == kMediaAdx || kind == kMediaCes ? ".wav" : ".txt";
+    int result = 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%03d%s", k, ext);
+        const std::string path = WithSlash(dir) + name;
+        if (FileExists(path) && IsSameFile(path, file)) {
+            std::cerr << "Will not write over " << file << " itself.\n";
+            result = 1;
+        } else if (Export(pack, kind, k, path) != 0) {
+            result = 1;
+        }
+    }
+    if (result == 0) std::cout << FilesExportedText(count) << "\n";
+    return result;
+}
+
 int Run(const Args& given) {
     Args args = given;
     long long offset = 0, index = 0;
-    if (!TakeOffset(args, offset) || args.size() != 3 || !ParseNumber(args[1], index)) return UsageError(kUsage);
+    const auto bmpOption = std::find(args.begin(), args.end(), "--bmp");
+    const bool bmp = bmpOption != args.end();
+    if (bmp) args.erase(bmpOption);
+    if (!TakeOffset(args, offset) || args.size() != 3) return UsageError(kUsage);
+    const bool all = args[1] == "all";
+    if ((!all && !ParseNumber(args[1], index)) || (bmp && !all)) return UsageError(kUsage);
     FileExtent extent;
     if (!LocateArgument(args[0], extent)) return 1;
     const std::string& file = args[0];
@@ -84,7 +119,9 @@ int Run(const Args& given) {
     } else {
         // A text container is one item however many strings it holds.
         const std::int32_t count = kind == kMediaText ? 1 : pack.GetSubPicCount();
-        if (index < 0 || index >= count)
+        if (all)
+            result = ExportAll(pack, kind, count, extent.sFile, out, bmp);
+        else if (index < 0 || index >= count)
             std::cerr << "No item " << index << ": there are " << count << ".\n";
         else
             result = Export(pack, kind, static_cast<std::int32_t>(index), out);

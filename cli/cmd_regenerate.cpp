@@ -9,6 +9,7 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
+#include "cli/progress.h"
 #include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
@@ -54,7 +55,11 @@ int Run(const Args& given) {
         ChangeNewFileSpace(k, i, change.bytes);
     }
     std::cout << "Original AFS Size: " << g_lOriginalSize << "\nModified AFS Size: " << g_lModifiedSize << '\n';
-    const RegenOutcome outcome = RegenerateArchive(args[1]);
+    RegenOutcome outcome;
+    {
+        TerminalProgress progress("regenerate");
+        outcome = RegenerateArchive(args[1], progress.Callback());
+    }
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << kFailedToOpenAfs << "\n";

@@ -37,6 +37,9 @@ bool ParseNumber(const std::string& text, long long& value);
 // false when the value is missing, not a number or negative.
 bool TakeOffset(Args& args, long long& offset);
 
+// What command `name` does, a few lines for "afsvantrel COMMAND --help"; empty when unknown.
+std::string CommandSummary(const std::string& name);
+
 // The text with tabs, line breaks and every other control character turned into spaces, so that
 // it stays one field of one line and nothing in it reaches the terminal as a command.
 std::string OneLine(std::string text);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "version.h"
 
 namespace vantrel::cli {
 
@@ -73,14 +74,26 @@ int main(int argc, char** argv) {
     using namespace vantrel::cli;
     auto& commands = Registry();
     std::sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
-    if (argc >= 2) {
-        const std::string name = argv[1];
-        for (const auto& c : commands)
-            if (c.name == name) return c.run(Args(argv + 2, argv + argc));
+    const std::string name = argc >= 2 ? argv[1] : "";
+    const auto isHelp = [](const std::string& a) { return a == "--help" || a == "-h"; };
+    if (name == "--version") {
+        std::cout << "afsvantrel " << vantrel::version::kMajor << '.' << vantrel::version::kMinor << '.'
+                  << vantrel::version::kRevision << '\n';
+        return 0;
     }
-    std::cerr << "usage: afsvantrel COMMAND [ARGUMENTS]\ncommands:\n";
-    for (const auto& c : commands) std::cerr << "  afsvantrel " << c.usage << "\n";
-    std::cerr << "An ARCHIVE or FILE may be IMAGE:PATH, a file inside a disc image (GAME.ISO:/DATA_E.AFS);\n"
-                 "a FOLDER may be the game's disc image.\n";
-    return 2;
+    for (const auto& c : commands) {
+        if (c.name != name) continue;
+        if (argc == 3 && isHelp(argv[2])) {
+            std::cout << "usage: afsvantrel " << c.usage << "\n\n" << CommandSummary(c.name) << '\n';
+            return 0;
+        }
+        return c.run(Args(argv + 2, argv + argc));
+    }
+    // The list of commands: asked for, on standard output; after a wrong command, on standard error.
+    std::ostream& out = isHelp(name) ? std::cout : std::cerr;
+    out << "usage: afsvantrel COMMAND [ARGUMENTS]\n       afsvantrel COMMAND --help\n       afsvantrel --version\ncommands:\n";
+    for (const auto& c : commands) out << "  afsvantrel " << c.usage << "\n";
+    out << "An ARCHIVE or FILE may be IMAGE:PATH, a file inside a disc image (GAME.ISO:/DATA_E.AFS);\n"
+           "a FOLDER may be the game's disc image.\n";
+    return isHelp(name) ? 0 : 2;
 }

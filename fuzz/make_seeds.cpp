@@ -14,6 +14,7 @@
 #include "testkit/container_builder.h"
 #include "testkit/demo_content.h"
 #include "testkit/picture_builder.h"
+#include "workbench/pack_manifest.h"
 
 namespace {
 
@@ -37,6 +38,23 @@ Bytes Tagged(std::uint32_t tag, const Bytes& content) {
     vantrel::WriteUInt32LE(b, 0, tag);
     b.insert(b.end(), content.begin(), content.end());
     return b;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A file, a nested archive's folder, an out-of-range date and a name that needs escapes.
+std::vector<vantrel::ManifestEntry> ManifestSample() {
+    std::vector<vantrel::ManifestEntry> entries(2);
+    entries[0].file = "a.bin";
+    entries[0].space = 4096;
+    entries[0].date[0] = 2003, entries[0].date[1] = 13, entries[0].date[2] = -1;
+    entries[0].copy = 2;
+    entries[0].name = {'a', 0, 0x81, '\\', '\t'};
+    entries[1].file = "IN.AFS";
+    entries[1].folder = true;
+    entries[1].size = 10240;
+    entries[1].name = {'I', 'N', '.', 'A', 'F', 'S'};
+    return entries;
 }
 
 std::vector<Seed> Seeds() {
@@ -79,6 +97,7 @@ std::vector<Seed> Seeds() {
         // The round trips read a description from their bytes: any bytes will do.
         {"archive_roundtrip", "pattern.bin", Pattern(4000, 3)},
         {"wrapper_roundtrip", "tag_and_adx.bin", Tagged(vantrel::wrapper::kTagAdxSound, adx)},
+        {"pack_manifest", "manifest.txt", Text(vantrel::FormatManifest(ManifestSample()))},
     };
 }
 

@@ -254,18 +254,19 @@ Bytes BitmapFileBytes(const Bitmap& bitmap) {
     return out;
 }
 
-bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string& sOutFile) {
+bool BuildHandlerBitmap(clsMediaHandler& handler, std::int32_t nIndex, Bitmap& out) {
     PictureInfo info{};
     handler.GetFileInfo(nIndex, info);
     std::int64_t position = 0;
     const std::string path = handler.ExtractSingleFile(nIndex, position);
     if (path.empty()) return false;
+    BinaryFile file(path, BinaryFile::Mode::Read);
+    return file.IsOpen() && BuildBitmap(file, position, info, out);
+}
+
+bool SaveImage(clsMediaHandler& handler, std::int32_t nIndex, const std::string& sOutFile) {
     Bitmap bitmap;
-    {
-        BinaryFile file(path, BinaryFile::Mode::Read);
-        if (!file.IsOpen() || !BuildBitmap(file, position, info, bitmap)) return false;
-    }
-    return WriteBitmapFile(bitmap, sOutFile);
+    return BuildHandlerBitmap(handler, nIndex, bitmap) && WriteBitmapFile(bitmap, sOutFile);
 }
 
 bool LoadBitmapFile(const std::string& sFile, std::int32_t lX, std::int32_t lY, std::int32_t lWidth, std::int32_t lHeight,

@@ -71,6 +71,10 @@ Bytes UnswizzlePixels(ByteView input, std::int32_t width, std::int32_t height, s
 // The whole bitmap file: file header, info header, palette and (when it has any) pixels.
 Bytes BitmapFileBytes(const Bitmap& bitmap);
 
+// The bitmap of picture nIndex of a loaded picture handler; false when the picture cannot be
+// located or read.
+bool BuildHandlerBitmap(clsMediaHandler& handler, std::int32_t nIndex, Bitmap& out);
+
 // Writes picture nIndex of a loaded picture handler as a bitmap file (the media pack's
 // SaveImage). False, with no file written, when the picture cannot be located or read or the
 // output cannot be created; an existing file of that name stays as it was then.

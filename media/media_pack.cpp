@@ -11,6 +11,7 @@
 #include "media/pic_10600.h"
 #include "media/pic_200.h"
 #include "media/pic_600.h"
+#include "media/png_file.h"
 #include "media/snd_adx.h"
 #include "media/snd_compressed.h"
 #include "media/txt_400.h"
@@ -115,6 +116,12 @@ std::string clsMediaPack::ExtractFileInfo(std::int32_t nIndex, std::int64_t& lFi
 bool clsMediaPack::SaveImage(std::int32_t nIndex, const std::string& sOutFile) const {
     clsMediaHandler* handler = Current();
     return handler != nullptr && vantrel::SaveImage(*handler, nIndex, sOutFile);
+}
+
+bool clsMediaPack::SavePicture(std::int32_t nIndex, const std::string& sOutFile) const {
+    if (!IsPngPath(sOutFile)) return SaveImage(nIndex, sOutFile);
+    clsMediaHandler* handler = Current();
+    return handler != nullptr && SavePicturePng(*handler, nIndex, sOutFile);
 }
 
 Bytes clsMediaPack::GetSoundWavImage(std::int32_t nIndex) const {

@@ -49,6 +49,8 @@ public:
     // Writes picture nIndex as a bitmap file; nothing without a current handler. True when the
     // file was written whole.
     bool SaveImage(std::int32_t nIndex, const std::string& sOutFile) const;
+    // Writes picture nIndex as a PNG file when sOutFile ends in ".png", else as SaveImage does.
+    bool SavePicture(std::int32_t nIndex, const std::string& sOutFile) const;
     // Sound nIndex of an ADX or CES sound (kinds 2 and 5) decoded as a WAV image; empty when the
     // last load was no sound, there is no such item or it does not decode.
     Bytes GetSoundWavImage(std::int32_t nIndex) const;

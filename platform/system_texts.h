@@ -37,5 +37,7 @@ inline constexpr const char* kChoosePath = "Choose Path:";
 
 // What a folder import reports: the count followed by " Files Imported!".
 inline std::string FilesImportedText(std::int32_t nCount) { return std::to_string(nCount) + " Files Imported!"; }
+// What an export of several files reports: the count followed by " Files Exported!".
+inline std::string FilesExportedText(std::int64_t nCount) { return std::to_string(nCount) + " Files Exported!"; }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "version.h"
@@ -72,6 +73,23 @@ QString ToQtFilter(const QString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString FilterExtension(const QString& qtFilter) {
+    // "Bitmap file (*.bmp *.BMP)": the first pattern's extension, when every pattern is "*.ext"
+    // of that one extension in some letter case.
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch m = patterns.match(qtFilter);
+    if (!m.hasMatch()) return {};
+    QString ext;
+    for (const QString& p : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString e = p.mid(2).toLower();
+        if (!p.startsWith(QStringLiteral("*.")) || e.isEmpty() || e.contains(QLatin1Char('*')) || e.contains(QLatin1Char('?')))
+            return {};
+        if (!ext.isEmpty() && e != ext) return {};
+        ext = e;
+    }
+    return ext;
+}
+
 QString ShowOpenDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt) {
     return Ui().OpenFile(owner, initialName, filter, defaultExt);
 }
@@ -102,11 +120,20 @@ QString QtUiServices::SaveFile(QWidget* owner, const QString& initialName, const
     // The question about replacing a file comes after the program has accepted the path.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
                       QFileDialog::DontConfirmOverwrite);
-    if (!defaultExt.isEmpty()) dialog.setDefaultSuffix(defaultExt);
+    // The default extension follows the file type chosen, when that type has one extension.
+    QString suffix = defaultExt;
+    if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString&) {
+        // The signal carries the type's label only; the dialog knows its whole filter.
+        const QString ext = FilterExtension(dialog.selectedNameFilter());
+        if (suffix.isEmpty() || ext.isEmpty()) return;
+        suffix = ext;
+        dialog.setDefaultSuffix(suffix);
+    });
     if (!initialName.isEmpty()) dialog.selectFile(initialName);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-        const QString path = WithDefaultExt(dialog.selectedFiles().first(), defaultExt);
+        const QString path = WithDefaultExt(dialog.selectedFiles().first(), suffix);
         if (refuse && refuse(path)) return {};
         if (!QFileInfo::exists(path)) return path;
         const QString question = QFileInfo(path).fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");

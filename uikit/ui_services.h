@@ -58,6 +58,10 @@ QString VersionCaption();
 // files without a dot are listed too; an empty filter is "All file (*.*)" with "*.*". The
 // dialogs match the patterns without regard to case.
 QString ToQtFilter(const QString& filter);
+// The one extension (lower case) of a file type as ToQtFilter writes it, "bmp" for "Bitmap
+// file (*.bmp *.BMP)"; empty for a type of several extensions or none. A save dialog's default
+// extension follows the type the user chooses.
+QString FilterExtension(const QString& qtFilter);
 
 // The named helpers the windows call.
 QString ShowOpenDialog(QWidget* owner, const QString& initialName, const QString& filter, const QString& defaultExt);

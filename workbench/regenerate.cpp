@@ -139,6 +139,8 @@ private:
 
 }  // namespace
 
+bool IsRebuiltNestedArchive(std::int32_t j, BinaryFile& source) { return HoldsArchive(j, source); }
+
 bool IsOpenedArchive(const std::string& path) {
     return EqualsNoCase(path, g_sAfsPath) || IsSameFile(path, g_sAfsPath);
 }

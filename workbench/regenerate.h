@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/binary_file.h"
+
 namespace vantrel {
 
 enum class RegenResult {
@@ -42,6 +44,12 @@ bool IsOpenedArchive(const std::string& path);
 // The file a regeneration offers to write: beside the opened archive file with ".new" added
 // ("DATA_E.AFS.new"); for an archive inside a disc image, its own name beside the image.
 std::string DefaultRegeneratedPath();
+
+// True when archive j of the list (j ≥ 1, read from `source`, the opened file) is written afresh
+// into its parent's slot by a regeneration: the parent's entry is named like an archive and
+// starts where j was loaded, and j holds sub-files or at least the signature. Otherwise the
+// entry's data is copied as it stands.
+bool IsRebuiltNestedArchive(std::int32_t j, BinaryFile& source);
 
 // Length of the file a regeneration would write now, or −1 when it would fail its checks.
 std::int64_t RegeneratedLength();

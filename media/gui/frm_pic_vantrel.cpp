@@ -243,7 +243,8 @@ void frmPICVantrel::OnExport() {
     const bool picture = m_nKind == kMediaPictures;
     const QString chosen =
         ShowSaveDialog(this, ProposedName(entry),
-                       picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|") : QStringLiteral("Wave file (*.wav)|*.wav|"),
+                       picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")
+                               : QStringLiteral("Wave file (*.wav)|*.wav|"),
                        picture ? QStringLiteral("bmp") : QStringLiteral("wav"));
     if (chosen.isEmpty()) return;
     const std::string out = chosen.toStdString();
@@ -251,7 +252,7 @@ void frmPICVantrel::OnExport() {
     const bool overSource = FileExists(out) && IsSameFile(out, m_sFilename);
     bool written = false;
     if (!overSource && picture) {
-        written = Pack().SaveImage(entry, out);
+        written = Pack().SavePicture(entry, out);  // a PNG file when the name ends in ".png"
     } else if (!overSource) {
         const Bytes wav = Pack().GetSoundWavImage(entry);
         if (wav.empty()) return;

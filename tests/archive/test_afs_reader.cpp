@@ -81,6 +81,12 @@ TEST(AfsReader, SignatureCountAndSingleEmptySlot) {
     EXPECT_EQ(a.GetFileName(0), "AFS");  // the header's own first bytes
     EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
     EXPECT_TRUE(FolderScan(a).empty());
+
+    // Only an archive of exactly one sub-file is read that way: with two, an empty first
+    // sub-file keeps its name in the name block.
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(AfsBuilder().Add("first", {}).Add("second", Pattern(5)).Build(), "two.afs"), 0));
+    EXPECT_EQ(a.GetFileName(0), "first");
+    EXPECT_EQ(a.GetFileName(1), "second");
 }
 
 TEST(AfsReader, NamesAndTheFolderScan) {
@@ -90,16 +96,18 @@ TEST(AfsReader, NamesAndTheFolderScan) {
         .Add("TRAILING.AFSX", Pattern(5))
         .Add("AFS", Pattern(5))
         .Add("ABCDEFGHIJKLMNOPQRSTUVWXYZ01.AFS", Pattern(5))  // 32 characters, no NUL
-        .Add(std::string("AB\0C.AFS", 8), Pattern(5));          // the scan reads past the NUL
+        .Add(std::string("AB\0C.AFS", 8), Pattern(5))           // the scan reads past the NUL
+        .Add(".AFS", Pattern(5));                                   // the four bytes alone
     clsAfsFile a;
     ASSERT_TRUE(a.LoadAFSInfo(f.Write(b.Build()), 0));
     EXPECT_EQ(a.GetFileName(3), "ABCDEFGHIJKLMNOPQRSTUVWXYZ01.AFS");
     EXPECT_EQ(a.GetFileName(4), "AB");
     const auto nodes = FolderScan(a);
-    ASSERT_EQ(nodes.size(), 3u);
+    ASSERT_EQ(nodes.size(), 4u);
     EXPECT_EQ(nodes[0], (std::pair<int, std::string>{0, "inner.afs"}));
     EXPECT_EQ(nodes[1].first, 3);
     EXPECT_EQ(nodes[2], (std::pair<int, std::string>{4, "AB"}));
+    EXPECT_EQ(nodes[3], (std::pair<int, std::string>{5, ".AFS"}));
 }
 
 TEST(AfsReader, DateAndTimeCarryOverEachOnItsOwn) {

@@ -24,7 +24,9 @@ void SetLe32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
-// a.bin (stored size 3000, space 4096), b.bin (10 bytes) and c.bin (20 bytes).
+// a.bin (stored size 3000, space 4096), b.bin (10 bytes) and c.bin (20 bytes). The slot of
+// a.bin holds non-zero bytes after its stored size, as archives of other tools may, so that
+// an import must clear the whole slot, not only up to the old size.
 struct ImportFixture {
     TempDir dir;
     std::string path = dir.File("x.afs");
@@ -34,6 +36,7 @@ struct ImportFixture {
         AfsBuilder b;
         b.Add("a.bin", Pattern(3000), 4096).Add("b.bin", Pattern(10, 9)).Add("c.bin", Pattern(20, 5));
         original = b.Build();
+        std::fill(original.begin() + 2048 + 3000, original.begin() + 2048 + 4096, 0xCC);
         WriteFile(path, original);
         EXPECT_TRUE(afs.LoadAFSInfo(path, 0));
     }
@@ -273,11 +276,14 @@ TEST(AfsNameBlock, FillingASingleEmptySlotKeepsTheStoredNameEntry) {
 }
 
 // Rebuilds `afs` into a fresh file (pre-filled with 0xEE so that skipped gaps show) at
-// `offset` and returns its bytes.
-Bytes Rebuild(clsAfsFile& afs, const std::string& out, std::int64_t offset = 0, std::int64_t prefill = 0) {
+// `offset` and returns its bytes; `reported` receives the sum of the progress reported.
+Bytes Rebuild(clsAfsFile& afs, const std::string& out, std::int64_t offset = 0, std::int64_t prefill = 0,
+              std::int64_t* reported = nullptr) {
     WriteFile(out, Bytes(static_cast<std::size_t>(prefill), 0xEE));
     BinaryFile file(out, BinaryFile::Mode::Write);
-    EXPECT_TRUE(afs.RebuildAFS(file, offset));
+    std::int64_t sum = 0;
+    EXPECT_TRUE(afs.RebuildAFS(file, offset, [&](std::int64_t n) { return (sum += n) > 0; }));
+    if (reported != nullptr) *reported = sum;
     file.Close();
     return ReadFile(out);
 }
@@ -293,9 +299,9 @@ TEST(AfsRebuild, HeaderLengthFollowsTheCount) {
         int count;
         std::int64_t header, nameBlock;
     };
-    // 16 + 8·254 = 2048 exactly; 300 entries need 4096; 100 name entries are 4800 bytes
-    // padded with 1344 zeros.
-    for (const Case c : {Case{254, 2048, 12288}, Case{300, 4096, 16384}, Case{100, 2048, 6144}}) {
+    // 16 + 8·254 = 2048 exactly, 16 + 8·255 one entry more (where 8 + 8·255 would still be
+    // 2048); 300 entries need 4096; 100 name entries are 4800 bytes padded with 1344 zeros.
+    for (const Case c : {Case{254, 2048, 12288}, Case{255, 4096, 12288}, Case{300, 4096, 16384}, Case{100, 2048, 6144}}) {
         SCOPED_TRACE(c.count);
         TempDir dir;
         AfsBuilder b;
@@ -383,8 +389,10 @@ TEST(AfsRebuild, DamagedSubFileIsPaddedSoLaterOffsetsHold) {
     WriteFile(dir.File("x.afs"), damaged);
     clsAfsFile afs;
     ASSERT_TRUE(afs.LoadAFSInfo(dir.File("x.afs"), 0));
-    const Bytes out = Rebuild(afs, dir.File("o.afs"));
+    std::int64_t reported = 0;
+    const Bytes out = Rebuild(afs, dir.File("o.afs"), 0, 0, &reported);
     EXPECT_EQ(static_cast<std::int64_t>(out.size()), afs.RebuiltLength());
+    EXPECT_EQ(reported, static_cast<std::int64_t>(out.size()));  // the padding is counted too
     EXPECT_EQ(Slice(out, 4096, 50), Slice(damaged, 4096, 50));
     EXPECT_TRUE(AllZero(out, 4096 + 50, 6144));
 }

@@ -83,13 +83,14 @@ TEST(CliDiscImage, ReadingCommandsPrintWhatTheyPrintForTheLooseArchive) {
     EXPECT_NE(list.out.find("2/1\tdeep.bin\t20\t"), std::string::npos) << list.out;
 }
 
-TEST(CliDiscImage, ExtractExportAndRegenerateGiveTheLooseArchivesFiles) {
+TEST(CliDiscImage, ExtractExportRegenerateAndUnpackGiveTheLooseArchivesFiles) {
     ImageFixture f;
     for (const auto& [name, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"extract", {"extract", "@", "2/1", "#deep"}},
              {"export", {"export", "@", "#all"}},
              {"export-nested", {"export", "@", "2", "#sub"}},
-             {"regenerate", {"regenerate", "@", "#new.afs"}}}) {
+             {"regenerate", {"regenerate", "@", "#new.afs"}},
+             {"unpack", {"unpack", "@", "#unpacked"}}}) {
         SCOPED_TRACE(name);
         auto run = [&](const std::string& archive, const std::string& out) {
             std::vector<std::string> a = args;

@@ -43,6 +43,9 @@ TEST(CliMedia, ResolveFollowsTheLongestPath) {
 
 TEST(CliMedia, ListsAndExportsEachKind) {
     TempDir dir;
+    // The program's temporary folder (inherited through TMPDIR) is this test's own, so that
+    // suites running at the same time never share an inflated container's name.
+    const TmpdirOverride tmp(dir.Path());
     WriteFile(dir.File("named.bin"), NamedList200({{"first", Picture10300(Small16())}, {"second", Picture10300(Small16())}}));
     const CliResult named = RunCli({"media", dir.File("named.bin")});
     EXPECT_EQ(named.exitCode, 0);
@@ -59,6 +62,26 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     EXPECT_EQ(bitmap[1], 'M');
     EXPECT_EQ(BitmapImage(bitmap), Small16().image);
     EXPECT_EQ(RunCli({"media-export", dir.File("named.bin"), "5", dir.File("q.bmp")}).exitCode, 1);
+    // OUT ending in ".png" gives a PNG file; "all DIR" every item at once.
+    EXPECT_EQ(RunCli({"media-export", dir.File("named.bin"), "1", dir.File("p.png")}).exitCode, 0);
+    const Bytes png = ReadFile(dir.File("p.png"));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    struct All {
+        std::vector<std::string> options;
+        const char* folder;
+        const char* second;  // item 1, the same file the single export wrote
+        const char* single;
+    } alls[] = {{{}, "all", "all/001.png", "p.png"}, {{"--bmp"}, "all-bmp", "all-bmp/001.bmp", "p.bmp"}};
+    for (const All& a : alls) {
+        std::vector<std::string> args = {"media-export", dir.File("named.bin"), "all", dir.File(a.folder)};
+        args.insert(args.end(), a.options.begin(), a.options.end());
+        const CliResult all = RunCli(args);
+        EXPECT_EQ(all.exitCode, 0) << all.err;
+        EXPECT_EQ(all.out, "2 Files Exported!\n");
+        EXPECT_EQ(ReadFile(dir.File(a.second)), ReadFile(dir.File(a.single)));
+    }
+    EXPECT_EQ(RunCli({"media-export", dir.File("named.bin"), "0", dir.File("x.bmp"), "--bmp"}).exitCode, 2);
 
     // A text container at an offset inside a larger file.
     Bytes texts(100, 0);
@@ -81,6 +104,8 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     const Bytes wav = ReadFile(dir.File("s.wav"));
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(RunCli({"media-export", dir.File("s.adx"), "all", dir.File("sounds")}).out, "1 Files Exported!\n");
+    EXPECT_EQ(ReadFile(dir.File("sounds/000.wav")), wav);
 
     // Nothing known at the offset.
     WriteFile(dir.File("junk.bin"), Pattern(300));

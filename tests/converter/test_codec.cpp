@@ -276,3 +276,44 @@ TEST(AdxEncodeOptions, AcceptsEachOptionOnceInAnyOrder) {
         EXPECT_NE(error.find('\''), std::string::npos);
     }
 }
+
+TEST(AdxEncodeFile, EquivalentInputsGiveTheSameFrames) {
+    // Quiet noise (so that a step of one survives the coding) whose channels often sum to odd
+    // negative values: the mono mix halves towards zero, (-3 + 0) / 2 = -1, not -2.
+    const Samples left = Noise(100, 7, 11), right = Noise(100, 7, 12);
+    Samples mix(left.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) mix[i] = static_cast<std::int16_t>((left[i] + right[i]) / 2);
+    // 97 samples end in a frame of one sample; its other 31 are silence, as if the WAV held them.
+    Samples padded = Noise(97, 3000, 13);
+    const Samples unpadded = padded;
+    padded.resize(128, 0);
+    AdxEncodeOptions mixOption;
+    mixOption.channels = ChannelChoice::Mix;
+    struct Side {
+        int channels;
+        Samples samples;
+        AdxEncodeOptions options;
+    };
+    struct Case {
+        const char* what;
+        Side a, b;
+    } cases[] = {
+        {"mono mix", {2, Interleave(left, right), mixOption}, {1, mix, {}}},
+        {"last frame padded with silence", {1, unpadded, {}}, {1, padded, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Bytes frames[2];
+        int k = 0;
+        for (const Side* side : {&c.a, &c.b}) {
+            WriteFile(dir.File("in.wav"), WavFile(side->channels, 22050, side->samples));
+            std::string error, warning;
+            ASSERT_TRUE(EncodeWavToAdx(dir.File("in.wav"), dir.File("out.adx"), side->options, error, warning)) << error;
+            const Bytes adx = ReadFile(dir.File("out.adx"));
+            frames[k++] = Bytes(adx.begin() + kAdxEncodedDataOffset, adx.end());
+        }
+        EXPECT_EQ(frames[0].size(), frames[1].size());
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+}

@@ -71,6 +71,9 @@ TEST(AdxFrame, DecodesHandComputedSamples) {
         {"zero scale keeps silence", 0, Nibbles({7, 7, 7}), {0, 0, 0}},
         // Either side of the largest scale whose sums cannot leave 32 bits.
         {"largest safe scale", 5766, Nibbles({15, 0, 7}), {-5766, -10325, 26497}},
+        // The same clamps on the unchecked path: -8 * 5766 and its echo are below the bottom.
+        {"safe scale clamped low", 5766, Nibbles({8}), {-32768, -32768}},
+        {"safe scale clamped high", 5766, Nibbles({7}), {32767, 32767}},
         {"smallest checked scale", 5767, Nibbles({15, 0, 8}), {-5767, -10326, -32768}},
     };
     for (const FrameCase& c : cases) {
@@ -85,15 +88,32 @@ TEST(AdxFrame, DecodesHandComputedSamples) {
 }
 
 TEST(AdxFrame, SumOutside32BitsStopsTheFrame) {
-    // 16384 * -8 * -16384 is 2^31: the first step already leaves the range, although adding
-    // the prediction could have brought it back.
-    const std::array<int, 32> n = Nibbles({1, 8});
-    const Bytes frame = AdxFrame(-16384, n);
-    AdxHistory history;
-    std::uint8_t out[64] = {};
-    EXPECT_FALSE(DecodeAdxFrame(frame.data(), history, out, 2));
-    EXPECT_EQ(static_cast<std::int16_t>(out[0] | (out[1] << 8)), -16384);  // stored before the stop
-    EXPECT_EQ(history.h1, -16384);
+    struct Case {
+        const char* what;
+        std::int16_t scale;
+        std::array<int, 32> nibbles;
+        AdxHistory before;
+        std::vector<std::int16_t> stored;  // the samples stored before the stop
+        std::int16_t h1;                   // the history after it
+    } cases[] = {
+        // 16384 * -8 * -16384 is 2^31: the first step already leaves the range, although
+        // adding the prediction could have brought it back.
+        {"scaled step", -16384, Nibbles({1, 8}), {}, {-16384}, -16384},
+        // One step of the scale above the largest safe one, from the worst history:
+        // 16384 * 8 * 5767 + 29336 * 32767 + 13136 * 32768 = 2147585384, past the top.
+        {"just past the safe scale", -5767, Nibbles({8}), {32767, -32768}, {}, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes frame = AdxFrame(c.scale, c.nibbles);
+        AdxHistory history = c.before;
+        std::uint8_t out[64] = {};
+        EXPECT_FALSE(DecodeAdxFrame(frame.data(), history, out, 2));
+        for (std::size_t i = 0; i < c.stored.size(); ++i)
+            EXPECT_EQ(static_cast<std::int16_t>(out[2 * i] | (out[2 * i + 1] << 8)), c.stored[i]) << i;
+        EXPECT_EQ(static_cast<std::int16_t>(out[2 * c.stored.size()] | (out[2 * c.stored.size() + 1] << 8)), 0);
+        EXPECT_EQ(history.h1, c.h1);
+    }
 }
 
 TEST_F(AdxDecodeTest, WritesTheWavHeader) {

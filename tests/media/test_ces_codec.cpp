@@ -53,6 +53,8 @@ TEST(CesBlockDecode, EveryFilterAndShiftGivesTheHandComputedSamples) {
         {"f4", 0x4C, Nibbles({7}), {7, 13, 19}},   // 13.34375, 18.874023...
         // The history keeps the unrounded value: 0.9375^n falls below 0.5 at n = 11.
         {"f1 decays unrounded", 0x1C, Nibbles({1}), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}},
+        // A half rounds up: 0.9375 x -8 = -7.5 gives -7, not -8.
+        {"f1 half rounds up", 0x1C, Nibbles({8}), {-8, -7}},
         // Clamped to 16 bits: 28672 + 1.90625 x 28672 = 83328.
         {"f4 clamps high", 0x40, Nibbles({7}), {28672, 32767}},
         {"f4 clamps low", 0x40, Nibbles({8}), {-32768, -32768}},
@@ -125,6 +127,9 @@ TEST(CesBlockEncode, PicksFilterAndShiftAndPacksAsComputedByHand) {
         // A constant 100 after a history of 100: filter 1 leaves 6.25 <= 7, so filters 2 to 4
         // are not tried although filter 2 would do better; shift 12.
         {"early stop", Ramp(100, 0), 100, 100, 0x1C, {}},
+        // The same with 104: filter 1 leaves 6.5, which rounds to the even 6 and keeps shift
+        // 12 (7 would give 11).
+        {"shift search ties to even", Ramp(104, 0), 104, 104, 0x1C, {}},
         // Alternating full scale: no filter gets below 7696, so filter 0 with shift 1; the
         // packed values 61440 and -61440 are limited to 32767 and -32768 (nibbles 7 and 8).
         {"limits", Alternate(30000, -30000), 0, 0, 0x01, {0x87, 0x87, 0x87}},

@@ -65,6 +65,7 @@ TEST(AnsiText, ConvertsTheCodePage) {
     // it cannot hold is written as '?'.
     EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 'b'}), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(TextToAnsi("\xE6\x97\xA5!"), (Bytes{'?', '!'}));
+    EXPECT_EQ(TextToAnsi("\xF0\x9F\x98\x80!"), (Bytes{'?', '!'}));  // four bytes, one character
 }
 
 TEST(AnsiText, AnotherCodePageFromTheEnvironment) {

@@ -66,12 +66,19 @@ protected:
 TEST_F(SpfImport, NewContentHoldsTheImportedStream) {
     struct Case {
         std::int32_t channels;
-        std::int64_t audio;  // D
-    } cases[] = {{1, 576}, {2, 1152}};
+        std::int64_t audio;            // D
+        std::uint16_t signatureOffset;  // the imported stream's
+    } cases[] = {
+        {1, 576, 0x120},
+        {2, 1152, 0x120},
+        {1, 576, 22},     // the signature right after the 20 header bytes
+        {2, 1152, 0x11A}, // 0x40 + 0x118 + 6 + 1152 + 18 = 1520: no padding at all
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.channels);
+        SCOPED_TRACE(std::to_string(c.channels) + " channel(s), signature offset " + std::to_string(c.signatureOffset));
+        const std::int64_t sigPos = c.signatureOffset - 2;
         const std::string spfPath = dir.File("200A1000.spf");
-        const Adx adx = MakeAdx(c.channels, 24000, 1000);
+        const Adx adx = MakeAdx(c.channels, 24000, 1000, c.signatureOffset);
         ASSERT_TRUE(WriteFile(spfPath, MakeSpf(c.channels, 24000)));
         ASSERT_TRUE(WriteFile(dir.File("200A1000.adx"), adx.stream));
         const Outcome imported = ImportAdxIntoSpf(dir.File("200A1000.adx"), spfPath);
@@ -80,21 +87,22 @@ TEST_F(SpfImport, NewContentHoldsTheImportedStream) {
         Bytes content;
         ASSERT_GT(InflateWrapperFile(spfPath, content), 0);
         EXPECT_EQ(ReadInt32LE(ReadFile(spfPath), 0), 0x10700);
-        EXPECT_EQ(content.size() % 16, 0u);
         EXPECT_EQ(content, ReadFile(spfPath + ".TMP"));  // the working copy stays beside
-        // Header kept apart from the stream length: 0x11E signature position + 6 + D + 18.
-        const std::int64_t length = 0x11E + 6 + c.audio + 18;
+        // Header kept apart from the stream length: signature position + 6 + D + 18.
+        const std::int64_t length = sigPos + 6 + c.audio + 18;
         EXPECT_EQ(ReadInt32LE(content, 12), length);
+        // Zeros up to the next multiple of 16, none when the stream ends on one.
+        EXPECT_EQ(static_cast<std::int64_t>(content.size()), (kStreamAt + length + 15) / 16 * 16);
         for (int i : {0, 11, 16, 20, 31}) EXPECT_EQ(content[i], i == 16 ? kStreamAt : 0xA0 + i) << i;
         for (int i = 32; i < kStreamAt; ++i) ASSERT_EQ(content[i], 0) << i;
         // The stream header: the ADX's fields, the SPF's other bytes, then the signature.
         const ByteView s = ByteView(content).subspan(kStreamAt);
-        EXPECT_EQ(ReadUInt32BE(s, 0), 0x80000120u);
+        EXPECT_EQ(ReadUInt32BE(s, 0), 0x80000000u + c.signatureOffset);
         EXPECT_EQ(s[4], 0x13);
         EXPECT_EQ(s[17], 0x77);
         EXPECT_EQ(s[7], c.channels);
         EXPECT_EQ(ReadInt32BE(s, 12), 1000);
-        EXPECT_EQ(std::memcmp(s.data() + 0x11E, "(c)CRI", 6), 0);
+        EXPECT_EQ(std::memcmp(s.data() + sigPos, "(c)CRI", 6), 0);
         const std::uint8_t* end = s.data() + length - 18;
         EXPECT_EQ(end[0], 0x80);
         EXPECT_EQ(end[1], 0x01);

@@ -569,7 +569,7 @@ void frmAFSVantrel::OnExportFile() {
     if (folder.isEmpty()) return;
     CreateFolder(folder.toStdString());
     const std::int32_t written = ExportSubFiles(*a, RowIndexes(rows), WithSlash(folder.toStdString()));
-    ShowMessage(this, QString::number(written) + QStringLiteral(" Files Exported!"), MsgIcon::Information);
+    ShowMessage(this, QString::fromStdString(FilesExportedText(written)), MsgIcon::Information);
 }
 
 void frmAFSVantrel::OnExportFolder() {

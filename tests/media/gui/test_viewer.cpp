@@ -354,7 +354,7 @@ TEST(Viewer, ExportsPicturesAndSounds) {
     v.ui.saveAnswers = {QString::fromStdString(v.dir.File("out.bmp"))};
     v.form->MnuFileExp->trigger();
     EXPECT_EQ(v.ui.saveInitialNames, QStringList{"0012.bin_1"});
-    EXPECT_EQ(v.ui.saveFilters, QStringList{"Bitmap file (*.bmp)|*.bmp|"});
+    EXPECT_EQ(v.ui.saveFilters, QStringList{"Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|"});
     EXPECT_EQ(v.ui.MessageTexts(), QStringList{"File Exported!"});
     EXPECT_EQ(v.ui.messages.back().icon, MsgIcon::Plain);
     EXPECT_EQ(BitmapImage(ReadFile(v.dir.File("out.bmp"))), p.image);
@@ -371,6 +371,14 @@ TEST(Viewer, ExportsPicturesAndSounds) {
         v.form->MnuFileExp->trigger();
         EXPECT_EQ(v.ui.saveInitialNames.back(), QString::fromUtf8(proposed)) << title;
     }
+
+    // The second file type: a name ending in ".png" gives a PNG file of the same picture.
+    v.ui.saveAnswers = {QString::fromStdString(v.dir.File("out.png"))};
+    v.form->MnuFileExp->trigger();
+    EXPECT_EQ(v.ui.MessageTexts().back(), "File Exported!");
+    const Bytes png = ReadFile(v.dir.File("out.png"));
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 
     ASSERT_TRUE(v.Open(archive, 1, QStringLiteral("AFS File\\voice.adx")));
     Bytes wav;

@@ -141,6 +141,42 @@ TEST(UiKit, TheSaveDialogAsksAboutReplacingOnlyAFileItWillWrite) {
     }
 }
 
+TEST(UiKit, TheSaveDialogsDefaultExtensionFollowsTheChosenType) {
+    const struct {
+        const char* type;
+        const char* ext;
+    } cases[] = {
+        {"Bitmap file (*.bmp *.BMP)", "bmp"},
+        {"PNG file (*.png *.PNG)", "png"},
+        {"All file (*)", ""},
+        {"Sounds (*.wav *.WAV *.adx *.ADX)", ""},
+        {"Odd (*.a*)", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FilterExtension(QString::fromLatin1(c.type)), QString::fromLatin1(c.ext)) << c.type;
+
+    // The viewer's picture export: the second type chosen, a name typed without extension.
+    QTemporaryDir dir;
+    QString chosen;
+    WhileModal(
+        [&] {
+            chosen = QtUiServices().SaveFile(nullptr, dir.filePath(QStringLiteral("pic")),
+                                             QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|"),
+                                             QStringLiteral("bmp"), {});
+        },
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* types = dialog == nullptr ? nullptr : dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (types == nullptr) return true;
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->currentText());
+            dialog->selectFile(dir.filePath(QStringLiteral("pic")));
+            static_cast<QDialog*>(dialog)->accept();
+            return false;
+        });
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("pic.png")));
+}
+
 TEST(UiKit, HitTestAndAutoSize) {
     QTreeWidget list;
     list.setRootIsDecorated(false);

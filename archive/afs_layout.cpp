@@ -1,0 +1,107 @@
+#include "archive/afs_layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "archive/afs_file.h"
+#include "platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+constexpr std::int64_t kNameEntry = kAfsNameEntrySize;
+}
+
+std::int64_t RoundUpToAfsBlock(std::int64_t n) { return (n + kAfsBlock - 1) / kAfsBlock * kAfsBlock; }
+
+std::uint32_t AfsStoredSize(std::int64_t n, std::int64_t space) {
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(n, space - 2047));
+}
+
+std::int64_t AfsHeaderLength(std::int32_t count) {
+    return RoundUpToAfsBlock(16 + 8 * static_cast<std::int64_t>(std::max(count, 0)));
+}
+
+std::int64_t AfsLayoutLength(const std::vector<std::int64_t>& spaces) {
+    const auto count = static_cast<std::int32_t>(spaces.size());
+    if (count == 0 || (count == 1 && spaces[0] == 0)) return AfsHeaderLength(count);
+    std::int64_t length = AfsHeaderLength(count);
+    for (const std::int64_t s : spaces) length += s;
+    return length + RoundUpToAfsBlock(kNameEntry * count);
+}
+
+void SetAfsCopyWords(Bytes& nameBlock, std::int32_t count, const std::vector<std::uint32_t>& table) {
+    const std::int64_t entries = std::min<std::int64_t>(count, static_cast<std::int64_t>(nameBlock.size()) / kNameEntry);
+    std::span<std::uint8_t> block(nameBlock);
+    for (std::int64_t k = 0; k < entries; ++k) {
+        const std::uint32_t word = k == 0 ? static_cast<std::uint32_t>(count)
+                                   : static_cast<std::size_t>(k - 1) < table.size() ? table[static_cast<std::size_t>(k - 1)]
+                                                                                    : 0;
+        WriteUInt32LE(block, kNameEntry * k + 44, word);
+    }
+}
+
+bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const AfsWriteProgress& onWritten) {
+    static const std::vector<char> zeros(static_cast<std::size_t>(kCopyBufferSize), 0);
+    while (count > 0) {
+        const std::int64_t piece = std::min(count, kCopyBufferSize);
+        if (out.Write(zeros.data(), piece) != piece) return false;
+        if (onWritten && !onWritten(piece)) return false;
+        count -= piece;
+    }
+    return true;
+}
+
+bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
+                    const AfsWriteProgress& onWritten) {
+    const auto count = static_cast<std::int32_t>(layout.spaces.size());
+    const std::int64_t headerLength = AfsHeaderLength(count);
+    const bool singleEmpty = count == 1 && layout.spaces[0] == 0;
+
+    // Every offset of the new layout must fit its 32-bit field.
+    std::int64_t nameOffset = headerLength;
+    for (const std::int64_t s : layout.spaces) nameOffset += s;
+    if (nameOffset > std::numeric_limits<std::uint32_t>::max() || base < 0 ||
+        layout.storedSizes.size() != layout.spaces.size())
+        return false;
+
+    Bytes header(static_cast<std::size_t>(headerLength), 0);
+    std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
+    WriteUInt32LE(header, 4, static_cast<std::uint32_t>(count));
+    std::int64_t running = headerLength;
+    for (std::int32_t i = 0; i < count; ++i) {
+        WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(i), static_cast<std::uint32_t>(running));
+        WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(i), layout.storedSizes[static_cast<std::size_t>(i)]);
+        running += layout.spaces[static_cast<std::size_t>(i)];
+    }
+    WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(nameOffset));
+    WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(kNameEntry * count));
+    if (!out.Seek(base) || out.Write(header.data(), headerLength) != headerLength) return false;
+    if (onWritten && !onWritten(headerLength)) return false;
+
+    // The output grows strictly forwards: each slot is written whole before the next.
+    std::int64_t slot = base + headerLength;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!writeSlot(i, slot)) return false;
+        slot += layout.spaces[static_cast<std::size_t>(i)];
+        if (!out.Seek(slot)) return false;
+    }
+
+    const ByteView names = layout.nameBlock;
+    if (!singleEmpty) {
+        const std::int64_t nameBytes = kNameEntry * count;
+        Bytes block(static_cast<std::size_t>(RoundUpToAfsBlock(nameBytes)), 0);
+        std::copy_n(names.begin(), std::min<std::size_t>(names.size(), static_cast<std::size_t>(nameBytes)), block.begin());
+        const auto blockLength = static_cast<std::int64_t>(block.size());
+        if (out.Write(block.data(), blockLength) != blockLength) return false;
+        if (onWritten && !onWritten(blockLength)) return false;
+    } else {
+        std::uint8_t tail[16] = {};
+        if (names.size() >= static_cast<std::size_t>(kNameEntry)) std::memcpy(tail, names.data() + 32, 16);
+        if (!out.WriteAt(base + 32, tail, 16)) return false;
+    }
+    return true;
+}
+
+}  // namespace vantrel

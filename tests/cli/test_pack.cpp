@@ -1,0 +1,152 @@
+// afsvantrel unpack and pack, the progress long commands show on a terminal, --version and
+// COMMAND --help, run as scripts and users run them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "testkit/afs_builder.h"
+#include "tests/cli/support/run_cli.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+namespace fs = std::filesystem;
+
+namespace {
+
+// root: a.bin, L1.AFS { x.bin, L2.AFS { leaf.bin, E.AFS (the single empty slot) } }, z.bin.
+Bytes Nest() {
+    AfsBuilder empty;
+    empty.Add("", {}, 0);
+    AfsBuilder l2;
+    l2.Add("leaf.bin", Pattern(100, 3)).AddArchive("E.AFS", empty);
+    AfsBuilder l1;
+    l1.Add("x.bin", Pattern(10, 5)).AddArchive("L2.AFS", l2);
+    AfsBuilder root;
+    root.Add("a.bin", Pattern(300000, 7)).AddArchive("L1.AFS", l1).Add("z.bin", Pattern(1, 9));
+    return root.Build();
+}
+
+// Runs afsvantrel with its standard error on a terminal and returns what the terminal showed.
+std::string RunOnTerminal(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no terminal)";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(slave, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        std::vector<std::string> all = {AFSVANTREL_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(slave);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return shown;
+}
+
+}  // namespace
+
+TEST(CliPack, UnpackThenPackGivesTheRegeneratedFile) {
+    TempDir dir;
+    WriteFile(dir.File("n.afs"), Nest());
+    CliResult r = RunCli({"unpack", dir.File("n.afs"), dir.File("out/")});  // the folder "out"
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "5 Files Unpacked!\n");
+    EXPECT_EQ(r.err, "");  // not a terminal: no progress
+    EXPECT_EQ(ReadFile(dir.File("out/L1.AFS/L2.AFS/leaf.bin")), Pattern(100, 3));
+    EXPECT_TRUE(fs::exists(dir.File("out/afsvantrel-manifest.txt")));
+
+    r = RunCli({"pack", dir.File("out"), dir.File("packed.afs")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "5 Files Packed!\n");
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(RunCli({"regenerate", dir.File("n.afs"), dir.File("regen.afs")}).exitCode, 0);
+    EXPECT_TRUE(ReadFile(dir.File("packed.afs")) == ReadFile(dir.File("regen.afs")));
+    EXPECT_EQ(ReadFile(dir.File("n.afs")), Nest());
+}
+
+TEST(CliPack, FailuresSayWhyAndChangeNothing) {
+    TempDir dir;
+    WriteFile(dir.File("n.afs"), Nest());
+    fs::create_directory(dir.File("full"));
+    WriteFile(dir.File("full/keep"), Pattern(3));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* err;  // the start of what standard error says
+    } cases[] = {
+        {{"unpack", dir.File("n.afs"), dir.File("full")}, 1, "already exists and is not an empty folder"},
+        {{"unpack", dir.File("none.afs"), dir.File("new")}, 1, "Failed to open AFS file."},
+        {{"pack", dir.File("none"), dir.File("p.afs")}, 1, "is not a folder"},
+        {{"pack", dir.File("full"), dir.File("full/p.afs")}, 1, "may not be written inside the folder"},
+        {{"unpack", dir.File("n.afs")}, 2, "usage: afsvantrel unpack ARCHIVE DIR"},
+        {{"pack", dir.File("full"), dir.File("p.afs"), "x"}, 2, "usage: afsvantrel pack DIR OUT.AFS"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, c.code) << c.args[0];
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(fs::directory_entry(dir.File("full/keep")).file_size(), 3u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"full", "n.afs"}));
+}
+
+TEST(CliPack, LongCommandsShowProgressOnATerminalOnly) {
+    TempDir dir;
+    WriteFile(dir.File("n.afs"), Nest());
+    const std::vector<std::string> commands[] = {
+        {"regenerate", dir.File("n.afs"), dir.File("r.afs")},
+        {"export", dir.File("n.afs"), dir.File("exported")},
+        {"unpack", dir.File("n.afs"), dir.File("out")},
+        {"pack", dir.File("out"), dir.File("p.afs")},
+    };
+    for (const auto& args : commands) {
+        const std::string shown = RunOnTerminal(args);
+        // One line rewritten in place that ends at 100 %, then a line break.
+        EXPECT_NE(shown.find('\r'), std::string::npos) << args[0] << ": " << shown;
+        EXPECT_NE(shown.find(args[0] + " 100%"), std::string::npos) << args[0] << ": " << shown;
+        EXPECT_EQ(shown.back(), '\n') << args[0];
+    }
+    EXPECT_TRUE(ReadFile(dir.File("p.afs")) == ReadFile(dir.File("r.afs")));
+}
+
+TEST(CliHelp, VersionAndEveryCommandsHelp) {
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("afsvantrel ", 0), 0u);
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '.'), 2);
+
+    const CliResult list = RunCli({"--help"});
+    EXPECT_EQ(list.exitCode, 0);
+    int commands = 0;
+    for (std::size_t at = 0; (at = list.out.find("\n  afsvantrel ", at)) != std::string::npos; ++commands) {
+        at += 14;  // past "\n  afsvantrel "
+        const std::string name = list.out.substr(at, list.out.find_first_of(" \n", at) - at);
+        const CliResult help = RunCli({name, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << name;
+        EXPECT_EQ(help.out.rfind("usage: afsvantrel " + name, 0), 0u) << help.out;
+        // A description follows the usage line and a blank line.
+        EXPECT_NE(help.out.find_first_not_of(" \n", help.out.find("\n\n")), std::string::npos) << name;
+    }
+    EXPECT_GE(commands, 18);
+    EXPECT_EQ(RunCli({}).exitCode, 2);
+    EXPECT_EQ(RunCli({"no-such-command"}).exitCode, 2);
+}

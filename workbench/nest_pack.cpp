@@ -1,0 +1,532 @@
+#include "workbench/nest_pack.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "archive/afs_file.h"
+#include "archive/afs_layout.h"
+#include "platform/ansi_text.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+#include "platform/replacing_file.h"
+#include "platform/safe_names.h"
+#include "workbench/archive_list.h"
+#include "workbench/pack_manifest.h"
+#include "workbench/regenerate.h"
+
+namespace vantrel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kNameBytes = 32;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+std::string Join(const std::string& folder, const std::string& name) { return WithSlash(folder) + name; }
+
+// The system's reason for the call that has just failed, as ": reason".
+std::string Reason() { return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string(); }
+
+// Counts the bytes of a job and tells the caller, who may cancel.
+class Progress {
+public:
+    explicit Progress(const NestProgress& report) : m_report(report) {}
+    std::int64_t total = 0;
+    bool cancelled = false;
+    bool Advance(std::int64_t bytes) {
+        m_done += bytes;
+        if (m_report && !m_report(m_done, total)) cancelled = true;
+        return !cancelled;
+    }
+    void Finish() {
+        if (m_report) m_report(total, total);
+    }
+
+private:
+    const NestProgress& m_report;
+    std::int64_t m_done = 0;
+};
+
+// ---- Unpacking ---------------------------------------------------------------------------
+
+// The file's modification time becomes the sub-file's stored date (taken as local time, as a
+// pack without manifest reads it back), so that file managers show the game's dates.
+void StampDate(BinaryFile& file, const std::optional<DateTimeParts>& date) {
+    if (!date) return;
+    std::tm t{};
+    t.tm_year = date->year - 1900;
+    t.tm_mon = date->month - 1;
+    t.tm_mday = date->day;
+    t.tm_hour = date->hour;
+    t.tm_min = date->minute;
+    t.tm_sec = date->second;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1)) return;
+    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    ::futimens(file.Descriptor(), times);
+}
+
+// A name for sub-file i in a folder where `used` (lower case, so that the folder also unpacks
+// onto file systems that ignore case) holds the names taken: its safe name, or that name with
+// "~" and the index before its extension when another sub-file or the manifest has it.
+std::string UniqueName(const std::string& safe, std::int32_t i, std::set<std::string>& used) {
+    std::string name = safe;
+    const std::size_t dot = safe.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? safe : safe.substr(0, dot);
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : safe.substr(dot);
+    for (int n = 0; used.count(Lower(name)) != 0; ++n)
+        name = stem + "~" + std::to_string(i) + (n > 0 ? "~" + std::to_string(n) : std::string()) + ext;
+    used.insert(Lower(name));
+    return name;
+}
+
+class Unpacker {
+public:
+    Unpacker(BinaryFile& source, Progress& progress) : m_source(source), m_progress(progress) {}
+    std::vector<std::string> warnings;
+    std::string error;
+    std::int64_t files = 0;
+
+    // What a regeneration keeps of each sub-file that is not a nested archive, across the nest.
+    std::int64_t DataBytes(std::int32_t k) {
+        const clsAfsFile& a = ListedArchive(k);
+        std::int64_t sum = 0;
+        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+            const std::int32_t j = Nested(k, i);
+            sum += j > 0 ? DataBytes(j) : std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
+        }
+        return sum;
+    }
+
+    bool Unpack(std::int32_t k, const std::string& folder) {
+        const clsAfsFile& a = ListedArchive(k);
+        const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
+        std::set<std::string> used = {Lower(kPackManifestName)};
+        std::vector<ManifestEntry> entries;
+        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
+            ManifestEntry e;
+            const std::int32_t j = Nested(k, i);
+            e.folder = j > 0;
+            e.file = UniqueName(SafeFileName(a.GetFileName(i), i), i, used);
+            e.space = a.GetNewFileSpace(i);
+            Describe(a, i, singleEmpty, e);
+            const std::string path = Join(folder, e.file);
+            if (e.folder) {
+                e.size = a.GetActualFileSize(i);
+                if (::mkdir(path.c_str(), 0777) != 0) return Fail("Cannot create the folder " + path + Reason());
+                if (!Unpack(j, path)) return false;
+            } else if (!WriteSubFile(a, i, path)) {
+                return false;
+            } else {
+                ++files;
+            }
+            entries.push_back(std::move(e));
+        }
+        const std::string text = FormatManifest(entries);
+        if (!WriteWholeFile(Join(folder, kPackManifestName), ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+            return Fail("Cannot write " + Join(folder, kPackManifestName) + Reason());
+        return true;
+    }
+
+private:
+    bool Fail(const std::string& why) {
+        if (error.empty()) error = m_progress.cancelled ? "Cancelled." : why + ".";
+        return false;
+    }
+
+    // The element of the nested archive in sub-file i of archive k when a regeneration would
+    // write it afresh (else its data is a file like any other), or 0.
+    std::int32_t Nested(std::int32_t k, std::int32_t i) {
+        const std::int32_t j = ChildArchiveOf(k, i);
+        return j > 0 && IsRebuiltNestedArchive(j, m_source) ? j : 0;
+    }
+
+    // The name entry as a regeneration writes it: the stored name and date, and the copy word
+    // of the table as loaded (entry 0 the count, entry i word i − 1). An entry missing from a
+    // short name block is written as zeros.
+    static void Describe(const clsAfsFile& a, std::int32_t i, bool singleEmpty, ManifestEntry& e) {
+        e.copy = 0;
+        const auto entry = a.NameEntry(i);
+        if (!entry) return;
+        if (singleEmpty) {
+            // The entry overlaps the header: only its date and copy word are the archive's own.
+            const std::string name = a.GetFileName(i);
+            e.name.assign(name.begin(), name.end());
+        } else {
+            e.name.assign(entry->begin(), entry->begin() + kNameBytes);
+            while (!e.name.empty() && e.name.back() == 0) e.name.pop_back();
+        }
+        for (int f = 0; f < 6; ++f) e.date[f] = ReadInt16LE(*entry, 32 + 2 * f);
+        if (i == 0) {
+            e.copy = static_cast<std::uint32_t>(a.m_nCount);
+        } else {
+            const std::int32_t w = i - 1;
+            e.copy = w % 2 == 0 ? static_cast<std::uint32_t>(a.GetFileStartOffset(w / 2) - a.BaseOffset())
+                                : a.GetActualFileSize(w / 2);
+        }
+    }
+
+    // What a regeneration keeps of the sub-file: its stored size cut to its reserved space,
+    // with zeros where a damaged table lets it run past the end of the file.
+    bool WriteSubFile(const clsAfsFile& a, std::int32_t i, const std::string& path) {
+        const std::int64_t n = std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
+        // The folder is fresh and only this user's (made by mkdtemp): nothing else can stand at
+        // the name.
+        BinaryFile out(path, BinaryFile::Mode::Create);
+        if (!out.IsOpen()) return Fail("Cannot create " + path + Reason());
+        const auto advance = [this](std::int64_t bytes) { return m_progress.Advance(bytes); };
+        const std::int64_t copied = CopyFileData(m_source, a.GetFileStartOffset(i), out, n, advance);
+        if (copied < 0) return Fail("Cannot write " + path + Reason());
+        if (copied < n) {
+            warnings.push_back(a.GetFileName(i) + " (" + path + ") runs past the end of the archive file; its last " +
+                               std::to_string(n - copied) + " bytes are written as zeros");
+            if (!WriteZeroPieces(out, n - copied, advance)) return Fail("Cannot write " + path + Reason());
+        }
+        StampDate(out, a.GetFileDate(i));
+        return true;
+    }
+
+    BinaryFile& m_source;
+    Progress& m_progress;
+};
+
+// A folder made beside `target` under a fresh name, removed with everything in it unless it
+// has been renamed into place.
+class FolderBeside {
+public:
+    explicit FolderBeside(const std::string& target) : m_target(target) {
+        const fs::path t(target);
+        const std::string parent = t.has_parent_path() ? t.parent_path().string() : std::string(".");
+        std::string pattern = Join(parent, "." + t.filename().string() + ".unpack-XXXXXX");
+        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~FolderBeside() {
+        std::error_code ec;
+        if (!m_path.empty()) fs::remove_all(m_path, ec);
+    }
+    FolderBeside(const FolderBeside&) = delete;
+    FolderBeside& operator=(const FolderBeside&) = delete;
+    const std::string& Path() const { return m_path; }
+    // Renames the folder over the target (which may be an empty folder).
+    bool Commit() {
+        ::chmod(m_path.c_str(), 0777 & ~CurrentUmask());
+        if (::rename(m_path.c_str(), m_target.c_str()) != 0) return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    static mode_t CurrentUmask() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+    std::string m_target;
+    std::string m_path;
+};
+
+// ---- Packing -----------------------------------------------------------------------------
+
+struct PackNode;
+
+struct PackEntry {
+    std::string path;      // the file or subfolder
+    bool folder = false;
+    std::int64_t length = 0;  // the file's length, or the packed nested archive's
+    std::int64_t space = 0;
+    std::uint32_t stored = 0;
+    std::unique_ptr<PackNode> child;
+};
+
+struct PackNode {
+    std::vector<PackEntry> entries;
+    AfsLayout layout;
+    Bytes nameBlock;
+    std::int64_t length = 0;
+};
+
+class Packer {
+public:
+    std::string error;
+    std::int64_t files = 0;
+
+    bool Plan(const std::string& folder, int depth, PackNode& node) {
+        if (depth > kMaxNestingDepth) return Fail(folder + " is nested more than " + std::to_string(kMaxNestingDepth) + " levels deep");
+        std::vector<ManifestEntry> manifest;
+        bool haveManifest = false;
+        if (!ReadManifest(folder, manifest, haveManifest)) return false;
+        // What the folder holds besides the manifest: files and subfolders only.
+        std::vector<std::pair<std::string, bool>> onDisk;  // name, is a folder
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name == kPackManifestName) continue;
+            const fs::file_status st = it->symlink_status(ec);
+            if (ec) break;
+            if (!fs::is_regular_file(st) && !fs::is_directory(st))
+                return Fail(Join(folder, name) + " is neither a file nor a folder (links are not followed)");
+            onDisk.emplace_back(name, fs::is_directory(st));
+        }
+        if (ec) return Fail("Cannot read the folder " + folder + ": " + ec.message());
+
+        if (!haveManifest) {
+            std::sort(onDisk.begin(), onDisk.end(), [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
+            for (const auto& [name, isFolder] : onDisk) {
+                ManifestEntry e;
+                e.file = name;
+                e.folder = isFolder;
+                if (!NameFromDisk(folder, e)) return false;
+                manifest.push_back(std::move(e));
+            }
+        } else {
+            std::set<std::string> listed;
+            for (const ManifestEntry& e : manifest) {
+                listed.insert(e.file);
+                const std::string path = Join(folder, e.file);
+                const fs::file_status st = fs::symlink_status(path, ec);
+                if (e.folder ? !fs::is_directory(st) : !fs::is_regular_file(st))
+                    return Fail(path + ", listed in the manifest, is not a " + (e.folder ? "folder" : "file"));
+            }
+            for (const auto& entry : onDisk)
+                if (listed.count(entry.first) == 0)
+                    return Fail(Join(folder, entry.first) + " is not in " + Join(folder, kPackManifestName) +
+                                " (add a line for it, or remove the manifest to pack the folder in name order)");
+        }
+
+        // Each sub-file takes at least 8 header and 48 name bytes, far fewer than 2^31 fit 4 GiB.
+        if (manifest.size() > static_cast<std::size_t>(std::numeric_limits<std::uint32_t>::max() / 56))
+            return Fail(folder + " holds more files than an archive can");
+        const auto count = static_cast<std::int32_t>(manifest.size());
+        node.entries.resize(manifest.size());
+        for (std::size_t i = 0; i < manifest.size(); ++i) {
+            const ManifestEntry& m = manifest[i];
+            PackEntry& e = node.entries[i];
+            e.path = Join(folder, m.file);
+            e.folder = m.folder;
+            if (e.folder) {
+                e.child = std::make_unique<PackNode>();
+                if (!Plan(e.path, depth + 1, *e.child)) return false;
+                e.length = e.child->length;
+            } else {
+                ++files;
+                e.length = static_cast<std::int64_t>(fs::file_size(e.path, ec));
+                if (ec) return Fail("Cannot read " + e.path + ": " + ec.message());
+            }
+            // Each reserved space at least what its file needs; without one, the smallest.
+            e.space = m.space && *m.space >= e.length ? *m.space : RoundUpToAfsBlock(e.length);
+            const std::int64_t kept = e.folder ? std::min(m.size.value_or(e.length), e.space) : e.length;
+            e.stored = AfsStoredSize(kept, e.space);
+            node.layout.spaces.push_back(e.space);
+            node.layout.storedSizes.push_back(e.stored);
+        }
+        node.length = AfsLayoutLength(node.layout.spaces);
+        if (node.length > std::numeric_limits<std::uint32_t>::max())
+            return Fail("The archive of " + folder + " would be " + std::to_string(node.length) +
+                        " bytes long, beyond the 4 GiB its 32-bit offsets can reach");
+
+        // Name entries: the name, the date and the copy word, which comes from the manifest or
+        // else from the new header (entry 0 the count, entry k header word k − 1).
+        node.nameBlock.assign(static_cast<std::size_t>(48 * static_cast<std::int64_t>(count)), 0);
+        std::vector<std::uint32_t> table;
+        std::int64_t start = AfsHeaderLength(count);
+        for (const PackEntry& e : node.entries) {
+            table.push_back(static_cast<std::uint32_t>(start));
+            table.push_back(e.stored);
+            start += e.space;
+        }
+        SetAfsCopyWords(node.nameBlock, count, table);
+        std::span<std::uint8_t> block(node.nameBlock);
+        for (std::size_t i = 0; i < manifest.size(); ++i) {
+            const ManifestEntry& m = manifest[i];
+            std::copy(m.name.begin(), m.name.end(), node.nameBlock.begin() + static_cast<std::ptrdiff_t>(48 * i));
+            for (int f = 0; f < 6; ++f) WriteInt16LE(block, static_cast<std::int64_t>(48 * i + 32 + 2 * f), m.date[f]);
+            if (m.copy) WriteUInt32LE(block, static_cast<std::int64_t>(48 * i + 44), *m.copy);
+        }
+        node.layout.nameBlock = node.nameBlock;
+        return true;
+    }
+
+    // Each input file must be another file than the output.
+    bool OutputIsAnInput(const PackNode& node, const std::string& out) const {
+        for (const PackEntry& e : node.entries)
+            if (e.folder ? OutputIsAnInput(*e.child, out) : IsSameFile(e.path, out)) return true;
+        return false;
+    }
+
+    bool Write(const PackNode& node, std::int64_t base, BinaryFile& out, Progress& progress) {
+        const auto advance = [&](std::int64_t bytes) { return progress.Advance(bytes); };
+        const auto writeSlot = [&](std::int32_t i, std::int64_t slot) {
+            const PackEntry& e = node.entries[static_cast<std::size_t>(i)];
+            if (e.folder) return Write(*e.child, slot, out, progress) && advance(e.space - e.child->length);
+            BinaryFile in(e.path, BinaryFile::Mode::Read);
+            if (!in.IsOpen()) return Fail("Cannot read " + e.path + Reason());
+            if (in.Length() != e.length) return Fail(e.path + " changed while it was packed");
+            const std::int64_t copied = CopyFileData(in, 0, out, e.length, advance);
+            if (copied < 0) return Fail("Cannot write the archive" + Reason());
+            if (copied < e.length) return Fail(e.path + " changed while it was packed");
+            return WriteZeroPieces(out, e.space - e.length, advance) || Fail("Cannot write the archive" + Reason());
+        };
+        return WriteAfsLayout(out, base, node.layout, writeSlot, advance) || Fail("Cannot write the archive" + Reason());
+    }
+
+    bool Fail(const std::string& why) {
+        if (error.empty()) error = why + ".";
+        return false;
+    }
+
+private:
+    bool ReadManifest(const std::string& folder, std::vector<ManifestEntry>& entries, bool& found) {
+        const std::string path = Join(folder, kPackManifestName);
+        std::error_code ec;
+        found = fs::is_regular_file(fs::symlink_status(path, ec));
+        if (!found) return true;
+        BinaryFile file(path, BinaryFile::Mode::Read);
+        const std::int64_t length = file.Length();
+        // A manifest is a line per sub-file; anything far larger is not one.
+        if (!file.IsOpen() || length < 0 || length > (64 << 20)) return Fail("Cannot read " + path);
+        std::string text(static_cast<std::size_t>(length), '\0');
+        if (!file.ReadAt(0, text.data(), length)) return Fail("Cannot read " + path);
+        std::string why;
+        if (!ParseManifest(text, entries, why)) return Fail(path + ", " + why);
+        return true;
+    }
+
+    // The stored name of a file packed without a manifest is its own name in the code page,
+    // which must fit the 32 bytes; its date is the file's modification time.
+    bool NameFromDisk(const std::string& folder, ManifestEntry& e) {
+        const std::string path = Join(folder, e.file);
+        const Bytes name = TextToAnsi(e.file);
+        if (AnsiToText(name) != e.file) return Fail("The name of " + path + " cannot be written in the code page " + AnsiCodePage());
+        if (name.size() > kNameBytes) return Fail("The name of " + path + " is longer than the 32 bytes an archive stores");
+        if (e.folder && !IsAfsName(e.file))
+            return Fail("The folder " + path + " would become a nested archive, whose name must end in \".AFS\"");
+        e.name = name;
+        struct stat st {};
+        std::tm local{};
+        if (::stat(path.c_str(), &st) == 0 && ::localtime_r(&st.st_mtime, &local) != nullptr) {
+            const int fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+            for (int f = 0; f < 6; ++f) e.date[f] = static_cast<std::int16_t>(fields[f]);
+        }
+        return true;
+    }
+};
+
+// True when `path` lies inside `folder` (or is it), by their real places on disk.
+bool Inside(const std::string& path, const std::string& folder) {
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path f = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+        if (fi->empty()) continue;  // a trailing separator
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return true;
+}
+
+NestJobOutcome Failed(std::string why) {
+    NestJobOutcome outcome;
+    outcome.ok = false;
+    outcome.error = std::move(why);
+    return outcome;
+}
+
+}  // namespace
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            std::size_t is = i, js = j;
+            while (is + 1 < ie && a[is] == '0') ++is;
+            while (js + 1 < je && b[js] == '0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
+            const int c = a.compare(is, ie - is, b, js, je - js);
+            if (c != 0) return c < 0;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const char ca = Lower(std::string(1, a[i]))[0], cb = Lower(std::string(1, b[j]))[0];
+        if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) return j < b.size();
+    return a < b;  // equal but for case or leading zeros: a fixed order all the same
+}
+
+NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) {
+    // "out/" names the folder "out", which is made beside it.
+    std::string folder = given;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(folder, ec);
+    if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
+        return Failed(folder + " already exists and is not an empty folder.");
+    BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
+    if (!source.IsOpen()) return Failed("Failed to open AFS file.");
+    FolderBeside work(folder);
+    if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
+
+    Progress progress(report);
+    Unpacker unpacker(source, progress);
+    progress.total = unpacker.DataBytes(0);
+    if (!unpacker.Unpack(0, work.Path())) return Failed(unpacker.error);
+    if (!work.Commit()) return Failed("Cannot rename the unpacked folder to " + folder + Reason() + ".");
+    progress.Finish();
+    NestJobOutcome outcome;
+    outcome.warnings = unpacker.warnings;
+    outcome.files = unpacker.files;
+    return outcome;
+}
+
+NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath, const NestProgress& report) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return Failed(folder + " is not a folder.");
+    if (Inside(outPath, folder)) return Failed("The archive may not be written inside the folder it is packed from.");
+    Packer packer;
+    PackNode root;
+    if (!packer.Plan(folder, 0, root)) return Failed(packer.error);
+    if (FileExists(outPath) && packer.OutputIsAnInput(root, outPath)) return Failed(outPath + " is one of the files to pack.");
+
+    ReplacingFile out(outPath);
+    if (!out.IsOpen()) return Failed("Cannot create " + outPath + Reason() + ".");
+    // Reserving the length at once spares the file system growing the file piece by piece.
+    if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, root.length) != 0 && errno == ENOSPC)
+        return Failed("Not enough room on the disk for " + outPath + ".");
+    Progress progress(report);
+    progress.total = root.length;
+    const bool written = packer.Write(root, 0, out.File(), progress) && out.File().Length() == root.length;
+    if (!written || !out.Commit(ReplacingFile::Sync::NoFlush)) {
+        out.Discard();
+        return Failed(progress.cancelled ? "Cancelled." : packer.error.empty() ? "Cannot write " + outPath + "." : packer.error);
+    }
+    progress.Finish();
+    NestJobOutcome outcome;
+    outcome.files = packer.files;
+    return outcome;
+}
+
+}  // namespace vantrel
