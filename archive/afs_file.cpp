@@ -30,7 +30,17 @@ bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool bForWriting) const {
     return file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
 }
 
-bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset) {
+namespace {
+// Held per sub-file besides its name entry: its two table words, their copy as loaded and its
+// new reserved space.
+constexpr std::int64_t kHeldPerEntry = 8 + 8 + 8;
+}  // namespace
+
+std::int64_t clsAfsFile::HeldBytes() const {
+    return kHeldPerEntry * m_nCount + static_cast<std::int64_t>(m_nameBlock.size());
+}
+
+bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
@@ -50,6 +60,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset)
     // therefore never make us allocate more than the file holds.
     const std::int64_t tableBytes = 8 * static_cast<std::int64_t>(count) + 8;
     if (!RangeFits(static_cast<std::uint64_t>(length), base + 8, tableBytes)) return false;
+    if (kHeldPerEntry * count > lMaxHeldBytes) return false;
     Bytes table(static_cast<std::size_t>(tableBytes));
     if (!file.ReadAt(base + 8, table.data(), tableBytes)) return false;
 
@@ -65,6 +76,10 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset)
     // Clipped to the file: entries past its end are missing and read as empty names.
     const std::int64_t available = namePlace < length ? length - namePlace : 0;
     const std::int64_t nameBytes = std::min<std::int64_t>(m_lNameBlockSize, available);
+    if (kHeldPerEntry * count + nameBytes > lMaxHeldBytes) {
+        Reset();
+        return false;
+    }
     m_nameBlock.resize(static_cast<std::size_t>(nameBytes));
     if (nameBytes > 0) {
         file.Seek(namePlace);
@@ -136,7 +151,10 @@ std::string clsAfsFile::GetFileDateTime(std::int32_t nIndex) const {
 
 bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const {
     BinaryFile in;
-    if (!OpenArchiveFile(in, false)) return false;
+    return OpenArchiveFile(in, false) && ExtractSingleFile(in, nIndex, sOutFile);
+}
+
+bool clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile) const {
     // Written beside the output and renamed over it when complete, so a failed extraction
     // leaves an existing file of that name as it was.
     ReplacingFile out(sOutFile);
@@ -144,7 +162,7 @@ bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutF
     const std::int64_t n = GetActualFileSize(nIndex);
     // A sub-file that runs past the end of the archive file cannot be copied whole; that is a
     // failure, not a success with a shorter file.
-    if (n > 0 && !(in.Seek(GetFileStartOffset(nIndex)) && CopyBytes(in, out.File(), n) == n)) return false;
+    if (n > 0 && CopyFileData(source, GetFileStartOffset(nIndex), out.File(), n) != n) return false;
     return out.Commit(ReplacingFile::Sync::NoFlush);
 }
 

@@ -49,8 +49,14 @@ public:
     std::int32_t m_nNewFileOffset = 0;
 
     // Reads the header table and the name block of the archive at `lFileOffset` in `sFile`.
-    // On failure the object describes no archive (count 0) under the new path and base.
-    bool LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset);
+    // On failure the object describes no archive (count 0) under the new path and base. An
+    // archive whose table and name block would take more than `lMaxHeldBytes` (as HeldBytes
+    // counts them) is refused before anything is allocated.
+    bool LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
+                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max());
+    // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
+    // reserved spaces and name block.
+    std::int64_t HeldBytes() const;
 
     // Adds, through `addNode`, one (sub-file index, name) per sub-file whose 32-byte name field
     // ends in ".AFS" (ignoring case) after its trailing NULs: the nested archives.
@@ -66,6 +72,10 @@ public:
     // in the user's own formats instead).
     std::string GetFileDateTime(std::int32_t nIndex) const;
     bool ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
+    // The same from the archive's file already open as `source` (one open for many sub-files).
+    bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile) const;
+    // Opens the archive's file for reading, for the overload above.
+    bool OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
 
     void SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue);
     std::int64_t GetNewFileSpace(std::int32_t nIndex) const;
@@ -111,6 +121,13 @@ public:
 
 private:
     bool OpenArchiveFile(BinaryFile& file, bool bForWriting) const;
+    // True when the new slot of sub-file nIndex holds exactly the source's bytes from the
+    // sub-file's start: they lie inside the source and what follows the data kept is zero.
+    bool SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const;
+    // End (exclusive) of the run of sub-files from nFrom on that are not nested archives, lie
+    // one after another in the source as in the new layout and copy as they are.
+    std::int32_t CopiedRunEnd(BinaryFile& source, std::int64_t sourceLength, const std::vector<char>& nested,
+                              std::int32_t nFrom) const;
     void Reset();
     // Sets the last word of every name entry held from the count and `table` (entry k gets
     // the header word at offset 4 + 4k).

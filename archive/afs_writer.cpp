@@ -199,6 +199,33 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
     return file.WriteAt(at, m_nameBlock.data(), bytes);
 }
 
+bool clsAfsFile::SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const {
+    // Largest gap after a sub-file's data that is read to see whether it already holds zeros.
+    constexpr std::int64_t kCheckedTail = 64 * 1024;
+    const std::int64_t space = GetNewFileSpace(nIndex);
+    const std::int64_t start = GetFileStartOffset(nIndex);
+    const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(nIndex), space);
+    const std::int64_t tail = space - kept;
+    if (space == 0 || tail > kCheckedTail || !RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(sourceLength, 0)), start, space))
+        return false;
+    if (tail == 0) return true;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(tail));
+    if (!source.ReadAt(start + kept, bytes.data(), tail)) return false;
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+std::int32_t clsAfsFile::CopiedRunEnd(BinaryFile& source, std::int64_t sourceLength, const std::vector<char>& nested,
+                                      std::int32_t nFrom) const {
+    std::int32_t end = nFrom;
+    std::int64_t next = GetFileStartOffset(nFrom);
+    while (end < m_nCount && !nested[static_cast<std::size_t>(end)] && GetFileStartOffset(end) == next &&
+           SlotCopiesAsIs(source, sourceLength, end)) {
+        next += GetNewFileSpace(end);
+        ++end;
+    }
+    return end;
+}
+
 bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten,
                             const GapFiller& fillGap) {
     BinaryFile source;
@@ -212,10 +239,24 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     }
     SetHeaderCopyWords(m_loadedTable);
     layout.nameBlock = m_nameBlock;
+    std::vector<char> nested(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) nested[static_cast<std::size_t>(i)] = IsAfsName(GetFileName(i));
+    const std::int64_t sourceLength = source.Length();
+    std::int32_t copiedUpTo = 0;  // sub-files before it went out with an earlier one's run
     const auto writeSlot = [&](std::int32_t i, std::int64_t slot) {
         // Left for the nested archive: filled now by `fillGap` when given (so that the output
         // grows strictly forwards), else afterwards by the caller.
-        if (IsAfsName(GetFileName(i))) return !fillGap || fillGap(i, slot);
+        if (nested[static_cast<std::size_t>(i)]) return !fillGap || fillGap(i, slot);
+        if (i < copiedUpTo) return true;
+        if (const std::int32_t end = CopiedRunEnd(source, sourceLength, nested, i); end > i) {
+            // Sub-files whose new slots hold exactly what the source holds from their start
+            // (their data, then the zeros the source has already) go out in one copy.
+            const std::int64_t from = GetFileStartOffset(i);
+            const std::int64_t bytes = GetFileStartOffset(end - 1) + GetNewFileSpace(end - 1) - from;
+            const std::int64_t copied = CopyFileData(source, from, hOutFile, bytes, onWritten);
+            copiedUpTo = end;
+            return copied >= 0 && WriteZeroPieces(hOutFile, bytes - copied, onWritten);
+        }
         const std::int64_t space = GetNewFileSpace(i);
         const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
         const std::int64_t copied = CopyFileData(source, GetFileStartOffset(i), hOutFile, kept, onWritten);

@@ -2,10 +2,12 @@
 // from a file into a WAV image (the media viewer's work per click on a long piece of music).
 // The "x_realtime" counter is seconds of sound per second of work.
 //
-// `bench_adx_decode --write-stream PATH` writes the ten-minute stream to PATH and exits; the
-// comparison script decodes that same file with another decoder.
+// `bench_adx_decode --write-stream PATH [SECONDS]` writes the ten-minute stream (or one of the
+// length given) to PATH and exits; the comparison script decodes that same file with another
+// decoder.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -20,12 +22,12 @@ using namespace vantrel;
 constexpr std::int32_t kRate = 44100;
 constexpr std::int64_t kSeconds = 600;
 
-Bytes TenMinuteStream() {
+Bytes StereoStream(std::int64_t seconds) {
     testkit::AdxStreamOptions o;
     o.channels = 2;
     o.sampleRate = kRate;
     o.endFrame = true;
-    return testkit::EncodeAdx(testkit::TestTone(2, kSeconds * kRate, kRate), o);
+    return testkit::EncodeAdx(testkit::TestTone(2, seconds * kRate, kRate), o);
 }
 
 void Frame(benchmark::State& state) {
@@ -44,7 +46,7 @@ void Frame(benchmark::State& state) {
 void TenMinutesStereo(benchmark::State& state) {
     testkit::TempDir dir;
     const std::string path = dir.File("TEN.ADX");
-    testkit::WriteFile(path, TenMinuteStream());
+    testkit::WriteFile(path, StereoStream(kSeconds));
     Bytes image;
     for (auto _ : state) benchmark::DoNotOptimize(DecodeAdxToWav(path, 0, image));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.size()));
@@ -57,8 +59,8 @@ BENCHMARK(TenMinutesStereo)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--write-stream") == 0) {
-        if (!testkit::WriteFile(argv[2], TenMinuteStream())) {
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--write-stream") == 0) {
+        if (!testkit::WriteFile(argv[2], StereoStream(argc == 4 ? std::atoll(argv[3]) : kSeconds))) {
             std::cerr << "cannot write " << argv[2] << "\n";
             return 1;
         }

@@ -1,69 +1,56 @@
 #!/usr/bin/env bash
-# Decodes one ten-minute stereo ADX stream (44100 Hz) into a WAV file with the toolkit's decoder
-# (afsvantrel adx2wav) and with ffmpeg's ADX decoder, in the same run on the same file, and
-# prints the best of several runs of each. Both write to the same folder (memory-backed when
-# /dev/shm exists) so that neither pays for a slower disk. Also says whether the two decoders
-# gave the same samples; they need not, since ffmpeg derives its prediction coefficients from
-# the stream's cut-off frequency with its own rounding, where the toolkit uses fixed ones.
+# Decoding one ten-minute stereo ADX stream (44100 Hz) into a new WAV file with the toolkit's
+# decoder (afsvantrel adx2wav) and with ffmpeg's ADX decoder, in paired runs on the same file
+# in the same folder; then the peak memory of adx2wav and ces2wav for one and for ten minutes
+# of sound, beside ffmpeg's. Also says whether the two decoders gave the same samples; they
+# need not, since ffmpeg derives its prediction coefficients from the stream's cut-off
+# frequency with its own rounding, where the toolkit uses fixed ones.
 #
-# usage: bench/adx_vs_ffmpeg.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
+#   bench/adx_vs_ffmpeg.sh [BUILD_DIR] [RUNS] [FOLDER]   (defaults: build, 7, $TMPDIR or /tmp)
+#
+# Goals: adx2wav takes at most half ffmpeg's time; the peak memory of both commands stays
+# under 16 MiB and does not grow with the length of the sound.
 set -euo pipefail
+here=$(dirname "$0")
+. "$here/paired.sh"
+ensure_ffmpeg
+bench_setup 7 afsvantrel bench_adx_decode bench_ces_codec -- "$@"
 
-build=${1:-build}
-runs=${2:-5}
-bin="$build/bin"
-for program in afsvantrel bench_adx_decode; do
-  if [ ! -x "$bin/$program" ]; then
-    echo "missing $bin/$program: build the targets afsvantrel and bench_adx_decode first" >&2
-    exit 1
-  fi
-done
+"$BIN/bench_adx_decode" --write-stream "$WORK/ten.adx"
+"$BIN/bench_adx_decode" --write-stream "$WORK/one.adx" 60
+"$BIN/bench_ces_codec" --write-ces "$WORK/ten.ces" 600
+"$BIN/bench_ces_codec" --write-ces "$WORK/one.ces" 60
+cat "$WORK"/*.adx "$WORK"/*.ces > /dev/null
 
-if ! command -v ffmpeg >/dev/null 2>&1; then
-  echo "ffmpeg is missing; installing the Debian package ffmpeg" >&2
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends ffmpeg >/dev/null
-fi
-
-base=/tmp
-[ -d /dev/shm ] && [ -w /dev/shm ] && base=/dev/shm
-work=$(mktemp -d "$base/adx-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-stream="$work/ten_minutes.adx"
-"$bin/bench_adx_decode" --write-stream "$stream"
-
-# Best wall-clock time of `runs` runs of the command, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in $(seq "$runs"); do
-    local start end ms
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
-}
-
-ours=$(best_ms "$bin/afsvantrel" adx2wav "$stream" "$work/ours.wav")
-theirs=$(best_ms ffmpeg -nostdin -v error -y -i "$stream" -f wav "$work/ffmpeg.wav")
+# Every run writes a new output file, as a user's conversion does.
+fresh() { rm -f "$WORK/ours.wav" "$WORK/ffmpeg.wav"; sync; }
+paired "$RUNS" fresh -- "$BIN/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/ours.wav" \
+    -- ffmpeg -nostdin -v error -y -i "$WORK/ten.adx" -f wav "$WORK/ffmpeg.wav"
+status=0
+echo "adx2wav, ten minutes: median ${OURS_MS} ms; ffmpeg: median ${PEER_MS} ms"
+echo "ratios of the pairs: $ALL_RATIOS"
+verdict "adx2wav / ffmpeg" "$RATIO" 0.5 || status=1
 
 # The samples of both, without their headers (ffmpeg's WAV may carry extra chunks).
-ffmpeg -nostdin -v error -y -i "$stream" -f s16le "$work/ffmpeg.pcm"
-tail -c +45 "$work/ours.wav" > "$work/ours.pcm"
-if cmp -s "$work/ours.pcm" "$work/ffmpeg.pcm"; then same="identical samples"; else same="samples differ"; fi
+"$BIN/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/ours.wav"
+ffmpeg -nostdin -v error -y -i "$WORK/ten.adx" -f s16le "$WORK/ffmpeg.pcm"
+tail -c +45 "$WORK/ours.wav" > "$WORK/ours.pcm"
+if cmp -s "$WORK/ours.pcm" "$WORK/ffmpeg.pcm"; then echo "identical samples"; else echo "samples differ"; fi
+rm -f "$WORK"/*.pcm "$WORK"/*.wav
 
-printf '%-28s %8s\n' "decoder" "best ms"
-printf '%-28s %8d\n' "afsvantrel adx2wav" "$ours"
-printf '%-28s %8d\n' "ffmpeg (adx -> wav)" "$theirs"
-printf 'stream: %s bytes, 600 s stereo 44100 Hz; %s\n' "$(stat -c %s "$stream")" "$same"
-if [ "$ours" -lt "$theirs" ]; then
-  echo "afsvantrel is faster"
-else
-  echo "afsvantrel is NOT faster" >&2
-  exit 1
-fi
+adx_one=$(peak_kib "$BIN/afsvantrel" adx2wav "$WORK/one.adx" "$WORK/out.wav")
+adx_ten=$(peak_kib "$BIN/afsvantrel" adx2wav "$WORK/ten.adx" "$WORK/out.wav")
+ces_one=$(peak_kib "$BIN/afsvantrel" ces2wav "$WORK/one.ces" "$WORK/out.wav")
+ces_ten=$(peak_kib "$BIN/afsvantrel" ces2wav "$WORK/ten.ces" "$WORK/out.wav")
+ff_ten=$(peak_kib ffmpeg -nostdin -v error -y -i "$WORK/ten.adx" -f wav "$WORK/out.wav")
+echo "peak memory (KiB), one minute / ten minutes: adx2wav $adx_one / $adx_ten, ces2wav $ces_one / $ces_ten; ffmpeg (ten) $ff_ten"
+for pair in "adx2wav $adx_one $adx_ten" "ces2wav $ces_one $ces_ten"; do
+    set -- $pair
+    if [ "$3" -lt 16384 ] && [ "$3" -le $(($2 + 1024)) ]; then
+        echo "$1 peak memory: under 16 MiB and flat in the length: met"
+    else
+        echo "$1 peak memory: NOT met"
+        status=1
+    fi
+done
+exit $status

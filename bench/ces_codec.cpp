@@ -1,7 +1,13 @@
 // Speed of the CES codec in multiples of real time: encoding a stereo 24000 Hz WAV file into a
 // CES sound (the CES tool's work per file) and decoding a CES sound into a WAV image (the media
 // viewer's work per click). The "x_realtime" counter is seconds of sound per second of work.
+//
+// `bench_ces_codec --write-ces PATH SECONDS` writes a music-like CES sound of that length to
+// PATH and exits, for bench/adx_vs_ffmpeg.sh (which measures ces2wav's memory).
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "media/ces_codec.h"
 #include "testkit/afs_builder.h"
@@ -67,4 +73,19 @@ BENCHMARK(EncodeBlocks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--write-ces") == 0) {
+        const auto frames = static_cast<std::size_t>(std::atoll(argv[3]) * kRate);
+        const auto left = testkit::MusicLikeSignal(frames, kRate), right = testkit::MusicLikeSignal(frames, kRate);
+        const std::string wav = std::string(argv[2]) + ".source.wav";
+        testkit::WriteFile(wav, testkit::BuildPcmWav(2, kRate, testkit::Interleave(left, right)));
+        testkit::WriteFile(argv[2], testkit::BuildCesSound({}));
+        const bool ok = EncodeWavToCes(wav, argv[2]) > 0;
+        std::remove(wav.c_str());
+        return ok ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -9,11 +9,10 @@ namespace {
 constexpr const char* kUsage = "adx2wav INPUT [--offset N] OUT.wav";
 
 int Run(const Args& args) {
-    return RunDecodeToWav(args, kUsage, DecodeAdxToWav,
-                          [](const Bytes& wav, long long offset, const std::string& input) {
-                              const std::string where = " at offset " + std::to_string(offset) + " of " + input;
-                              return wav.empty() ? "No ADX stream" + where + "." : "The ADX stream" + where + " is damaged.";
-                          });
+    return RunDecodeToWav(args, kUsage, DecodeAdxToWavStream, [](bool started, long long offset, const std::string& input) {
+        const std::string where = " at offset " + std::to_string(offset) + " of " + input;
+        return started ? "The ADX stream" + where + " is damaged." : "No ADX stream" + where + ".";
+    });
 }
 
 const Register reg("adx2wav", kUsage, Run);

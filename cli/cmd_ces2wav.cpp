@@ -9,10 +9,9 @@ namespace {
 constexpr const char* kUsage = "ces2wav INPUT [--offset N] OUT.wav";
 
 int Run(const Args& args) {
-    return RunDecodeToWav(args, kUsage, DecodeCesToWav,
-                          [](const Bytes&, long long offset, const std::string& input) {
-                              return "No CES sound at offset " + std::to_string(offset) + " of " + input + ".";
-                          });
+    return RunDecodeToWav(args, kUsage, DecodeCesToWavStream, [](bool, long long offset, const std::string& input) {
+        return "No CES sound at offset " + std::to_string(offset) + " of " + input + ".";
+    });
 }
 
 const Register reg("ces2wav", kUsage, Run);

@@ -28,22 +28,22 @@ int Run(const Args& args) {
         std::cerr << "Cannot create " << args.back() << ": " << LastFileError() << ".\n";
         return 1;
     }
-    const clsAfsFile& archive = ListedArchive(k);
+    const clsAfsFile& archive = g_ArchiveList.Archive(k);
     int failures = 0;
     std::int32_t written = 0;
     {
-        // One sub-file at a time, so that a terminal sees the progress.
+        // A terminal sees the progress after every sub-file.
         TerminalProgress progress("export");
         std::int64_t total = 0, done = 0;
         for (std::int32_t i = 0; i < archive.m_nCount; ++i) total += archive.GetActualFileSize(i);
-        for (const std::int32_t i : AllSubFiles(archive)) {
-            written += ExportSubFiles(archive, {i}, folder, [&](const std::string&, const std::string& reason) {
+        written = ExportSubFiles(
+            archive, AllSubFiles(archive), folder,
+            [&](const std::string&, const std::string& reason) {
                 progress.Clear();
                 std::cerr << reason << '\n';
                 ++failures;
-            });
-            progress.Report(done += archive.GetActualFileSize(i), total);
-        }
+            },
+            [&](std::int32_t i) { progress.Report(done += archive.GetActualFileSize(i), total); });
     }
     std::cout << FilesExportedText(written) << "\n";
     return failures == 0 ? 0 : 1;

@@ -19,12 +19,12 @@ int Run(const Args& args) {
     std::int32_t k = 0, i = 0;
     if (!OpenSubFile(args, k, i)) return 1;
     // Creating the output truncates it first: never the archive being read.
-    if (IsOpenedArchive(args[2])) {
+    if (IsOpenedArchive(g_ArchiveList, args[2])) {
         std::cerr << kCantSaveOverOriginal << "\n";
         return 1;
     }
     std::string reason;
-    if (!ExtractSubFile(ListedArchive(k), i, args[2], &reason)) {
+    if (!ExtractSubFile(g_ArchiveList.Archive(k), i, args[2], &reason)) {
         std::cerr << reason << '\n';
         return 1;
     }

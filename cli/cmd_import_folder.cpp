@@ -23,7 +23,7 @@ int Run(const Args& args) {
     const std::int32_t k = OpenArchiveAt(args);
     if (k < 0) return 1;
     const std::int32_t imported = ImportSubFiles(
-        k, AllSubFiles(ListedArchive(k)), WithSlash(args.back()),
+        k, AllSubFiles(g_ArchiveList.Archive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
         [](const std::string&, const std::string& reason) { std::cerr << reason << '\n'; });
     std::cout << FilesImportedText(imported) << "\n";

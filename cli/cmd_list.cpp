@@ -13,13 +13,13 @@ namespace {
 constexpr const char* kUsage = "list ARCHIVE";
 
 void ListArchive(std::int32_t k) {
-    const clsAfsFile& a = ListedArchive(k);
+    const clsAfsFile& a = g_ArchiveList.Archive(k);
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         const std::string name = a.GetFileName(i);
-        std::cout << ArchivePathOf(k, i) << '\t' << OneLine(name) << '\t' << a.GetActualFileSize(i) << '\t'
+        std::cout << g_ArchiveList.ArchivePathOf(k, i) << '\t' << OneLine(name) << '\t' << a.GetActualFileSize(i) << '\t'
                   << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) - OpenedArchiveStart() << '\t'
                   << (IsAfsName(name) ? "Folder" : "File") << '\t' << a.GetFileDateTime(i) << '\n';
-        const std::int32_t child = ChildArchiveOf(k, i);
+        const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
         if (child > 0) ListArchive(child);
     }
 }

@@ -52,13 +52,13 @@ int Run(const Args& given) {
             std::cerr << "No sub-file " << change.path << " in " << args[0] << ".\n";
             return 1;
         }
-        ChangeNewFileSpace(k, i, change.bytes);
+        ChangeNewFileSpace(g_ArchiveList, k, i, change.bytes);
     }
-    std::cout << "Original AFS Size: " << g_lOriginalSize << "\nModified AFS Size: " << g_lModifiedSize << '\n';
+    std::cout << "Original AFS Size: " << g_ArchiveList.m_lOriginalSize << "\nModified AFS Size: " << g_ArchiveList.m_lModifiedSize << '\n';
     RegenOutcome outcome;
     {
         TerminalProgress progress("regenerate");
-        outcome = RegenerateArchive(args[1], progress.Callback());
+        outcome = RegenerateArchive(g_ArchiveList, args[1], progress.Callback());
     }
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";

@@ -1,6 +1,7 @@
-// What adx2wav and ces2wav share: INPUT [--offset N] OUT.wav, a decoder that turns the sound
-// at the offset into a WAV image, and OUT written beside itself and renamed into place, so a
-// failed run leaves an existing OUT as it was. OUT may not be INPUT.
+// What adx2wav and ces2wav share: INPUT [--offset N] OUT.wav, a decoder that hands the WAV
+// file of the sound at the offset over piece by piece, and OUT written beside itself as the
+// pieces come and renamed into place, so a failed run leaves an existing OUT as it was. OUT may
+// not be INPUT. Memory stays the same whatever the length of the sound.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +9,15 @@
 #include <string>
 
 #include "cli/command.h"
-#include "platform/bytes.h"
+#include "media/wav_image.h"
 
 namespace vantrel::cli {
 
-using WavDecoder = std::function<std::int32_t(const std::string& sFile, std::int64_t lOffset, Bytes& wavImage)>;
-// The reason printed when the decoder gives 0 or less (`wavImage` as the decoder left it).
-using DecodeFailure = std::function<std::string(const Bytes& wavImage, long long offset, const std::string& input)>;
+using WavStreamDecoder = std::function<std::int32_t(const std::string& sFile, std::int64_t lOffset, const WavSink& sink)>;
+// The reason printed when the decoder gives 0 or less; `started` tells whether it had handed
+// over a header (the sound was found but is damaged).
+using DecodeFailure = std::function<std::string(bool started, long long offset, const std::string& input)>;
 
-int RunDecodeToWav(const Args& given, const std::string& usage, const WavDecoder& decode, const DecodeFailure& failure);
+int RunDecodeToWav(const Args& given, const std::string& usage, const WavStreamDecoder& decode, const DecodeFailure& failure);
 
 }  // namespace vantrel::cli

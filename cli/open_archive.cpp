@@ -23,11 +23,11 @@ bool LocateArgument(const std::string& text, FileExtent& extent) {
 bool OpenArchiveFile(const std::string& file) {
     std::string image, inner;
     if (!SplitDiscImagePath(file, image, inner)) {
-        if (OpenArchiveNest(file)) return true;
+        if (g_ArchiveList.Open(file)) return true;
     } else {
         FileExtent extent;
         if (!LocateArgument(file, extent)) return false;
-        if (OpenArchiveNestAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)) return true;
+        if (g_ArchiveList.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)) return true;
     }
     std::cerr << kFailedToOpenAfs << "\n";
     return false;
@@ -40,7 +40,7 @@ bool OpenSubFile(const Args& args, std::int32_t& k, std::int32_t& i) {
     return false;
 }
 
-std::int64_t OpenedArchiveStart() { return ListedArchive(0).BaseOffset(); }
+std::int64_t OpenedArchiveStart() { return g_ArchiveList.Archive(0).BaseOffset(); }
 
 std::int32_t OpenArchiveAt(const Args& args) {
     if (!OpenArchiveFile(args[0])) return -1;

@@ -32,40 +32,65 @@ void PutBE32(Bytes& b, std::size_t at, std::uint32_t v) {
 
 std::int32_t Predict(const AdxHistory& h) { return kAdxCoef1 * h.h1 - kAdxCoef2 * h.h2; }
 
-std::int32_t Reconstruct(int nibble, int scale, std::int32_t prediction) {
-    const std::int64_t sum = std::int64_t{nibble} * 16384 * scale + prediction;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum >> 14, -32768, 32767));
-}
+// The trial scales of one frame, as factors of the open-loop estimate.
+constexpr double kTrialFactors[] = {0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.6, 2.0};
+constexpr int kTrials = static_cast<int>(std::size(kTrialFactors));
+// Trials run in lanes of a fixed width (unused lanes repeat the last scale), so that the
+// compiler can turn each step into a few vector instructions.
+constexpr int kLanes = 16;
+static_assert(kTrials <= kLanes);
 
-// Quantises one frame with `scale` from `history`, as the decoder will rebuild it. Returns the
-// squared error; fills `nibbles` (32 values) and advances `history` to the frame's end.
-std::int64_t QuantiseFrame(const std::int16_t* x, AdxHistory& history, int scale, std::int8_t* nibbles) {
-    std::int64_t error = 0;
-    for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
-        const std::int32_t prediction = Predict(history);
-        int best = 0;
-        std::int32_t bestValue = Reconstruct(0, scale, prediction);
-        if (scale > 0) {
-            // The two nibbles around the wanted step; the floor in the decoder can favour either.
-            const double wanted = (std::int64_t{x[i]} * 16384 - prediction) / (16384.0 * scale);
-            best = static_cast<int>(std::clamp(std::floor(wanted), -8.0, 7.0));
-            bestValue = Reconstruct(best, scale, prediction);
-            if (best < 7) {
-                const std::int32_t above = Reconstruct(best + 1, scale, prediction);
-                if (std::abs(above - x[i]) < std::abs(bestValue - x[i])) {
-                    best += 1;
-                    bestValue = above;
-                }
+// Quantises one frame with every trial scale at once, each trial from the same history and
+// rebuilt as the decoder will rebuild it, and keeps each trial's squared error, nibbles and
+// final history. The trials are independent chains, computed side by side without branches.
+//
+// A sample's prediction P = 29336·h1 − 13136·h2 is split as P = 16384·p + r (0 ≤ r < 16384).
+// The decoder rebuilds nibble n as clamp(floor((16384·n·scale + P) / 16384)) = clamp(n·scale + p),
+// and the nibble wanted is floor((16384·x − P) / (16384·scale)) = floor(e / scale) with
+// e = x − p − (r ≠ 0), clamped to −8 … 7; of it and the one above, the nibble that rebuilds
+// closer to x wins (the lower one on a tie). e is first clamped to −8·scale … 8·scale − 1,
+// which keeps the quotient in −8 … 8 without changing the clamped nibble; floor(e / scale) is
+// then e·(1/scale) in single precision plus a bias of 2e-5, which is larger than the rounding
+// error there (about 2e-6) and smaller than the gap 1/scale ≥ 1/5766 between a quotient that is
+// not whole and the next whole number: the nibble is exact without a division.
+struct FrameTrials {
+    int count = 0;
+    std::int32_t scale[kLanes] = {};
+    std::int64_t error[kLanes] = {};
+    std::int32_t h1[kLanes] = {}, h2[kLanes] = {};
+    std::int32_t nibbles[kAdxSamplesPerFrame][kLanes];  // written whole by Run
+
+    __attribute__((target_clones("avx2", "default"))) void Run(const std::int16_t* x, const AdxHistory& from) {
+        float inverse[kLanes];
+        for (int t = 0; t < kLanes; ++t) {
+            if (t >= count) scale[t] = scale[count - 1];
+            inverse[t] = 1.0f / static_cast<float>(scale[t]);
+            h1[t] = from.h1;
+            h2[t] = from.h2;
+            error[t] = 0;
+        }
+        for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
+            const std::int32_t xi = x[i];
+            for (int t = 0; t < kLanes; ++t) {
+                const std::int32_t s = scale[t];
+                const std::int32_t prediction = kAdxCoef1 * h1[t] - kAdxCoef2 * h2[t];
+                const std::int32_t p = prediction >> 14;
+                const std::int32_t inexact = ((prediction & 16383) + 16383) >> 14;  // r ≠ 0
+                const std::int32_t e = std::clamp(xi - p - inexact, -8 * s, 8 * s - 1);
+                const std::int32_t low = static_cast<std::int32_t>(static_cast<float>(e) * inverse[t] + 8.00002f) - 8;
+                const std::int32_t value = std::clamp(low * s + p, -32768, 32767);
+                const std::int32_t above = std::clamp(low * s + s + p, -32768, 32767);
+                const std::int32_t up = (low < 7) & (std::abs(above - xi) < std::abs(value - xi));
+                const std::int32_t chosen = up ? above : value;
+                const std::int32_t d = chosen - xi;
+                error[t] += static_cast<std::int64_t>(d) * d;
+                nibbles[i][t] = low + up;
+                h2[t] = h1[t];
+                h1[t] = chosen;
             }
         }
-        const std::int64_t d = bestValue - x[i];
-        error += d * d;
-        nibbles[i] = static_cast<std::int8_t>(best);
-        history.h2 = history.h1;
-        history.h1 = bestValue;
     }
-    return error;
-}
+};
 
 }  // namespace
 
@@ -145,7 +170,8 @@ void DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::int16_t
 
 void AdxFrameEncoder::Encode(const std::int16_t* samples, std::uint8_t* frame) {
     // An open-loop look at the frame gives the size of the prediction error; the scales around
-    // it are then tried with the decoder's own rebuilding, and the best one kept.
+    // it are then tried with the decoder's own rebuilding, and the best one kept (the smallest
+    // of equally good ones).
     AdxHistory look = m_history;
     double largest = 0;
     for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
@@ -155,23 +181,23 @@ void AdxFrameEncoder::Encode(const std::int16_t* samples, std::uint8_t* frame) {
         look.h1 = samples[i];
     }
     const double base = std::max(1.0, std::ceil(largest / 7.0));
-    int bestScale = 1;
-    std::int64_t bestError = std::numeric_limits<std::int64_t>::max();
-    std::int8_t nibbles[kAdxSamplesPerFrame];
-    for (double f : {0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.6, 2.0}) {
+    // The factors only grow, so equal scales come one after another and are tried once.
+    FrameTrials trials;
+    for (const double f : kTrialFactors) {
         const int scale = std::clamp(static_cast<int>(std::lround(base * f)), 1, kAdxMaxScale);
-        AdxHistory trial = m_history;
-        const std::int64_t error = QuantiseFrame(samples, trial, scale, nibbles);
-        if (error < bestError) {
-            bestError = error;
-            bestScale = scale;
-        }
+        if (trials.count == 0 || trials.scale[trials.count - 1] != scale) trials.scale[trials.count++] = scale;
     }
-    QuantiseFrame(samples, m_history, bestScale, nibbles);
-    frame[0] = static_cast<std::uint8_t>(bestScale >> 8);
-    frame[1] = static_cast<std::uint8_t>(bestScale);
+    trials.Run(samples, m_history);
+    int best = 0;
+    for (int t = 1; t < trials.count; ++t)
+        if (trials.error[t] < trials.error[best]) best = t;
+    m_history.h1 = trials.h1[best];
+    m_history.h2 = trials.h2[best];
+    const int scale = trials.scale[best];
+    frame[0] = static_cast<std::uint8_t>(scale >> 8);
+    frame[1] = static_cast<std::uint8_t>(scale);
     for (int i = 0; i < kAdxSamplesPerFrame; i += 2)
-        frame[2 + i / 2] = static_cast<std::uint8_t>(((nibbles[i] & 0x0F) << 4) | (nibbles[i + 1] & 0x0F));
+        frame[2 + i / 2] = static_cast<std::uint8_t>(((trials.nibbles[i][best] & 0x0F) << 4) | (trials.nibbles[i + 1][best] & 0x0F));
 }
 
 std::vector<std::int16_t> DecodeAdxStream(std::span<const std::uint8_t> stream, const AdxHeader& header) {

@@ -1,18 +1,26 @@
 // Writes the seed corpora of the fuzz targets from the test kit's builders: one folder per
 // target under the folder given, each file a valid sample the target's parsers accept, so that
 // fuzzing starts from every format's real structure instead of from nothing.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "gamedata/game_data.h"
+#include "gamedata/player_fields.h"
+#include "gamedata/previews.h"
+#include "media/media_pack.h"
 #include "media/compressed_wrapper.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/demo_content.h"
+#include "testkit/game_folder.h"
+#include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"
 #include "workbench/pack_manifest.h"
 
@@ -78,6 +86,7 @@ std::vector<Seed> Seeds() {
         {"afs_nest", "demo.afs", DemoArchive()},
         {"afs_nest", "nest.afs", nest.Build()},
         {"afs_nest", "single_empty.afs", single.Build()},
+        {"afs_nest", "shared_nest.afs", SharedNestArchive(4, 6)},
         {"media_pack", "adx.bin", adx},
         {"media_pack", "snd10700.bin", SoundContainer10700(adx)},
         {"media_pack", "snd10c00.bin", SoundContainer10C00(ces)},
@@ -101,14 +110,142 @@ std::vector<Seed> Seeds() {
     };
 }
 
+Bytes Text(std::uint8_t first, std::string_view text) { return Prefixed(first, Bytes(text.begin(), text.end())); }
+
+// The game-data targets: per edition, the bytes around the team names, the head of an export of
+// the players, and inputs of the game data load that pick the edition and a few choices.
+void AddGameDataSeeds(std::vector<Seed>& seeds) {
+    for (std::int32_t v = 0; v < 3; ++v) {
+        const std::string edition = std::to_string(v);
+        const auto version = static_cast<std::uint8_t>(v);
+        SyntheticGameFolder folder(v, NoDataArchive());
+        // From a block before the lowest telling row (where the target puts its input) to a
+        // block past the highest.
+        std::int64_t low = static_cast<std::int64_t>(folder.Files().Executable.size()), high = 0;
+        for (const vantrel::TellingTeamRow& t : *vantrel::TellingTeamRows(v)) {
+            low = std::min<std::int64_t>({low, t.Row.FullNameAt, t.Row.ShortNameAt});
+            high = std::max<std::int64_t>({high, t.Row.FullNameAt + t.Row.FullNameWidth, t.Row.ShortNameAt + vantrel::kShortNameSize});
+        }
+        const Bytes& exe = folder.Files().Executable;
+        const auto from = exe.begin() + std::max<std::int64_t>(0, low - 256), to = exe.begin() + std::min<std::int64_t>(high + 256, exe.size());
+        seeds.push_back({"team_names", "names" + edition + ".bin", Prefixed(version, Bytes(from, to))});
+
+        vantrel::clsWE7GameData data;
+        if (!data.LoadGameData(folder.Path())) continue;
+        const std::string csv = vantrel::ExportPlayersCsv(data);
+        std::size_t head = 0;
+        for (int line = 0; line < 4 && head != std::string::npos; ++line) head = csv.find('\n', head + 1);
+        seeds.push_back({"players_csv", "export" + edition + ".csv", Text(version, csv.substr(0, head + 1))});
+        seeds.push_back({"players_csv", "few" + edition + ".csv",
+                         Text(version, "\xEF\xBB\xBFId,TopSpeed,FullName,CallName\r\n1,99,\"Rossi, \"\"Pablito\"\"\",-1\r\n2,0,\"\",12\n")});
+        // The load target reads its numbers from the end: the last byte picks the edition.
+        seeds.push_back({"game_data", "plain" + edition + ".bin", Bytes{version}});
+        Bytes choices = Pattern(400, 5 + v);
+        choices.back() = version;
+        seeds.push_back({"game_data", "choices" + edition + ".bin", choices});
+    }
+    seeds.push_back({"players_csv", "bad_quote.csv", Text(0, "Id,BackName\n1,\"open")});
+    // The whole-over-archive form: an archive of edition 1 with the entries it needs, too small.
+    AfsBuilder over;
+    for (int i = 0; i < 13; ++i) over.Add("E" + std::to_string(i), Pattern(64, static_cast<std::uint8_t>(i)));
+    Bytes wholeOver = over.Build();
+    wholeOver.insert(wholeOver.end(), {14, 1});
+    seeds.push_back({"game_data", "whole_over.bin", wholeOver});
+    // The whole-executable form: a short executable of edition 0.
+    Bytes whole = Pattern(3000, 9);
+    whole.insert(whole.end(), {15, 0});
+    seeds.push_back({"game_data", "whole.bin", whole});
+}
+
 }  // namespace
+
+// An input of the previews target: the scenario, 64 parameter bytes, then the files.
+struct PreviewInput {
+    Bytes bytes;
+    explicit PreviewInput(std::uint8_t scenario) : bytes(65, 0) { bytes[0] = scenario; }
+    PreviewInput& Byte(std::size_t i, std::uint8_t v) {
+        bytes[1 + i] = v;
+        return *this;
+    }
+    PreviewInput& Long(std::size_t i, std::int64_t v) {
+        vantrel::WriteUInt32LE(bytes, static_cast<std::int64_t>(1 + i), static_cast<std::uint32_t>(v));
+        return *this;
+    }
+    PreviewInput& File(const Bytes& file) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + 4);
+        vantrel::WriteUInt32LE(bytes, static_cast<std::int64_t>(at), static_cast<std::uint32_t>(file.size()));
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        return *this;
+    }
+    PreviewInput& AppendNone() {
+        bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+        return *this;
+    }
+};
+
+// The previews' cached files as the editor makes them: a face part and a boots sheet decoded
+// to bitmaps, and the packs holding the skin and boots palettes with the palettes' places.
+void AddPreviewSeeds(std::vector<Seed>& seeds) {
+    TempDir dir;
+    TmpdirOverride tmp(dir.Path());
+    auto decoded = [&](const Bytes& pack, int picture) {
+        const std::string in = dir.File("pack.bin"), out = dir.File("picture.bmp");
+        WriteFile(in, pack);
+        vantrel::clsMediaPack reader;
+        Bytes bitmap;
+        if (reader.LoadInfo(in, 0) == vantrel::kMediaPictures && reader.SaveImage(picture, out)) bitmap = ReadFile(out);
+        reader.DeleteTemporaryFile();
+        return bitmap;
+    };
+    // The file the palettes are read from and their places, for the pictures given.
+    auto places = [&](const Bytes& pack, const std::vector<int>& pictures, std::vector<std::int64_t>& offsets) {
+        WriteFile(dir.File("palettes.bin"), pack);
+        vantrel::clsMediaPack reader;
+        std::string path;
+        if (reader.LoadInfo(dir.File("palettes.bin"), 0) == vantrel::kMediaPictures)
+            for (const int p : pictures) path = reader.ExtractFileInfo(p, offsets.emplace_back());
+        Bytes file = path.empty() ? Bytes() : ReadFile(path);
+        reader.DeleteTemporaryFile();
+        return file;
+    };
+    // Skin position 0 uses group 2: parts 2, 122 and 202 with every list at its first item.
+    const Bytes part0 = decoded(FacePartPack(2), 0), part1 = decoded(FacePartPack(122), 0), part2 = decoded(FacePartPack(202), 0);
+    std::vector<std::int64_t> skinAt, bootsAt;
+    const std::vector<int> skinPictures(kSkinPalettePictures.begin(), kSkinPalettePictures.end());
+    const Bytes skins = places(SkinPalettePack(), skinPictures, skinAt);
+    const Bytes bootsPalettes = places(BootsPack(), {3, 4, 5, 6, 7, 8, 9, 10, 11}, bootsAt);
+    const Bytes sheet = decoded(BootsPack(), 0);
+
+    seeds.push_back({"previews", "bitmap_palette.bin", PreviewInput(0).Byte(0, 1).File(part0).File(SkinPalette(1)).bytes});
+    PreviewInput montage(1);
+    montage.Byte(0, 1).File(part0).File(part1).File(part2).File(skins);
+    for (std::size_t k = 0; k < skinAt.size(); ++k) montage.Long(8 + 4 * k, skinAt[k]);
+    seeds.push_back({"previews", "montage.bin", montage.bytes});
+    PreviewInput skinRead(2), bootsRead(2);
+    skinRead.Long(0, 1030).Byte(3, 1).Byte(4, 0).Byte(5, 100).Byte(6, 2).File(skins);
+    bootsRead.Long(0, 1024).Byte(3, 2).Byte(4, 40).Byte(5, 64).Byte(6, 3).File(bootsPalettes);
+    for (std::size_t k = 0; k < skinAt.size(); ++k) skinRead.Long(8 + 4 * k, skinAt[k]);
+    for (std::size_t c = 0; c < bootsAt.size(); ++c) bootsRead.Long(24 + 4 * c, bootsAt[c]);
+    seeds.push_back({"previews", "skin_palettes.bin", skinRead.bytes});
+    seeds.push_back({"previews", "boots_palettes.bin", bootsRead.bytes});
+    PreviewInput boots(3), fromPack(3);
+    boots.Byte(0, 2).Byte(1, 1).Byte(2, 2).Byte(3, 3).Byte(4, 4).Byte(5, 5).File(sheet).File(BootsPack()).File(bootsPalettes);
+    fromPack.Byte(0, 7).AppendNone().File(BootsPack()).File(bootsPalettes);
+    for (std::size_t c = 0; c < bootsAt.size(); ++c) boots.Long(24 + 4 * c, bootsAt[c]), fromPack.Long(24 + 4 * c, bootsAt[c]);
+    seeds.push_back({"previews", "boots.bin", boots.bytes});
+    seeds.push_back({"previews", "boots_from_pack.bin", fromPack.bytes});
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_fuzz_seeds FOLDER\n";
         return 2;
     }
-    for (const Seed& seed : Seeds()) {
+    std::vector<Seed> seeds = Seeds();
+    AddGameDataSeeds(seeds);
+    AddPreviewSeeds(seeds);
+    for (const Seed& seed : seeds) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / seed.target;
         std::filesystem::create_directories(folder);
         if (!WriteFile((folder / seed.name).string(), seed.data)) {

@@ -16,7 +16,9 @@ bool IsText(std::string_view f) { return f == kFullName || f == kBackName; }
 bool ParseWhole(std::string_view text, std::int64_t& value) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
+    // One sign at most: "+5" is 5, "+-5" is no number.
     if (first != last && *first == '+') ++first;
+    if (first != last && *first == '-' && first != text.data()) return false;
     const auto [end, ec] = std::from_chars(first, last, value);
     return !text.empty() && ec == std::errc() && end == last;
 }

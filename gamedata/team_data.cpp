@@ -80,10 +80,8 @@ void clsWE7TeamData::SetTeamFullName(std::int32_t nTeamID, std::string_view sTea
     const TeamNameRow row = NameRow(nTeamID);
     // The names lie in a run of texts: a name that filled its field would run on into the
     // game's next text, so the field always keeps its terminator.
-    if (auto field = Field(m_data->ExecutableImage(), row.FullNameAt, row.FullNameWidth); !field.empty()) {
-        WriteGameText(field.first(field.size() - 1), sTeamFullName);
-        field.back() = 0;
-    }
+    if (auto field = Field(m_data->ExecutableImage(), row.FullNameAt, row.FullNameWidth); !field.empty())
+        WriteTeamText(field, sTeamFullName);
 }
 
 std::string clsWE7TeamData::GetTeamShortName(std::int32_t nTeamID) {
@@ -99,10 +97,8 @@ void clsWE7TeamData::SetTeamShortName(std::int32_t nTeamID, std::string_view sTe
     SelectTeam(nTeamID);
     const TeamNameRow row = NameRow(nTeamID);
     // Three characters at most and always a terminator: the whole 4 bytes are written.
-    if (auto field = Field(m_data->ExecutableImage(), row.ShortNameAt, kShortNameSize); !field.empty()) {
-        WriteGameText(field.first(kShortNameSize - 1), sTeamShortName);
-        field[kShortNameSize - 1] = 0;
-    }
+    if (auto field = Field(m_data->ExecutableImage(), row.ShortNameAt, kShortNameSize); !field.empty())
+        WriteTeamText(field, sTeamShortName);
 }
 
 std::int16_t clsWE7TeamData::GetTeamPlayerID(std::int32_t nTeamID, std::int32_t nPlayerIndex) {

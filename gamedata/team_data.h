@@ -37,12 +37,14 @@ public:
     // Full name of teams 0 .. 172 (empty for other ids). While the team names are read-only
     // (the table could not be proved), a team whose row is not known reads "Team N".
     std::string GetTeamFullName(std::int32_t nTeamID);
-    // The text's ANSI bytes, cut to one byte less than the field's width (the field always
-    // keeps a terminator: the names are one run of texts, and a name without one would run on
-    // into the game's next text) and zero-filled. Does nothing while the names are read-only.
+    // The text's ANSI bytes up to its first NUL and without control bytes, cut to one byte less
+    // than the field's width (the field always keeps a terminator: the names are one run of
+    // texts, and a name without one would run on into the game's next text) and zero-filled,
+    // so that the next load proves the run again (WriteTeamText). Does nothing while the names
+    // are read-only.
     void SetTeamFullName(std::int32_t nTeamID, std::string_view sTeamFullName);
     std::string GetTeamShortName(std::int32_t nTeamID);
-    // The first 3 ANSI bytes (zero-filled when shorter) and a zero byte.
+    // The same for the short name: at most 3 bytes, zero-filled, and a zero byte.
     void SetTeamShortName(std::int32_t nTeamID, std::string_view sTeamShortName);
 
     std::int16_t GetTeamPlayerID(std::int32_t nTeamID, std::int32_t nPlayerIndex);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ansi_text.h"
+
 namespace vantrel {
 
 namespace {
@@ -44,7 +46,7 @@ std::optional<PaddedText> ReadPaddedText(ByteView image, std::int64_t at, std::i
         if (t.Length >= maxWidth || !RangeFits(image.size(), at + t.Length, 1)) return std::nullopt;
         const std::uint8_t b = image[static_cast<std::size_t>(at + t.Length)];
         if (b == 0) break;
-        if (b < 0x20 || b == 0x7F) return std::nullopt;
+        if (!IsTeamTextByte(b)) return std::nullopt;
     }
     t.Width = (t.Length + 1 + padding - 1) / padding * padding;
     if (t.Width > maxWidth || !RangeFits(image.size(), at, t.Width)) return std::nullopt;
@@ -218,6 +220,15 @@ std::string Derive(ByteView executable, std::int32_t nVersion, std::array<TeamNa
 }
 
 }  // namespace
+
+void WriteTeamText(std::span<std::uint8_t> field, std::string_view sText) {
+    std::fill(field.begin(), field.end(), std::uint8_t{0});
+    if (field.empty()) return;
+    Bytes ansi = TextToAnsi(sText);
+    ansi.erase(std::find(ansi.begin(), ansi.end(), std::uint8_t{0}), ansi.end());
+    std::erase_if(ansi, [](std::uint8_t b) { return !IsTeamTextByte(b); });
+    std::copy_n(ansi.begin(), std::min(ansi.size(), field.size() - 1), field.begin());
+}
 
 std::string FallbackTeamName(std::int32_t nTeamID) { return "Team " + std::to_string(nTeamID); }
 

@@ -15,7 +15,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "gamedata/game_layout.h"
 #include "platform/bytes.h"
@@ -34,6 +36,15 @@ struct TeamNameTable {
 // Derives the table of edition nVersion from the executable's bytes. Never fails: a table that
 // cannot be proved comes back read-only with the telling rows that lie inside the image.
 TeamNameTable DeriveTeamNameTable(ByteView executable, std::int32_t nVersion);
+
+// Whether a byte may stand in a team's text: the run of names holds no control bytes, so a
+// control byte (below 0x20, or 0x7F) ends the run for the derivation.
+constexpr bool IsTeamTextByte(std::uint8_t b) { return b >= 0x20 && b != 0x7F; }
+
+// Writes a team's name into its field so that the run stays one the derivation proves: the
+// text's ANSI bytes up to its first NUL, control bytes left out, cut to leave the field's last
+// byte as the terminator, the rest zero.
+void WriteTeamText(std::span<std::uint8_t> field, std::string_view sText);
 
 // The name shown for a team whose row is not known: "Team N".
 std::string FallbackTeamName(std::int32_t nTeamID);

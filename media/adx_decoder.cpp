@@ -1,6 +1,7 @@
 #include "media/adx_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -52,15 +53,26 @@ inline std::int32_t Scale(const std::uint8_t* frame) {
     return static_cast<std::int16_t>((frame[0] << 8) | frame[1]);
 }
 
+// A sample as 16-bit little-endian: on a little-endian processor that is its own bytes, stored
+// at once.
 inline void Store(std::uint8_t* out, std::int32_t sample) {
-    out[0] = static_cast<std::uint8_t>(sample & 0xFF);
-    out[1] = static_cast<std::uint8_t>((sample >> 8) & 0xFF);
+    const auto value = static_cast<std::uint16_t>(sample);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &value, 2);
+    } else {
+        out[0] = static_cast<std::uint8_t>(value & 0xFF);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+    }
 }
 
 // One sample whose sum is known to fit: floor(sum / 16384) clamped to 16 bits.
+// Each sample waits for the one before it, so the chain from h1 to the sample is kept short:
+// the part from h2 is summed first, and the clamp, which real streams seldom need, is a branch
+// the processor predicts instead of a step in the chain.
 inline std::int32_t Predict(std::int32_t scaled, std::int32_t& h1, std::int32_t& h2) {
-    const std::int32_t sum = scaled + adx::kCoef1 * h1 - adx::kCoef2 * h2;
-    const std::int32_t sample = std::clamp<std::int32_t>(sum >> 14, -32768, 32767);
+    const std::int32_t older = scaled - adx::kCoef2 * h2;
+    std::int32_t sample = (older + adx::kCoef1 * h1) >> 14;
+    if (__builtin_expect(sample < -32768 || sample > 32767, 0)) sample = sample < 0 ? -32768 : 32767;
     h2 = h1;
     h1 = sample;
     return sample;
@@ -139,13 +151,15 @@ bool IsSafe(const std::uint8_t* frame) {
     return scale >= -kSafeScale && scale <= kSafeScale;
 }
 
-// One frame group (one frame per channel, 1 or 2 channels) into `out`.
+// One frame group (one frame per channel, 1 or 2 channels) into `out`. When a sum leaves 32
+// bits, the samples after it in the group are left zero.
 bool DecodeGroup(const std::uint8_t* group, std::int64_t channels, AdxHistory* history, std::uint8_t* out) {
     if (channels == 2) {
         if (IsSafe(group) && IsSafe(group + adx::kFrameBytes)) {
             DecodeSafeStereo(group, history, out);
             return true;
         }
+        std::memset(out, 0, 4 * adx::kFrameSamples);
         return DecodeCheckedFrame(group, history[0], out, 4) &&
                DecodeCheckedFrame(group + adx::kFrameBytes, history[1], out + 2, 4);
     }
@@ -153,6 +167,7 @@ bool DecodeGroup(const std::uint8_t* group, std::int64_t channels, AdxHistory* h
         DecodeSafeFrame(group, history[0], out, 2);
         return true;
     }
+    std::memset(out, 0, 2 * adx::kFrameSamples);
     return DecodeCheckedFrame(group, history[0], out, 2);
 }
 
@@ -165,6 +180,10 @@ bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t
 }
 
 std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
+    return CollectWavImage([&](const WavSink& sink) { return DecodeAdxToWavStream(sFilename, lFileOffset, sink); }, wavImage);
+}
+
+std::int32_t DecodeAdxToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
     if (lFileOffset < 0) return 0;
     BinaryFile file(sFilename, BinaryFile::Mode::Read);
     if (!file.IsOpen() || !file.Seek(lFileOffset)) return 0;
@@ -185,38 +204,39 @@ std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffs
     const std::int64_t samples = std::min<std::int64_t>(info.lTotalSamples, available / groupBytes * adx::kFrameSamples);
     const std::int64_t dataSize = samples * 2 * channels;
     if (dataSize > wav::kMaxDataSize) return 0;
+    if (!file.Seek(firstFrame)) return 0;
 
-    Bytes image(static_cast<std::size_t>(wav::kHeaderSize + dataSize));
-    WriteWavHeader(image.data(), static_cast<std::int16_t>(channels), info.lSampleRate,
-                   static_cast<std::uint32_t>(dataSize));
-    if (channels == 1 || channels == 2) {
-        AdxHistory history[2];
-        const std::int64_t stride = 2 * channels;
-        const std::int64_t groupOut = adx::kFrameSamples * stride;
-        std::vector<std::uint8_t> frames(static_cast<std::size_t>(groupBytes * kGroupsPerRead));
-        std::uint8_t scratch[adx::kFrameSamples * 4] = {};
-        std::uint8_t* write = image.data() + wav::kHeaderSize;
-        std::int64_t remaining = samples;
-        if (!file.Seek(firstFrame)) return 0;
-        while (remaining > 0) {
-            const std::int64_t groups = std::min<std::int64_t>(kGroupsPerRead, (remaining + 31) / 32);
-            if (file.Read(frames.data(), groups * groupBytes) != groups * groupBytes) break;  // file shrank
+    std::uint8_t header[wav::kHeaderSize];
+    WriteWavHeader(header, static_cast<std::int16_t>(channels), info.lSampleRate, static_cast<std::uint32_t>(dataSize));
+    if (!sink(header, sizeof header)) return 0;
+    // Channel counts other than 1 and 2 decode to silence, as does whatever a file that shrank
+    // meanwhile no longer holds: the samples always fill the length the header declares.
+    const std::int64_t stride = 2 * channels;
+    const std::int64_t groupOut = adx::kFrameSamples * stride;
+    std::vector<std::uint8_t> frames(static_cast<std::size_t>(groupBytes * kGroupsPerRead));
+    std::vector<std::uint8_t> pcm(static_cast<std::size_t>(groupOut * kGroupsPerRead), 0);
+    AdxHistory history[2];
+    bool decoding = channels == 1 || channels == 2;
+    for (std::int64_t remaining = samples; remaining > 0;) {
+        const std::int64_t groups = std::min<std::int64_t>(kGroupsPerRead, (remaining + 31) / 32);
+        const std::int64_t pieceSamples = std::min<std::int64_t>(remaining, groups * adx::kFrameSamples);
+        if (decoding && file.Read(frames.data(), groups * groupBytes) != groups * groupBytes) decoding = false;
+        if (decoding) {
             const std::uint8_t* frame = frames.data();
-            for (std::int64_t g = 0; g < groups; ++g, frame += groupBytes) {
-                const bool whole = remaining >= adx::kFrameSamples;
-                std::uint8_t* target = whole ? write : scratch;
-                const bool ok = DecodeGroup(frame, channels, history, target);
-                if (!whole) std::memcpy(write, scratch, static_cast<std::size_t>(remaining * stride));
-                if (!ok) {
-                    wavImage = std::move(image);
+            std::uint8_t* out = pcm.data();
+            for (std::int64_t g = 0; g < groups; ++g, frame += groupBytes, out += groupOut) {
+                if (!DecodeGroup(frame, channels, history, out)) {
+                    // What was decoded up to the failing step still reaches the sink.
+                    sink(pcm.data(), static_cast<std::size_t>(std::min<std::int64_t>((g + 1) * groupOut, pieceSamples * stride)));
                     return 0;
                 }
-                remaining -= std::min<std::int64_t>(adx::kFrameSamples, remaining);
-                write += groupOut;
             }
+        } else {
+            std::fill(pcm.begin(), pcm.end(), 0);
         }
+        if (!sink(pcm.data(), static_cast<std::size_t>(pieceSamples * stride))) return 0;
+        remaining -= pieceSamples;
     }
-    wavImage = std::move(image);
     return static_cast<std::int32_t>(wav::kHeaderSize + dataSize);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/wav_image.h"
 #include "platform/bytes.h"
 
 namespace vantrel {
@@ -67,5 +68,10 @@ bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t
 // to silence. A stream whose file ends early is cut to the whole frames the file holds, and the
 // image's header says so.
 std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage);
+
+// The same decoding, handed to `sink` piece by piece (the header, then the samples of each
+// read from the file) instead of held whole: memory stays the same whatever the length of the
+// sound. Gives the image length, or 0 as above (also when the sink refuses a piece).
+std::int32_t DecodeAdxToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
 
 }  // namespace vantrel

@@ -122,6 +122,15 @@ void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uin
 }
 
 std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
+    // A sound that cannot be read whole leaves the image as it was.
+    Bytes image;
+    const std::int32_t length =
+        CollectWavImage([&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink); }, image);
+    if (length > 0) wavImage = std::move(image);
+    return length;
+}
+
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
     BinaryFile file(sFilename, BinaryFile::Mode::Read);
     if (!file.IsOpen() || lFileOffset < 0) return 0;
     const std::int64_t fileLength = file.Length();
@@ -152,35 +161,34 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
             return 0;
     }
 
-    Bytes image(static_cast<std::size_t>(wav::kHeaderSize + dataSize), 0);
-    WriteWavHeader(image.data(), 2, rate, static_cast<std::uint32_t>(dataSize));
+    std::uint8_t header[wav::kHeaderSize];
+    WriteWavHeader(header, 2, rate, static_cast<std::uint32_t>(dataSize));
+    if (!sink(header, sizeof header)) return 0;
 
-    Bytes chunk;
+    // The two regions are read side by side, a chunk of blocks of each, and interleaved.
+    Bytes chunk(static_cast<std::size_t>(kBlocksPerChunk * ces::kBlockBytes));
+    Bytes pcm(static_cast<std::size_t>(kBlocksPerChunk * kWavBytesPerBlock));
+    CesDecodeState state[2];
     std::int16_t samples[28];
-    for (int i = 0; i < 2; ++i) {
-        if (!file.Seek(regionStart[i])) return 0;
-        CesDecodeState state;
-        std::size_t place = static_cast<std::size_t>(wav::kHeaderSize + 2 * i);
-        for (std::int64_t done = 0; done < blocks;) {
-            const std::int64_t n = std::min(kBlocksPerChunk, blocks - done);
-            chunk.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
-            if (file.Read(chunk.data(), static_cast<std::int64_t>(chunk.size())) !=
-                static_cast<std::int64_t>(chunk.size()))
-                return 0;
+    for (std::int64_t done = 0; done < blocks;) {
+        const std::int64_t n = std::min(kBlocksPerChunk, blocks - done);
+        for (int i = 0; i < 2; ++i) {
+            if (!file.ReadAt(regionStart[i] + done * ces::kBlockBytes, chunk.data(), n * ces::kBlockBytes)) return 0;
+            std::size_t place = static_cast<std::size_t>(2 * i);
             for (std::int64_t b = 0; b < n; ++b) {
-                DecodeCesBlock(chunk.data() + b * ces::kBlockBytes, state, samples);
+                DecodeCesBlock(chunk.data() + b * ces::kBlockBytes, state[i], samples);
                 for (const std::int16_t s : samples) {
                     const auto u = static_cast<std::uint16_t>(s);
-                    image[place] = static_cast<std::uint8_t>(u & 0xFF);
-                    image[place + 1] = static_cast<std::uint8_t>(u >> 8);
+                    pcm[place] = static_cast<std::uint8_t>(u & 0xFF);
+                    pcm[place + 1] = static_cast<std::uint8_t>(u >> 8);
                     place += 4;
                 }
             }
-            done += n;
         }
+        if (!sink(pcm.data(), static_cast<std::size_t>(n * kWavBytesPerBlock))) return 0;
+        done += n;
     }
-    wavImage = std::move(image);
-    return static_cast<std::int32_t>(wavImage.size());
+    return static_cast<std::int32_t>(wav::kHeaderSize + dataSize);
 }
 
 namespace {

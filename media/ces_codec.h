@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "media/wav_image.h"
 #include "platform/bytes.h"
 #include "platform/outcome.h"
 
@@ -57,6 +58,12 @@ void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uin
 // image. Returns the image length, or 0 when the file cannot be read, the sound declares no
 // whole block, or its head points outside the file (wavImage is then left as it was).
 std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage);
+
+// The same decoding, handed to `sink` piece by piece (the header, then the samples of both
+// channels a few thousand blocks at a time) instead of held whole: memory stays the same
+// whatever the length of the sound. Gives the image length, or 0 as above (also when the file
+// cannot be read on the way or the sink refuses a piece).
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
 
 // Encodes the 16-bit PCM WAV file (mono or stereo) into the CES sound that `sCesFile` holds
 // from its first byte. The template's head is kept apart from the lengths, offsets and flags

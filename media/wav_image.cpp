@@ -16,6 +16,23 @@ bool HasText(ByteView buffer, std::int64_t offset, const char* text) {
 
 }  // namespace
 
+std::int32_t CollectWavImage(const std::function<std::int32_t(const WavSink& sink)>& decode, Bytes& wavImage) {
+    Bytes image;
+    std::size_t declared = 0;
+    const std::int32_t length = decode([&](const std::uint8_t* bytes, std::size_t count) {
+        if (image.empty() && count >= static_cast<std::size_t>(wav::kHeaderSize)) {
+            declared = static_cast<std::size_t>(wav::kHeaderSize) + ReadUInt32LE(ByteView(bytes, count), wav::kDataSize);
+            image.reserve(declared);
+        }
+        image.insert(image.end(), bytes, bytes + count);
+        return true;
+    });
+    if (image.empty()) return length;
+    if (image.size() < declared) image.resize(declared, 0);
+    wavImage = std::move(image);
+    return length;
+}
+
 void WriteWavHeader(std::uint8_t* header, std::int16_t channels, std::int32_t sampleRate, std::uint32_t dataSize) {
     const std::span<std::uint8_t> h(header, static_cast<std::size_t>(wav::kHeaderSize));
     std::memcpy(header, "RIFF", 4);

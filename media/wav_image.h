@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/bytes.h"
@@ -40,6 +41,15 @@ struct PcmFormat {
     std::int16_t nBlockAlign = 0;
     std::int16_t nBitsPerSample = 16;
 };
+
+// Receives a WAV image piece by piece as a decoder makes it: first the 44-byte header, then
+// the samples in order. Returning false stops the decoder, which then fails.
+using WavSink = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+
+// Runs a streaming decoder into a whole image held in memory: `wavImage` gets the image when
+// the decoder succeeds, and also when it fails after its header (cut at the failure, the rest
+// of the declared length zero); it is left as it was when the decoder gives no header.
+std::int32_t CollectWavImage(const std::function<std::int32_t(const WavSink& sink)>& decode, Bytes& wavImage);
 
 // Writes the 44-byte header of a 16-bit PCM image with `channels` channels at `sampleRate` Hz
 // and `dataSize` bytes of samples into `header` (which must hold 44 bytes).

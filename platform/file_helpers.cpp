@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,19 +28,39 @@ bool WriteZeros(BinaryFile& file, std::int64_t count) {
     return true;
 }
 
+namespace {
+
+// Pieces of 8 MiB keep the progress smooth and a cancel quick.
+constexpr std::int64_t kCopyPiece = 8 << 20;
+// The buffer of a copy that does not go through the kernel: large enough that the system calls
+// cost nothing beside the copying, small enough to stay out of the way.
+constexpr std::int64_t kBufferedPiece = 1 << 20;
+
+// Whether an in-kernel copy to `to` pays where the source and the destination lie at different
+// places within a page. The kernel then hands the destination every page in two pieces, which
+// a file system that allocates blocks (ext4 and the like) pays for dearly, more than one plain
+// copy through a buffer costs; a memory-backed one (tmpfs) does not.
+bool KernelCopyPaysUnaligned(BinaryFile& to) {
+    struct statfs fs {};
+    return ::fstatfs(to.Descriptor(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+}  // namespace
+
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t)>& onWritten) {
-    // Pieces of 1 MiB keep the progress smooth and a cancel quick.
-    constexpr std::int64_t kKernelPiece = 1 << 20;
+    // Sub-files start at multiples of 2048, an exported file at 0: half a page apart.
+    static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
+    const std::int64_t toAt = to.Position();
+    bool inKernel = toAt >= 0 && ((fromOffset - toAt) % page == 0 || KernelCopyPaysUnaligned(to));
     std::int64_t copied = 0;
-    bool inKernel = true;
     std::vector<char> buffer;
     while (copied < count) {
         std::int64_t got = -1;
         if (inKernel) {
             off_t in = static_cast<off_t>(fromOffset + copied);
             const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
-                                                static_cast<std::size_t>(std::min(count - copied, kKernelPiece)), 0);
+                                                static_cast<std::size_t>(std::min(count - copied, kCopyPiece)), 0);
             if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                                          errno == EBADF || errno == EPERM)) {
                 inKernel = false;  // not between these files: through the buffer instead
@@ -48,7 +70,7 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
             if (n < 0) return -1;
             got = n;
         } else {
-            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kCopyBufferSize)));
+            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kBufferedPiece)));
             if (copied == 0 && !from.Seek(fromOffset)) break;
             got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
             if (got > 0 && to.Write(buffer.data(), got) != got) return -1;

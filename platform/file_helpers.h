@@ -24,8 +24,9 @@ inline constexpr std::int64_t kCopyBufferSize = 32768;
 bool WriteZeros(BinaryFile& file, std::int64_t count);
 
 // Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`:
-// inside the kernel where the system allows it (no buffer in the process at all), else through
-// one buffer of 32768 bytes. `onWritten` hears of every piece and may cancel. Returns the bytes
+// inside the kernel (no buffer in the process at all) where the system allows it and either
+// both lie at the same place within a page or the destination is memory-backed, else through
+// one buffer of 1 MiB. `onWritten` hears of every piece and may cancel. Returns the bytes
 // copied (fewer when `from` ends early), or −1 when a write fails or the copy is cancelled.
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t bytesWritten)>& onWritten = {});

@@ -64,6 +64,25 @@ int CreateLocked(const std::string& folder, const std::string& path) {
     return fd;
 }
 
+// Removes the abandoned side files of `target` as CreateSideFile does: the run from 0 up to the
+// first free number and the run after it.
+void RemoveAbandonedSideFiles(const std::string& target) {
+    const std::string folder = FolderPart(target);
+    const std::string name = NamePart(target);
+    const long limit = NameLimit(folder);
+    int n = 0;
+    while (n < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, n))) ++n;
+    for (++n; n < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, n)); ++n) {}
+}
+
+// A file without a name is named through its descriptor's entry under /proc.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool CanNameDescriptors() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
 }  // namespace
 
 int CreateSideFile(const std::string& target, std::string& sidePath) {
@@ -91,6 +110,18 @@ int CreateSideFile(const std::string& target, std::string& sidePath) {
 ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
     struct stat st {};
     const bool exists = ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!exists && CanNameDescriptors()) {
+        const std::string folder = FolderPart(m_target);
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_file.Adopt(fd);
+            m_unnamed = true;
+            // Nothing of this writer will ever lie beside the target, but what killed writers
+            // left there goes now, as it does for every other write of the target.
+            RemoveAbandonedSideFiles(m_target);
+            return;
+        }
+    }
     const int fd = CreateSideFile(m_target, m_tempPath);
     if (fd < 0) {
         m_done = true;
@@ -107,6 +138,7 @@ ReplacingFile::~ReplacingFile() {
 
 bool ReplacingFile::Commit(Sync sync) {
     if (m_done || !m_file.IsOpen()) return false;
+    if (m_unnamed) return CommitUnnamed(sync);
     // Renamed while still open, so the lock never lapses while the file has its side name.
     if ((sync == Sync::Flush && !m_file.Flush()) || !RenameFile(m_tempPath, m_target)) {
         Discard();
@@ -115,6 +147,39 @@ bool ReplacingFile::Commit(Sync sync) {
     m_file.Close();
     m_done = true;
     return true;
+}
+
+bool ReplacingFile::CommitUnnamed(Sync sync) {
+    if (sync == Sync::Flush && !m_file.Flush()) {
+        Discard();
+        return false;
+    }
+    if (::linkat(AT_FDCWD, DescriptorPath(m_file.Descriptor()).c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        m_file.Close();
+        m_done = true;
+        return true;
+    }
+    if (errno != EEXIST) {
+        SetLastFileError(errno);
+        Discard();
+        return false;
+    }
+    BinaryFile side;
+    const int fd = CreateSideFile(m_target, m_tempPath);
+    if (fd < 0) {
+        Discard();
+        return false;
+    }
+    side.Adopt(fd);
+    const std::int64_t length = m_file.Length();
+    const bool copied = length >= 0 && CopyFileData(m_file, 0, side, length) == length;
+    m_file = std::move(side);
+    m_unnamed = false;
+    if (!copied) {
+        Discard();
+        return false;
+    }
+    return Commit(sync);
 }
 
 void ReplacingFile::Discard() {

@@ -1,7 +1,10 @@
 // Writing a file so that it is never seen half-written: the new content goes into a fresh file
 // beside the target, which replaces the target only when Commit succeeds. Until then (and
 // whenever anything fails) the target stays exactly as it was; the file beside it is removed
-// when the object goes away uncommitted.
+// when the object goes away uncommitted. Where the target does not exist yet and the file
+// system allows it, the new content goes into a file without a name in the target's folder,
+// which takes the target's name at Commit: nothing is left behind even when the process is
+// killed, and a folder of many new files is written with one name operation each.
 #pragma once
 
 #include <string>
@@ -51,7 +54,12 @@ public:
 private:
     std::string m_target;
     std::string m_tempPath;
+    // Commit of a file without a name: linked under the target's name, or, when something took
+    // that name meanwhile, copied into a side file that then replaces it.
+    bool CommitUnnamed(Sync sync);
+
     BinaryFile m_file;
+    bool m_unnamed = false;  // created without a name, given the target's at Commit
     bool m_done = false;
 };
 

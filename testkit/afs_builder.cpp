@@ -57,6 +57,26 @@ Bytes AfsBuilder::Build() const {
     return out;
 }
 
+Bytes SharedNestArchive(int depth, int fan) {
+    // Each archive: header (16 + 8·fan bytes) with its name block of 48·fan bytes right after.
+    const std::uint32_t stride = 16 + 56 * static_cast<std::uint32_t>(fan);
+    Bytes file(static_cast<std::size_t>(stride) * static_cast<std::size_t>(depth) + 8, 0);
+    for (int level = 0; level <= depth; ++level) {
+        const std::size_t base = static_cast<std::size_t>(stride) * static_cast<std::size_t>(level);
+        std::copy_n("AFS", 4, file.begin() + static_cast<std::ptrdiff_t>(base));
+        if (level == depth) break;  // the last one: count 0
+        WriteUInt32LE(file, static_cast<std::int64_t>(base + 4), static_cast<std::uint32_t>(fan));
+        for (int i = 0; i < fan; ++i) {
+            WriteUInt32LE(file, static_cast<std::int64_t>(base + 8 + 8 * i), stride);
+            WriteUInt32LE(file, static_cast<std::int64_t>(base + 12 + 8 * i), stride);
+            std::copy_n("S.AFS", 5, file.begin() + static_cast<std::ptrdiff_t>(base + 16 + 8 * fan + 48 * i));
+        }
+        WriteUInt32LE(file, static_cast<std::int64_t>(base + 8 + 8 * fan), 16 + 8 * static_cast<std::uint32_t>(fan));
+        WriteUInt32LE(file, static_cast<std::int64_t>(base + 12 + 8 * fan), 48 * static_cast<std::uint32_t>(fan));
+    }
+    return file;
+}
+
 Bytes Pattern(std::size_t n, std::uint8_t seed) {
     Bytes b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));

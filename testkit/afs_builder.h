@@ -39,6 +39,12 @@ private:
     std::vector<AfsEntry> m_entries;
 };
 
+// A damaged nest in which entries share their archives: `depth` archives one after another,
+// each of `fan` sub-files named "S.AFS" that all start at the next archive; the last one holds
+// no sub-files. Expanded as a tree it would have fan^depth archives in a file of a few
+// kilobytes.
+Bytes SharedNestArchive(int depth, int fan);
+
 // Bytes of `n` values counting up from `seed`, so that misplaced copies show.
 Bytes Pattern(std::size_t n, std::uint8_t seed = 1);
 

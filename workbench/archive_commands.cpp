@@ -31,7 +31,10 @@ std::string IndexedName(const std::string& name, std::int32_t i) {
 
 }  // namespace
 
-bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path, std::string* sError) {
+namespace {
+
+// ExtractSubFile, from the archive's file already open as `source` when given.
+bool ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, const std::string& path, std::string* sError) {
     std::string why;
     // A sub-file named like the archive, exported into the archive's own folder, must not
     // replace the archive.
@@ -39,11 +42,17 @@ bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string
         why = "it is the opened archive";
     } else {
         SetLastFileError(0);
-        if (archive.ExtractSingleFile(i, path)) return true;
+        if (source ? archive.ExtractSingleFile(*source, i, path) : archive.ExtractSingleFile(i, path)) return true;
         why = LastFileError().empty() ? "the sub-file runs past the end of the archive" : LastFileError();
     }
     if (sError != nullptr) *sError = "Cannot write " + path + ": " + why + ".";
     return false;
+}
+
+}  // namespace
+
+bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path, std::string* sError) {
+    return ExtractFrom(archive, nullptr, i, path, sError);
 }
 
 std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
@@ -65,17 +74,22 @@ std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
 }
 
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
-                            const std::string& folder, const FileFailure& onFailure) {
+                            const std::string& folder, const FileFailure& onFailure,
+                            const std::function<void(std::int32_t)>& onDone) {
     const std::vector<std::string> names = SubFileNames(archive);
+    // One open of the archive for the whole folder.
+    BinaryFile source;
+    BinaryFile* const open = archive.OpenForReading(source) ? &source : nullptr;
     std::int32_t written = 0;
     for (const std::int32_t i : indexes) {
         if (!archive.InRange(i)) continue;
         const std::string path = folder + names[static_cast<std::size_t>(i)];
         std::string reason;
-        if (ExtractSubFile(archive, i, path, &reason))
+        if (ExtractFrom(archive, open, i, path, &reason))
             ++written;
         else if (onFailure)
             onFailure(path, reason);
+        if (onDone) onDone(i);
     }
     return written;
 }
@@ -90,13 +104,13 @@ std::string ExportShortfallText(std::int32_t written, const std::vector<std::str
 bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     from = 0;
     to = std::numeric_limits<std::int64_t>::max();
-    if (k < 0 || k > g_nLastArchive) return false;
+    if (!g_ArchiveList.Contains(k)) return false;
     // The opened archive's own space: the whole file, or its extent inside a disc image.
-    from = ListedArchive(0).BaseOffset();
-    to = g_lAfsLimit;
-    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) {
-        const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
-        const clsAfsFile& parent = ListedArchive(node.lParentArchive);
+    from = g_ArchiveList.Archive(0).BaseOffset();
+    to = g_ArchiveList.m_lLimit;
+    for (; k > 0; k = g_ArchiveList.Node(k).lParentArchive) {
+        const AfsNode& node = g_ArchiveList.Node(k);
+        const clsAfsFile& parent = g_ArchiveList.Archive(node.lParentArchive);
         if (!parent.InRange(node.lEntryIndex)) return false;
         const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
         from = std::max(from, start);
@@ -108,7 +122,7 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
 bool SlotInsideNest(std::int32_t k, std::int32_t i) {
     std::int64_t nestFrom = 0, nestTo = 0;
     if (!NestBounds(k, nestFrom, nestTo)) return false;
-    const clsAfsFile& a = ListedArchive(k);
+    const clsAfsFile& a = g_ArchiveList.Archive(k);
     if (!a.InRange(i)) return false;
     const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
     return from >= nestFrom && to <= nestTo;
@@ -116,22 +130,22 @@ bool SlotInsideNest(std::int32_t k, std::int32_t i) {
 
 bool RebuildNameBlockInNest(std::int32_t k) {
     std::int64_t from = 0, to = 0;
-    return NestBounds(k, from, to) && ListedArchive(k).RebuildNameBlock(from, to);
+    return NestBounds(k, from, to) && g_ArchiveList.Archive(k).RebuildNameBlock(from, to);
 }
 
 bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom,
                    std::string* sError) {
     if (!SlotInsideNest(k, i)) {
-        if (sError != nullptr) *sError = "Sub-file " + ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
+        if (sError != nullptr) *sError = "Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
         return false;
     }
-    return ListedArchive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+    return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
 }
 
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
                             const std::function<void()>& notEnoughRoom, const FileFailure& onFailure) {
     std::int32_t imported = 0;
-    const clsAfsFile& archive = ListedArchive(k);
+    const clsAfsFile& archive = g_ArchiveList.Archive(k);
     const std::vector<std::string> names = SubFileNames(archive);
     const FolderNames present(folder);
     for (const std::int32_t i : indexes) {
@@ -157,11 +171,11 @@ bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
         const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
         if (i >= 0) {
-            k = ChildArchiveOf(k, i);
+            k = g_ArchiveList.ChildArchiveOf(k, i);
             if (k <= 0) return false;
         }
         i = std::stoi(part);
-        if (!ListedArchive(k).InRange(i)) return false;
+        if (!g_ArchiveList.Archive(k).InRange(i)) return false;
         if (slash == std::string::npos) return true;
         from = slash + 1;
     }
@@ -171,7 +185,7 @@ std::int32_t FindArchive(const std::string& path) {
     if (path.empty()) return 0;
     std::int32_t k = 0, i = 0;
     if (!FindSubFile(path, k, i)) return -1;
-    const std::int32_t child = ChildArchiveOf(k, i);
+    const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
     return child > 0 ? child : -1;
 }
 

@@ -1,64 +1,80 @@
 #include "workbench/archive_list.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "platform/binary_file.h"
 
 namespace vantrel {
 
-std::vector<AfsNode> g_Archives(1);
-std::int32_t g_nLastArchive = 0;
-std::string g_sAfsPath;
-std::int64_t g_lOriginalSize = 0;
-std::int64_t g_lModifiedSize = 0;
-std::int64_t g_lAfsLimit = std::numeric_limits<std::int64_t>::max();
-std::string g_sAfsInnerPath;
+clsArchiveList g_ArchiveList;
 
-namespace {
-
-int DepthOf(std::int32_t k) {
-    int depth = 0;
-    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive) ++depth;
-    return depth;
+void clsArchiveList::Reset() {
+    m_Archives.clear();
+    m_Archives.emplace_back();
+    m_nLastArchive = 0;
+    m_sAfsPath.clear();
+    m_lOriginalSize = 0;
+    m_lModifiedSize = 0;
+    m_lLimit = std::numeric_limits<std::int64_t>::max();
+    m_sInnerPath.clear();
+    m_children.clear();
+    m_loadedAt.clear();
+    m_tableBudget = 0;
 }
 
-bool EnclosingArchiveAt(std::int32_t k, std::int64_t offset) {
-    for (; k >= 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive)
-        if (ListedArchive(k).BaseOffset() == offset) return true;
-    return false;
+bool clsArchiveList::Open(const std::string& path) {
+    return OpenAt(path, 0, std::numeric_limits<std::int64_t>::max(), {});
 }
 
-void LoadNest(std::int32_t k) {
-    for (const auto& [index, name] : NestedEntries(k)) LoadNest(AppendNestedArchive(k, index));
+bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath) {
+    Reset();
+    const std::int64_t length = std::min(FileLength(path), limit) - offset;
+    m_tableBudget = 2 * std::max<std::int64_t>(length, 0) + kNestTableSlack;
+    clsAfsFile& root = Archive(0);
+    if (!root.LoadAFSInfo(path, offset, m_tableBudget)) {
+        Reset();
+        return false;
+    }
+    m_tableBudget -= root.HeldBytes();
+    m_loadedAt.emplace(offset, 0);
+    m_sAfsPath = path;
+    m_lLimit = limit;
+    m_sInnerPath = innerPath;
+    m_lOriginalSize = m_lModifiedSize = length;
+    LoadNest(0, 0);
+    return true;
 }
 
-}  // namespace
-
-void ResetArchiveList() {
-    g_Archives.clear();
-    g_Archives.emplace_back();
-    g_nLastArchive = 0;
+void clsArchiveList::LoadNest(std::int32_t k, int depth) {
+    for (const auto& [index, name] : NestedEntries(k)) {
+        const std::int32_t child = AppendNestedArchive(k, index, depth + 1);
+        if (Archive(child).m_nCount > 0) LoadNest(child, depth + 1);
+    }
 }
 
-std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex) {
-    const clsAfsFile& parentArchive = ListedArchive(parent);
+std::int32_t clsArchiveList::AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex, int depth) {
+    const std::int64_t offset = Archive(parent).GetFileStartOffset(entryIndex);
     AfsNode node;
     node.lParentArchive = parent;
     node.lEntryIndex = entryIndex;
-    const std::int64_t offset = parentArchive.GetFileStartOffset(entryIndex);
-    g_Archives.push_back(std::move(node));
-    g_nLastArchive = static_cast<std::int32_t>(g_Archives.size()) - 1;
-    clsAfsFile& archive = *g_Archives.back().oArchive;
-    const bool allowed = offset < g_lAfsLimit && !EnclosingArchiveAt(parent, offset) &&
-                         DepthOf(parent) < kMaxNestingDepth && g_nLastArchive < kMaxArchives;
+    m_Archives.push_back(std::move(node));
+    m_nLastArchive = static_cast<std::int32_t>(m_Archives.size()) - 1;
+    m_children.emplace(Key(parent, entryIndex), m_nLastArchive);
+    clsAfsFile& archive = Archive(m_nLastArchive);
+    // An archive already loaded at this offset (an enclosing one: a loop; or one that another
+    // entry shares) is shown once; this entry stays a folder without sub-files.
+    const bool allowed = offset < m_lLimit && depth <= kMaxNestingDepth && !m_loadedAt.contains(offset);
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
-    archive.LoadAFSInfo(g_sAfsPath, allowed ? offset : -1);
-    return g_nLastArchive;
+    if (archive.LoadAFSInfo(m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0))) {
+        m_tableBudget -= archive.HeldBytes();
+        m_loadedAt.emplace(offset, m_nLastArchive);
+    }
+    return m_nLastArchive;
 }
 
-std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) {
+std::vector<std::pair<std::int32_t, std::string>> clsArchiveList::NestedEntries(std::int32_t k) const {
     std::vector<std::pair<std::int32_t, std::string>> out;
-    const clsAfsFile& archive = ListedArchive(k);
+    const clsAfsFile& archive = Archive(k);
     if (k == 0) {
         for (std::int32_t i = 0; i < archive.m_nCount; ++i) {
             std::string name = archive.GetFileName(i);
@@ -70,37 +86,15 @@ std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) 
     return out;
 }
 
-bool OpenArchiveNest(const std::string& path) { return OpenArchiveNestAt(path, 0, std::numeric_limits<std::int64_t>::max(), {}); }
-
-bool OpenArchiveNestAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath) {
-    ResetArchiveList();
-    g_lAfsLimit = std::numeric_limits<std::int64_t>::max();
-    g_sAfsInnerPath.clear();
-    if (!g_Archives[0].oArchive->LoadAFSInfo(path, offset)) return false;
-    g_sAfsPath = path;
-    g_lAfsLimit = limit;
-    g_sAfsInnerPath = innerPath;
-    g_lOriginalSize = g_lModifiedSize = std::min(FileLength(path), limit) - offset;
-    LoadNest(0);
-    return true;
-}
-
-std::string ArchivePathOf(std::int32_t k, std::int32_t subIndex) {
+std::string clsArchiveList::ArchivePathOf(std::int32_t k, std::int32_t subIndex) const {
     std::string path = std::to_string(subIndex);
-    for (; k > 0; k = g_Archives[static_cast<std::size_t>(k)].lParentArchive)
-        path = std::to_string(g_Archives[static_cast<std::size_t>(k)].lEntryIndex) + "/" + path;
+    for (; k > 0; k = Node(k).lParentArchive) path = std::to_string(Node(k).lEntryIndex) + "/" + path;
     return path;
 }
 
-std::int32_t ChildArchiveOf(std::int32_t k, std::int32_t subIndex) {
-    // In pre-order the archives inside k follow it without a gap; the first element whose
-    // parent comes before k lies outside, and so does everything after it.
-    for (std::int32_t c = k + 1; c <= g_nLastArchive; ++c) {
-        const AfsNode& node = g_Archives[static_cast<std::size_t>(c)];
-        if (node.lParentArchive < k) break;
-        if (node.lParentArchive == k && node.lEntryIndex == subIndex) return c;
-    }
-    return -1;
+std::int32_t clsArchiveList::ChildArchiveOf(std::int32_t k, std::int32_t subIndex) const {
+    const auto child = m_children.find(Key(k, subIndex));
+    return child != m_children.end() ? child->second : -1;
 }
 
 }  // namespace vantrel

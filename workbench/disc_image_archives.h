@@ -31,16 +31,12 @@ public:
     std::size_t Active() const { return m_active; }
 
 private:
-    // Everything the archive list holds for one opened archive.
+    // One archive of the image with its archive list (while it is current, the list held here
+    // is the one that was current before).
     struct Held {
         std::string sPath;
-        std::vector<AfsNode> archives;
-        std::int32_t nLastArchive = 0;
-        std::string sAfsPath;
-        std::string sInnerPath;
-        std::int64_t lOriginalSize = 0, lModifiedSize = 0, lLimit = 0;
+        clsArchiveList list;
     };
-    static void Swap(Held& held);
 
     std::vector<Held> m_archives;
     std::size_t m_active = 0;

@@ -106,7 +106,7 @@ public:
 
     // What a regeneration keeps of each sub-file that is not a nested archive, across the nest.
     std::int64_t DataBytes(std::int32_t k) {
-        const clsAfsFile& a = ListedArchive(k);
+        const clsAfsFile& a = g_ArchiveList.Archive(k);
         std::int64_t sum = 0;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int32_t j = Nested(k, i);
@@ -116,7 +116,7 @@ public:
     }
 
     bool Unpack(std::int32_t k, const std::string& folder) {
-        const clsAfsFile& a = ListedArchive(k);
+        const clsAfsFile& a = g_ArchiveList.Archive(k);
         const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
         std::set<std::string> used = {Lower(kPackManifestName)};
         std::vector<ManifestEntry> entries;
@@ -154,8 +154,8 @@ private:
     // The element of the nested archive in sub-file i of archive k when a regeneration would
     // write it afresh (else its data is a file like any other), or 0.
     std::int32_t Nested(std::int32_t k, std::int32_t i) {
-        const std::int32_t j = ChildArchiveOf(k, i);
-        return j > 0 && IsRebuiltNestedArchive(j, m_source) ? j : 0;
+        const std::int32_t j = g_ArchiveList.ChildArchiveOf(k, i);
+        return j > 0 && IsRebuiltNestedArchive(g_ArchiveList, j, m_source) ? j : 0;
     }
 
     // The name entry as a regeneration writes it: the stored name and date, and the copy word
@@ -485,7 +485,7 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) 
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
         return Failed(folder + " already exists and is not an empty folder.");
-    BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
+    BinaryFile source(g_ArchiveList.m_sAfsPath, BinaryFile::Mode::Read);
     if (!source.IsOpen()) return Failed("Failed to open AFS file.");
     FolderBeside work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");

@@ -37,9 +37,9 @@ struct Plan {
 
 // True when element j really is an archive loaded from its parent's entry, whose name marks it
 // as one (the parent leaves a gap for it only then).
-bool HoldsArchive(std::int32_t j, BinaryFile& source) {
-    const AfsNode& node = g_Archives[static_cast<std::size_t>(j)];
-    const clsAfsFile& parent = ListedArchive(node.lParentArchive);
+bool HoldsArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source) {
+    const AfsNode& node = list.Node(j);
+    const clsAfsFile& parent = list.Archive(node.lParentArchive);
     const clsAfsFile& a = *node.oArchive;
     if (!parent.InRange(node.lEntryIndex) || !IsAfsName(parent.GetFileName(node.lEntryIndex))) return false;
     if (a.BaseOffset() < 0 || a.BaseOffset() != parent.GetFileStartOffset(node.lEntryIndex)) return false;
@@ -56,29 +56,29 @@ std::vector<std::int64_t> SlotStarts(const clsAfsFile& a, std::int64_t offset) {
     return starts;
 }
 
-RegenOutcome MakePlan(BinaryFile& source, Plan& plan) {
-    const auto n = static_cast<std::size_t>(g_nLastArchive) + 1;
+RegenOutcome MakePlan(const clsArchiveList& list, BinaryFile& source, Plan& plan) {
+    const auto n = static_cast<std::size_t>(list.m_nLastArchive) + 1;
     plan.rebuilt.assign(n, 0);
     plan.offset.assign(n, 0);
     plan.length.assign(n, 0);
     plan.slotStart.assign(n, {});
     for (std::size_t j = 0; j < n; ++j) {
-        plan.length[j] = ListedArchive(static_cast<std::int32_t>(j)).RebuiltLength();
+        plan.length[j] = list.Archive(static_cast<std::int32_t>(j)).RebuiltLength();
         if (plan.length[j] > std::numeric_limits<std::uint32_t>::max())
             return {RegenResult::TooLarge, "The regenerated archive would be larger than its 32-bit offsets allow."};
     }
     plan.rebuilt[0] = 1;
-    plan.slotStart[0] = SlotStarts(ListedArchive(0), 0);
+    plan.slotStart[0] = SlotStarts(list.Archive(0), 0);
     for (std::size_t j = 1; j < n; ++j) {
-        const AfsNode& node = g_Archives[j];
+        const AfsNode& node = list.Node(static_cast<std::int32_t>(j));
         const auto p = static_cast<std::size_t>(node.lParentArchive);
-        if (!plan.rebuilt[p] || !HoldsArchive(static_cast<std::int32_t>(j), source)) continue;
-        const clsAfsFile& parent = ListedArchive(node.lParentArchive);
+        if (!plan.rebuilt[p] || !HoldsArchive(list, static_cast<std::int32_t>(j), source)) continue;
+        const clsAfsFile& parent = list.Archive(node.lParentArchive);
         const std::int64_t reserved = parent.GetNewFileSpace(node.lEntryIndex);
         if (plan.length[j] > reserved)
             return {RegenResult::NestedTooLarge,
                     "The nested archive " + parent.GetFileName(node.lEntryIndex) + " (" +
-                        ArchivePathOf(node.lParentArchive, node.lEntryIndex) + ") needs " + std::to_string(plan.length[j]) +
+                        list.ArchivePathOf(node.lParentArchive, node.lEntryIndex) + ") needs " + std::to_string(plan.length[j]) +
                         " bytes, but its entry reserves only " + std::to_string(reserved) + "."};
         plan.offset[j] = plan.slotStart[p][static_cast<std::size_t>(node.lEntryIndex)];
         // Nested archives are loaded at signed 32-bit offsets.
@@ -94,7 +94,8 @@ RegenOutcome MakePlan(BinaryFile& source, Plan& plan) {
 
 class Writer {
 public:
-    Writer(const Plan& plan, const RegenProgress& progress) : m_plan(plan), m_progress(progress) {}
+    Writer(const clsArchiveList& list, const Plan& plan, const RegenProgress& progress)
+        : m_list(list), m_plan(plan), m_progress(progress) {}
 
     bool cancelled = false;
 
@@ -112,7 +113,7 @@ public:
     // archive comes up, what goes there: the rebuilt nested archive (what it leaves of its
     // slot stays zero), or else the sub-file's data unchanged. The file grows forwards.
     bool Write(std::int32_t k, BinaryFile& source, BinaryFile& out) {
-        clsAfsFile& a = ListedArchive(k);
+        clsAfsFile& a = m_list.Archive(k);
         const auto onWritten = [this](std::int64_t bytes) { return Advance(bytes); };
         return a.RebuildAFS(out, m_plan.offset[static_cast<std::size_t>(k)], onWritten, [&](std::int32_t i, std::int64_t) {
             const std::int64_t space = a.GetNewFileSpace(i);
@@ -131,6 +132,7 @@ public:
     }
 
 private:
+    const clsArchiveList& m_list;
     const Plan& m_plan;
     const RegenProgress& m_progress;
     std::int64_t m_done = 0;
@@ -139,29 +141,29 @@ private:
 
 }  // namespace
 
-bool IsRebuiltNestedArchive(std::int32_t j, BinaryFile& source) { return HoldsArchive(j, source); }
+bool IsRebuiltNestedArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source) { return HoldsArchive(list, j, source); }
 
-bool IsOpenedArchive(const std::string& path) {
-    return EqualsNoCase(path, g_sAfsPath) || IsSameFile(path, g_sAfsPath);
+bool IsOpenedArchive(const clsArchiveList& list, const std::string& path) {
+    return EqualsNoCase(path, list.m_sAfsPath) || IsSameFile(path, list.m_sAfsPath);
 }
 
-std::string DefaultRegeneratedPath() {
-    if (g_sAfsInnerPath.empty()) return g_sAfsPath + ".new";
-    return FolderPart(g_sAfsPath) + NamePart(g_sAfsInnerPath) + ".new";
+std::string DefaultRegeneratedPath(const clsArchiveList& list) {
+    if (list.m_sInnerPath.empty()) return list.m_sAfsPath + ".new";
+    return FolderPart(list.m_sAfsPath) + NamePart(list.m_sInnerPath) + ".new";
 }
 
-std::int64_t RegeneratedLength() {
-    BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
+std::int64_t RegeneratedLength(const clsArchiveList& list) {
+    BinaryFile source(list.m_sAfsPath, BinaryFile::Mode::Read);
     Plan plan;
-    return source.IsOpen() && MakePlan(source, plan).Ok() ? plan.total : -1;
+    return source.IsOpen() && MakePlan(list, source, plan).Ok() ? plan.total : -1;
 }
 
-RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& progress) {
-    if (outPath.empty() || IsOpenedArchive(outPath)) return {RegenResult::SameAsOpened, {}};
-    BinaryFile source(g_sAfsPath, BinaryFile::Mode::Read);
+RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& outPath, const RegenProgress& progress) {
+    if (outPath.empty() || IsOpenedArchive(list, outPath)) return {RegenResult::SameAsOpened, {}};
+    BinaryFile source(list.m_sAfsPath, BinaryFile::Mode::Read);
     if (!source.IsOpen()) return {RegenResult::CannotReadSource, {}};
     Plan plan;
-    if (RegenOutcome checked = MakePlan(source, plan); !checked.Ok()) return checked;
+    if (RegenOutcome checked = MakePlan(list, source, plan); !checked.Ok()) return checked;
 
     // The new file is created beside the chosen path under a fresh name (never following a
     // link planted there) and takes the chosen name only once complete. It is not flushed:
@@ -177,12 +179,12 @@ RegenOutcome RegenerateArchive(const std::string& outPath, const RegenProgress& 
     if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, plan.total) != 0 && errno == ENOSPC)
         return {RegenResult::WriteFailed, {}, std::strerror(ENOSPC)};
     SetLastFileError(0);
-    Writer writer(plan, progress);
+    Writer writer(list, plan, progress);
     bool ok = writer.Write(0, source, out.File());
     ok = ok && out.File().Length() == plan.total;
     // The chosen name may have come to mean the opened file while writing (a link made
     // meanwhile); the rename must never replace it.
-    if (ok && !IsOpenedArchive(outPath) && out.Commit(ReplacingFile::Sync::NoFlush)) {
+    if (ok && !IsOpenedArchive(list, outPath) && out.Commit(ReplacingFile::Sync::NoFlush)) {
         writer.Finish();
         return {};
     }

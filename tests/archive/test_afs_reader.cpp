@@ -217,6 +217,20 @@ TEST(AfsReader, SubFileRunningPastTheEndIsNotExtractedAsSuccess) {
     FindEnd(handle);
 }
 
+TEST(AfsReader, RefusesToHoldMoreThanItIsAllowed) {
+    Fixture f;
+    const std::string path = f.Write(AfsBuilder().Add("a", Pattern(10)).Add("b", Pattern(20)).Build());
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(path, 0));
+    const std::int64_t held = a.HeldBytes();
+    EXPECT_EQ(held, 2 * 24 + 2 * 48);
+    EXPECT_FALSE(a.LoadAFSInfo(path, 0, held - 1));
+    EXPECT_EQ(a.m_nCount, 0);
+    EXPECT_EQ(a.HeldBytes(), 0);
+    EXPECT_TRUE(a.LoadAFSInfo(path, 0, held));
+    EXPECT_EQ(a.GetFileName(1), "b");
+}
+
 TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
     Fixture f;
     AfsBuilder level3;
@@ -229,20 +243,20 @@ TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
     AfsBuilder root;
     root.Add("first", Pattern(10)).AddArchive("L1.AFS", level1).AddArchive("OTHER.AFS", level2b);
     const std::string path = f.Write(root.Build());
-    ASSERT_TRUE(OpenArchiveNest(path));
+    ASSERT_TRUE(g_ArchiveList.Open(path));
     // Pre-order: L1, L2A, L3, l2b, OTHER.
-    ASSERT_EQ(g_nLastArchive, 5);
+    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 5);
     const std::pair<int, int> expected[] = {{-1, -1}, {0, 1}, {1, 0}, {2, 1}, {1, 1}, {0, 2}};
-    for (int k = 0; k <= g_nLastArchive; ++k) {
-        EXPECT_EQ(g_Archives[k].lParentArchive, expected[k].first) << k;
-        EXPECT_EQ(g_Archives[k].lEntryIndex, expected[k].second) << k;
+    for (int k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
+        EXPECT_EQ(g_ArchiveList.Node(k).lParentArchive, expected[k].first) << k;
+        EXPECT_EQ(g_ArchiveList.Node(k).lEntryIndex, expected[k].second) << k;
     }
-    EXPECT_EQ(g_Archives[3].oArchive->GetFileName(0), "leaf.bin");
-    EXPECT_EQ(ArchivePathOf(3, 0), "1/0/1/0");
-    EXPECT_EQ(ChildArchiveOf(2, 1), 3);
-    EXPECT_EQ(ChildArchiveOf(2, 0), -1);
-    EXPECT_EQ(g_lOriginalSize, FileLength(path));
-    EXPECT_EQ(g_lModifiedSize, g_lOriginalSize);
+    EXPECT_EQ(g_ArchiveList.Archive(3).GetFileName(0), "leaf.bin");
+    EXPECT_EQ(g_ArchiveList.ArchivePathOf(3, 0), "1/0/1/0");
+    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(2, 1), 3);
+    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(2, 0), -1);
+    EXPECT_EQ(g_ArchiveList.m_lOriginalSize, FileLength(path));
+    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, g_ArchiveList.m_lOriginalSize);
 }
 
 TEST(ArchiveNest, ArchivesThatPointBackAtThemselvesEndTheWalk) {
@@ -250,18 +264,53 @@ TEST(ArchiveNest, ArchivesThatPointBackAtThemselvesEndTheWalk) {
     // Sub-file 0 named like an archive starts at offset 0: the archive contains itself.
     Bytes selfRef = AfsBuilder().Add("LOOP.AFS", Pattern(10)).Add("b", Pattern(10)).Build();
     WriteUInt32LE(selfRef, 8, 0);
-    ASSERT_TRUE(OpenArchiveNest(f.Write(selfRef)));
-    EXPECT_EQ(g_nLastArchive, 1);
-    EXPECT_EQ(g_Archives[1].oArchive->m_nCount, 0);
+    ASSERT_TRUE(g_ArchiveList.Open(f.Write(selfRef)));
+    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 1);
+    EXPECT_EQ(g_ArchiveList.Archive(1).m_nCount, 0);
 
     // A nested ".AFS" that holds no archive is a folder without sub-files.
-    ASSERT_TRUE(OpenArchiveNest(f.Write(AfsBuilder().Add("FAKE.AFS", Pattern(100)).Build(), "fake.afs")));
-    EXPECT_EQ(g_nLastArchive, 1);
-    EXPECT_EQ(g_Archives[1].oArchive->m_nCount, 0);
+    ASSERT_TRUE(g_ArchiveList.Open(f.Write(AfsBuilder().Add("FAKE.AFS", Pattern(100)).Build(), "fake.afs")));
+    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 1);
+    EXPECT_EQ(g_ArchiveList.Archive(1).m_nCount, 0);
 
-    EXPECT_FALSE(OpenArchiveNest(f.dir.File("missing")));
-    EXPECT_EQ(g_nLastArchive, 0);
-    EXPECT_EQ(g_Archives[0].oArchive->m_nCount, 0);
+    EXPECT_FALSE(g_ArchiveList.Open(f.dir.File("missing")));
+    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 0);
+    EXPECT_EQ(g_ArchiveList.Archive(0).m_nCount, 0);
+}
+
+TEST(ArchiveNest, SharedArchivesAreLoadedOnce) {
+    // Six levels of ten entries that all point at the next level: a million archives as a
+    // tree, in a file of 3 KB. Each archive is loaded once; the other entries that share it
+    // are folders without sub-files.
+    Fixture f;
+    const Bytes shared = SharedNestArchive(6, 10);
+    ASSERT_TRUE(g_ArchiveList.Open(f.Write(shared)));
+    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 60);
+    std::int64_t rows = 0;
+    int loaded = 0;
+    for (int k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
+        rows += g_ArchiveList.Archive(k).m_nCount;
+        loaded += g_ArchiveList.Archive(k).m_nCount > 0;
+    }
+    EXPECT_EQ(rows, 60);
+    EXPECT_EQ(loaded, 6);
+    const std::int32_t first = g_ArchiveList.ChildArchiveOf(0, 0), second = g_ArchiveList.ChildArchiveOf(0, 1);
+    EXPECT_EQ(g_ArchiveList.Archive(first).m_nCount, 10);
+    EXPECT_EQ(g_ArchiveList.Archive(second).m_nCount, 0);
+    EXPECT_EQ(g_ArchiveList.ArchivePathOf(g_ArchiveList.ChildArchiveOf(first, 9), 0), "0/9/0");
+}
+
+TEST(ArchiveNest, AFailedOpenForgetsThePreviousFileWhole) {
+    Fixture f;
+    ASSERT_TRUE(g_ArchiveList.Open(f.Write(AfsBuilder().AddArchive("IN.AFS", AfsBuilder().Add("x", Pattern(9))).Build())));
+    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 1);
+    EXPECT_FALSE(g_ArchiveList.Open(f.Write(Pattern(100), "not.afs")));
+    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 0);
+    EXPECT_EQ(g_ArchiveList.Archive(0).m_nCount, 0);
+    EXPECT_EQ(g_ArchiveList.m_sAfsPath, "");
+    EXPECT_EQ(g_ArchiveList.m_lOriginalSize, 0);
+    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, 0);
+    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(0, 0), -1);
 }
 
 // Damaged nests at random (fixed seed): whatever loads is a well-formed nest. Every element
@@ -287,11 +336,11 @@ TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
         }
         if (rng() % 4 == 0) bad.resize(rng() % bad.size());
         const std::string path = f.Write(bad, "fuzz.afs");
-        if (!OpenArchiveNest(path)) continue;
+        if (!g_ArchiveList.Open(path)) continue;
         SCOPED_TRACE(round);
         const auto length = static_cast<std::int64_t>(bad.size());
-        for (int k = 0; k <= g_nLastArchive; ++k) {
-            const AfsNode& node = g_Archives[static_cast<std::size_t>(k)];
+        for (int k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
+            const AfsNode& node = g_ArchiveList.Node(k);
             const clsAfsFile& a = *node.oArchive;
             if (a.m_nCount > 0) {
                 EXPECT_LE(16 + 8 * static_cast<std::int64_t>(a.m_nCount), length - a.BaseOffset()) << k;
@@ -304,12 +353,12 @@ TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
             if (k == 0) continue;
             ASSERT_GE(node.lParentArchive, 0);
             ASSERT_LT(node.lParentArchive, k);
-            ASSERT_TRUE(ListedArchive(node.lParentArchive).InRange(node.lEntryIndex)) << k;
+            ASSERT_TRUE(g_ArchiveList.Archive(node.lParentArchive).InRange(node.lEntryIndex)) << k;
             if (a.m_nCount <= 0) continue;
             ++nested;
-            EXPECT_EQ(ResolveArchivePath(path, 0, ArchivePathOf(node.lParentArchive, node.lEntryIndex)), a.BaseOffset()) << k;
-            for (std::int32_t up = node.lParentArchive; up >= 0; up = g_Archives[static_cast<std::size_t>(up)].lParentArchive)
-                EXPECT_NE(ListedArchive(up).BaseOffset(), a.BaseOffset()) << k;
+            EXPECT_EQ(ResolveArchivePath(path, 0, g_ArchiveList.ArchivePathOf(node.lParentArchive, node.lEntryIndex)), a.BaseOffset()) << k;
+            for (std::int32_t up = node.lParentArchive; up >= 0; up = g_ArchiveList.Node(up).lParentArchive)
+                EXPECT_NE(g_ArchiveList.Archive(up).BaseOffset(), a.BaseOffset()) << k;
         }
     }
     // Enough of the damaged nests still load nested archives for the checks to bite.

@@ -377,6 +377,32 @@ TEST(AfsRebuild, SingleEmptySlotIsOneBlockThatReadsBack) {
     EXPECT_EQ(back.GetFileDate(0)->year, 1999);
 }
 
+TEST(AfsRebuild, OnlyZerosFollowTheDataWhateverTheSourceHoldsThere) {
+    // Sub-files whose slots the source fills with their data and zeros are copied together;
+    // a slot whose source holds other bytes after the data (left by a foreign tool) and one
+    // whose new slot reaches into the next sub-file's old bytes get zeros there instead.
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a.bin", Pattern(3000, 1)).Add("b.bin", Pattern(2048, 2)).Add("c.bin", Pattern(100, 3)).Add("d.bin", Pattern(500, 4));
+    Bytes original = b.Build();
+    const std::uint32_t c = Le32(original, 24);
+    std::fill(original.begin() + c + 100, original.begin() + c + 2048, 0x77);
+    WriteFile(dir.File("x.afs"), original);
+    clsAfsFile afs;
+    ASSERT_TRUE(afs.LoadAFSInfo(dir.File("x.afs"), 0));
+    afs.SetNewFileSpace(1, 4096);  // b.bin's new slot covers c.bin's old one
+    const Bytes out = Rebuild(afs, dir.File("o.afs"));
+    const WrittenArchive w = ParseWritten(out, 0);
+    const std::int64_t spaces[] = {4096, 4096, 2048, 2048};
+    const Bytes data[] = {Pattern(3000, 1), Pattern(2048, 2), Pattern(100, 3), Pattern(500, 4)};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Slice(out, w.starts[i], static_cast<std::int64_t>(data[i].size())), data[i]);
+        EXPECT_TRUE(AllZero(out, w.starts[i] + static_cast<std::int64_t>(data[i].size()), w.starts[i] + spaces[i]));
+    }
+    EXPECT_EQ(LayoutProblems(out, 0, NewSpaces(afs), HeaderWords(original, 0)), std::vector<std::string>{});
+}
+
 TEST(AfsRebuild, DamagedSubFileIsPaddedSoLaterOffsetsHold) {
     // The last sub-file claims more bytes than the file holds: what exists is copied and the
     // rest of its slot is zero, so the name block still lands where the header says.

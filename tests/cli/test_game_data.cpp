@@ -258,6 +258,7 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
     };
     const std::vector<Case> cases{
         {"Id,TopSpeed\n5,50\n6,fast\n", "line 3, column 2 (TopSpeed): \"fast\" is not a number"},
+        {"Id,CallName\n5,+-1\n", "line 2, column 2 (CallName): \"+-1\" is not a number"},
         {"Id,TopSpeed\n5,50\n6,100\n", "line 3, column 2 (TopSpeed): TopSpeed takes 0 .. 99, not 100"},
         {"Id,Speed\n5,50\n", "line 1, column 2: unknown column Speed"},
         {"TopSpeed\n50\n", "line 1: the header has no Id column"},

@@ -2,6 +2,7 @@
 // header it writes, the WAV reader's chunk walking and the encoder's option parsing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -106,6 +107,72 @@ TEST(AdxEncoder, NoPredictionSumLeavesThe32BitRange) {
                 h1 = std::clamp<std::int64_t>(sum >> 14, -32768, 32767);
             }
         }
+    }
+}
+
+// The closed loop written the plain way: every trial scale quantised with a division per
+// sample, the winner quantised once more. The encoder must choose exactly what this chooses.
+Bytes ReferenceEncode(const Samples& signal) {
+    AdxHistory history;
+    Bytes frames;
+    const auto rebuild = [](int n, int scale, std::int64_t prediction) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>((n * 16384 * std::int64_t{scale} + prediction) >> 14, -32768, 32767));
+    };
+    const auto quantise = [&](const std::int16_t* x, AdxHistory& h, int scale, std::int8_t* nibbles) {
+        std::int64_t error = 0;
+        for (int i = 0; i < 32; ++i) {
+            const std::int64_t prediction = std::int64_t{kAdxCoef1} * h.h1 - std::int64_t{kAdxCoef2} * h.h2;
+            const double wanted = (std::int64_t{x[i]} * 16384 - prediction) / (16384.0 * scale);
+            int best = static_cast<int>(std::clamp(std::floor(wanted), -8.0, 7.0));
+            std::int32_t value = rebuild(best, scale, prediction);
+            if (best < 7 && std::abs(rebuild(best + 1, scale, prediction) - x[i]) < std::abs(value - x[i])) value = rebuild(++best, scale, prediction);
+            error += std::int64_t{value - x[i]} * (value - x[i]);
+            nibbles[i] = static_cast<std::int8_t>(best);
+            h.h2 = h.h1;
+            h.h1 = value;
+        }
+        return error;
+    };
+    for (std::size_t at = 0; at + 32 <= signal.size(); at += 32) {
+        const std::int16_t* x = &signal[at];
+        AdxHistory look = history;
+        double largest = 0;
+        for (int i = 0; i < 32; ++i) {
+            largest = std::max(largest, std::abs(x[i] - (kAdxCoef1 * look.h1 - kAdxCoef2 * look.h2) / 16384.0));
+            look.h2 = look.h1;
+            look.h1 = x[i];
+        }
+        const double base = std::max(1.0, std::ceil(largest / 7.0));
+        int bestScale = 1;
+        std::int64_t bestError = INT64_MAX;
+        std::int8_t nibbles[32];
+        for (double f : {0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.6, 2.0}) {
+            const int scale = std::clamp(static_cast<int>(std::lround(base * f)), 1, kAdxMaxScale);
+            AdxHistory trial = history;
+            if (const std::int64_t error = quantise(x, trial, scale, nibbles); error < bestError) {
+                bestError = error;
+                bestScale = scale;
+            }
+        }
+        quantise(x, history, bestScale, nibbles);
+        frames.push_back(static_cast<std::uint8_t>(bestScale >> 8));
+        frames.push_back(static_cast<std::uint8_t>(bestScale));
+        for (int i = 0; i < 32; i += 2) frames.push_back(static_cast<std::uint8_t>(((nibbles[i] & 15) << 4) | (nibbles[i + 1] & 15)));
+    }
+    return frames;
+}
+
+TEST(AdxEncoder, ChoosesExactlyWhatThePlainClosedLoopChooses) {
+    // Quiet, loud, clipped and noisy input, where a rounding slip in the nibble search shows.
+    Samples square(8192), ramp(8192);
+    for (std::size_t i = 0; i < square.size(); ++i) {
+        square[i] = ((i / 29) % 2 == 0) ? 32767 : -32768;
+        ramp[i] = static_cast<std::int16_t>(static_cast<int>(i * 8) - 32768);
+    }
+    for (const Samples& signal : {TwoTones(8192, 44100, 440, 3000, 0.5), TwoTones(8192, 22050, 50, 9000, 0.999),
+                                  TwoTones(8192, 44100, 300, 1200, 0.0005), Noise(8192, 32767, 11), Noise(8192, 40, 12),
+                                  square, ramp}) {
+        EXPECT_EQ(EncodeChannel(signal), ReferenceEncode(signal));
     }
 }
 

@@ -83,6 +83,37 @@ TEST_P(TeamNames, NamesWrittenAndSavedAreFoundAgain) {
     EXPECT_EQ(again.TeamData().GetTeamShortName(102), "Z");
 }
 
+// A control byte, or a byte after a NUL, would break the run of texts, and the next load would
+// make every name read-only: the names keep only what the run can carry.
+TEST_P(TeamNames, NamesWithControlOrNulBytesKeepTheRunProvable) {
+    const struct {
+        int team;
+        bool shortName;
+        std::string text, reads;
+    } cases[] = {
+        {40, false, std::string("AB\0CD", 5), "AB"},
+        {41, false, "T\tA\x7F" "B\x01", "TAB"},
+        {42, false, std::string("\0X", 2), ""},
+        {40, true, std::string("\0@", 2), ""},
+        {41, true, "\x01\x02Z\nQ", "ZQ"},
+        {135, true, std::string("A\0B", 3), "A"},
+    };
+    SyntheticGameFolder folder(GetParam(), testkit::NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    for (const auto& c : cases) {
+        if (c.shortName) data.TeamData().SetTeamShortName(c.team, c.text);
+        else data.TeamData().SetTeamFullName(c.team, c.text);
+    }
+    ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+    clsWE7GameData again;
+    ASSERT_TRUE(again.LoadGameData(folder.Path()));
+    ASSERT_TRUE(again.TeamNames().Derived) << again.TeamNames().Problem;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shortName ? again.TeamData().GetTeamShortName(c.team) : again.TeamData().GetTeamFullName(c.team), c.reads)
+            << c.team;
+}
+
 // Empty names beside empty further texts can be read in more than one way: the names are then
 // read-only rather than guessed.
 TEST_P(TeamNames, NamesThatCanBeReadTwoWaysAreReadOnly) {

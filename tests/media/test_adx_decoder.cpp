@@ -202,6 +202,30 @@ TEST_F(AdxDecodeTest, EncodedTonesDecodeToWhatTheEncoderRebuilt) {
     }
 }
 
+TEST_F(AdxDecodeTest, StreamedPiecesMakeTheSameImageInBoundedMemory) {
+    // Long enough for several reads of frames; the odd length leaves a part of the last frame.
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::string path = Write(testkit::TestToneAdx(channels, 44100, 150001));
+        Bytes image;
+        const std::int32_t length = DecodeAdxToWav(path, 0, image);
+        ASSERT_GT(length, 44);
+        Bytes streamed;
+        std::size_t largest = 0;
+        EXPECT_EQ(DecodeAdxToWavStream(path, 0, [&](const std::uint8_t* bytes, std::size_t count) {
+                      streamed.insert(streamed.end(), bytes, bytes + count);
+                      largest = std::max(largest, count);
+                      return true;
+                  }), length);
+        EXPECT_EQ(streamed, image);
+        EXPECT_LE(largest, 256u * 1024u);
+        // A sink that refuses a piece stops the decoding, which then fails.
+        int pieces = 0;
+        EXPECT_EQ(DecodeAdxToWavStream(path, 0, [&](const std::uint8_t*, std::size_t) { return ++pieces < 2; }), 0);
+        EXPECT_EQ(pieces, 2);
+    }
+}
+
 TEST_F(AdxDecodeTest, ZeroSamplesAndOtherChannelCounts) {
     Bytes image;
     EXPECT_EQ(DecodeAdxToWav(Write(BuildAdxFromFrames({}, 0, {})), 0, image), 44);

@@ -250,6 +250,31 @@ TEST(CesDecode, BuildsAStereoImageWithBothRegionsInterleaved) {
     EXPECT_EQ(right[28], -3);
 }
 
+TEST(CesDecode, StreamedPiecesMakeTheSameImageInBoundedMemory) {
+    // Several chunks of blocks per region, the regions read side by side.
+    std::vector<std::int16_t> left(130000), right(130000);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = static_cast<std::int16_t>(9000 * std::sin(0.01 * static_cast<double>(i)));
+        right[i] = static_cast<std::int16_t>(7000 * std::sin(0.023 * static_cast<double>(i)));
+    }
+    CesFile f;
+    ASSERT_TRUE(WriteFile(f.path, testkit::EncodeCesSound(left, right)));
+    Bytes image;
+    const std::int32_t length = DecodeCesToWav(f.path, 0, image);
+    ASSERT_GT(length, 44 + 4 * 130000);
+    Bytes streamed;
+    std::size_t largest = 0;
+    EXPECT_EQ(DecodeCesToWavStream(f.path, 0, [&](const std::uint8_t* bytes, std::size_t count) {
+                  streamed.insert(streamed.end(), bytes, bytes + count);
+                  largest = std::max(largest, count);
+                  return true;
+              }), length);
+    EXPECT_EQ(streamed, image);
+    EXPECT_LE(largest, 256u * 1024u);
+    int pieces = 0;
+    EXPECT_EQ(DecodeCesToWavStream(f.path, 0, [&](const std::uint8_t*, std::size_t) { return ++pieces < 2; }), 0);
+}
+
 TEST(CesDecode, PartialBlockAtTheEndOfARegionIsLeftOut) {
     CesSoundDesc content;
     content.left = {MakeCesBlock(0x0C, 6, Nibbles({5}))};

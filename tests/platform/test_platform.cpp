@@ -232,6 +232,38 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     EXPECT_FALSE(nowhere.Commit());
 }
 
+TEST(ReplacingFile, ANewFileHasNoNameUntilCommitted) {
+    TempDir dir;
+    const std::string target = dir.File("new.bin");
+    const auto namesInFolder = [&] { return MatchingNames(dir.Path(), "*"); };
+    {
+        // Abandoned: nothing was ever seen in the folder.
+        ReplacingFile out(target);
+        ASSERT_TRUE(out.IsOpen());
+        out.File().Write("abc", 3);
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{});
+    {
+        ReplacingFile out(target);
+        out.File().Write("abc", 3);
+        EXPECT_TRUE(out.Commit(ReplacingFile::Sync::NoFlush));
+    }
+    EXPECT_EQ(testkit::ReadFile(target), (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"new.bin"});
+    // The name taken by another file meanwhile: that file is replaced as an existing target
+    // is, and no side file is left.
+    const std::string late = dir.File("late.bin");
+    {
+        ReplacingFile out(late);
+        out.File().Write("new", 3);
+        testkit::WriteFile(late, {9});
+        EXPECT_TRUE(out.Commit());
+    }
+    EXPECT_EQ(testkit::ReadFile(late), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"late.bin", "new.bin"}));
+}
+
 TEST(BinaryFile, CreatingNeverWritesThroughALink) {
     // A link planted at the name of a working copy: the file it points to stays, and a new file
     // takes the name.

@@ -23,9 +23,9 @@ struct HostileArchive {
         b.Add("../escape.bin", Pattern(10, 1)).Add("/tmp/abs.bin", Pattern(20, 2)).Add("", Pattern(30, 3)).Add("ok.bin", Pattern(40, 4));
         WriteFile(path, b.Build());
         fs::create_directory(dir.File("out"));
-        EXPECT_TRUE(OpenArchiveNest(path));
+        EXPECT_TRUE(g_ArchiveList.Open(path));
     }
-    clsAfsFile& Root() { return *g_Archives[0].oArchive; }
+    clsAfsFile& Root() { return g_ArchiveList.Archive(0); }
     std::vector<std::string> Listing() const {
         std::vector<std::string> all;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
@@ -53,7 +53,7 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
               3);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
     EXPECT_EQ(noRoom, 0);
-    ASSERT_TRUE(OpenArchiveNest(h.path));
+    ASSERT_TRUE(g_ArchiveList.Open(h.path));
     ASSERT_TRUE(h.Root().ExtractSingleFile(1, h.dir.File("check")));
     EXPECT_EQ(ReadFile(h.dir.File("check")), Pattern(20, 99));
 }
@@ -66,8 +66,8 @@ TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
     b.Add("a/b.bin", Pattern(10, 1)).Add("a_b.bin", Pattern(11, 2)).Add("A_B.BIN", Pattern(12, 3)).Add("x", Pattern(13, 4))
         .Add("x", Pattern(14, 5)).Add("x_0004", Pattern(15, 6));
     WriteFile(dir.File("c.afs"), b.Build());
-    ASSERT_TRUE(OpenArchiveNest(dir.File("c.afs")));
-    const clsAfsFile& root = *g_Archives[0].oArchive;
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
+    const clsAfsFile& root = g_ArchiveList.Archive(0);
     EXPECT_EQ(SubFileNames(root),
               (std::vector<std::string>{"a_b.bin", "a_b_0001.bin", "A_B_0002.BIN", "x", "x_0004", "x_0004_0005"}));
     fs::create_directory(dir.File("out"));
@@ -81,9 +81,9 @@ TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
         WriteFile(e.path().string(), content);
     }
     EXPECT_EQ(ImportSubFiles(0, AllSubFiles(root), dir.File("out/"), {}), 6);
-    ASSERT_TRUE(OpenArchiveNest(dir.File("c.afs")));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
     for (std::int32_t i = 0; i < 6; ++i) {
-        ASSERT_TRUE(g_Archives[0].oArchive->ExtractSingleFile(i, dir.File("probe")));
+        ASSERT_TRUE(g_ArchiveList.Archive(0).ExtractSingleFile(i, dir.File("probe")));
         Bytes expect = Pattern(10 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i + 1));
         for (auto& byte : expect) byte = static_cast<std::uint8_t>(byte + 100);
         EXPECT_EQ(ReadFile(dir.File("probe")), expect) << i;
@@ -120,8 +120,8 @@ TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
         bytes[sub + 17] = c.nameBlockHigh;
         WriteFile(dir.File("x.afs"), bytes);
         WriteFile(dir.File("in.bin"), Pattern(5000, 1));
-        ASSERT_TRUE(OpenArchiveNest(dir.File("x.afs")));
-        ASSERT_EQ(g_Archives[1].oArchive->GetFileSpace(0), c.space);
+        ASSERT_TRUE(g_ArchiveList.Open(dir.File("x.afs")));
+        ASSERT_EQ(g_ArchiveList.Archive(1).GetFileSpace(0), c.space);
         EXPECT_FALSE(SlotInsideNest(1, 0));
         EXPECT_TRUE(SlotInsideNest(0, 1));
         EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
@@ -144,7 +144,7 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
     AfsBuilder root;
     root.Add("a.bin", Pattern(2)).AddArchive("L1.AFS", l1);
     WriteFile(dir.File("n.afs"), root.Build());
-    ASSERT_TRUE(OpenArchiveNest(dir.File("n.afs")));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("n.afs")));
     const struct {
         const char* path;
         bool found;
@@ -162,7 +162,7 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
         std::int32_t k = -5, i = -5;
         ASSERT_EQ(FindSubFile(c.path, k, i), c.found);
         if (c.found) {
-            EXPECT_EQ(g_Archives[static_cast<std::size_t>(k)].oArchive->GetFileName(i), c.name);
+            EXPECT_EQ(g_ArchiveList.Node(k).oArchive->GetFileName(i), c.name);
         }
         EXPECT_EQ(FindArchive(c.path), c.archive);
     }

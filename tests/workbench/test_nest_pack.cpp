@@ -124,13 +124,13 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         WriteFile(dir.File("in.afs"), c.archive);
-        ASSERT_TRUE(OpenArchiveNest(dir.File("in.afs")));
+        ASSERT_TRUE(g_ArchiveList.Open(dir.File("in.afs")));
         for (const std::string& change : c.newSpaces) {
             std::int32_t k = 0, i = 0;
             ASSERT_TRUE(FindSubFile(change.substr(0, change.find('=')), k, i)) << change;
-            ChangeNewFileSpace(k, i, std::stoll(change.substr(change.find('=') + 1)));
+            ChangeNewFileSpace(g_ArchiveList, k, i, std::stoll(change.substr(change.find('=') + 1)));
         }
-        const RegenOutcome regeneration = RegenerateArchive(dir.File("regenerated.afs"));
+        const RegenOutcome regeneration = RegenerateArchive(g_ArchiveList, dir.File("regenerated.afs"));
         ASSERT_TRUE(regeneration.Ok()) << regeneration.detail;
         std::int64_t last = -1, total = -1;
         const NestJobOutcome unpacked = UnpackNest(dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
@@ -158,7 +158,7 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
 TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     TempDir dir;
     WriteFile(dir.File("in.afs"), OddNest());
-    ASSERT_TRUE(OpenArchiveNest(dir.File("in.afs")));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("in.afs")));
     const NestJobOutcome r = UnpackNest(dir.File("out"));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.files, 20);
@@ -186,7 +186,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     EXPECT_EQ(m[4].date[4], -1);
     EXPECT_EQ(m[8].name[0], 0x81);
     EXPECT_EQ(ManifestOf(dir.File("out/E.AFS"))[0].date[0], 1999);  // kept in the header of the empty slot
-    EXPECT_EQ(m[11].space, ListedArchive(0).GetFileSpace(11));  // as the nest reserves it
+    EXPECT_EQ(m[11].space, g_ArchiveList.Archive(0).GetFileSpace(11));  // as the nest reserves it
 }
 
 TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
@@ -210,8 +210,8 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     ASSERT_TRUE(packed.ok) << packed.error;
     EXPECT_EQ(packed.files, 7);
 
-    ASSERT_TRUE(OpenArchiveNest(dir.File("p.afs")));
-    const clsAfsFile& root = ListedArchive(0);
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("p.afs")));
+    const clsAfsFile& root = g_ArchiveList.Archive(0);
     ASSERT_EQ(root.m_nCount, 5);
     const char* order[] = {"caf\xC3\xA9.txt", "empty", "file2.bin", "file10.bin", "MID.AFS"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(root.GetFileName(i), order[i]) << i;
@@ -219,7 +219,7 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     EXPECT_EQ(root.GetFileSpace(1), 0);
     EXPECT_EQ(root.GetFileSpace(3), 6144);
     EXPECT_FALSE(root.GetFileDateTime(0).empty());  // the files' modification dates
-    EXPECT_EQ(ListedArchive(ChildArchiveOf(ChildArchiveOf(0, 4), 2)).GetFileSpace(0), 0);  // ONE.AFS: single empty slot
+    EXPECT_EQ(g_ArchiveList.Archive(g_ArchiveList.ChildArchiveOf(g_ArchiveList.ChildArchiveOf(0, 4), 2)).GetFileSpace(0), 0);  // ONE.AFS: single empty slot
     EXPECT_EQ(LayoutProblems(ReadFile(dir.File("p.afs")), 0, {4096, 0, 2048, 6144, root.GetFileSpace(4)},
                              HeaderWords(ReadFile(dir.File("p.afs")), 0)),
               std::vector<std::string>{});
@@ -244,7 +244,7 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     // out, and so does the same folder.
     ASSERT_TRUE(PackFolder(dir.File("out"), dir.File("p2.afs")).ok);
     EXPECT_TRUE(ReadFile(dir.File("p2.afs")) == ReadFile(dir.File("p.afs")));
-    ASSERT_TRUE(OpenArchiveNest(dir.File("p2.afs")));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("p2.afs")));
     ASSERT_TRUE(UnpackNest(dir.File("out2")).ok);
     EXPECT_TRUE(FilesBelow(dir.File("out2")) == expect);
     EXPECT_EQ(ReadFile(dir.File("out2/") + kPackManifestName), ReadFile(dir.File("out/") + kPackManifestName));
@@ -265,8 +265,8 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
                                  "3\tone\t4096\t\t\t\tAGAIN\n";  // one file may fill two entries
     WriteFile(in + "/" + kPackManifestName, Bytes(manifest.begin(), manifest.end()));
     ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).ok);
-    ASSERT_TRUE(OpenArchiveNest(dir.File("p.afs")));
-    const clsAfsFile& a = ListedArchive(0);
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("p.afs")));
+    const clsAfsFile& a = g_ArchiveList.Archive(0);
     ASSERT_EQ(a.m_nCount, 4);
     EXPECT_EQ(a.GetFileName(0), "SECOND\\NAME");
     EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
@@ -277,8 +277,8 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
     EXPECT_EQ(ReadUInt32LE(*a.NameEntry(1), 44), 77u);
     EXPECT_EQ(a.GetFileDateTime(1), "");
     EXPECT_EQ(a.GetFileSpace(2), 8192);
-    EXPECT_EQ(ChildArchiveOf(0, 2), 1);
-    EXPECT_EQ(ListedArchive(1).GetFileName(0), "z");
+    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(0, 2), 1);
+    EXPECT_EQ(g_ArchiveList.Archive(1).GetFileName(0), "z");
     EXPECT_EQ(a.GetActualFileSize(3), 2049u);  // 4096 − 2047
 }
 
@@ -329,7 +329,7 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
 
     // Unpacking goes only into a new or empty folder.
     WriteFile(dir.File("x.afs"), OddNest());
-    ASSERT_TRUE(OpenArchiveNest(dir.File("x.afs")));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("x.afs")));
     fs::create_directory(dir.File("full"));
     WriteFile(dir.File("full/keep"), Pattern(3));
     EXPECT_FALSE(UnpackNest(dir.File("full")).ok);

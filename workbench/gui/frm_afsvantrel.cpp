@@ -38,7 +38,7 @@ QString LongTimeFormatWithoutZone() {
 }  // namespace
 
 clsAfsFile* ArchiveAt(int k) {
-    return k >= 0 && k <= g_nLastArchive ? g_Archives[static_cast<std::size_t>(k)].oArchive.get() : nullptr;
+    return g_ArchiveList.Contains(k) ? &g_ArchiveList.Archive(k) : nullptr;
 }
 
 QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
@@ -54,7 +54,7 @@ QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
 frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     : QMainWindow(parent), oFactories(std::move(factories)), oImageArchives(std::make_unique<clsDiscImageArchives>()) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
-    ResetArchiveList();
+    g_ArchiveList.Reset();
     SetCaption();
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -327,12 +327,10 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
     probe.Close();
     if (bDiscImage) {
         AddDiscImageNodes(sPath);
-    } else if (!OpenArchiveNest(path)) {
+    } else if (!g_ArchiveList.Open(path)) {
         // The opened file and every archive nested in it at any depth, depth-first.
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
-        g_sAfsPath.clear();
-        g_lOriginalSize = g_lModifiedSize = 0;
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
@@ -349,8 +347,6 @@ bool frmAFSVantrel::AddDiscImageNodes(const QString& sPath) {
     std::string reason;
     if (!oImageArchives->Open(sPath.toStdString(), reason)) {
         lvwFile->clear();
-        g_sAfsPath.clear();
-        g_lOriginalSize = g_lModifiedSize = 0;
         ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
         return false;
     }
@@ -382,12 +378,12 @@ void frmAFSVantrel::ActivateImageArchive(const QTreeWidgetItem* node) {
 void frmAFSVantrel::AddNestedNodes(QTreeWidgetItem* rootNode, int nImageArchive) {
     // One folder per nested archive under its parent's folder: pre-order keeps every parent
     // before its children and the children in the order of their sub-files.
-    std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_nLastArchive) + 1, nullptr);
+    std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_ArchiveList.m_nLastArchive) + 1, nullptr);
     nodes[0] = rootNode;
     rootNode->setData(0, kRoleImageArchive, nImageArchive);
-    for (std::int32_t k = 1; k <= g_nLastArchive; ++k) {
-        const AfsNode& element = g_Archives[static_cast<std::size_t>(k)];
-        const QString name = QString::fromStdString(ListedArchive(element.lParentArchive).GetFileName(element.lEntryIndex));
+    for (std::int32_t k = 1; k <= g_ArchiveList.m_nLastArchive; ++k) {
+        const AfsNode& element = g_ArchiveList.Node(k);
+        const QString name = QString::fromStdString(g_ArchiveList.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
         QTreeWidgetItem* node = AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
         node->setData(0, kRoleImageArchive, nImageArchive);
         nodes[static_cast<std::size_t>(k)] = node;
@@ -464,7 +460,7 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(g_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(g_ArchiveList.m_sAfsPath), offset)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
@@ -660,7 +656,7 @@ void frmAFSVantrel::closeEvent(QCloseEvent* event) {
     if (oModify) oModify->SetUnloadByMainForm();
     if (oViewer) oViewer->SetUnloadByMainForm();
     oImageArchives->Clear();
-    ResetArchiveList();
+    g_ArchiveList.Reset();
     if (oViewer && oViewer->Window()) oViewer->Window()->close();
     for (QWidget* tool : {oSpfTool, oCesTool, oZLibTool})
         if (tool) tool->close();

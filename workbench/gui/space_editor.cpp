@@ -13,6 +13,7 @@
 
 #include "archive/afs_file.h"
 #include "uikit/twips.h"
+#include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
 #include "workbench/reserved_space.h"
 
@@ -90,8 +91,8 @@ void SpaceEditor::Close(bool bCommit) {
         // since (its rows are then still on show until the list is refilled).
         const clsAfsFile* archive = ArchiveAt(nArchive);
         if (item != nullptr && archive != nullptr && lEditValue != item->text(kSpaceColumn).toLongLong()) {
-            // Carried up through every enclosing archive, and into g_lModifiedSize.
-            ChangeNewFileSpace(nArchive, nSubFile, lEditValue);
+            // Carried up through every enclosing archive, and into the projected size.
+            ChangeNewFileSpace(g_ArchiveList, nArchive, nSubFile, lEditValue);
             const std::int64_t shown = archive->GetNewFileSpace(nSubFile);
             item->setText(kSpaceColumn, QString::number(shown));
             if (shown != archive->GetFileSpace(nSubFile))

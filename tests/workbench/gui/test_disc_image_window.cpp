@@ -99,7 +99,7 @@ TEST(DiscImageWindow, ImportsChangeOnlyTheArchivesExtentAsInTheLooseFile) {
 
     // The same import into the loose archive gives the bytes the image's extent holds now.
     WriteFile(f.dir.File("OVER.AFS"), f.over);
-    ASSERT_TRUE(OpenArchiveNest(f.dir.File("OVER.AFS")));
+    ASSERT_TRUE(g_ArchiveList.Open(f.dir.File("OVER.AFS")));
     ASSERT_TRUE(ImportSubFile(0, 0, f.dir.File("new.bin"), {}));
     ASSERT_TRUE(RebuildNameBlockInNest(0));
     const Bytes loose = ReadFile(f.dir.File("OVER.AFS"));
