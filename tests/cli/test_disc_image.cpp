@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "archive/disc_image.h"
+#include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_builder.h"
 #include "testkit/game_folder.h"
@@ -172,6 +173,24 @@ TEST(CliDiscImage, AnImportIsNeverWrittenPastTheArchivesExtent) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("reaches outside its archive"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(f.image), image);
+}
+
+TEST(CliDiscImage, SoundsInsideTheImageDecodeAsTheLooseFile) {
+    TempDir dir;
+    const Bytes adx = EncodeAdx(TestTone(1, 5000, 22050), {});
+    const std::string tree = dir.File("tree") + "/";
+    fs::create_directories(tree);
+    ASSERT_TRUE(WriteFile(tree + "AAA.BIN", Pattern(3000, 7)));
+    ASSERT_TRUE(WriteFile(tree + "VOICE.ADX", adx));
+    ASSERT_TRUE(WriteFile(dir.File("VOICE.ADX"), adx));
+    const std::string image = dir.File("GAME.ISO");
+    ASSERT_TRUE(BuildDiscImage(tree, image));
+    const CliResult a = RunCli({"adx2wav", dir.File("VOICE.ADX"), dir.File("a.wav")});
+    const CliResult b = RunCli({"adx2wav", image + ":/voice.adx", dir.File("b.wav")});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(ReadFile(dir.File("b.wav")), ReadFile(dir.File("a.wav")));
+    EXPECT_EQ(RunCli({"adx2wav", image + ":/VOICE.ADX", image}).exitCode, 1);  // never over the image
 }
 
 TEST(CliDiscImage, PathsThatCannotBeFollowedAreRefusedWithAReason) {
