@@ -325,10 +325,11 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
     BinaryFile probe(path, BinaryFile::Mode::Read);
     const bool bDiscImage = probe.IsOpen() && !HasAfsSignatureAt(probe, 0) && LooksLikeDiscImage(path);
     probe.Close();
+    // A disc image shows every archive it holds; an archive file itself and every archive
+    // nested in it at any depth, depth-first.
     if (bDiscImage) {
         AddDiscImageNodes(sPath);
     } else if (!g_ArchiveList.Open(path)) {
-        // The opened file and every archive nested in it at any depth, depth-first.
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
