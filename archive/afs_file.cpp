@@ -40,7 +40,7 @@ std::int64_t clsAfsFile::HeldBytes() const {
     return kHeldPerEntry * m_nCount + static_cast<std::int64_t>(m_nameBlock.size());
 }
 
-bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset, std::int64_t lMaxHeldBytes) {
+bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
@@ -121,7 +121,7 @@ std::string clsAfsFile::GetFileName(std::int32_t nIndex) const {
 
 std::int64_t clsAfsFile::GetFileStartOffset(std::int32_t nIndex) const {
     if (!InRange(nIndex)) return 0;
-    return static_cast<std::int64_t>(m_lFileOffset) + m_table[2 * static_cast<std::size_t>(nIndex)];
+    return m_lFileOffset + m_table[2 * static_cast<std::size_t>(nIndex)];
 }
 
 std::uint32_t clsAfsFile::GetActualFileSize(std::int32_t nIndex) const {

@@ -53,7 +53,7 @@ public:
     // On failure the object describes no archive (count 0) under the new path and base. An
     // archive whose table and name block would take more than `lMaxHeldBytes` (as HeldBytes
     // counts them) is refused before anything is allocated.
-    bool LoadAFSInfo(const std::string& sFile, std::int32_t lFileOffset,
+    bool LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
                      std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max());
     // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
     // reserved spaces and name block.
@@ -116,7 +116,7 @@ public:
 
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }
-    std::int32_t BaseOffset() const { return m_lFileOffset; }
+    std::int64_t BaseOffset() const { return m_lFileOffset; }
     std::uint32_t NameBlockOffset() const { return m_lNameBlockOffset; }
     bool InRange(std::int32_t nIndex) const { return m_nCount > 0 && nIndex >= 0 && nIndex < m_nCount; }
     // The 48 bytes of name entry nIndex, or nothing when the name block does not hold it.
@@ -137,7 +137,9 @@ private:
     void SetHeaderCopyWords(const std::vector<std::uint32_t>& table);
 
     std::string m_sFile;
-    std::int32_t m_lFileOffset = 0;
+    // 64-bit: an archive inside a disc image may lie past 2 GiB; the format's own fields stay
+    // 32-bit and relative to it.
+    std::int64_t m_lFileOffset = 0;
     std::vector<std::uint32_t> m_table;   // 2·count words as stored
     Bytes m_nameBlock;                    // as stored (clipped to the file)
     std::uint32_t m_lNameBlockOffset = 0;  // relative

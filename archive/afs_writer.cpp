@@ -155,7 +155,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
         return Fail(sError, "Cannot keep a copy of sub-file " + std::to_string(nIndex) + " of " + m_sFile + ": " +
                                 LastFileError() + "; nothing was imported.");
 
-    const std::int64_t fieldAt = static_cast<std::int64_t>(m_lFileOffset) + 12 + 8 * static_cast<std::int64_t>(nIndex);
+    const std::int64_t fieldAt = m_lFileOffset + 12 + 8 * static_cast<std::int64_t>(nIndex);
     const std::uint32_t size = n != old ? AfsStoredSize(n, space) : static_cast<std::uint32_t>(old);
     const std::string failure =
         WriteSlot(archive, {start, space, fieldAt, static_cast<std::uint32_t>(old), size}, in, n, backup);

@@ -11,6 +11,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 
 namespace vantrel {
 
@@ -140,7 +141,7 @@ bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string&
     image.sImageFile = sImageFile;
     struct stat info {};
     if (::stat(sImageFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        sReason = "Cannot open " + sImageFile + ".";
+        sReason = CannotOpenText(sImageFile);
         return false;
     }
     image.lImageSize = info.st_size;
@@ -184,6 +185,33 @@ bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::
         if (at == 0) break;
     }
     return false;
+}
+
+bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReason) {
+    extent = FileExtent{};
+    std::string sImageFile, sInner;
+    if (!SplitDiscImagePath(sText, sImageFile, sInner)) {
+        struct stat info {};
+        if (::stat(sText.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            sReason = CannotOpenText(sText);
+            return false;
+        }
+        extent.sFile = sText;
+        extent.lSize = info.st_size;
+        return true;
+    }
+    DiscImage image;
+    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    const DiscImageFile* found = FindDiscImageFile(image, sInner);
+    if (!found) {
+        sReason = "The disc image " + sImageFile + " holds no file " + sInner + ".";
+        return false;
+    }
+    extent.sFile = sImageFile;
+    extent.lOffset = found->lOffset;
+    extent.lSize = found->lSize;
+    extent.bInImage = true;
+    return true;
 }
 
 }  // namespace vantrel

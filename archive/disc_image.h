@@ -44,4 +44,18 @@ const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view 
 // False when the text holds no ":/" (a plain file name).
 bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath);
 
+// Where a file that a command or a window names lies: a plain file as a whole, or, for
+// "IMAGE:PATH", the extent of PATH inside the disc image IMAGE. Everything written in place
+// into it stays inside [lOffset, lOffset + lSize).
+struct FileExtent {
+    std::string sFile;         // the file to open: the plain file or the image
+    std::int64_t lOffset = 0;  // where the named file starts in it
+    std::int64_t lSize = 0;    // its length (the plain file's length)
+    bool bInImage = false;
+};
+
+// Locates `sText`. False with `sReason` set when "IMAGE:PATH" names an image that cannot be
+// opened or has no file PATH (found ignoring case), or a plain file that does not exist.
+bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReason);
+
 }  // namespace vantrel

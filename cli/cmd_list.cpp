@@ -17,7 +17,7 @@ void ListArchive(std::int32_t k) {
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         const std::string name = a.GetFileName(i);
         std::cout << g_ArchiveList.ArchivePathOf(k, i) << '\t' << OneLine(name) << '\t' << a.GetActualFileSize(i) << '\t'
-                  << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) << '\t'
+                  << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) - OpenedArchiveStart() << '\t'
                   << (IsAfsName(name) ? "Folder" : "File") << '\t' << a.GetFileDateTime(i) << '\n';
         const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
         if (child > 0) ListArchive(child);

@@ -2,9 +2,11 @@
 // given), as tab-separated lines: "kind K", "count N", then "item I NAME" per item, NAME empty
 // where the container stores no names; tabs, line breaks and other control characters inside a
 // name are written as spaces so that every item stays one line. Kind 0 prints "kind 0" alone and exits 1.
+// FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH.
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "media/media_pack.h"
 
 namespace vantrel::cli {
@@ -17,8 +19,10 @@ int Run(const Args& given) {
     long long offset = 0;
     if (!TakeOffset(args, offset) || args.size() != 1) return UsageError(kUsage);
 
+    FileExtent extent;
+    if (!LocateArgument(args[0], extent)) return 1;
     clsMediaPack pack;
-    const std::int32_t kind = pack.LoadInfo(args[0], offset);
+    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset);
     std::cout << "kind\t" << kind << '\n';
     if (kind <= 0) {
         pack.DeleteTemporaryFile();

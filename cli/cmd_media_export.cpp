@@ -5,6 +5,8 @@
 // tab-separated lines "id text length" (OUT "-" prints them). Tabs and line breaks inside a
 // text are written as spaces so that every string stays one line. OUT may not be FILE itself;
 // it is written beside itself and renamed into place, so a failed run leaves an existing OUT.
+// FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH, and OUT may not
+// be the image.
 // "all DIR" writes every item into DIR as NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt and
 // prints "<n> Files Exported!".
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/open_archive.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -99,15 +102,17 @@ int Run(const Args& given) {
     if (!TakeOffset(args, offset) || args.size() != 3) return UsageError(kUsage);
     const bool all = args[1] == "all";
     if ((!all && !ParseNumber(args[1], index)) || (bmp && !all)) return UsageError(kUsage);
+    FileExtent extent;
+    if (!LocateArgument(args[0], extent)) return 1;
     const std::string& file = args[0];
     const std::string& out = args[2];
-    if (out != "-" && FileExists(out) && IsSameFile(out, file)) {
+    if (out != "-" && FileExists(out) && IsSameFile(out, extent.sFile)) {
         std::cerr << "Will not write over " << file << " itself.\n";
         return 1;
     }
 
     clsMediaPack pack;
-    const std::int32_t kind = pack.LoadInfo(file, offset);
+    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset);
     int result = 1;
     if (kind <= 0) {
         std::cerr << "Nothing at offset " << offset << " of " << file << " can be shown or played.\n";
@@ -115,7 +120,7 @@ int Run(const Args& given) {
         // A text container is one item however many strings it holds.
         const std::int32_t count = kind == kMediaText ? 1 : pack.GetSubPicCount();
         if (all)
-            result = ExportAll(pack, kind, count, file, out, bmp);
+            result = ExportAll(pack, kind, count, extent.sFile, out, bmp);
         else if (index < 0 || index >= count)
             std::cerr << "No item " << index << ": there are " << count << ".\n";
         else

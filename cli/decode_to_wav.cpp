@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/open_archive.h"
 #include "platform/binary_file.h"
 #include "platform/replacing_file.h"
 
@@ -92,7 +93,10 @@ int RunDecodeToWav(const Args& given, const std::string& usage, const WavStreamD
     if (!TakeOffset(args, offset) || args.size() != 2) return UsageError(usage);
     const std::string& input = args[0];
     const std::string& output = args[1];
-    if (IsSameFile(input, output)) {
+    // INPUT may be a file inside a disc image; the offset counts from its start.
+    FileExtent extent;
+    if (!LocateArgument(input, extent)) return 1;
+    if (IsSameFile(extent.sFile, output)) {
         std::cerr << "OUT.wav may not be the input file.\n";
         return 1;
     }
@@ -100,7 +104,7 @@ int RunDecodeToWav(const Args& given, const std::string& usage, const WavStreamD
     std::unique_ptr<ReplacingFile> out;
     std::unique_ptr<BackgroundWriter> writer;
     std::string cannotWrite;
-    const std::int32_t length = decode(input, offset, [&](const std::uint8_t* bytes, std::size_t count) {
+    const std::int32_t length = decode(extent.sFile, extent.lOffset + offset, [&](const std::uint8_t* bytes, std::size_t count) {
         if (!out) {
             out = std::make_unique<ReplacingFile>(output);
             if (!out->IsOpen()) {

@@ -20,7 +20,7 @@ std::string CommandSummary(const std::string& name) {
                        "the whole nest anew into OUTFILE, never over ARCHIVE."},
         {"iso-list", "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
                      "in the image, its length and the byte offset of its extent."},
-        {"resolve", "The absolute offset an archive path reaches in FILE."},
+        {"resolve", "The absolute offset an archive path reaches in FILE (for IMAGE:PATH, from the start of PATH)."},
         {"media", "What the media pack recognises at the offset: kind, count and the items."},
         {"media-export", "Writes item INDEX: a picture as a bitmap file (PNG when OUT ends in \".png\"), a sound as a WAV\n"
                          "file, texts as lines (OUT \"-\" prints them). \"all DIR\" writes every item into DIR as\n"

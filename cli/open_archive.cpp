@@ -2,14 +2,33 @@
 
 #include <iostream>
 
+#include "platform/binary_file.h"
 #include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
 namespace vantrel::cli {
 
+bool LocateArgument(const std::string& text, FileExtent& extent) {
+    std::string image, inner, reason;
+    if (!SplitDiscImagePath(text, image, inner)) {
+        extent = {text, 0, FileLength(text), false};
+        return true;
+    }
+    if (LocateFile(text, extent, reason)) return true;
+    std::cerr << reason << "\n";
+    return false;
+}
+
 bool OpenArchiveFile(const std::string& file) {
-    if (g_ArchiveList.Open(file)) return true;
+    std::string image, inner;
+    if (!SplitDiscImagePath(file, image, inner)) {
+        if (g_ArchiveList.Open(file)) return true;
+    } else {
+        FileExtent extent;
+        if (!LocateArgument(file, extent)) return false;
+        if (g_ArchiveList.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)) return true;
+    }
     std::cerr << kFailedToOpenAfs << "\n";
     return false;
 }
@@ -20,6 +39,8 @@ bool OpenSubFile(const Args& args, std::int32_t& k, std::int32_t& i) {
     std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
     return false;
 }
+
+std::int64_t OpenedArchiveStart() { return g_ArchiveList.Archive(0).BaseOffset(); }
 
 std::int32_t OpenArchiveAt(const Args& args) {
     if (!OpenArchiveFile(args[0])) return -1;

@@ -4,12 +4,25 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/disc_image.h"
 #include "cli/command.h"
 
 namespace vantrel::cli {
 
-// Opens `file` and its nested archives; prints "Failed to open AFS file." when it cannot.
+// Where the file an argument names lies: a plain file as it stands (the command finds out
+// itself whether it opens), or for "IMAGE:PATH" ("GAME.ISO:/DATA_E.AFS") the file's extent
+// inside the disc image. False, after printing why (standard error), when the image cannot be
+// opened or has no such file.
+bool LocateArgument(const std::string& text, FileExtent& extent);
+
+// Opens `file` (or the archive "IMAGE:PATH" names, inside its extent) and its nested archives;
+// prints "Failed to open AFS file." when it cannot.
 bool OpenArchiveFile(const std::string& file);
+
+// Offsets the commands print and take for an archive inside a disc image are relative to the
+// archive's own start, as if it were a file of its own; this is where it starts in the image
+// (0 for a plain file).
+std::int64_t OpenedArchiveStart();
 
 // For "COMMAND ARCHIVE PATH ...": opens args[0] and finds the sub-file args[1] names, printing
 // why when either fails.

@@ -1,4 +1,5 @@
-// Opens arbitrary bytes as a disc image and looks every listed file up again. Inputs are the
+// Opens arbitrary bytes as a disc image, looks every listed file up again and locates it by its
+// "IMAGE:PATH" name, which must give the same extent. Inputs are the
 // first sectors of an image: the volume descriptors lie at sector 16, so small inputs are padded
 // with zeros up to them.
 #include <cstdint>
@@ -16,7 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantrel::DiscImage image;
     std::string reason;
     if (!vantrel::OpenDiscImage(path, image, reason)) return 0;
-    for (const auto& f : image.files)
+    for (std::size_t n = 0; n < image.files.size(); ++n) {
+        const auto& f = image.files[n];
         if (vantrel::FindDiscImageFile(image, f.sPath) == nullptr) __builtin_trap();
+        if (n >= 8) continue;  // each look-up by name reads the image again
+        vantrel::FileExtent extent;
+        if (!vantrel::LocateFile(path + ":" + f.sPath, extent, reason)) __builtin_trap();
+        // Two files may share a name ignoring case; the first of them is found.
+        const vantrel::DiscImageFile* first = vantrel::FindDiscImageFile(image, f.sPath);
+        if (extent.lOffset != first->lOffset || extent.lSize != first->lSize) __builtin_trap();
+    }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "archive/afs_file.h"
+#include "archive/disc_image.h"
 #include "gamedata/game_layout.h"
 #include "gamedata/player_data.h"
 #include "gamedata/team_data.h"
@@ -36,14 +37,25 @@ inline constexpr const char* kNotFoundSuffix = " Not Found!";
 inline constexpr const char* kSavedMessage = "Saved!";
 inline constexpr const char* kCantWriteMessage = kCantWriteToFile;  // "Can't write to file."
 
+// A game file as the load found it: the path shown in messages, where its bytes lie (the file
+// itself, or its extent inside a disc image) and the length of the file holding it then.
+struct GameFileAtLoad {
+    std::string sShown;
+    FileExtent extent;
+    std::int64_t lLengthAtLoad = 0;
+};
+
 class clsWE7GameData {
 public:
     clsWE7GameData();
     clsWE7GameData(const clsWE7GameData&) = delete;
     clsWE7GameData& operator=(const clsWE7GameData&) = delete;
 
-    // Loads the game folder (a trailing "/" is optional). On failure LastError() holds the
-    // message to show and the data set keeps what it held before.
+    // Loads the game folder (a trailing "/" is optional), or the game's disc image: its files
+    // are then read from their extents inside the image and saved there in place, each at its
+    // own size, with nothing written outside them; their paths read "IMAGE:/NAME" and Folder()
+    // "IMAGE:/". On failure LastError() holds the message to show and the data set keeps what
+    // it held before.
     bool LoadGameData(const std::string& sFolder);
     // Writes the tables into the over archive (editions 0 and 1) and the executable image into
     // the executable. Checks first that every file can be opened for writing and still has its
@@ -71,6 +83,10 @@ public:
     // pictures and voices stay empty).
     const std::string& DataArchivePath() const { return m_sDataArchivePath; }
     bool HasDataArchive() const { return !m_sDataArchivePath.empty() && m_sDataArchivePath.back() != '/'; }
+    // Where the data archive's bytes lie: the file to open and the archive's start in it (the
+    // archive file itself at 0, or the disc image at the archive's extent). Archive paths are
+    // resolved from there: ResolveArchivePath(extent.sFile, extent.lOffset, path).
+    const FileExtent& DataArchiveExtent() const { return m_dataArchiveAt; }
     const std::string& OverArchivePath() const { return m_sOverArchivePath; }  // empty in edition 2
     const clsAfsFile& OverArchive() const { return m_overArchive; }
 
@@ -104,10 +120,11 @@ private:
     std::string m_sFolder;
     std::string m_sExecutablePath;
     std::string m_sDataArchivePath;
+    FileExtent m_dataArchiveAt;
     std::string m_sOverArchivePath;
     clsAfsFile m_overArchive;
-    std::int64_t m_executableSize = 0;  // file sizes at load, checked before a save
-    std::int64_t m_overArchiveSize = 0;
+    GameFileAtLoad m_executableAt;  // where they lie and their files' lengths, checked before a save
+    GameFileAtLoad m_overArchiveAt;
     Bytes m_executable;
     Bytes m_playerData;
     TeamNameTable m_teamNames;

@@ -15,6 +15,10 @@ inline std::string NoFolderText(const std::string& sFolder) { return "No folder 
 // Opening an archive.
 inline constexpr const char* kFailedToOpenAfs = "Failed to open AFS file.";
 inline constexpr const char* kAfsFileFilter = "AFS File (*.afs)|*.afs|";
+// The game's disc images, in the editor's open dialog.
+inline constexpr const char* kDiscImageFilter = "Disc Image (*.iso)|*.iso|";
+// The main window's open dialog: archive files first, then the game's disc images.
+inline constexpr const char* kAfsOrDiscImageFilter = "AFS File (*.afs)|*.afs|Disc Image (*.iso)|*.iso|";
 
 // Export, import and regeneration.
 inline constexpr const char* kCantSaveOverOriginal = "Can't save over the original file!";

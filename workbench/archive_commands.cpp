@@ -111,6 +111,9 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     from = 0;
     to = std::numeric_limits<std::int64_t>::max();
     if (!g_ArchiveList.Contains(k)) return false;
+    // The opened archive's own space: the whole file, or its extent inside a disc image.
+    from = g_ArchiveList.Archive(0).BaseOffset();
+    to = g_ArchiveList.m_lLimit;
     for (; k > 0; k = g_ArchiveList.Node(k).lParentArchive) {
         const AfsNode& node = g_ArchiveList.Node(k);
         const clsAfsFile& parent = g_ArchiveList.Archive(node.lParentArchive);

@@ -50,8 +50,9 @@ std::string ExportShortfallText(std::int32_t written, const std::vector<std::str
 bool SlotInsideNest(std::int32_t k, std::int32_t i);
 
 // The part of the opened file archive k may be written in: for a nested archive the slot its
-// parent reserves for it, narrowed by every enclosing archive's; the whole file for the
-// opened archive. False when k is not in the archive list.
+// parent reserves for it, narrowed by every enclosing archive's; for the opened archive the
+// whole file, or its extent when it lies inside a disc image. False when k is not in the
+// archive list.
 bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to);
 
 // RebuildNameBlock of archive k, kept inside NestBounds: false (nothing written) when a

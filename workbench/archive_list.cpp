@@ -1,5 +1,7 @@
 #include "workbench/archive_list.h"
 
+#include <algorithm>
+
 #include "platform/binary_file.h"
 
 namespace vantrel {
@@ -13,23 +15,31 @@ void clsArchiveList::Reset() {
     m_sAfsPath.clear();
     m_lOriginalSize = 0;
     m_lModifiedSize = 0;
+    m_lLimit = std::numeric_limits<std::int64_t>::max();
+    m_sInnerPath.clear();
     m_children.clear();
     m_loadedAt.clear();
     m_tableBudget = 0;
 }
 
 bool clsArchiveList::Open(const std::string& path) {
+    return OpenAt(path, 0, std::numeric_limits<std::int64_t>::max(), {});
+}
+
+bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath) {
     Reset();
-    const std::int64_t length = FileLength(path);
+    const std::int64_t length = std::min(FileLength(path), limit) - offset;
     m_tableBudget = 2 * std::max<std::int64_t>(length, 0) + kNestTableSlack;
     clsAfsFile& root = Archive(0);
-    if (!root.LoadAFSInfo(path, 0, m_tableBudget)) {
+    if (!root.LoadAFSInfo(path, offset, m_tableBudget)) {
         Reset();
         return false;
     }
     m_tableBudget -= root.HeldBytes();
-    m_loadedAt.emplace(0, 0);
+    m_loadedAt.emplace(offset, 0);
     m_sAfsPath = path;
+    m_lLimit = limit;
+    m_sInnerPath = innerPath;
     m_lOriginalSize = m_lModifiedSize = length;
     LoadNest(0, 0);
     return true;
@@ -53,9 +63,9 @@ std::int32_t clsArchiveList::AppendNestedArchive(std::int32_t parent, std::int32
     clsAfsFile& archive = Archive(m_nLastArchive);
     // An archive already loaded at this offset (an enclosing one: a loop; or one that another
     // entry shares) is shown once; this entry stays a folder without sub-files.
-    const bool allowed = offset <= INT32_MAX && depth <= kMaxNestingDepth && !m_loadedAt.contains(offset);
+    const bool allowed = offset < m_lLimit && depth <= kMaxNestingDepth && !m_loadedAt.contains(offset);
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
-    if (archive.LoadAFSInfo(m_sAfsPath, allowed ? static_cast<std::int32_t>(offset) : -1, std::max<std::int64_t>(m_tableBudget, 0))) {
+    if (archive.LoadAFSInfo(m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0))) {
         m_tableBudget -= archive.HeldBytes();
         m_loadedAt.emplace(offset, m_nLastArchive);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,12 @@ public:
     std::string m_sAfsPath;          // the opened archive file
     std::int64_t m_lOriginalSize = 0;  // its length when it was opened
     std::int64_t m_lModifiedSize = 0;  // the length a regeneration would give
+    // Where the opened archive's space ends in the file: the end of its extent for an archive
+    // inside a disc image (nothing past it is ever written), the largest offset otherwise.
+    std::int64_t m_lLimit = std::numeric_limits<std::int64_t>::max();
+    // The opened archive's path inside the disc image m_sAfsPath ("/DATA_E.AFS"); empty for an
+    // archive file of its own.
+    std::string m_sInnerPath;
 
     // Forgets everything: one fresh element 0 (parent and index −1), no path, sizes 0.
     void Reset();
@@ -50,6 +57,10 @@ public:
     // Opens `path` as element 0, sets the path and both sizes and loads every nested archive
     // at any depth. False, with the list reset as a whole, when it is not an archive.
     bool Open(const std::string& path);
+    // The same for the archive lying at [offset, limit) of `path` (the file `innerPath` inside
+    // a disc image): element 0 is loaded at `offset`, both sizes are the extent's length, and
+    // no nested archive outside the extent is loaded.
+    bool OpenAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath);
 
     bool Contains(std::int32_t k) const { return k >= 0 && k <= m_nLastArchive; }
     // Archive k of the list (k from 0 to m_nLastArchive) and its element.

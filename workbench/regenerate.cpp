@@ -147,6 +147,11 @@ bool IsOpenedArchive(const clsArchiveList& list, const std::string& path) {
     return EqualsNoCase(path, list.m_sAfsPath) || IsSameFile(path, list.m_sAfsPath);
 }
 
+std::string DefaultRegeneratedPath(const clsArchiveList& list) {
+    if (list.m_sInnerPath.empty()) return list.m_sAfsPath + ".new";
+    return FolderPart(list.m_sAfsPath) + NamePart(list.m_sInnerPath) + ".new";
+}
+
 std::int64_t RegeneratedLength(const clsArchiveList& list) {
     BinaryFile source(list.m_sAfsPath, BinaryFile::Mode::Read);
     Plan plan;

@@ -43,6 +43,10 @@ using RegenProgress = std::function<bool(std::int64_t done, std::int64_t total)>
 // file on disk reached another way (relative path, symbolic or hard link).
 bool IsOpenedArchive(const clsArchiveList& list, const std::string& path);
 
+// The file a regeneration offers to write: beside the opened archive file with ".new" added
+// ("DATA_E.AFS.new"); for an archive inside a disc image, its own name beside the image.
+std::string DefaultRegeneratedPath(const clsArchiveList& list);
+
 // True when archive j of `list` (j ≥ 1, read from `source`, the opened file) is written afresh
 // into its parent's slot by a regeneration: the parent's entry is named like an archive and
 // starts where j was loaded, and j holds sub-files or at least the signature. Otherwise the
@@ -52,7 +56,8 @@ bool IsRebuiltNestedArchive(const clsArchiveList& list, std::int32_t j, BinaryFi
 // Length of the file a regeneration would write now, or −1 when it would fail its checks.
 std::int64_t RegeneratedLength(const clsArchiveList& list);
 
-// Writes the list's opened file and its nest to `outPath`. Every check (nested archives
+// Writes the list's opened archive (the file, or its extent inside a disc image) and its nest
+// to `outPath`; a disc image itself is never rebuilt. Every check (nested archives
 // that would outgrow their slots, offsets beyond the format) is made before anything is
 // written. Sub-files named like archives that hold no loaded archive are copied unchanged
 // into their new slots. The archive list and the new reserved spaces are left as they were.

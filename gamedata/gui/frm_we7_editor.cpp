@@ -131,6 +131,8 @@ void frmWE7Editor::BuildFrame() {
     MnuFileLoad = MnuFile->addAction(QStringLiteral("&Load Data..."));
     MnuFileLoad->setObjectName(QStringLiteral("MnuFileLoad"));
     MnuFileLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    MnuFileLoadImage = MnuFile->addAction(QStringLiteral("Load Disc &Image..."));
+    MnuFileLoadImage->setObjectName(QStringLiteral("MnuFileLoadImage"));
     MnuFileSave = MnuFile->addAction(QStringLiteral("&Save Data"));
     MnuFileSave->setObjectName(QStringLiteral("MnuFileSave"));
     MnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -144,6 +146,7 @@ void frmWE7Editor::BuildFrame() {
         addAction(a);
     }
     connect(MnuFileLoad, &QAction::triggered, this, &frmWE7Editor::OnLoadData);
+    connect(MnuFileLoadImage, &QAction::triggered, this, &frmWE7Editor::OnLoadDiscImage);
     connect(MnuFileSave, &QAction::triggered, this, [this] { SaveData(); });
     connect(MnuFileExit, &QAction::triggered, this, &QWidget::close);
 
@@ -332,9 +335,17 @@ void frmWE7Editor::OnLoadData() {
     LoadFolder(folder);
 }
 
+void frmWE7Editor::OnLoadDiscImage() {
+    // The game's files are read from the image and saved back into it in place.
+    const QString image = ShowOpenDialog(this, QString(), QString::fromLatin1(kDiscImageFilter), QString());
+    if (image.isEmpty()) return;
+    if (!ConfirmDropEdits()) return;
+    LoadFolder(image);
+}
+
 bool frmWE7Editor::LoadFolder(const QString& folder) {
     bDataLoaded = false;
-    if (!m_data->LoadGameData(WithSlash(folder.toStdString()))) {
+    if (!m_data->LoadGameData(folder.toStdString())) {
         if (!m_data->LastError().empty()) ShowMessage(this, QString::fromStdString(m_data->LastError()), MsgIcon::Critical);
         return false;
     }
@@ -389,19 +400,20 @@ void frmWE7Editor::LoadMedia() {
     oFacePartArchive = clsAfsFile();
     oVoiceArchive = clsAfsFile();
     if (!m_data->HasDataArchive()) return;
-    const std::string data = m_data->DataArchivePath();
+    // The data archive's file: the archive itself, or the disc image it lies in.
+    const std::string data = m_data->DataArchiveExtent().sFile;
+    const std::int64_t base = m_data->DataArchiveExtent().lOffset;
     media.dataArchive = data;
-    auto resolve = [&data](const std::string& path) -> std::int64_t {
-        const std::int64_t at = ResolveArchivePath(data, 0, path);
-        // −1: the edition lacks it; 0: the data archive cannot be opened. An offset an archive
-        // header cannot hold is no archive either.
-        return at <= 0 || at > INT32_MAX ? -1 : at;
+    auto resolve = [&data, base](const std::string& path) -> std::int64_t {
+        const std::int64_t at = ResolveArchivePath(data, base, path);
+        // −1: the edition lacks it; 0: the data archive cannot be opened.
+        return at <= 0 ? -1 : at;
     };
 
     // Boots: the pack is copied out of the data archive into the boots cache base.
     if (const std::int64_t at = resolve(kBootsPackPath); at > 0 && !media.bootsCacheBase.empty()) {
         clsAfsFile boots;
-        if (boots.LoadAFSInfo(data, static_cast<std::int32_t>(at)) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
+        if (boots.LoadAFSInfo(data, at) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
             m_media->LoadInfo(media.bootsCacheBase, 0) > 0) {
             // Entries 3 to 11; the pack's palettes are read from where the reader finds them.
             std::string file;
@@ -434,16 +446,17 @@ void frmWE7Editor::LoadMedia() {
 
     LoadFlags();
 
-    if (const std::int64_t at = resolve(m_data->Layout().FacesPath); at > 0) oFaceArchive.LoadAFSInfo(data, static_cast<std::int32_t>(at));
+    if (const std::int64_t at = resolve(m_data->Layout().FacesPath); at > 0) oFaceArchive.LoadAFSInfo(data, at);
     if (const std::int64_t at = resolve(m_data->Layout().FacePartsPath); at > 0)
-        oFacePartArchive.LoadAFSInfo(data, static_cast<std::int32_t>(at));
+        oFacePartArchive.LoadAFSInfo(data, at);
     if (const std::int64_t at = resolve(m_data->Layout().PlayerCallVoicesPath); at > 0)
-        oVoiceArchive.LoadAFSInfo(data, static_cast<std::int32_t>(at));
+        oVoiceArchive.LoadAFSInfo(data, at);
 }
 
 void frmWE7Editor::LoadFlags() {
-    const std::string data = m_data->DataArchivePath();
-    const std::int64_t at = ResolveArchivePath(data, 0, m_data->Layout().FlagsPath);
+    const FileExtent& archive = m_data->DataArchiveExtent();
+    const std::string& data = archive.sFile;
+    const std::int64_t at = ResolveArchivePath(data, archive.lOffset, m_data->Layout().FlagsPath);
     if (at <= 0 || m_media->LoadInfo(data, at) != kMediaPictures) {
         m_media->DeleteTemporaryFile();
         return;

@@ -75,7 +75,7 @@ public:
     // --- frame ---
     QMenuBar* menuBar;
     QMenu* MnuFile;
-    QAction *MnuFileLoad, *MnuFileSave, *MnuFileBar2, *MnuFileExit;
+    QAction *MnuFileLoad, *MnuFileLoadImage, *MnuFileSave, *MnuFileBar2, *MnuFileExit;
     QTreeWidget* tvwDBType;
     QGroupBox* fmeDBName;
     QTabBar* tabDBData;
@@ -155,7 +155,8 @@ public:
     int TabMode() const { return m_nTabMode; }
     bool PageFilled(int nPage) const { return m_bPageFilled[static_cast<std::size_t>(nPage)]; }
 
-    // Loads the data set from `folder` as "&Load Data..." does once a folder was chosen.
+    // Loads the data set from `folder` (or the game's disc image) as "&Load Data..." does once a
+    // folder was chosen.
     bool LoadFolder(const QString& folder);
     // "&Save Data"; false when nothing was saved.
     bool SaveData();
@@ -208,6 +209,8 @@ private:
     void BuildFrame();
     void LayoutWindow();
     void OnLoadData();
+    // "Load Disc &Image...": the game's disc image in place of a folder.
+    void OnLoadDiscImage();
     void LoadMedia();
     void LoadFlags();
     void FillTree();

@@ -482,7 +482,7 @@ void frmWE7Editor::PlayCallName() {
     const int n = Player().GetCallName();
     if (oVoiceArchive.InRange(n)) {
         const std::int64_t at = oVoiceArchive.GetFileStartOffset(n);
-        if (m_media->LoadInfo(m_data->DataArchivePath(), at) == kMediaAdx) {
+        if (m_media->LoadInfo(m_data->DataArchiveExtent().sFile, at) == kMediaAdx) {
             std::int64_t position = 0;
             const std::string file = m_media->ExtractFileInfo(0, position);
             Bytes wav;

@@ -5,10 +5,11 @@ namespace vantrel::testkit {
 namespace {
 template <typename T>
 T Pop(std::deque<T>& q, T fallback) {
-    if (q.empty()) return fallback;
-    T v = std::move(q.front());
-    q.pop_front();
-    return v;
+    if (!q.empty()) {
+        fallback = std::move(q.front());
+        q.pop_front();
+    }
+    return fallback;
 }
 }  // namespace
 

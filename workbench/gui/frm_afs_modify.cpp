@@ -138,7 +138,7 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 
 void frmAFSModify::OnRegenerate() {
     // The opened file is refused before the dialog could ask about replacing it.
-    const QString path = ShowSaveDialog(this, QString::fromStdString(g_ArchiveList.m_sAfsPath) + QStringLiteral(".new"),
+    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(g_ArchiveList)),
                                         QString::fromLatin1(kAfsFileFilter), QString(),
                                         [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;

@@ -14,7 +14,9 @@
 #include <vector>
 #include <algorithm>
 
+#include "archive/disc_image.h"
 #include "workbench/archive_commands.h"
+#include "workbench/disc_image_archives.h"
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
@@ -50,7 +52,7 @@ QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
 }
 
 frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
-    : QMainWindow(parent), oFactories(std::move(factories)) {
+    : QMainWindow(parent), oFactories(std::move(factories)), oImageArchives(std::make_unique<clsDiscImageArchives>()) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
     g_ArchiveList.Reset();
     SetCaption();
@@ -299,7 +301,7 @@ bool frmAFSVantrel::OnSplitterMouse(QMouseEvent* mouse) {
 }
 
 void frmAFSVantrel::OnFileOpen() {
-    const QString path = ShowOpenDialog(this, QString(), QString::fromLatin1(kAfsFileFilter), QString());
+    const QString path = ShowOpenDialog(this, QString(), QString::fromLatin1(kAfsOrDiscImageFilter), QString());
     if (path.isEmpty()) return;
     OpenArchiveFile(path);
 }
@@ -318,29 +320,75 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         oModify->Window()->deleteLater();
         oModify = nullptr;
     }
-    // The opened file and every archive nested in it at any depth, depth-first.
-    if (!g_ArchiveList.Open(sPath.toStdString())) {
+    oImageArchives->Clear();
+    const std::string path = sPath.toStdString();
+    BinaryFile probe(path, BinaryFile::Mode::Read);
+    const bool bDiscImage = probe.IsOpen() && !HasAfsSignatureAt(probe, 0) && LooksLikeDiscImage(path);
+    probe.Close();
+    // A disc image shows every archive it holds; an archive file itself and every archive
+    // nested in it at any depth, depth-first.
+    if (bDiscImage) {
+        AddDiscImageNodes(sPath);
+    } else if (!g_ArchiveList.Open(path)) {
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
-        FillList(0, false);
-        AutoSizeColumns(lvwFile);
-        // One folder per nested archive under its parent's folder: pre-order keeps every
-        // parent before its children and the children in the order of their sub-files.
-        std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_ArchiveList.m_nLastArchive) + 1, nullptr);
-        nodes[0] = rootNode;
-        for (std::int32_t k = 1; k <= g_ArchiveList.m_nLastArchive; ++k) {
-            const AfsNode& element = g_ArchiveList.Node(k);
-            const QString name = QString::fromStdString(g_ArchiveList.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
-            nodes[static_cast<std::size_t>(k)] =
-                AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
-        }
+        AddNestedNodes(rootNode, -1);
         tvwFolder->setCurrentItem(rootNode);
         rootNode->setExpanded(true);
+        FillList(0, false);
+        AutoSizeColumns(lvwFile);
     }
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+}
+
+bool frmAFSVantrel::AddDiscImageNodes(const QString& sPath) {
+    std::string reason;
+    if (!oImageArchives->Open(sPath.toStdString(), reason)) {
+        lvwFile->clear();
+        ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+        return false;
+    }
+    // One top-level folder per archive of the image, each with its nest below it.
+    for (std::size_t n = 0; n < oImageArchives->Count(); ++n) {
+        oImageArchives->Activate(n);
+        QTreeWidgetItem* root = AddFolderNode(nullptr, QString::fromStdString(oImageArchives->PathInImage(n)), 0, -1);
+        AddNestedNodes(root, static_cast<int>(n));
+    }
+    oImageArchives->Activate(0);
+    QTreeWidgetItem* first = tvwFolder->topLevelItem(0);
+    tvwFolder->setCurrentItem(first);
+    first->setExpanded(true);
+    FillList(0, false);
+    AutoSizeColumns(lvwFile);
+    return true;
+}
+
+void frmAFSVantrel::ActivateImageArchive(const QTreeWidgetItem* node) {
+    if (oImageArchives->Count() == 0) return;
+    const auto n = static_cast<std::size_t>(node->data(0, kRoleImageArchive).toInt());
+    if (n == oImageArchives->Active()) return;
+    oSpaceEditor->Close(true);
+    oImageArchives->Activate(n);
+    // The Modify Reserved Space window lists the current archive's changes.
+    bUpdateList = true;
+}
+
+void frmAFSVantrel::AddNestedNodes(QTreeWidgetItem* rootNode, int nImageArchive) {
+    // One folder per nested archive under its parent's folder: pre-order keeps every parent
+    // before its children and the children in the order of their sub-files.
+    std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_ArchiveList.m_nLastArchive) + 1, nullptr);
+    nodes[0] = rootNode;
+    rootNode->setData(0, kRoleImageArchive, nImageArchive);
+    for (std::int32_t k = 1; k <= g_ArchiveList.m_nLastArchive; ++k) {
+        const AfsNode& element = g_ArchiveList.Node(k);
+        const QString name = QString::fromStdString(g_ArchiveList.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
+        QTreeWidgetItem* node = AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
+        node->setData(0, kRoleImageArchive, nImageArchive);
+        nodes[static_cast<std::size_t>(k)] = node;
+    }
 }
 
 QTreeWidgetItem* frmAFSVantrel::AddFolderNode(QTreeWidgetItem* parent, const QString& sText, int nArchive, int nSubFile) {
@@ -361,6 +409,7 @@ int frmAFSVantrel::SelectedArchive() const {
 
 void frmAFSVantrel::OnNodeSelected(QTreeWidgetItem* node) {
     if (node == nullptr) return;
+    ActivateImageArchive(node);
     FillList(node->data(0, kRoleArchiveIndex).toInt(), true);
     bNodeFilled = true;
 }
@@ -528,8 +577,11 @@ void frmAFSVantrel::OnExportFolder() {
     if (folder.isEmpty()) return;
     // The folder is named after the node: "AFS File" for the root, else the nested archive's
     // name made safe, so that it stays inside the chosen folder.
-    const std::string target = WithSlash(folder.toStdString()) +
-                               SafeFileName(node->text(0).toStdString(), node->data(0, kRoleSubFileIndex).toInt()) + "/";
+    // An archive of a disc image is named by its path in the image: its own name is used.
+    const std::string name = node->parent() == nullptr && oImageArchives->Count() > 0 ? NamePart(node->text(0).toStdString())
+                                                                                     : node->text(0).toStdString();
+    const std::string target =
+        WithSlash(folder.toStdString()) + SafeFileName(name, node->data(0, kRoleSubFileIndex).toInt()) + "/";
     if (!CreateFolder(target)) {
         ShowMessage(this, QString::fromStdString("Cannot create " + target + ": " + LastFileError() + "."), MsgIcon::Critical);
         return;
@@ -604,6 +656,7 @@ void frmAFSVantrel::RefreshViewerAfterImport() {
 void frmAFSVantrel::closeEvent(QCloseEvent* event) {
     if (oModify) oModify->SetUnloadByMainForm();
     if (oViewer) oViewer->SetUnloadByMainForm();
+    oImageArchives->Clear();
     g_ArchiveList.Reset();
     if (oViewer && oViewer->Window()) oViewer->Window()->close();
     for (QWidget* tool : {oSpfTool, oCesTool, oZLibTool})

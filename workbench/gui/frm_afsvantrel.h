@@ -1,10 +1,12 @@
 // The toolkit's main window: the opened archive file and every archive nested in it as a tree
-// of folders, the sub-files of the selected folder as a list, and the menus that open every
-// other window.
+// of folders (for a disc image, every archive of the image as a top-level folder named by its
+// path in the image), the sub-files of the selected folder as a list, and the menus that open
+// every other window.
 #pragma once
 
 #include <QMainWindow>
 #include <cstdint>
+#include <memory>
 
 #include "uikit/window_hooks.h"
 #include "uikit/twips.h"
@@ -19,11 +21,13 @@ class QTreeWidgetItem;
 namespace vantrel {
 
 class clsAfsFile;
+class clsDiscImageArchives;
 class SpaceEditor;
 
 // Item data roles of the folder tree's nodes.
 // Every folder is loaded when the file is opened, so a node needs no "loaded" mark.
-enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleSubFileIndex };
+// In a disc image, kRoleImageArchive is the node's archive of the image (its top-level folder).
+enum FolderNodeRole { kRoleArchiveIndex = Qt::UserRole, kRoleSubFileIndex, kRoleImageArchive };
 // Item data role of a list row: the sub-file index in its archive.
 inline constexpr int kRoleRowIndex = Qt::UserRole;
 
@@ -60,7 +64,8 @@ public:
     void FillListFromSelectedFolder();
     MediaViewerHook* Viewer(bool bCreate);
 
-    // Opens `sPath` as the menu item does after its dialog (for tests and the command line).
+    // Opens `sPath` (an archive file or a disc image) as the menu item does after its dialog
+    // (for tests and the command line).
     void OpenArchiveFile(const QString& sPath);
 
 protected:
@@ -86,6 +91,13 @@ private:
     void ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window);
     QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& sText, int nArchive, int nSubFile);
     void FillList(int nArchive, bool bShowNewSpaces);
+    // The folders of every archive of the opened disc image; false when it has none.
+    bool AddDiscImageNodes(const QString& sPath);
+    // The folders of every archive nested in the current archive list's element 0 below
+    // `rootNode`; each node keeps `nImageArchive` (−1 outside a disc image).
+    void AddNestedNodes(QTreeWidgetItem* rootNode, int nImageArchive);
+    // In a disc image: makes the archive of the image that holds `node` the current one.
+    void ActivateImageArchive(const QTreeWidgetItem* node);
     // A press on the list: commits an open editor, and a second click on the selected row
     // opens it there.
     void OnListMouseDown(const QPoint& pos);
@@ -102,6 +114,8 @@ private:
     WindowFactories oFactories;
     MediaViewerHook* oViewer = nullptr;
     ModifyWindowHook* oModify = nullptr;
+    // The archives of the opened disc image (none for an archive file).
+    std::unique_ptr<clsDiscImageArchives> oImageArchives;
     QWidget* oSpfTool = nullptr;
     QWidget* oCesTool = nullptr;
     QWidget* oZLibTool = nullptr;

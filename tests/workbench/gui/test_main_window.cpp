@@ -139,7 +139,7 @@ TEST(MainWindow, OpeningShowsEveryNestedLevelAtOnce) {
     Window w;
     w.form->bUpdateList = false;
     w.Open(dir.File("three.afs"));
-    EXPECT_EQ(w.ui.openFilters, QStringList{"AFS File (*.afs)|*.afs|"});
+    EXPECT_EQ(w.ui.openFilters, QStringList{"AFS File (*.afs)|*.afs|Disc Image (*.iso)|*.iso|"});
     EXPECT_TRUE(w.ui.messages.empty());
     EXPECT_TRUE(w.form->bUpdateList);
     EXPECT_EQ(TreeOutline(w.form->tvwFolder),

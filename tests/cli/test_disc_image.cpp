@@ -1,0 +1,240 @@
+// The commands on archives inside a disc image ("IMAGE:PATH"), run as scripts run them: what
+// they print and extract equals what they do with the same archive outside the image, an
+// import in place changes exactly the bytes it changes in the archive file and nothing else of
+// the image, and images that cannot be followed are refused with a reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "archive/disc_image.h"
+#include "testkit/adx_builder.h"
+#include "testkit/afs_builder.h"
+#include "testkit/disc_image_builder.h"
+#include "testkit/game_folder.h"
+#include "tests/cli/support/run_cli.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+namespace fs = std::filesystem;
+
+namespace {
+
+// DATA_E.AFS { a.bin, b.bin (room for 300 bytes), SUB.AFS { in.bin, deep.bin } } between two
+// other files of the image, and the same archive as a loose file.
+struct ImageFixture {
+    TempDir dir;
+    std::string loose = dir.File("DATA_E.AFS");
+    std::string image = dir.File("GAME.ISO");
+    std::string inImage = image + ":/DATA_E.AFS";
+    Bytes archive;
+    ImageFixture() {
+        AfsBuilder inner;
+        inner.Add("in.bin", Pattern(10, 3)).Add("deep.bin", Pattern(20, 4));
+        AfsBuilder root;
+        root.Add("a.bin", Pattern(100, 1)).Add("b.bin", Pattern(200, 2), 300).AddArchive("SUB.AFS", inner);
+        archive = root.Build();
+        const std::string tree = dir.File("tree") + "/";
+        fs::create_directories(tree);
+        EXPECT_TRUE(WriteFile(tree + "AAA.BIN", Pattern(3000, 7)));
+        EXPECT_TRUE(WriteFile(tree + "DATA_E.AFS", archive));
+        EXPECT_TRUE(WriteFile(tree + "ZZZ.BIN", Pattern(5000, 8)));
+        EXPECT_TRUE(BuildDiscImage(tree, image)) << "xorriso failed";
+        EXPECT_TRUE(WriteFile(loose, archive));
+    }
+    DiscImageFile Extent() const {
+        DiscImage listed;
+        std::string reason;
+        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const DiscImageFile* f = FindDiscImageFile(listed, "/DATA_E.AFS");
+        return f ? *f : DiscImageFile{};
+    }
+    Bytes ArchiveInImage() const {
+        const Bytes bytes = ReadFile(image);
+        const DiscImageFile f = Extent();
+        return Bytes(bytes.begin() + f.lOffset, bytes.begin() + f.lOffset + f.lSize);
+    }
+};
+
+TEST(CliDiscImage, IsoListGivesPathSizeAndOffset) {
+    ImageFixture f;
+    const CliResult r = RunCli({"iso-list", f.image});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "path\tsize\toffset");
+    const DiscImageFile e = f.Extent();
+    EXPECT_NE(r.out.find("/DATA_E.AFS\t" + std::to_string(f.archive.size()) + "\t" + std::to_string(e.lOffset) + "\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// The reading commands print the same whether the archive is loose or inside the image.
+TEST(CliDiscImage, ReadingCommandsPrintWhatTheyPrintForTheLooseArchive) {
+    ImageFixture f;
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"resolve", "2/1"}, {"media", "--offset", "0"}};
+    for (const auto& c : commands) {
+        std::vector<std::string> loose = c, inImage = c;
+        loose.insert(loose.begin() + 1, f.loose);
+        inImage.insert(inImage.begin() + 1, f.inImage);
+        const CliResult a = RunCli(loose), b = RunCli(inImage);
+        EXPECT_EQ(b.exitCode, a.exitCode) << c[0] << ": " << b.err;
+        EXPECT_EQ(b.out, a.out) << c[0];
+    }
+    const CliResult list = RunCli({"list", f.inImage});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_NE(list.out.find("2/1\tdeep.bin\t20\t"), std::string::npos) << list.out;
+}
+
+TEST(CliDiscImage, ExtractExportRegenerateAndUnpackGiveTheLooseArchivesFiles) {
+    ImageFixture f;
+    for (const auto& [name, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"extract", {"extract", "@", "2/1", "#deep"}},
+             {"export", {"export", "@", "#all"}},
+             {"export-nested", {"export", "@", "2", "#sub"}},
+             {"regenerate", {"regenerate", "@", "#new.afs"}},
+             {"unpack", {"unpack", "@", "#unpacked"}}}) {
+        SCOPED_TRACE(name);
+        auto run = [&](const std::string& archive, const std::string& out) {
+            std::vector<std::string> a = args;
+            for (auto& s : a) {
+                if (s == "@") s = archive;
+                if (!s.empty() && s[0] == '#') s = out + s.substr(1);
+            }
+            return RunCli(a);
+        };
+        fs::create_directories(f.dir.File("l"));
+        fs::create_directories(f.dir.File("i"));
+        const CliResult a = run(f.loose, f.dir.File("l") + "/"), b = run(f.inImage, f.dir.File("i") + "/");
+        EXPECT_EQ(a.exitCode, 0) << a.err;
+        EXPECT_EQ(b.exitCode, 0) << b.err;
+        EXPECT_EQ(b.out, a.out);
+        for (const auto& entry : fs::recursive_directory_iterator(f.dir.File("l"))) {
+            if (!entry.is_regular_file()) continue;
+            const std::string rel = fs::relative(entry.path(), f.dir.File("l")).string();
+            EXPECT_EQ(ReadFile(f.dir.File("i") + "/" + rel), ReadFile(entry.path().string())) << rel;
+        }
+        fs::remove_all(f.dir.File("l"));
+        fs::remove_all(f.dir.File("i"));
+    }
+    // The image itself is never an output.
+    const Bytes image = ReadFile(f.image);
+    EXPECT_EQ(RunCli({"extract", f.inImage, "0", f.image}).exitCode, 1);
+    EXPECT_EQ(RunCli({"regenerate", f.inImage, f.image}).exitCode, 1);
+    EXPECT_EQ(ReadFile(f.image), image);
+}
+
+TEST(CliDiscImage, ImportsChangeTheImageExactlyAsTheyChangeTheArchiveFile) {
+    ImageFixture f;
+    const DiscImageFile e = f.Extent();
+    const Bytes before = ReadFile(f.image);
+    ASSERT_TRUE(WriteFile(f.dir.File("new.bin"), Pattern(250, 9)));
+    ASSERT_TRUE(WriteFile(f.dir.File("in.bin"), Pattern(12, 5)));
+    fs::create_directories(f.dir.File("folder"));
+    ASSERT_TRUE(WriteFile(f.dir.File("folder/deep.bin"), Pattern(15, 6)));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "@", "1", f.dir.File("new.bin")},
+          std::vector<std::string>{"import", "@", "2/0", f.dir.File("in.bin")},
+          std::vector<std::string>{"import-folder", "@", "2", f.dir.File("folder")}}) {
+        for (const std::string& target : {f.loose, f.inImage}) {
+            std::vector<std::string> a = args;
+            a[1] = target;
+            const CliResult r = RunCli(a);
+            EXPECT_EQ(r.exitCode, 0) << args[0] << " " << target << ": " << r.err;
+        }
+    }
+    const Bytes looseAfter = ReadFile(f.loose);
+    ASSERT_NE(looseAfter, f.archive);
+    EXPECT_EQ(f.ArchiveInImage(), looseAfter);
+    Bytes expected = before;
+    std::copy(looseAfter.begin(), looseAfter.end(), expected.begin() + e.lOffset);
+    EXPECT_EQ(ReadFile(f.image), expected);
+
+    // Too large for its slot: refused in the image as in the file, nothing written.
+    ASSERT_TRUE(WriteFile(f.dir.File("big.bin"), Pattern(5000, 1)));
+    const Bytes image = ReadFile(f.image);
+    const CliResult r = RunCli({"import", f.inImage, "1", f.dir.File("big.bin")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n");
+    EXPECT_EQ(ReadFile(f.image), image);
+}
+
+// A table damaged so that the last slot reaches into the next file of the image: the import
+// is refused although the image file is long enough to hold it.
+TEST(CliDiscImage, AnImportIsNeverWrittenPastTheArchivesExtent) {
+    ImageFixture f;
+    const DiscImageFile e = f.Extent();
+    Bytes image = ReadFile(f.image);
+    // The name block moved 4096 bytes past the archive's end: the last sub-file's reserved
+    // space (up to the name block) then runs into the next file of the image.
+    const auto nameBlock = static_cast<std::uint32_t>(e.lSize + 4096);
+    for (int b = 0; b < 4; ++b) image[static_cast<std::size_t>(e.lOffset + 32 + b)] = static_cast<std::uint8_t>(nameBlock >> (8 * b));
+    ASSERT_TRUE(WriteFile(f.image, image));
+    ASSERT_TRUE(WriteFile(f.dir.File("new.bin"), Pattern(100, 9)));
+    const CliResult r = RunCli({"import", f.inImage, "2", f.dir.File("new.bin")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("reaches outside its archive"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(f.image), image);
+}
+
+TEST(CliDiscImage, SoundsInsideTheImageDecodeAsTheLooseFile) {
+    TempDir dir;
+    const Bytes adx = EncodeAdx(TestTone(1, 5000, 22050), {});
+    const std::string tree = dir.File("tree") + "/";
+    fs::create_directories(tree);
+    ASSERT_TRUE(WriteFile(tree + "AAA.BIN", Pattern(3000, 7)));
+    ASSERT_TRUE(WriteFile(tree + "VOICE.ADX", adx));
+    ASSERT_TRUE(WriteFile(dir.File("VOICE.ADX"), adx));
+    const std::string image = dir.File("GAME.ISO");
+    ASSERT_TRUE(BuildDiscImage(tree, image));
+    const CliResult a = RunCli({"adx2wav", dir.File("VOICE.ADX"), dir.File("a.wav")});
+    const CliResult b = RunCli({"adx2wav", image + ":/voice.adx", dir.File("b.wav")});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(ReadFile(dir.File("b.wav")), ReadFile(dir.File("a.wav")));
+    EXPECT_EQ(RunCli({"adx2wav", image + ":/VOICE.ADX", image}).exitCode, 1);  // never over the image
+}
+
+TEST(CliDiscImage, PathsThatCannotBeFollowedAreRefusedWithAReason) {
+    ImageFixture f;
+    CliResult r = RunCli({"list", f.image + ":/NONE.AFS"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "The disc image " + f.image + " holds no file /NONE.AFS.\n");
+    r = RunCli({"list", f.image + ":/zzz.bin"});  // found without case, but no archive
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Failed to open AFS file.\n");
+    WriteFile(f.dir.File("plain.bin"), Pattern(40000));
+    r = RunCli({"list", f.dir.File("plain.bin") + ":/DATA_E.AFS"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is no ISO 9660 disc image"), std::string::npos) << r.err;
+    r = RunCli({"media", f.image + ":/NONE.AFS"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("holds no file"), std::string::npos) << r.err;
+}
+
+TEST(CliDiscImage, GameDataCommandsTakeTheDiscImage) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    TempDir dir;
+    const std::string tree = dir.File("tree") + "/";
+    fs::create_directories(tree);
+    ASSERT_TRUE(WriteFile(tree + folder.Files().ExecutableName, folder.Files().Executable));
+    ASSERT_TRUE(WriteFile(tree + folder.Files().OverArchiveName, folder.Files().OverArchive));
+    const std::string image = dir.File("GAME.ISO");
+    ASSERT_TRUE(BuildDiscImage(tree, image));
+    const CliResult a = RunCli({"player", folder.Path(), "5"}), b = RunCli({"player", image, "5"});
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(b.out, a.out);
+    for (const std::string& place : {folder.Path(), image}) {
+        const CliResult set = RunCli({"player-set", place, "5", "FullName=IMAGE EDIT"});
+        EXPECT_EQ(set.exitCode, 0) << set.err;
+    }
+    EXPECT_NE(RunCli({"player", image, "5"}).out.find("IMAGE EDIT"), std::string::npos);
+    // The over archive inside the image holds what the folder's holds after the same edit.
+    DiscImage listed;
+    std::string reason;
+    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const DiscImageFile* over = FindDiscImageFile(listed, folder.Files().OverArchiveName);
+    ASSERT_NE(over, nullptr);
+    const Bytes bytes = ReadFile(image);
+    EXPECT_EQ(Bytes(bytes.begin() + over->lOffset, bytes.begin() + over->lOffset + over->lSize), folder.OverArchive());
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "workbench/disc_image_archives.h"
+
+#include <utility>
+
+#include "archive/disc_image.h"
+#include "platform/binary_file.h"
+
+namespace vantrel {
+
+bool clsDiscImageArchives::Open(const std::string& sImageFile, std::string& sReason) {
+    Clear();
+    g_ArchiveList.Reset();
+    DiscImage image;
+    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    BinaryFile file(sImageFile, BinaryFile::Mode::Read);
+    for (const DiscImageFile& f : image.files) {
+        if (f.lSize < 8 || !HasAfsSignatureAt(file, f.lOffset)) continue;
+        Held held;
+        held.sPath = f.sPath;
+        if (held.list.OpenAt(sImageFile, f.lOffset, f.lOffset + f.lSize, f.sPath)) m_archives.push_back(std::move(held));
+    }
+    if (m_archives.empty()) {
+        sReason = "The disc image " + sImageFile + " holds no AFS archive.";
+        return false;
+    }
+    // Archive 0 becomes current; the empty list takes its place here.
+    m_active = 0;
+    std::swap(m_archives[0].list, g_ArchiveList);
+    return true;
+}
+
+void clsDiscImageArchives::Clear() {
+    m_archives.clear();
+    m_active = 0;
+}
+
+void clsDiscImageArchives::Activate(std::size_t n) {
+    if (n >= m_archives.size() || n == m_active) return;
+    std::swap(m_archives[m_active].list, g_ArchiveList);  // the current list goes back to its place
+    std::swap(m_archives[n].list, g_ArchiveList);
+    m_active = n;
+}
+
+}  // namespace vantrel
