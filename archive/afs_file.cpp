@@ -154,10 +154,11 @@ bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutF
     return OpenArchiveFile(in, false) && ExtractSingleFile(in, nIndex, sOutFile);
 }
 
-bool clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile) const {
+bool clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
+                                   ReplacingFile::Folder folder) const {
     // Written beside the output and renamed over it when complete, so a failed extraction
     // leaves an existing file of that name as it was.
-    ReplacingFile out(sOutFile);
+    ReplacingFile out(sOutFile, folder);
     if (!out.IsOpen()) return false;
     const std::int64_t n = GetActualFileSize(nIndex);
     // A sub-file that runs past the end of the archive file cannot be copied whole; that is a

@@ -26,6 +26,7 @@
 
 #include "archive/afs_date.h"
 #include "platform/binary_file.h"
+#include "platform/replacing_file.h"
 #include "platform/bytes.h"
 
 namespace vantrel {
@@ -72,8 +73,10 @@ public:
     // in the user's own formats instead).
     std::string GetFileDateTime(std::int32_t nIndex) const;
     bool ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
-    // The same from the archive's file already open as `source` (one open for many sub-files).
-    bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile) const;
+    // The same from the archive's file already open as `source` (one open for many sub-files);
+    // `folder` tells what the caller knows of the output's folder (ReplacingFile::Folder).
+    bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
+                           ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) const;
     // Opens the archive's file for reading, for the overload above.
     bool OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
 

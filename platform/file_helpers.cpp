@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -54,7 +55,9 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
     const std::int64_t toAt = to.Position();
     bool inKernel = toAt >= 0 && ((fromOffset - toAt) % page == 0 || KernelCopyPaysUnaligned(to));
     std::int64_t copied = 0;
-    std::vector<char> buffer;
+    // Left uninitialised: zeroing it first would cost as much memory traffic again as the copy.
+    std::unique_ptr<char[]> buffer;
+    std::int64_t bufferSize = 0;
     while (copied < count) {
         std::int64_t got = -1;
         if (inKernel) {
@@ -70,10 +73,13 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
             if (n < 0) return -1;
             got = n;
         } else {
-            if (buffer.empty()) buffer.resize(static_cast<std::size_t>(std::min(count, kBufferedPiece)));
+            if (!buffer) {
+                bufferSize = std::min(count, kBufferedPiece);
+                buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(bufferSize));
+            }
             if (copied == 0 && !from.Seek(fromOffset)) break;
-            got = from.Read(buffer.data(), std::min<std::int64_t>(count - copied, static_cast<std::int64_t>(buffer.size())));
-            if (got > 0 && to.Write(buffer.data(), got) != got) return -1;
+            got = from.Read(buffer.get(), std::min(count - copied, bufferSize));
+            if (got > 0 && to.Write(buffer.get(), got) != got) return -1;
         }
         if (got <= 0) break;  // the source ends early
         copied += got;
@@ -223,6 +229,21 @@ std::vector<std::string> ListFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+bool FolderIsEmpty(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return false;
+    bool empty = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
 
 std::string FindMatchingFile(std::int64_t& handle, const std::string& folder, const std::string& pattern) {
     std::lock_guard lock(g_searchLock);

@@ -85,6 +85,9 @@ void FindEnd(std::int64_t& handle);
 // Every name FindMatchingFile gives for the folder and pattern, in the same order.
 std::vector<std::string> MatchingNames(const std::string& folder, const std::string& pattern);
 
+// True when `folder` exists and holds no entry at all; false when it holds one or cannot be read.
+bool FolderIsEmpty(const std::string& folder);
+
 // Deletes every file of the folder that matches the pattern.
 void DeleteFiles(const std::string& folder, const std::string& pattern);
 

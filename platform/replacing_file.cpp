@@ -107,9 +107,10 @@ int CreateSideFile(const std::string& target, std::string& sidePath) {
     return -1;
 }
 
-ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target, Folder known) : m_target(std::move(target)) {
     struct stat st {};
-    const bool exists = ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool fresh = known == Folder::Fresh;
+    const bool exists = !fresh && ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (!exists && CanNameDescriptors()) {
         const std::string folder = FolderPart(m_target);
         const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -118,7 +119,7 @@ ReplacingFile::ReplacingFile(std::string target) : m_target(std::move(target)) {
             m_unnamed = true;
             // Nothing of this writer will ever lie beside the target, but what killed writers
             // left there goes now, as it does for every other write of the target.
-            RemoveAbandonedSideFiles(m_target);
+            if (!fresh) RemoveAbandonedSideFiles(m_target);
             return;
         }
     }

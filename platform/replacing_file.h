@@ -26,9 +26,16 @@ int CreateSideFile(const std::string& target, std::string& sidePath);
 
 class ReplacingFile {
 public:
+    // What the caller knows of the target's folder. Fresh: it held nothing when the caller began
+    // writing its files into it, each under a name of its own, so neither a file of the target's
+    // name nor a side file left by a killed writer can be there, and the look for them is
+    // skipped. Should a file of that name appear meanwhile, it is still replaced only whole at
+    // Commit, never written through.
+    enum class Folder { Unknown, Fresh };
+
     // Creates the file beside `target` (CreateSideFile). It carries the target's permission bits
     // when the target exists.
-    explicit ReplacingFile(std::string target);
+    explicit ReplacingFile(std::string target, Folder folder = Folder::Unknown);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;

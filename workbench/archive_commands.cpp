@@ -33,16 +33,18 @@ std::string IndexedName(const std::string& name, std::int32_t i) {
 
 namespace {
 
-// ExtractSubFile, from the archive's file already open as `source` when given.
-bool ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, const std::string& path, std::string* sError) {
+// ExtractSubFile, from the archive's file already open as `source` when given. In a Fresh
+// folder (empty when the export began) nothing can be the archive's file.
+bool ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, const std::string& path, std::string* sError,
+                 ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) {
     std::string why;
     // A sub-file named like the archive, exported into the archive's own folder, must not
     // replace the archive.
-    if (IsSameFile(path, archive.Path())) {
+    if (folder != ReplacingFile::Folder::Fresh && IsSameFile(path, archive.Path())) {
         why = "it is the opened archive";
     } else {
         SetLastFileError(0);
-        if (source ? archive.ExtractSingleFile(*source, i, path) : archive.ExtractSingleFile(i, path)) return true;
+        if (source ? archive.ExtractSingleFile(*source, i, path, folder) : archive.ExtractSingleFile(i, path)) return true;
         why = LastFileError().empty() ? "the sub-file runs past the end of the archive" : LastFileError();
     }
     if (sError != nullptr) *sError = "Cannot write " + path + ": " + why + ".";
@@ -80,12 +82,16 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     // One open of the archive for the whole folder.
     BinaryFile source;
     BinaryFile* const open = archive.OpenForReading(source) ? &source : nullptr;
+    // Exported into an empty folder (the usual case: a new one), every file is new, none can be
+    // the archive and no side file of a killed writer lies there: each file then costs one
+    // create and one name, not the looks a folder of existing files needs.
+    const auto known = FolderIsEmpty(folder) ? ReplacingFile::Folder::Fresh : ReplacingFile::Folder::Unknown;
     std::int32_t written = 0;
     for (const std::int32_t i : indexes) {
         if (!archive.InRange(i)) continue;
         const std::string path = folder + names[static_cast<std::size_t>(i)];
         std::string reason;
-        if (ExtractFrom(archive, open, i, path, &reason))
+        if (ExtractFrom(archive, open, i, path, &reason, known))
             ++written;
         else if (onFailure)
             onFailure(path, reason);

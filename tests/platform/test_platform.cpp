@@ -251,17 +251,27 @@ TEST(ReplacingFile, ANewFileHasNoNameUntilCommitted) {
     }
     EXPECT_EQ(testkit::ReadFile(target), (Bytes{'a', 'b', 'c'}));
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"new.bin"});
-    // The name taken by another file meanwhile: that file is replaced as an existing target
-    // is, and no side file is left.
-    const std::string late = dir.File("late.bin");
-    {
-        ReplacingFile out(late);
-        out.File().Write("new", 3);
-        testkit::WriteFile(late, {9});
-        EXPECT_TRUE(out.Commit());
+    // The name taken by another file or a link meanwhile, also where the caller took the folder
+    // for fresh: that file or link is replaced as an existing target is, never written through,
+    // and no side file is left.
+    testkit::WriteFile(dir.File("victim"), {5});
+    for (const auto known : {ReplacingFile::Folder::Unknown, ReplacingFile::Folder::Fresh}) {
+        for (const bool link : {false, true}) {
+            const std::string late = dir.File("late.bin");
+            ReplacingFile out(late, known);
+            out.File().Write("new", 3);
+            if (link)
+                ASSERT_EQ(symlink(dir.File("victim").c_str(), late.c_str()), 0);
+            else
+                testkit::WriteFile(late, {9});
+            EXPECT_TRUE(out.Commit());
+            EXPECT_EQ(testkit::ReadFile(late), (Bytes{'n', 'e', 'w'}));
+            EXPECT_FALSE(std::filesystem::is_symlink(late));
+            EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"late.bin", "new.bin", "victim"}));
+            std::filesystem::remove(late);
+        }
     }
-    EXPECT_EQ(testkit::ReadFile(late), (Bytes{'n', 'e', 'w'}));
-    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"late.bin", "new.bin"}));
+    EXPECT_EQ(testkit::ReadFile(dir.File("victim")), Bytes{5});
 }
 
 TEST(BinaryFile, CreatingNeverWritesThroughALink) {

@@ -98,6 +98,31 @@ TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
 }
 
+TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLeft) {
+    // Into the archive's own folder, where a sub-file has the archive's name and a killed
+    // writer left a side file; and into an empty folder, where neither can be.
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("c.afs", Pattern(20, 1)).Add("d.bin", Pattern(21, 2));
+    const Bytes image = b.Build();
+    WriteFile(dir.File("c.afs"), image);
+    WriteFile(dir.File("d.bin.part-0"), {7});
+    fs::create_directory(dir.File("empty"));
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
+    const clsAfsFile& root = g_ArchiveList.Archive(0);
+    for (const std::string& folder : {dir.File(""), dir.File("empty/")}) {
+        const bool own = folder == dir.File("");
+        std::vector<std::string> failed;
+        EXPECT_EQ(ExportSubFiles(root, AllSubFiles(root), folder, [&](const std::string& p, const std::string&) { failed.push_back(p); }),
+                  own ? 1 : 2);
+        EXPECT_EQ(failed, own ? std::vector<std::string>{folder + "c.afs"} : std::vector<std::string>{});
+        EXPECT_EQ(ReadFile(folder + "d.bin"), Pattern(21, 2));
+        EXPECT_FALSE(fs::exists(folder + "d.bin.part-0"));
+    }
+    EXPECT_EQ(ReadFile(dir.File("c.afs")), image);
+    EXPECT_EQ(ReadFile(dir.File("empty/c.afs")), Pattern(20, 1));
+}
+
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
     // The nested archive's name block offset is spoiled so that its last slot runs on over the
     // parent's next sub-file: its name block then lies inside that sub-file, or past the end
