@@ -71,7 +71,7 @@ const QStringList& Scale7() {
     return scale;
 }
 
-struct ListSpec {
+struct ListControl {
     const char* label;
     Field field;
     QStringList items;
@@ -83,8 +83,8 @@ const std::array<Field, 11> kPositionFlags{
     PLAYER_FIELD(CentralHalfPosition),    PLAYER_FIELD(SideHalfPosition),    PLAYER_FIELD(OffenseHalfPosition),
     PLAYER_FIELD(CentralForwardPosition), PLAYER_FIELD(WingPosition)};
 
-const std::array<ListSpec, 5>& InfoLists() {
-    static const std::array<ListSpec, 5> lists{{
+const std::array<ListControl, 5>& InfoLists() {
+    static const std::array<ListControl, 5> lists{{
         {"Nationality", PLAYER_FIELD(Nationality), {}},  // filled at every load
         {"Position 1", PLAYER_FIELD(Position1), PositionNames()},
         {"Position 2", PLAYER_FIELD(Position2), WithLast(PositionNames(), "None")},
@@ -94,8 +94,8 @@ const std::array<ListSpec, 5>& InfoLists() {
     return lists;
 }
 
-const std::array<ListSpec, 26>& AppearanceLists() {
-    static const std::array<ListSpec, 26> lists{{
+const std::array<ListControl, 26>& AppearanceLists() {
+    static const std::array<ListControl, 26> lists{{
         {"Skin Color", PLAYER_FIELD(SkinColor), Range(1, 4)},
         {"Face Height", PLAYER_FIELD(HeadVSize), Range(1, 8)},
         {"Face Width", PLAYER_FIELD(HeadHSize), Range(1, 8)},
@@ -128,8 +128,8 @@ const std::array<ListSpec, 26>& AppearanceLists() {
     return lists;
 }
 
-const std::array<ListSpec, 18>& FaceLists() {
-    static const std::array<ListSpec, 18> lists{{
+const std::array<ListControl, 18>& FaceLists() {
+    static const std::array<ListControl, 18> lists{{
         {"Skin Color", PLAYER_FIELD(SkinColor), Range(1, 4)},
         {"Eyebrow Type", PLAYER_FIELD(EyeBrowType), Letters('A', 'J')},
         {"Eyebrow Angle", PLAYER_FIELD(EyeBrowAngle), Items({"+1", "+2", "+3"})},
@@ -152,14 +152,14 @@ const std::array<ListSpec, 18>& FaceLists() {
     return lists;
 }
 
-struct AbilitySpec {
+struct AbilityControl {
     const char* label;
     Field field;
     int max;  // the minimum is 1
 };
 
-const std::array<AbilitySpec, 29>& Abilities() {
-    static const std::array<AbilitySpec, 29> boxes{{
+const std::array<AbilityControl, 29>& Abilities() {
+    static const std::array<AbilityControl, 29> boxes{{
         {"Offense", PLAYER_FIELD(Offense), 99},
         {"Defense", PLAYER_FIELD(Defense), 99},
         {"Body Balance", PLAYER_FIELD(BodyBalance), 99},
@@ -193,13 +193,13 @@ const std::array<AbilitySpec, 29>& Abilities() {
     return boxes;
 }
 
-struct SkillSpec {
+struct SkillControl {
     const char* caption;
     Field field;
 };
 
-const std::array<SkillSpec, 18>& Skills() {
-    static const std::array<SkillSpec, 18> boxes{{
+const std::array<SkillControl, 18>& Skills() {
+    static const std::array<SkillControl, 18> boxes{{
         {"Dribble Ability", PLAYER_FIELD(Dribbling)},  {"Post Player", PLAYER_FIELD(PostPlayer)},
         {"Positioning", PLAYER_FIELD(Positioning)},    {"Reaction", PLAYER_FIELD(RunningOut)},
         {"Scoring Ability", PLAYER_FIELD(Striker)},    {"Playmaking", PLAYER_FIELD(PlayMaker)},
@@ -213,8 +213,8 @@ const std::array<SkillSpec, 18>& Skills() {
     return boxes;
 }
 
-const std::array<ListSpec, 2>& SkillLists() {
-    static const std::array<ListSpec, 2> lists{{
+const std::array<ListControl, 2>& SkillLists() {
+    static const std::array<ListControl, 2> lists{{
         {"Injury Tolerance", PLAYER_FIELD(Injury), Items({"C", "B", "A"})},
         {"Free Kick Style", PLAYER_FIELD(FreeKickStyle), Letters('A', 'F')},
     }};
@@ -339,17 +339,17 @@ void frmWE7Editor::BuildPlayerPages() {
     picBoot = new PictureBox(fmeAppr);
     picBoot->setObjectName(QStringLiteral("picBoot"));
     for (std::size_t k = 0; k < cbAppr.size(); ++k) {
-        const ListSpec& spec = AppearanceLists()[k];
+        const ListControl& list = AppearanceLists()[k];
         const std::size_t label = k == 0 ? 2 : k + 3;
         if (k < 20) {
             // Two columns of ten lists, each under its label.
             const int x = 100 + static_cast<int>(k / 10) * 134, y = 4 + static_cast<int>(k % 10) * 42;
-            lblAppr[label] = MakeLabel(appearance, "lblAppr", label, QString::fromLatin1(spec.label), x, y, 128, 16);
-            cbAppr[k] = MakeList(appearance, "cbAppr", k, spec.items, x, y + 17, 126);
+            lblAppr[label] = MakeLabel(appearance, "lblAppr", label, QString::fromLatin1(list.label), x, y, 128, 16);
+            cbAppr[k] = MakeList(appearance, "cbAppr", k, list.items, x, y + 17, 126);
         } else {
             const int y = 284 + static_cast<int>(k - 20) * 26;
-            lblAppr[label] = MakeLabel(fmeAppr, "lblAppr", label, QString::fromLatin1(spec.label), 8, y, 92);
-            cbAppr[k] = MakeList(fmeAppr, "cbAppr", k, spec.items, 102, y, 74);
+            lblAppr[label] = MakeLabel(fmeAppr, "lblAppr", label, QString::fromLatin1(list.label), 8, y, 92);
+            cbAppr[k] = MakeList(fmeAppr, "cbAppr", k, list.items, 102, y, 74);
         }
         OnValidate(cbAppr[k], [this, k] {
             if (IsPlayerShown() && cbAppr[k]->currentIndex() >= 0)
