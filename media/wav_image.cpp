@@ -84,8 +84,9 @@ Outcome OpenWavFile(const std::string& sFile, BinaryFile& file) {
     return Outcome::Failure("cannot open the WAV file");
 }
 
-// ReadWavFileInfo on a file already open.
-Outcome ReadWavInfo(BinaryFile& file, WavFileInfo& info) {
+}  // namespace
+
+Outcome ReadWavFileInfo(BinaryFile& file, WavFileInfo& info) {
     std::uint8_t head[36] = {};
     if (!file.ReadAt(0, head, sizeof head)) return Outcome::Failure("the WAV file is shorter than its header");
     const ByteView h(head, sizeof head);
@@ -113,19 +114,17 @@ Outcome ReadWavInfo(BinaryFile& file, WavFileInfo& info) {
     return Outcome::Success();
 }
 
-}  // namespace
-
 Outcome ReadWavFileInfo(const std::string& sFile, WavFileInfo& info) {
     BinaryFile file;
     if (Outcome opened = OpenWavFile(sFile, file); !opened) return opened;
-    return ReadWavInfo(file, info);
+    return ReadWavFileInfo(file, info);
 }
 
 Outcome ReadWavFile(const std::string& sFile, WavFileInfo& info, std::vector<std::int16_t>& samples) {
     BinaryFile file;
     WavFileInfo head;
     if (Outcome opened = OpenWavFile(sFile, file); !opened) return opened;
-    if (Outcome read = ReadWavInfo(file, head); !read) return read;
+    if (Outcome read = ReadWavFileInfo(file, head); !read) return read;
     Bytes raw(static_cast<std::size_t>(head.lDataSize));
     if (!file.ReadAt(head.lDataOffset, raw.data(), head.lDataSize)) return Outcome::Failure("cannot read the WAV file's samples");
     samples.resize(raw.size() / 2);

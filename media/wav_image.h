@@ -16,6 +16,8 @@
 
 namespace vantrel {
 
+class BinaryFile;
+
 namespace wav {
 inline constexpr std::int64_t kHeaderSize = 44;
 // Offsets in the header (all little-endian).
@@ -82,6 +84,8 @@ struct WavFileInfo {
 // size; the samples start at 28 + F. Also refused: a format block shorter than 16 bytes, no
 // channels, or a file that cannot be opened; the outcome says why. `info` is set only on success.
 Outcome ReadWavFileInfo(const std::string& sFile, WavFileInfo& info);
+// The same on a file already open, for a reader that goes on to its samples.
+Outcome ReadWavFileInfo(BinaryFile& file, WavFileInfo& info);
 
 // ReadWavFileInfo and the samples themselves, interleaved (info.lDataSize / 2 values). A file
 // that ends before its declared data does yields the whole frames it holds.
