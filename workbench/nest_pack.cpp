@@ -33,11 +33,6 @@ namespace {
 
 constexpr std::size_t kNameBytes = 32;
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return s;
-}
-
 std::string Join(const std::string& folder, const std::string& name) { return WithSlash(folder) + name; }
 
 // The system's reason for the call that has just failed, as ": reason".
@@ -91,9 +86,9 @@ std::string UniqueName(const std::string& safe, std::int32_t i, std::set<std::st
     const std::size_t dot = safe.rfind('.');
     const std::string stem = dot == std::string::npos || dot == 0 ? safe : safe.substr(0, dot);
     const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : safe.substr(dot);
-    for (int n = 0; used.count(Lower(name)) != 0; ++n)
+    for (int n = 0; used.count(FoldCase(name)) != 0; ++n)
         name = stem + "~" + std::to_string(i) + (n > 0 ? "~" + std::to_string(n) : std::string()) + ext;
-    used.insert(Lower(name));
+    used.insert(FoldCase(name));
     return name;
 }
 
@@ -118,7 +113,7 @@ public:
     bool Unpack(std::int32_t k, const std::string& folder) {
         const clsAfsFile& a = g_ArchiveList.Archive(k);
         const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
-        std::set<std::string> used = {Lower(kPackManifestName)};
+        std::set<std::string> used = {FoldCase(kPackManifestName)};
         std::vector<ManifestEntry> entries;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             ManifestEntry e;
@@ -453,6 +448,7 @@ NestJobOutcome Failed(std::string why) {
 bool NaturalLess(const std::string& a, const std::string& b) {
     std::size_t i = 0, j = 0;
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
     while (i < a.size() && j < b.size()) {
         if (digit(a[i]) && digit(b[j])) {
             std::size_t ie = i, je = j;
@@ -468,7 +464,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
             j = je;
             continue;
         }
-        const char ca = Lower(std::string(1, a[i]))[0], cb = Lower(std::string(1, b[j]))[0];
+        const char ca = fold(a[i]), cb = fold(b[j]);
         if (ca != cb) return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
         ++i;
         ++j;
