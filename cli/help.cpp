@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/command.h"
+#include "workbench/pack_manifest.h"
 
 namespace vantrel::cli {
 
@@ -47,10 +48,10 @@ std::string CommandSummary(const std::string& name) {
         {"formation", "The ten formation slots of a team: slot, role and place."},
         {"formation-set", "Sets the team's formation template, then roles and places, and saves."},
         {"unpack", "Writes every sub-file of the archive into DIR (new or empty); a nested archive becomes a folder\n"
-                   "with its own sub-files, at any depth. Each folder receives afsvantrel-manifest.txt, which lists\n"
-                   "its sub-files in index order with their names, reserved spaces and dates."},
-        {"pack", "Builds a new archive from DIR: in the order and with the names, dates and reserved spaces of its\n"
-                 "afsvantrel-manifest.txt, or without one from its files in natural name order with the smallest\n"
+                   "with its own sub-files, at any depth. Each folder receives " + std::string(kPackManifestName) +
+                       ", which lists\nits sub-files in index order with their names, reserved spaces and dates."},
+        {"pack", "Builds a new archive from DIR: in the order and with the names, dates and reserved spaces of its\n" +
+                     std::string(kPackManifestName) + ", or without one from its files in natural name order with the smallest\n"
                  "spaces and their modification dates. A subfolder (named like an archive) becomes a nested archive."},
     };
     const auto it = summaries.find(name);
