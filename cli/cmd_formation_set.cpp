@@ -45,7 +45,6 @@ int Run(const Args& args) {
     formation.Init(t);
     if (templateIndex >= 0) formation.LoadFormationTemplate(static_cast<std::int32_t>(templateIndex));
     for (const auto& change : changes) change(formation);
-    formation.Save();
     return SaveGame(data) ? 0 : 1;
 }
 
