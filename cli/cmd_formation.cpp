@@ -12,8 +12,7 @@ constexpr const char* kUsage = "formation FOLDER TEAM";
 int Run(const Args& args) {
     if (args.size() != 2) return UsageError(kUsage);
     std::int32_t t = 0;
-    if (!ParseTeam(args[1], t)) return 1;
-    if (t >= kFormationTeamCount) return Failed("Team " + args[1] + " has no formation (teams 0 .. 129 have one).");
+    if (!ParseFormationTeam(args[1], t)) return 1;
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
     clsWE7TeamFormation& formation = data.TeamFormation();

@@ -14,8 +14,7 @@ constexpr const char* kUsage = "formation-set FOLDER TEAM [template=N] [role.I=R
 int Run(const Args& args) {
     if (args.size() < 3) return UsageError(kUsage);
     std::int32_t t = 0;
-    if (!ParseTeam(args[1], t)) return 1;
-    if (t >= kFormationTeamCount) return Failed("Team " + args[1] + " has no formation (teams 0 .. 129 have one).");
+    if (!ParseFormationTeam(args[1], t)) return 1;
     long long templateIndex = -1;
     std::vector<std::function<void(clsWE7TeamFormation&)>> changes;
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -46,7 +45,6 @@ int Run(const Args& args) {
     formation.Init(t);
     if (templateIndex >= 0) formation.LoadFormationTemplate(static_cast<std::int32_t>(templateIndex));
     for (const auto& change : changes) change(formation);
-    formation.Save();
     return SaveGame(data) ? 0 : 1;
 }
 

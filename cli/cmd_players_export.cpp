@@ -5,7 +5,7 @@
 
 #include "cli/game_folder.h"
 #include "gamedata/player_fields.h"
-#include "platform/replacing_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {
@@ -17,9 +17,7 @@ int Run(const Args& args) {
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
     const std::string csv = ExportPlayersCsv(data);
-    ReplacingFile out(args[1]);
-    if (!out.IsOpen() || out.File().Write(csv.data(), static_cast<std::int64_t>(csv.size())) != static_cast<std::int64_t>(csv.size()) ||
-        !out.Commit())
+    if (!ReplaceWholeFile(args[1], ByteView(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size())))
         return Failed("Cannot write " + args[1] + ".");
     std::cout << data.Layout().PlayerCount << " players\n";
     return 0;

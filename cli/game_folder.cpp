@@ -45,6 +45,13 @@ bool ParseTeam(const std::string& sText, std::int32_t& nTeamID) {
     return true;
 }
 
+bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID) {
+    if (!ParseTeam(sText, nTeamID)) return false;
+    if (nTeamID < kFormationTeamCount) return true;
+    std::cerr << "Team " << sText << " has no formation (teams 0 .. " << kFormationTeamCount - 1 << " have one).\n";
+    return false;
+}
+
 bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText) {
     if (nID >= 1 && nID <= data.Layout().PlayerCount) return true;
     std::cerr << "No player " << sText << " (players are 1 .. " << data.Layout().PlayerCount << ").\n";

@@ -22,6 +22,8 @@ bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sV
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex);
 // A team id 0 .. 172 (prints "No team ..." and gives false otherwise).
 bool ParseTeam(const std::string& sText, std::int32_t& nTeamID);
+// A team with a formation, 0 .. 129 (prints why and gives false otherwise).
+bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID);
 
 // True when nID is a player of the loaded edition (1 .. PlayerCount); otherwise says so.
 bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText);
