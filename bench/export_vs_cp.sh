@@ -15,7 +15,7 @@ bench_setup 5 afsvantrel bench_export_folder -- "$@"
 cat "$WORK/flat.afs" "$WORK"/files/* > /dev/null
 
 fresh() { rm -rf "$WORK/exported" "$WORK/copied"; sync; }
-paired "$RUNS" fresh -- "$BIN/afsvantrel" export "$WORK/flat.afs" "$WORK/exported" \
+WARM_EACH=1 paired "$RUNS" fresh -- "$BIN/afsvantrel" export "$WORK/flat.afs" "$WORK/exported" \
     -- cp -r "$WORK/files" "$WORK/copied"
 echo "export of 4096 sub-files: median ${OURS_MS} ms; cp -r: median ${PEER_MS} ms"
 echo "ratios of the pairs: $ALL_RATIOS"

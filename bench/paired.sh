@@ -19,6 +19,11 @@ median() {
 # paired RUNS PREPARE -- OURS... -- PEER...
 # Runs PREPARE (a shell function or command, e.g. removing the outputs) before every timed run.
 # Sets OURS_MS, PEER_MS (medians) and RATIO (median of ours / peer over the pairs).
+#
+# With WARM_EACH=1, every timed run follows an untimed run of the same command. For commands
+# that write a gibibyte: on a virtual machine a run is charged for the memory the run before it
+# freed (touching pages the host has taken back costs several times the copy), and how much
+# depends on which command that was, so without it each command's time depends on the other.
 paired() {
     local runs=$1 prepare=$2
     shift 2
@@ -28,13 +33,21 @@ paired() {
     shift
     peer=("$@")
     local o_all=() p_all=() r_all=() o p
+    # One untimed run of each first: the first run after the setup pays for memory the machine
+    # has not handed out lately (on a virtual machine, several times the cost of the copy).
+    $prepare; run_ms "${ours[@]}" >/dev/null || return 1
+    $prepare; run_ms "${peer[@]}" >/dev/null || return 1
+    timed() {
+        if [ "${WARM_EACH:-0}" = 1 ]; then $prepare; run_ms "$@" >/dev/null || return 1; fi
+        $prepare; run_ms "$@"
+    }
     for run in $(seq "$runs"); do
         if [ $((run % 2)) -eq 1 ]; then
-            $prepare; o=$(run_ms "${ours[@]}") || return 1
-            $prepare; p=$(run_ms "${peer[@]}") || return 1
+            o=$(timed "${ours[@]}") || return 1
+            p=$(timed "${peer[@]}") || return 1
         else
-            $prepare; p=$(run_ms "${peer[@]}") || return 1
-            $prepare; o=$(run_ms "${ours[@]}") || return 1
+            p=$(timed "${peer[@]}") || return 1
+            o=$(timed "${ours[@]}") || return 1
         fi
         o_all+=("$o"); p_all+=("$p")
         r_all+=("$(echo "scale=4; $o / ($p + 0.0001)" | bc)")

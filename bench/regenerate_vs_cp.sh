@@ -21,7 +21,7 @@ cat "$WORK/nest.afs" > /dev/null
 # Every run writes a new file; what the previous one wrote goes first and reaches the disk
 # outside the timing.
 fresh() { rm -f "$WORK/copy.afs" "$WORK/regen.afs"; sync; }
-paired "$RUNS" fresh -- "$BIN/afsvantrel" regenerate "$WORK/nest.afs" "$WORK/regen.afs" \
+WARM_EACH=1 paired "$RUNS" fresh -- "$BIN/afsvantrel" regenerate "$WORK/nest.afs" "$WORK/regen.afs" \
     -- cp "$WORK/nest.afs" "$WORK/copy.afs"
 echo "nest: $bytes bytes"
 echo "regenerate: median ${OURS_MS} ms; cp: median ${PEER_MS} ms"

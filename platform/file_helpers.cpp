@@ -10,9 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,47 +35,138 @@ constexpr std::int64_t kCopyPiece = 8 << 20;
 // cost nothing beside the copying, small enough to stay out of the way.
 constexpr std::int64_t kBufferedPiece = 1 << 20;
 
-// Whether an in-kernel copy to `to` pays where the source and the destination lie at different
-// places within a page. The kernel then hands the destination every page in two pieces, which
-// a file system that allocates blocks (ext4 and the like) pays for dearly, more than one plain
-// copy through a buffer costs; a memory-backed one (tmpfs) does not.
-bool KernelCopyPaysUnaligned(BinaryFile& to) {
-    struct statfs fs {};
-    return ::fstatfs(to.Descriptor(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+// A pipe of this thread's own for copies between places that lie at different offsets within a
+// page. Pages spliced from a file into a pipe are lent, not copied, and the file system then
+// copies each into the destination once, in pieces as large as the pipe: a copy through a
+// buffer copies every byte twice, and the kernel's own file-to-file copy hands such a
+// destination its pages in small halves, which file systems that allocate blocks pay for dearly.
+class SplicePipe {
+public:
+    ~SplicePipe() { Close(); }
+
+    // False when the system gives no pipe.
+    bool Open() {
+        if (m_read >= 0) return true;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        m_read = fds[0];
+        m_write = fds[1];
+        // As large as a user may make one; a system that allows less keeps a smaller pipe.
+        for (const int size : {1 << 20, 256 << 10})
+            if (::fcntl(m_write, F_SETPIPE_SZ, size) >= 0) break;
+        const int size = ::fcntl(m_write, F_GETPIPE_SZ);
+        m_size = size > 0 ? size : 64 << 10;
+        return true;
+    }
+    // After a failed write, whatever is still in the pipe goes with it.
+    void Close() {
+        if (m_read >= 0) ::close(m_read);
+        if (m_write >= 0) ::close(m_write);
+        m_read = m_write = -1;
+    }
+    int ReadEnd() const { return m_read; }
+    int WriteEnd() const { return m_write; }
+    std::int64_t Size() const { return m_size; }
+
+private:
+    int m_read = -1;
+    int m_write = -1;
+    std::int64_t m_size = 0;
+};
+
+thread_local SplicePipe t_pipe;
+
+bool NotBetweenTheseFiles(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
+           error == EPERM;
+}
+
+enum class Way { KernelCopy, Splice, Buffer };
+
+// The length of the next piece of a copy that has `left` bytes to go and writes at `at`: up to
+// the next multiple of `piece` there. The file system gives a write that begins at a page
+// number divisible by a large power of two pages a large block of memory, one at an odd
+// number single pages; pieces that end on such a boundary keep every later one on it, where
+// pieces of a fixed length from an odd page (nested archives begin at any page) would make the
+// whole copy go page by page, half as fast again.
+std::int64_t UpToBoundary(std::int64_t at, std::int64_t left, std::int64_t piece) {
+    return std::min(left, piece - at % piece);
 }
 
 }  // namespace
 
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t)>& onWritten) {
-    // Sub-files start at multiples of 2048, an exported file at 0: half a page apart.
+    // Sub-files start at multiples of 2048, an exported file at 0: often half a page apart.
     static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
     const std::int64_t toAt = to.Position();
-    bool inKernel = toAt >= 0 && ((fromOffset - toAt) % page == 0 || KernelCopyPaysUnaligned(to));
+    Way way = toAt < 0 ? Way::Buffer : (fromOffset - toAt) % page == 0 ? Way::KernelCopy : Way::Splice;
     std::int64_t copied = 0;
     // Left uninitialised: zeroing it first would cost as much memory traffic again as the copy.
     std::unique_ptr<char[]> buffer;
     std::int64_t bufferSize = 0;
+    bool seeked = false;
     while (copied < count) {
         std::int64_t got = -1;
-        if (inKernel) {
+        if (way == Way::KernelCopy) {
             off_t in = static_cast<off_t>(fromOffset + copied);
             const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
-                                                static_cast<std::size_t>(std::min(count - copied, kCopyPiece)), 0);
-            if (n < 0 && copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                         errno == EBADF || errno == EPERM)) {
-                inKernel = false;  // not between these files: through the buffer instead
+                                                static_cast<std::size_t>(UpToBoundary(toAt + copied, count - copied, kCopyPiece)), 0);
+            if (n < 0 && copied == 0 && NotBetweenTheseFiles(errno)) {
+                way = Way::Splice;  // not between these files: through a pipe instead
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return -1;
             got = n;
+        } else if (way == Way::Splice) {
+            if (!t_pipe.Open()) {
+                way = Way::Buffer;
+                continue;
+            }
+            loff_t in = static_cast<loff_t>(fromOffset + copied);
+            // Half the pipe at a time, so that a piece split at every page still fits in whole.
+            const ssize_t n = ::splice(from.Descriptor(), &in, t_pipe.WriteEnd(), nullptr,
+                                       static_cast<std::size_t>(UpToBoundary(toAt + copied, count - copied, t_pipe.Size() / 2)), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && NotBetweenTheseFiles(errno)) {
+                way = Way::Buffer;
+                continue;
+            }
+            if (n < 0) return -1;
+            // Every byte taken into the pipe goes out to the destination before the next piece.
+            std::int64_t left = n;
+            bool unsupported = false;
+            while (left > 0) {
+                const ssize_t m = ::splice(t_pipe.ReadEnd(), nullptr, to.Descriptor(), nullptr,
+                                           static_cast<std::size_t>(left), 0);
+                if (m < 0 && errno == EINTR) continue;
+                if (m <= 0) {
+                    const int error = m < 0 ? errno : EIO;
+                    t_pipe.Close();
+                    // A destination that takes nothing from a pipe is written through the buffer
+                    // from where this piece began; any other failure ends the copy.
+                    if (left == n && NotBetweenTheseFiles(error)) {
+                        unsupported = true;
+                        break;
+                    }
+                    errno = error;
+                    return -1;
+                }
+                left -= m;
+            }
+            if (unsupported) {
+                way = Way::Buffer;
+                continue;
+            }
+            got = n;
         } else {
             if (!buffer) {
-                bufferSize = std::min(count, kBufferedPiece);
+                bufferSize = std::min(count - copied, kBufferedPiece);
                 buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(bufferSize));
             }
-            if (copied == 0 && !from.Seek(fromOffset)) break;
+            if (!seeked && !from.Seek(fromOffset + copied)) break;
+            seeked = true;
             got = from.Read(buffer.get(), std::min(count - copied, bufferSize));
             if (got > 0 && to.Write(buffer.get(), got) != got) return -1;
         }

@@ -23,9 +23,9 @@ inline constexpr std::int64_t kCopyBufferSize = 32768;
 // when every piece was written whole (at once when count is 0 or less).
 bool WriteZeros(BinaryFile& file, std::int64_t count);
 
-// Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`:
-// inside the kernel (no buffer in the process at all) where the system allows it and either
-// both lie at the same place within a page or the destination is memory-backed, else through
+// Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`
+// without a buffer in the process where the system allows it: by the kernel's file-to-file
+// copy where both lie at the same place within a page, else through a pipe; otherwise through
 // one buffer of 1 MiB. `onWritten` hears of every piece and may cancel. Returns the bytes
 // copied (fewer when `from` ends early), or −1 when a write fails or the copy is cancelled.
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,

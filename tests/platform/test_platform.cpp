@@ -1,12 +1,14 @@
 // Platform helpers: byte readers, ANSI text, file helpers and the private temporary folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "testkit/afs_builder.h"
+#include "testkit/small_disk.h"
 #include "platform/ansi_text.h"
 #include "platform/bytes.h"
 #include "platform/file_helpers.h"
@@ -103,32 +105,71 @@ TEST(FileHelpers, WriteZerosAndCopy) {
     EXPECT_EQ(testkit::ReadFile(dir.File("dst")), Bytes(src.begin() + 10, src.end()));
 }
 
-TEST(CopyFileData, CopiesWithinAndAcrossFileSystemsAndStopsAtTheSourceEnd) {
+TEST(CopyFileData, CopiesEveryWayAndStopsAtTheSourceEnd) {
     TempDir dir;
-    // A source on another file system (memory-backed where there is one) makes the kernel
-    // refuse the in-kernel copy, so the buffered path is taken.
-    std::vector<std::string> sources = {dir.File("src")};
-    if (std::filesystem::is_directory("/dev/shm")) sources.push_back("/dev/shm/vantrel-copy-test-" + std::to_string(::getpid()));
-    for (const std::string& src : sources) {
-        SCOPED_TRACE(src);
-        testkit::WriteFile(src, testkit::Pattern(100000, 6));
+    const std::string shm = "/dev/shm/vantrel-copy-test-" + std::to_string(::getpid());
+    const bool haveShm = std::filesystem::is_directory("/dev/shm");
+    // Each row takes another way through the copy: the kernel's file-to-file copy (source and
+    // destination at the same place within a page), a pipe (at different places, or across
+    // file systems), and the buffer (a destination that only appends takes nothing from a pipe).
+    struct Case {
+        const char* name;
+        bool fromShm;
+        std::int64_t at, skip;
+        bool append;
+    };
+    const Case cases[] = {
+        {"same place in a page", false, 5, 4101, false},
+        {"different places", false, 5, 1000, false},
+        {"across file systems", true, 5, 1000, false},
+        {"appending destination", false, 10, 1000, true},
+    };
+    const Bytes pattern = testkit::Pattern(100000, 6);
+    for (const Case& c : cases) {
+        if (c.fromShm && !haveShm) continue;
+        SCOPED_TRACE(c.name);
+        const std::string src = c.fromShm ? shm : dir.File("src");
+        testkit::WriteFile(src, pattern);
         testkit::WriteFile(dir.File("out"), Bytes(10, 0xAA));
-        BinaryFile from(src, BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Write);
-        ASSERT_TRUE(to.Seek(5));
+        BinaryFile from(src, BinaryFile::Mode::Read), to;
+        if (c.append)
+            to.Adopt(::open(dir.File("out").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        else
+            to = BinaryFile(dir.File("out"), BinaryFile::Mode::Write);
+        ASSERT_TRUE(to.Seek(c.at));
         std::int64_t reported = 0;
-        EXPECT_EQ(CopyFileData(from, 1000, to, 70000, [&](std::int64_t n) { return (reported += n) > 0; }), 70000);
+        EXPECT_EQ(CopyFileData(from, c.skip, to, 70000, [&](std::int64_t n) { return (reported += n) > 0; }), 70000);
         EXPECT_EQ(reported, 70000);
-        EXPECT_EQ(to.Position(), 70005);
         EXPECT_EQ(CopyFileData(from, 99990, to, 50), 10);  // only 10 bytes are left
         EXPECT_EQ(CopyFileData(from, 0, to, 50000, [](std::int64_t) { return false; }), -1);  // cancelled
         to.Close();
         const Bytes out = testkit::ReadFile(dir.File("out"));
-        const Bytes pattern = testkit::Pattern(100000, 6);
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), Bytes(5, 0xAA));
-        EXPECT_EQ(Bytes(out.begin() + 5, out.begin() + 70005), Bytes(pattern.begin() + 1000, pattern.begin() + 71000));
-        EXPECT_EQ(Bytes(out.begin() + 70005, out.begin() + 70015), Bytes(pattern.begin() + 99990, pattern.end()));
-        if (src != dir.File("src")) std::filesystem::remove(src);
+        ASSERT_GE(out.size(), static_cast<std::size_t>(c.at + 70010));
+        const auto at = out.begin() + c.at;
+        EXPECT_EQ(Bytes(out.begin(), at), Bytes(static_cast<std::size_t>(c.at), 0xAA));
+        EXPECT_EQ(Bytes(at, at + 70000), Bytes(pattern.begin() + c.skip, pattern.begin() + c.skip + 70000));
+        EXPECT_EQ(Bytes(at + 70000, at + 70010), Bytes(pattern.begin() + 99990, pattern.end()));
+        if (c.fromShm) std::filesystem::remove(src);
     }
+}
+
+TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
+    const testkit::SmallDisk disk(64 * 1024);
+    if (!disk.Ready()) GTEST_SKIP() << "no right to mount a small disk";
+    TempDir dir;
+    const Bytes pattern = testkit::Pattern(1 << 20, 3);
+    testkit::WriteFile(dir.File("src"), pattern);
+    BinaryFile from(dir.File("src"), BinaryFile::Mode::Read);
+    {
+        // Through a pipe (half a page apart) onto a disk too small for it: the copy fails.
+        BinaryFile full(disk.File("out"), BinaryFile::Mode::Create);
+        EXPECT_EQ(CopyFileData(from, 2048, full, 1 << 19), -1);
+    }
+    // What the failed copy had taken from the source but not written must not reach this one.
+    BinaryFile to(dir.File("out"), BinaryFile::Mode::Create);
+    EXPECT_EQ(CopyFileData(from, 1000, to, 5000), 5000);
+    to.Close();
+    EXPECT_EQ(testkit::ReadFile(dir.File("out")), Bytes(pattern.begin() + 1000, pattern.begin() + 6000));
 }
 
 TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
