@@ -83,6 +83,12 @@ bool NotBetweenTheseFiles(int error) {
 
 enum class Way { KernelCopy, Splice, Buffer };
 
+// A copy that failed for `error`, which LastFileError then tells.
+std::int64_t Failed(int error) {
+    SetLastFileError(error);
+    return -1;
+}
+
 // The length of the next piece of a copy that has `left` bytes to go and writes at `at`: up to
 // the next multiple of `piece` there. The file system gives a write that begins at a page
 // number divisible by a large power of two pages a large block of memory, one at an odd
@@ -117,7 +123,7 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return -1;
+            if (n < 0) return Failed(errno);
             got = n;
         } else if (way == Way::Splice) {
             if (!t_pipe.Open()) {
@@ -133,7 +139,7 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
                 way = Way::Buffer;
                 continue;
             }
-            if (n < 0) return -1;
+            if (n < 0) return Failed(errno);
             // Every byte taken into the pipe goes out to the destination before the next piece.
             std::int64_t left = n;
             bool unsupported = false;
@@ -150,8 +156,7 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
                         unsupported = true;
                         break;
                     }
-                    errno = error;
-                    return -1;
+                    return Failed(error);
                 }
                 left -= m;
             }

@@ -1,6 +1,7 @@
 // Platform helpers: byte readers, ANSI text, file helpers and the private temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -164,6 +165,7 @@ TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
         // Through a pipe (half a page apart) onto a disk too small for it: the copy fails.
         BinaryFile full(disk.File("out"), BinaryFile::Mode::Create);
         EXPECT_EQ(CopyFileData(from, 2048, full, 1 << 19), -1);
+        EXPECT_EQ(LastFileError(), std::strerror(ENOSPC));
     }
     // What the failed copy had taken from the source but not written must not reach this one.
     BinaryFile to(dir.File("out"), BinaryFile::Mode::Create);
