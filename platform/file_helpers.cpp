@@ -89,12 +89,12 @@ std::int64_t Failed(int error) {
     return -1;
 }
 
-// The length of the next piece of a copy that has `left` bytes to go and writes at `at`: up to
-// the next multiple of `piece` there. The file system gives a write that begins at a page
-// number divisible by a large power of two pages a large block of memory, one at an odd
-// number single pages; pieces that end on such a boundary keep every later one on it, where
-// pieces of a fixed length from an odd page (nested archives begin at any page) would make the
-// whole copy go page by page, half as fast again.
+// The length of the next piece of a copy with `left` bytes to go that writes at `at`: up to
+// the next multiple of `piece` there. The page cache gives a write that starts at a page number
+// divisible by a large power of two a block of many pages, one that starts at an odd page single
+// pages. Once one piece ends on such a boundary every later one starts on it, where pieces of a
+// fixed length from an odd page (a nested archive may begin at any page) would keep the whole
+// copy page by page, which takes half as long again.
 std::int64_t UpToBoundary(std::int64_t at, std::int64_t left, std::int64_t piece) {
     return std::min(left, piece - at % piece);
 }
