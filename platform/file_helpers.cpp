@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +27,15 @@ bool WriteZeros(BinaryFile& file, std::int64_t count) {
         count -= piece;
     }
     return true;
+}
+
+bool ReserveForWriting(BinaryFile& file, std::int64_t length) {
+    struct statfs fs {};
+    if (length <= 0 || (::fstatfs(file.Descriptor(), &fs) == 0 && fs.f_type == TMPFS_MAGIC)) return true;
+    // Where reserving is not supported the file is written all the same.
+    if (::fallocate(file.Descriptor(), FALLOC_FL_KEEP_SIZE, 0, length) == 0 || errno != ENOSPC) return true;
+    SetLastFileError(ENOSPC);
+    return false;
 }
 
 namespace {

@@ -23,6 +23,13 @@ inline constexpr std::int64_t kCopyBufferSize = 32768;
 // when every piece was written whole (at once when count is 0 or less).
 bool WriteZeros(BinaryFile& file, std::int64_t count);
 
+// Reserves the first `length` bytes of a new `file` that is about to be written from start to
+// end, where that makes the writing cheaper: a file system that allocates blocks as a file grows
+// then takes them all in one go. A memory-backed one would allocate and clear the memory at
+// once, only for the writing to overwrite it, so nothing is reserved there. The size of the
+// file does not change. False only when the disk has no room for `length` bytes.
+bool ReserveForWriting(BinaryFile& file, std::int64_t length);
+
 // Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`
 // without a buffer in the process where the system allows it: by the kernel's file-to-file
 // copy where both lie at the same place within a page, else through a pipe; otherwise through

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -510,8 +509,7 @@ NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath,
     ReplacingFile out(outPath);
     if (!out.IsOpen()) return Failed("Cannot create " + outPath + Reason() + ".");
     // Reserving the length at once spares the file system growing the file piece by piece.
-    if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, root.length) != 0 && errno == ENOSPC)
-        return Failed("Not enough room on the disk for " + outPath + ".");
+    if (!ReserveForWriting(out.File(), root.length)) return Failed("Not enough room on the disk for " + outPath + ".");
     Progress progress(report);
     progress.total = root.length;
     const bool written = packer.Write(root, 0, out.File(), progress) && out.File().Length() == root.length;

@@ -1,7 +1,6 @@
 #include "workbench/regenerate.h"
 
 #include <cerrno>
-#include <fcntl.h>
 
 #include <cstring>
 #include <limits>
@@ -175,9 +174,7 @@ RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& ou
     // Reserving the whole length at once spares the file system growing the file piece by
     // piece (the copies then run as fast as one plain copy of the file); the size itself
     // still grows only as the nest is written, so the length check below keeps its meaning.
-    // Where reserving is not supported the nest is written all the same.
-    if (::fallocate(out.File().Descriptor(), FALLOC_FL_KEEP_SIZE, 0, plan.total) != 0 && errno == ENOSPC)
-        return {RegenResult::WriteFailed, {}, std::strerror(ENOSPC)};
+    if (!ReserveForWriting(out.File(), plan.total)) return {RegenResult::WriteFailed, {}, std::strerror(ENOSPC)};
     SetLastFileError(0);
     Writer writer(list, plan, progress);
     bool ok = writer.Write(0, source, out.File());
