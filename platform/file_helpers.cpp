@@ -107,7 +107,7 @@ std::int64_t Failed(int error) {
 // fixed length from an odd page (a nested archive may begin at any page) would keep the whole
 // copy page by page, which takes half as long again.
 std::int64_t UpToBoundary(std::int64_t at, std::int64_t left, std::int64_t piece) {
-    return std::min(left, piece - at % piece);
+    return piece > 0 ? std::min(left, piece - at % piece) : left;
 }
 
 }  // namespace
