@@ -46,6 +46,22 @@ constexpr std::int64_t kCopyPiece = 8 << 20;
 // cost nothing beside the copying, small enough to stay out of the way.
 constexpr std::int64_t kBufferedPiece = 1 << 20;
 
+// Errors that mean the system does not copy this way between these two files.
+bool NotBetweenTheseFiles(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
+           error == EPERM;
+}
+
+// The length of the next piece of a copy with `left` bytes to go that writes at `at`: up to
+// the next multiple of `piece` there. The page cache gives a write that starts at a page number
+// divisible by a large power of two a block of many pages, one that starts at an odd page single
+// pages. Once one piece ends on such a boundary every later one starts on it, where pieces of a
+// fixed length from an odd page (a nested archive may begin at any page) would keep the whole
+// copy page by page, which takes half as long again.
+std::int64_t UpToBoundary(std::int64_t at, std::int64_t left, std::int64_t piece) {
+    return piece > 0 ? std::min(left, piece - at % piece) : left;
+}
+
 // A pipe of this thread's own for copies between places that lie at different offsets within a
 // page. Pages spliced from a file into a pipe are lent, not copied, and the file system then
 // copies each into the destination once, in pieces as large as the pipe: a copy through a
@@ -69,15 +85,46 @@ public:
         m_size = size > 0 ? size : 64 << 10;
         return true;
     }
-    // After a failed write, whatever is still in the pipe goes with it.
     void Close() {
         if (m_read >= 0) ::close(m_read);
         if (m_write >= 0) ::close(m_write);
         m_read = m_write = -1;
     }
-    int ReadEnd() const { return m_read; }
-    int WriteEnd() const { return m_write; }
-    std::int64_t Size() const { return m_size; }
+    // What became of one piece.
+    enum class Piece { Moved, SourceEnded, Unsupported, Failed };
+
+    // Moves one piece of the `want` bytes that begin at offset `at` of `in` through the pipe
+    // to `out`, which is at `outAt`: at most half the pipe (so that a piece split at every page
+    // still fits in whole), ending at a multiple of that length in `out` (UpToBoundary).
+    // `moved` receives its length. Unsupported when either file takes no part in a pipe before
+    // anything reached `out` (the caller then copies otherwise from where this piece began);
+    // Failed sets `error`.
+    Piece Move(int in, std::int64_t at, int out, std::int64_t outAt, std::int64_t want, std::int64_t& moved, int& error) {
+        if (!Open()) return Piece::Unsupported;
+        loff_t from = static_cast<loff_t>(at);
+        ssize_t n;
+        do {
+            n = ::splice(in, &from, m_write, nullptr, static_cast<std::size_t>(UpToBoundary(outAt, want, m_size / 2)), 0);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            error = errno;
+            return NotBetweenTheseFiles(error) ? Piece::Unsupported : Piece::Failed;
+        }
+        if (n == 0) return Piece::SourceEnded;
+        // Every byte taken into the pipe goes out to `out` before the next piece.
+        for (std::int64_t left = n; left > 0;) {
+            const ssize_t m = ::splice(m_read, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) {
+                error = m < 0 ? errno : EIO;
+                Close();  // whatever is still in the pipe goes with it
+                return left == n && NotBetweenTheseFiles(error) ? Piece::Unsupported : Piece::Failed;
+            }
+            left -= m;
+        }
+        moved = n;
+        return Piece::Moved;
+    }
 
 private:
     int m_read = -1;
@@ -87,27 +134,12 @@ private:
 
 thread_local SplicePipe t_pipe;
 
-bool NotBetweenTheseFiles(int error) {
-    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF ||
-           error == EPERM;
-}
-
 enum class Way { KernelCopy, Splice, Buffer };
 
 // A copy that failed for `error`, which LastFileError then tells.
 std::int64_t Failed(int error) {
     SetLastFileError(error);
     return -1;
-}
-
-// The length of the next piece of a copy with `left` bytes to go that writes at `at`: up to
-// the next multiple of `piece` there. The page cache gives a write that starts at a page number
-// divisible by a large power of two a block of many pages, one that starts at an odd page single
-// pages. Once one piece ends on such a boundary every later one starts on it, where pieces of a
-// fixed length from an odd page (a nested archive may begin at any page) would keep the whole
-// copy page by page, which takes half as long again.
-std::int64_t UpToBoundary(std::int64_t at, std::int64_t left, std::int64_t piece) {
-    return piece > 0 ? std::min(left, piece - at % piece) : left;
 }
 
 }  // namespace
@@ -137,45 +169,15 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
             if (n < 0) return Failed(errno);
             got = n;
         } else if (way == Way::Splice) {
-            if (!t_pipe.Open()) {
+            int error = 0;
+            const auto piece = t_pipe.Move(from.Descriptor(), fromOffset + copied, to.Descriptor(), toAt + copied,
+                                           count - copied, got, error);
+            if (piece == SplicePipe::Piece::Unsupported) {
                 way = Way::Buffer;
                 continue;
             }
-            loff_t in = static_cast<loff_t>(fromOffset + copied);
-            // Half the pipe at a time, so that a piece split at every page still fits in whole.
-            const ssize_t n = ::splice(from.Descriptor(), &in, t_pipe.WriteEnd(), nullptr,
-                                       static_cast<std::size_t>(UpToBoundary(toAt + copied, count - copied, t_pipe.Size() / 2)), 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && NotBetweenTheseFiles(errno)) {
-                way = Way::Buffer;
-                continue;
-            }
-            if (n < 0) return Failed(errno);
-            // Every byte taken into the pipe goes out to the destination before the next piece.
-            std::int64_t left = n;
-            bool unsupported = false;
-            while (left > 0) {
-                const ssize_t m = ::splice(t_pipe.ReadEnd(), nullptr, to.Descriptor(), nullptr,
-                                           static_cast<std::size_t>(left), 0);
-                if (m < 0 && errno == EINTR) continue;
-                if (m <= 0) {
-                    const int error = m < 0 ? errno : EIO;
-                    t_pipe.Close();
-                    // A destination that takes nothing from a pipe is written through the buffer
-                    // from where this piece began; any other failure ends the copy.
-                    if (left == n && NotBetweenTheseFiles(error)) {
-                        unsupported = true;
-                        break;
-                    }
-                    return Failed(error);
-                }
-                left -= m;
-            }
-            if (unsupported) {
-                way = Way::Buffer;
-                continue;
-            }
-            got = n;
+            if (piece == SplicePipe::Piece::Failed) return Failed(error);
+            if (piece == SplicePipe::Piece::SourceEnded) got = 0;
         } else {
             if (!buffer) {
                 bufferSize = std::min(count - copied, kBufferedPiece);
