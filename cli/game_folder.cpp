@@ -14,8 +14,7 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
 }
 
 bool SaveGame(clsWE7GameData& data) {
-    data.TeamFormation().Save();
-    data.PlayerData().Save();
+    data.PublishRecords();
     if (data.SaveGameData()) return true;
     std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
     return false;

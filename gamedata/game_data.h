@@ -61,8 +61,14 @@ public:
     // the executable. Checks first that every file can be opened for writing and still has its
     // size of the load; on failure nothing is written (or what was written is put back) and
     // LastError() says which file and why. The records' working copies are not published
-    // here: call Save on the player and formation records first, as the editor does.
+    // here: call PublishRecords first, as the editor and the command line do.
     bool SaveGameData();
+    // Puts the working copies of the player and formation records into the images in memory
+    // (their Save); nothing is written to disk.
+    void PublishRecords() {
+        m_formation.Save();
+        m_player.Save();
+    }
 
     // "UNREGISTERED" for 0, "RANDOM_PLAYER" for 32752, the stored full name of a player id
     // 1 .. PlayerCount, empty text otherwise.

@@ -648,8 +648,7 @@ bool frmWE7Editor::SaveData() {
     if (!bDataLoaded) return false;
     // What the user sees is what is saved: the edit still pending in a box goes in first.
     CommitPendingEdit();
-    Formation().Save();
-    Player().Save();
+    m_data->PublishRecords();
     if (!m_data->SaveGameData()) {
         // The fixed message, and on its second line which file failed and why.
         QString text = QString::fromLatin1(kCantWriteMessage);
@@ -674,8 +673,7 @@ bool frmWE7Editor::HasUnsavedEdits() {
     CommitPendingEdit();
     // The records publish their working copies into the images in memory (nothing is written
     // to disk), so that the images tell every edit.
-    Formation().Save();
-    Player().Save();
+    m_data->PublishRecords();
     const ByteView executable = std::as_const(*m_data).ExecutableImage();
     const ByteView database = std::as_const(*m_data).PlayerDataImage();
     return !std::ranges::equal(executable, m_savedExecutable) || !std::ranges::equal(database, m_savedDatabase);
