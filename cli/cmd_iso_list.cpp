@@ -14,10 +14,7 @@ int Run(const Args& args) {
     if (args.size() != 1) return UsageError(kUsage);
     DiscImage image;
     std::string sReason;
-    if (!OpenDiscImage(args[0], image, sReason)) {
-        std::cerr << sReason << "\n";
-        return 1;
-    }
+    if (!OpenDiscImage(args[0], image, sReason)) return Failed(sReason);
     std::cout << "path\tsize\toffset\n";
     for (const DiscImageFile& f : image.files)
         std::cout << OneLine(f.sPath) << '\t' << f.lSize << '\t' << f.lOffset << '\n';

@@ -82,7 +82,7 @@ int ExportAll(clsMediaPack& pack, std::int32_t kind, std::int32_t count, const s
         char name[32];
         std::snprintf(name, sizeof name, "%03d%s", k, ext);
         const std::string path = WithSlash(dir) + name;
-        if (FileExists(path) && IsSameFile(path, file)) {
+        if (IsSameFile(path, file)) {
             std::cerr << "Will not write over " << file << " itself.\n";
             result = 1;
         } else if (Export(pack, kind, k, path) != 0) {
@@ -106,7 +106,7 @@ int Run(const Args& given) {
     if (!LocateArgument(args[0], extent)) return 1;
     const std::string& file = args[0];
     const std::string& out = args[2];
-    if (out != "-" && FileExists(out) && IsSameFile(out, extent.sFile)) {
+    if (out != "-" && IsSameFile(out, extent.sFile)) {
         std::cerr << "Will not write over " << file << " itself.\n";
         return 1;
     }

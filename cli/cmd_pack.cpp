@@ -21,10 +21,7 @@ int Run(const Args& args) {
         TerminalProgress progress("pack");
         outcome = PackFolder(args[0], args[1], progress.Callback());
     }
-    if (!outcome.ok) {
-        std::cerr << outcome.error << '\n';
-        return 1;
-    }
+    if (!outcome.ok) return Failed(outcome.error);
     std::cout << outcome.files << " Files Packed!\n";
     return 0;
 }

@@ -23,10 +23,7 @@ int Run(const Args& args) {
         outcome = UnpackNest(args[1], progress.Callback());
     }
     for (const std::string& w : outcome.warnings) std::cerr << "Warning: " << w << ".\n";
-    if (!outcome.ok) {
-        std::cerr << outcome.error << '\n';
-        return 1;
-    }
+    if (!outcome.ok) return Failed(outcome.error);
     std::cout << outcome.files << " Files Unpacked!\n";
     return 0;
 }

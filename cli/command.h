@@ -28,6 +28,12 @@ struct Register {
 
 // Prints "usage: afsvantrel <usage>" to standard error and returns 2.
 int UsageError(const std::string& usage);
+// Exit code 1 with the message on standard error.
+int Failed(const std::string& sMessage);
+// Exit code 2 with the message on standard error: arguments that cannot be applied.
+int BadArgument(const std::string& sMessage);
+// "KEY=VALUE" split at the first "=", false when there is none or the key is empty.
+bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue);
 
 // Takes "--name VALUE" out of `args`; false when absent. Sets `bad` when the value is missing.
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad);

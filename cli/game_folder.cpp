@@ -20,14 +20,6 @@ bool SaveGame(clsWE7GameData& data) {
     return false;
 }
 
-bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue) {
-    const auto eq = sArg.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    sKey = sArg.substr(0, eq);
-    sValue = sArg.substr(eq + 1);
-    return true;
-}
-
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex) {
     if (sKey.size() <= sName.size() + 1 || sKey.compare(0, sName.size(), sName) != 0 || sKey[sName.size()] != '.') return false;
     const std::string digits = sKey.substr(sName.size() + 1);
@@ -55,16 +47,6 @@ bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string&
     if (nID >= 1 && nID <= data.Layout().PlayerCount) return true;
     std::cerr << "No player " << sText << " (players are 1 .. " << data.Layout().PlayerCount << ").\n";
     return false;
-}
-
-int Failed(const std::string& sMessage) {
-    std::cerr << sMessage << '\n';
-    return 1;
-}
-
-int BadArgument(const std::string& sMessage) {
-    std::cerr << sMessage << '\n';
-    return 2;
 }
 
 }  // namespace vantrel::cli

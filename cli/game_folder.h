@@ -16,8 +16,6 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data);
 // with the reason to standard error.
 bool SaveGame(clsWE7GameData& data);
 
-// "KEY=VALUE" split at the first "=", false when there is none or the key is empty.
-bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue);
 // "NAME.N" with a whole decimal N: true and the index when `sKey` has that form.
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex);
 // A team id 0 .. 172 (prints "No team ..." and gives false otherwise).
@@ -27,10 +25,5 @@ bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID);
 
 // True when nID is a player of the loaded edition (1 .. PlayerCount); otherwise says so.
 bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText);
-
-// Exit code 1 with the message on standard error.
-int Failed(const std::string& sMessage);
-// Exit code 2 with the message on standard error: arguments that cannot be applied.
-int BadArgument(const std::string& sMessage);
 
 }  // namespace vantrel::cli

@@ -19,6 +19,24 @@ int UsageError(const std::string& usage) {
     return 2;
 }
 
+int Failed(const std::string& sMessage) {
+    std::cerr << sMessage << '\n';
+    return 1;
+}
+
+int BadArgument(const std::string& sMessage) {
+    std::cerr << sMessage << '\n';
+    return 2;
+}
+
+bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue) {
+    const auto eq = sArg.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    sKey = sArg.substr(0, eq);
+    sValue = sArg.substr(eq + 1);
+    return true;
+}
+
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad) {
     const auto it = std::find(args.begin(), args.end(), name);
     if (it == args.end()) return false;
