@@ -7,7 +7,7 @@
 #include "media/media_pack.h"
 #include "media/picture_info.h"
 #include "platform/binary_file.h"
-#include "platform/replacing_file.h"
+#include "platform/file_helpers.h"
 
 namespace vantrel {
 
@@ -80,11 +80,7 @@ std::string MontageFacePreview(const PreviewSources& sources, clsMediaPack& read
     Bytes palette(kPaletteBytes, 0);
     ReadSkinPalette(sources.skinPalettes, palette, 0, choice.faceSkin);
     const std::optional<Bytes> montage = AssembleMontage(partFiles, palette);
-    if (!montage) return {};
-    ReplacingFile out(file);
-    const auto size = static_cast<std::int64_t>(montage->size());
-    if (!out.IsOpen() || out.File().Write(montage->data(), size) != size || !out.Commit(ReplacingFile::Sync::NoFlush))
-        return {};
+    if (!montage || !ReplaceWholeFile(file, *montage, ReplacingFile::Sync::NoFlush)) return {};
     return file;
 }
 

@@ -16,7 +16,6 @@
 #include "gamedata/game_data.h"
 #include "gamedata/gui/editor_helpers.h"
 #include "gamedata/gui/frm_we7_editor.h"
-#include "media/adx_decoder.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
 #include "media/wav_player.h"
@@ -483,11 +482,8 @@ void frmWE7Editor::PlayCallName() {
     if (oVoiceArchive.InRange(n)) {
         const std::int64_t at = oVoiceArchive.GetFileStartOffset(n);
         if (m_media->LoadInfo(m_data->DataArchiveExtent().sFile, at) == kMediaAdx) {
-            std::int64_t position = 0;
-            const std::string file = m_media->ExtractFileInfo(0, position);
-            Bytes wav;
             // Played to its end before the window goes on; silently nothing without a device.
-            if (!file.empty() && DecodeAdxToWav(file, position, wav) > 0) PlayWavImageAndWait(std::move(wav));
+            if (Bytes wav = m_media->GetSoundWavImage(0); !wav.empty()) PlayWavImageAndWait(std::move(wav));
         }
     }
     m_media->DeleteTemporaryFile();
