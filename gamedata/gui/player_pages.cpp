@@ -2,6 +2,8 @@
 // player record and writes it back through the field's Set accessor when it loses the focus
 // (the position check boxes of "Player Info" as soon as they are clicked). Lists store the
 // position of their chosen item, check boxes 0 or 1, number boxes the number shown.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
@@ -311,7 +313,7 @@ void frmWE7Editor::BuildPlayerPages() {
             case Qt::Key_End: n = CallNameMax; break;
             default: break;
         }
-        txtInfo[4]->setText(ClampNumberText(QString::number(n), CallNameNone, CallNameMax));
+        txtInfo[4]->setText(QString::number(std::clamp(n, CallNameNone, CallNameMax)));
         ShowCallName();
         return true;
     });

@@ -108,7 +108,7 @@ void frmWE7Editor::BuildTeamPages() {
             if (e->key() == Qt::Key_Up) --slot;
             if (e->key() == Qt::Key_Down) ++slot;
             const int last = std::max(0, clsWE7TeamData::SquadSize(t) - 1);
-            nKickerSlot[k] = RoundedNumber(ClampNumberText(QString::number(slot), 0, last));
+            nKickerSlot[k] = std::clamp(slot, 0, last);
             txtTeamInfo[k]->setText(PlayerName(Teams().GetTeamPlayerID(t, nKickerSlot[k])));
             txtTeamInfo[k]->setCursorPosition(0);
             return true;
