@@ -6,18 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vantrel;
@@ -38,19 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Bytes before = testkit::ReadFile(path);
             const bool imported = ImportSubFile(k, i, in, {});
             const Bytes after = testkit::ReadFile(path);
-            Require(after.size() == before.size());
-            if (!imported) Require(after == before);
+            Check(after.size() == before.size());
+            if (!imported) Check(after == before);
         }
         RebuildNameBlockInNest(k);
-        Require(testkit::ReadFile(path).size() == archive.size());
+        Check(testkit::ReadFile(path).size() == archive.size());
     }
 
     const std::int64_t planned = RegeneratedLength(g_ArchiveList);
     if (planned >= 0 && planned <= (8 << 20) && RegenerateArchive(g_ArchiveList, out).Ok()) {
-        Require(static_cast<std::int64_t>(testkit::ReadFile(out).size()) == planned);
+        Check(static_cast<std::int64_t>(testkit::ReadFile(out).size()) == planned);
         clsAfsFile again;
-        Require(again.LoadAFSInfo(out, 0));
-        Require(again.m_nCount == g_ArchiveList.Archive(0).m_nCount);
+        Check(again.LoadAFSInfo(out, 0));
+        Check(again.m_nCount == g_ArchiveList.Archive(0).m_nCount);
     }
     DeleteFileAt(out);
     return 0;

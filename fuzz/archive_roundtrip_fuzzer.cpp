@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "archive/afs_file.h"
 #include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
@@ -19,10 +20,6 @@
 namespace {
 
 using vantrel::Bytes;
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 Bytes SubFile(const Bytes& file, std::int64_t start, std::int64_t length) {
     if (start < 0 || length <= 0 || static_cast<std::uint64_t>(start + length) > file.size()) return {};

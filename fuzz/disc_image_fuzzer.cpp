@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "archive/disc_image.h"
 #include "testkit/afs_builder.h"
 
@@ -19,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!vantrel::OpenDiscImage(path, image, reason)) return 0;
     for (std::size_t n = 0; n < image.files.size(); ++n) {
         const auto& f = image.files[n];
-        if (vantrel::FindDiscImageFile(image, f.sPath) == nullptr) __builtin_trap();
+        Check(vantrel::FindDiscImageFile(image, f.sPath) != nullptr);
         if (n >= 8) continue;  // each look-up by name reads the image again
         vantrel::FileExtent extent;
-        if (!vantrel::LocateFile(path + ":" + f.sPath, extent, reason)) __builtin_trap();
+        Check(vantrel::LocateFile(path + ":" + f.sPath, extent, reason));
         // Two files may share a name ignoring case; the first of them is found.
         const vantrel::DiscImageFile* first = vantrel::FindDiscImageFile(image, f.sPath);
-        if (extent.lOffset != first->lOffset || extent.lSize != first->lSize) __builtin_trap();
+        Check(extent.lOffset == first->lOffset && extent.lSize == first->lSize);
     }
     return 0;
 }

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "workbench/pack_manifest.h"
 
 namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
 
 bool Same(const vantrel::ManifestEntry& a, const vantrel::ManifestEntry& b) {
     return a.file == b.file && a.folder == b.folder && a.space == b.space && a.size == b.size && a.copy == b.copy &&
