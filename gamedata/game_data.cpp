@@ -181,7 +181,7 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     std::int64_t templatesBase = exeAt.extent.lOffset, hairStylesAt = exeAt.extent.lOffset + layout.HairStyleTableAt;
     if (version != 2) {
         // 3. The over archive: its table, its database entry, the template and hair-style entries.
-        const std::string overName = version == 0 ? "FILEOVER.AFS" : "OVER.AFS";
+        const std::string overName = kOverArchiveNames[static_cast<std::size_t>(version)];
         const GameFiles::Found found = files.Find(overName);
         overAt.sShown = found.sShown.empty() ? folder + overName : found.sShown;
         overAt.extent = found.extent;

@@ -129,6 +129,8 @@ inline constexpr std::int32_t kTellingRowCount = 7;
 
 // The executable's file name of each edition, as the game spells it.
 inline constexpr std::array<const char*, 3> kExecutableNames{"SLPM_623.56", "SLES_519.12", "PES3.EXE"};
+// The over archive's file name of each edition; the PC edition keeps its tables in the executable.
+inline constexpr std::array<const char*, 3> kOverArchiveNames{"FILEOVER.AFS", "OVER.AFS", ""};
 
 // A table the save writes, with every place it goes. In editions 0 and 1 the bytes come from
 // the database image at PrimaryAt and go to each target: the start of over-archive role entry

@@ -9,6 +9,7 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/player_data.h"
+#include "gamedata/previews.h"
 #include "platform/bytes.h"
 #include "testkit/afs_builder.h"
 
@@ -186,9 +187,8 @@ void FillAttributes(std::span<std::uint8_t> record, const std::array<std::uint8_
     WriteRecordBits(record, FieldOf(PlayerAttribute::kHeight).Bit, 6, static_cast<std::uint32_t>(random.In(17, 50)));
     WriteRecordBits(record, FieldOf(PlayerAttribute::kWeight).Bit, 7, static_cast<std::uint32_t>(random.In(58, 95)));
     // A ready-made face of the player's own skin group, or (now and then) a montage face.
-    static constexpr std::array<std::size_t, 4> kGroupOfSkin{2, 3, 1, 0};
     const std::uint32_t skin = ReadRecordBits(record, FieldOf(PlayerAttribute::kSkinColor).Bit, 2);
-    const std::int32_t faces = l.FaceCountBySkin[kGroupOfSkin[skin]];
+    const std::int32_t faces = l.FaceCountBySkin[static_cast<std::size_t>(SkinGroup(static_cast<int>(skin)))];
     WriteRecordBits(record, FieldOf(PlayerAttribute::kFaceType).Bit, 8,
                     static_cast<std::uint32_t>(random.Chance(30) ? 0 : random.In(1, faces - 1)));
 }
@@ -330,7 +330,7 @@ GameFiles BuildGameFiles(std::int32_t nVersion, const GameFolderOptions& options
         MirrorTables(nVersion, db, roles);
         AfsBuilder over;
         for (std::int32_t e = 0; e < count; ++e) over.Add("over_" + std::to_string(e) + ".bin", entries[static_cast<std::size_t>(e)]);
-        out.OverArchiveName = nVersion == 0 ? "FILEOVER.AFS" : "OVER.AFS";
+        out.OverArchiveName = kOverArchiveNames[static_cast<std::size_t>(nVersion)];
         out.OverArchive = over.Build();
     }
 

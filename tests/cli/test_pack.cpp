@@ -103,10 +103,7 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(fs::directory_entry(dir.File("full/keep")).file_size(), 3u);
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"full", "n.afs"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "n.afs"}));
 }
 
 TEST(CliPack, LongCommandsShowProgressOnATerminalOnly) {

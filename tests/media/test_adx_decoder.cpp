@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "tests/media/wav_stream_checks.h"
 #include "media/adx_decoder.h"
 #include "media/wav_image.h"
 #include "testkit/adx_builder.h"
@@ -210,19 +211,7 @@ TEST_F(AdxDecodeTest, StreamedPiecesMakeTheSameImageInBoundedMemory) {
         Bytes image;
         const std::int32_t length = DecodeAdxToWav(path, 0, image);
         ASSERT_GT(length, 44);
-        Bytes streamed;
-        std::size_t largest = 0;
-        EXPECT_EQ(DecodeAdxToWavStream(path, 0, [&](const std::uint8_t* bytes, std::size_t count) {
-                      streamed.insert(streamed.end(), bytes, bytes + count);
-                      largest = std::max(largest, count);
-                      return true;
-                  }), length);
-        EXPECT_EQ(streamed, image);
-        EXPECT_LE(largest, 256u * 1024u);
-        // A sink that refuses a piece stops the decoding, which then fails.
-        int pieces = 0;
-        EXPECT_EQ(DecodeAdxToWavStream(path, 0, [&](const std::uint8_t*, std::size_t) { return ++pieces < 2; }), 0);
-        EXPECT_EQ(pieces, 2);
+        EXPECT_EQ(testkit::ExpectStreamedAsWhole(DecodeAdxToWavStream, path, image, length), 2);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/media/wav_stream_checks.h"
 #include "media/ces_codec.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
@@ -262,17 +263,7 @@ TEST(CesDecode, StreamedPiecesMakeTheSameImageInBoundedMemory) {
     Bytes image;
     const std::int32_t length = DecodeCesToWav(f.path, 0, image);
     ASSERT_GT(length, 44 + 4 * 130000);
-    Bytes streamed;
-    std::size_t largest = 0;
-    EXPECT_EQ(DecodeCesToWavStream(f.path, 0, [&](const std::uint8_t* bytes, std::size_t count) {
-                  streamed.insert(streamed.end(), bytes, bytes + count);
-                  largest = std::max(largest, count);
-                  return true;
-              }), length);
-    EXPECT_EQ(streamed, image);
-    EXPECT_LE(largest, 256u * 1024u);
-    int pieces = 0;
-    EXPECT_EQ(DecodeCesToWavStream(f.path, 0, [&](const std::uint8_t*, std::size_t) { return ++pieces < 2; }), 0);
+    testkit::ExpectStreamedAsWhole(DecodeCesToWavStream, f.path, image, length);
 }
 
 TEST(CesDecode, PartialBlockAtTheEndOfARegionIsLeftOut) {

@@ -100,13 +100,6 @@ std::vector<ManifestEntry> ManifestOf(const std::string& folder) {
     return entries;
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
     struct Case {
         const char* what;
@@ -162,7 +155,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     const NestJobOutcome r = UnpackNest(dir.File("out"));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.files, 20);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"in.afs", "out"}));  // nothing left beside
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.afs", "out"}));  // nothing left beside
     const std::vector<ManifestEntry> m = ManifestOf(dir.File("out"));
     ASSERT_EQ(m.size(), 15u);
     const std::pair<const char*, bool> expected[] = {
@@ -179,7 +172,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     EXPECT_EQ(ReadFile(dir.File("out/L1.AFS/L2.afs/L3.AFS/leaf.bin")), Pattern(100, 3));
     EXPECT_EQ(ReadFile(dir.File("out/L1.AFS/L2.afs/AB")), Pattern(30, 6));  // data, as regeneration keeps it
     EXPECT_EQ(ReadFile(dir.File("out/FAKE.AFS")), Pattern(700, 8));
-    EXPECT_EQ(Names(dir.File("out/E.AFS")), (std::vector<std::string>{"AFS", kPackManifestName}));
+    EXPECT_EQ(NamesIn(dir.File("out/E.AFS")), (std::vector<std::string>{"AFS", kPackManifestName}));
     // Stored names and dates as they are, whatever the disk names.
     EXPECT_EQ(m[4].name, (Bytes{'.', '.', '/', 'u', 'p', '.', 'b', 'i', 'n'}));
     EXPECT_EQ(m[4].date[1], 13);
@@ -324,7 +317,7 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
         EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
         EXPECT_TRUE(FilesBelow(in) == before);
-        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"in", "out.afs"}));
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in", "out.afs"}));
     }
 
     // Unpacking goes only into a new or empty folder.
@@ -333,13 +326,13 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
     fs::create_directory(dir.File("full"));
     WriteFile(dir.File("full/keep"), Pattern(3));
     EXPECT_FALSE(UnpackNest(dir.File("full")).ok);
-    EXPECT_EQ(Names(dir.File("full")), std::vector<std::string>{"keep"});
+    EXPECT_EQ(NamesIn(dir.File("full")), std::vector<std::string>{"keep"});
     EXPECT_FALSE(UnpackNest(dir.File("x.afs")).ok);
     EXPECT_EQ(ReadFile(dir.File("x.afs")), OddNest());
     // A cancelled unpack leaves nothing behind.
     const NestJobOutcome cancelled = UnpackNest(dir.File("new"), [](std::int64_t d, std::int64_t) { return d == 0; });
     EXPECT_FALSE(cancelled.ok);
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"full", "in", "out.afs", "x.afs"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "in", "out.afs", "x.afs"}));
 }
 
 TEST(NestPack, StoredNamesSurviveTheManifest) {

@@ -43,12 +43,7 @@ struct NestFixture {
     }
     std::int32_t L1() const { return g_ArchiveList.ChildArchiveOf(0, 1); }
     std::int32_t L2() const { return g_ArchiveList.ChildArchiveOf(L1(), 1); }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Files() const { return NamesIn(dir.Path()); }
 };
 
 std::vector<std::int64_t> NewSpaces(const clsAfsFile& a) {

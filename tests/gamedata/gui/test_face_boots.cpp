@@ -37,7 +37,9 @@ protected:
     frmWE7Editor editor;
 
     void SetUp() override {
-        ASSERT_TRUE(WriteGameFolder(dir.File("game"), BuildGameFiles(1)));
+        // Built once: no test here writes into the game folder, only into its own caches.
+        static const GameFiles files = BuildGameFiles(1);
+        ASSERT_TRUE(WriteGameFolder(dir.File("game"), files));
         ASSERT_TRUE(editor.LoadFolder(QString::fromStdString(dir.File("game"))));
         ASSERT_EQ(editor.media.faceCountBySkin, kEuropean);
         SelectPlayer(0, 1);

@@ -32,7 +32,9 @@ protected:
     FormationPage* page = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(WriteGameFolder(dir.File("game"), BuildGameFiles(1)));
+        // Built once: no test here writes into the game folder, only into its own caches.
+        static const GameFiles files = BuildGameFiles(1);
+        ASSERT_TRUE(WriteGameFolder(dir.File("game"), files));
         ASSERT_TRUE(editor.LoadFolder(QString::fromStdString(dir.File("game"))));
         page = editor.fmeTeam[2]->findChild<FormationPage*>();
         ASSERT_NE(page, nullptr);
