@@ -111,8 +111,6 @@ public:
     // header, every new reserved space and the name block padded to 2048 (2048 in all for
     // the single empty slot).
     std::int64_t RebuiltLength() const;
-    // Header of 16 + 8·count bytes rounded up to 2048, as RebuildAFS writes it.
-    static std::int64_t RebuiltHeaderLength(std::int32_t nCount);
 
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }

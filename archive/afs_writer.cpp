@@ -18,8 +18,6 @@
 
 namespace vantrel {
 
-std::int64_t clsAfsFile::RebuiltHeaderLength(std::int32_t nCount) { return AfsHeaderLength(nCount); }
-
 std::int64_t clsAfsFile::RebuiltLength() const {
     std::vector<std::int64_t> spaces;
     for (std::int32_t i = 0; i < m_nCount; ++i) spaces.push_back(GetNewFileSpace(i));

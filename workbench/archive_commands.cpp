@@ -101,7 +101,7 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
 }
 
 std::string ExportShortfallText(std::int32_t written, const std::vector<std::string>& failures) {
-    std::string text = std::to_string(written) + " Files Exported!";
+    std::string text = FilesExportedText(written);
     if (!failures.empty()) text += "\n" + failures.front();
     if (failures.size() > 1) text += "\n" + std::to_string(failures.size() - 1) + " more files could not be written.";
     return text;

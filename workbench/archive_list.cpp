@@ -36,7 +36,7 @@ bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::i
         return false;
     }
     m_tableBudget -= root.HeldBytes();
-    m_loadedAt.emplace(offset, 0);
+    m_loadedAt.insert(offset);
     m_sAfsPath = path;
     m_lLimit = limit;
     m_sInnerPath = innerPath;
@@ -67,7 +67,7 @@ std::int32_t clsArchiveList::AppendNestedArchive(std::int32_t parent, std::int32
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
     if (archive.LoadAFSInfo(m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0))) {
         m_tableBudget -= archive.HeldBytes();
-        m_loadedAt.emplace(offset, m_nLastArchive);
+        m_loadedAt.insert(offset);
     }
     return m_nLastArchive;
 }

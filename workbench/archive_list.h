@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,8 +88,8 @@ private:
     }
 
     std::unordered_map<std::uint64_t, std::int32_t> m_children;  // (archive, sub-file) → element
-    std::unordered_map<std::int64_t, std::int32_t> m_loadedAt;   // base offset → element loaded there
-    std::int64_t m_tableBudget = 0;                               // table and name bytes still allowed
+    std::unordered_set<std::int64_t> m_loadedAt;                 // base offsets of the archives loaded
+    std::int64_t m_tableBudget = 0;                              // table and name bytes still allowed
 };
 
 // The archive list of the running program.

@@ -18,6 +18,7 @@
 #include "platform/ansi_text.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/system_texts.h"
 #include "platform/replacing_file.h"
 #include "platform/safe_names.h"
 #include "workbench/archive_list.h"
@@ -481,7 +482,7 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) 
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
         return Failed(folder + " already exists and is not an empty folder.");
     BinaryFile source(g_ArchiveList.m_sAfsPath, BinaryFile::Mode::Read);
-    if (!source.IsOpen()) return Failed("Failed to open AFS file.");
+    if (!source.IsOpen()) return Failed(kFailedToOpenAfs);
     FolderBeside work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 

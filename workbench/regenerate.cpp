@@ -4,9 +4,9 @@
 
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
+#include "archive/afs_layout.h"
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -20,23 +20,18 @@ namespace {
 // that a window repainting on each call costs nothing next to the copying.
 constexpr std::int64_t kProgressStep = 4 << 20;
 
-std::uint64_t Key(std::int32_t parent, std::int32_t entry) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(parent)) << 32) | static_cast<std::uint32_t>(entry);
-}
-
 // Where every archive of the nest goes in the new file, found before anything is written.
 struct Plan {
     std::vector<char> rebuilt;        // per element: written afresh (else copied as data)
     std::vector<std::int64_t> offset;  // per rebuilt element: absolute offset in the new file
     std::vector<std::int64_t> length;  // per element: RebuiltLength
     std::vector<std::vector<std::int64_t>> slotStart;  // per rebuilt element: start of each slot
-    std::unordered_map<std::uint64_t, std::int32_t> rebuiltChild;  // (parent, entry) → element
     std::int64_t total = 0;
 };
 
-// True when element j really is an archive loaded from its parent's entry, whose name marks it
-// as one (the parent leaves a gap for it only then).
-bool HoldsArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source) {
+}  // namespace
+
+bool IsRebuiltNestedArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source) {
     const AfsNode& node = list.Node(j);
     const clsAfsFile& parent = list.Archive(node.lParentArchive);
     const clsAfsFile& a = *node.oArchive;
@@ -45,9 +40,11 @@ bool HoldsArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source
     return a.m_nCount > 0 || HasAfsSignatureAt(source, a.BaseOffset());
 }
 
+namespace {
+
 std::vector<std::int64_t> SlotStarts(const clsAfsFile& a, std::int64_t offset) {
     std::vector<std::int64_t> starts(static_cast<std::size_t>(std::max(a.m_nCount, 0)));
-    std::int64_t at = offset + clsAfsFile::RebuiltHeaderLength(a.m_nCount);
+    std::int64_t at = offset + AfsHeaderLength(a.m_nCount);
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         starts[static_cast<std::size_t>(i)] = at;
         at += a.GetNewFileSpace(i);
@@ -71,7 +68,7 @@ RegenOutcome MakePlan(const clsArchiveList& list, BinaryFile& source, Plan& plan
     for (std::size_t j = 1; j < n; ++j) {
         const AfsNode& node = list.Node(static_cast<std::int32_t>(j));
         const auto p = static_cast<std::size_t>(node.lParentArchive);
-        if (!plan.rebuilt[p] || !HoldsArchive(list, static_cast<std::int32_t>(j), source)) continue;
+        if (!plan.rebuilt[p] || !IsRebuiltNestedArchive(list, static_cast<std::int32_t>(j), source)) continue;
         const clsAfsFile& parent = list.Archive(node.lParentArchive);
         const std::int64_t reserved = parent.GetNewFileSpace(node.lEntryIndex);
         if (plan.length[j] > reserved)
@@ -85,7 +82,6 @@ RegenOutcome MakePlan(const clsArchiveList& list, BinaryFile& source, Plan& plan
             return {RegenResult::TooLarge, "The regenerated file would place a nested archive beyond 2 GiB."};
         plan.rebuilt[j] = 1;
         plan.slotStart[j] = SlotStarts(*node.oArchive, plan.offset[j]);
-        plan.rebuiltChild.emplace(Key(node.lParentArchive, node.lEntryIndex), static_cast<std::int32_t>(j));
     }
     plan.total = plan.length[0];
     return {};
@@ -116,10 +112,9 @@ public:
         const auto onWritten = [this](std::int64_t bytes) { return Advance(bytes); };
         return a.RebuildAFS(out, m_plan.offset[static_cast<std::size_t>(k)], onWritten, [&](std::int32_t i, std::int64_t) {
             const std::int64_t space = a.GetNewFileSpace(i);
-            const auto child = m_plan.rebuiltChild.find(Key(k, i));
-            if (child != m_plan.rebuiltChild.end())
-                return Write(child->second, source, out) &&
-                       Advance(space - m_plan.length[static_cast<std::size_t>(child->second)]);
+            const std::int32_t child = m_list.ChildArchiveOf(k, i);
+            if (child > 0 && m_plan.rebuilt[static_cast<std::size_t>(child)])
+                return Write(child, source, out) && Advance(space - m_plan.length[static_cast<std::size_t>(child)]);
             const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), space);
             const std::int64_t copied = CopyFileData(source, a.GetFileStartOffset(i), out, kept, onWritten);
             return copied >= 0 && Advance(space - copied);
@@ -139,8 +134,6 @@ private:
 };
 
 }  // namespace
-
-bool IsRebuiltNestedArchive(const clsArchiveList& list, std::int32_t j, BinaryFile& source) { return HoldsArchive(list, j, source); }
 
 bool IsOpenedArchive(const clsArchiveList& list, const std::string& path) {
     return EqualsNoCase(path, list.m_sAfsPath) || IsSameFile(path, list.m_sAfsPath);
