@@ -42,19 +42,6 @@ void SetAfsCopyWords(Bytes& nameBlock, std::int32_t count, const std::vector<std
     }
 }
 
-bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const AfsWriteProgress& onWritten) {
-    // Pieces of up to 1 MiB: each gap of a regenerated archive is one write.
-    constexpr std::int64_t kZeroPiece = 1 << 20;
-    static const std::vector<char> zeros(static_cast<std::size_t>(kZeroPiece), 0);
-    while (count > 0) {
-        const std::int64_t piece = std::min(count, kZeroPiece);
-        if (out.Write(zeros.data(), piece) != piece) return false;
-        if (onWritten && !onWritten(piece)) return false;
-        count -= piece;
-    }
-    return true;
-}
-
 bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
                     const AfsWriteProgress& onWritten) {
     const auto count = static_cast<std::int32_t>(layout.spaces.size());

@@ -57,7 +57,4 @@ using AfsSlotWriter = std::function<bool(std::int32_t i, std::int64_t slotOffset
 bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
                     const AfsWriteProgress& onWritten = {});
 
-// Writes `count` zero bytes at the current position in pieces, reporting each piece.
-bool WriteZeroPieces(BinaryFile& out, std::int64_t count, const AfsWriteProgress& onWritten = {});
-
 }  // namespace vantrel

@@ -253,14 +253,14 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
             const std::int64_t bytes = GetFileStartOffset(end - 1) + GetNewFileSpace(end - 1) - from;
             const std::int64_t copied = CopyFileData(source, from, hOutFile, bytes, onWritten);
             copiedUpTo = end;
-            return copied >= 0 && WriteZeroPieces(hOutFile, bytes - copied, onWritten);
+            return copied >= 0 && WriteZeros(hOutFile, bytes - copied, onWritten);
         }
         const std::int64_t space = GetNewFileSpace(i);
         const std::int64_t kept = std::min<std::int64_t>(GetActualFileSize(i), space);
         const std::int64_t copied = CopyFileData(source, GetFileStartOffset(i), hOutFile, kept, onWritten);
         // Zero bytes up to the reserved space; also where a damaged table lets a sub-file run
         // past the end of the source, so that every later offset still holds.
-        return copied >= 0 && WriteZeroPieces(hOutFile, space - copied, onWritten);
+        return copied >= 0 && WriteZeros(hOutFile, space - copied, onWritten);
     };
     if (!WriteAfsLayout(hOutFile, lFileOffset, layout, writeSlot, onWritten)) return false;
     m_nNewFileOffset = static_cast<std::int32_t>(std::min<std::int64_t>(lFileOffset, std::numeric_limits<std::int32_t>::max()));

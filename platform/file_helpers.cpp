@@ -18,12 +18,13 @@
 
 namespace vantrel {
 
-bool WriteZeros(BinaryFile& file, std::int64_t count) {
-    if (count <= 0) return true;
-    const std::vector<char> zeros(static_cast<std::size_t>(std::min(count, kCopyBufferSize)), 0);
+bool WriteZeros(BinaryFile& file, std::int64_t count, const std::function<bool(std::int64_t)>& onWritten) {
+    constexpr std::int64_t kZeroPiece = 1 << 20;
+    static const std::vector<char> zeros(static_cast<std::size_t>(kZeroPiece), 0);
     while (count > 0) {
-        const std::int64_t piece = std::min<std::int64_t>(count, static_cast<std::int64_t>(zeros.size()));
+        const std::int64_t piece = std::min(count, kZeroPiece);
         if (file.Write(zeros.data(), piece) != piece) return false;
+        if (onWritten && !onWritten(piece)) return false;
         count -= piece;
     }
     return true;

@@ -19,9 +19,10 @@ namespace vantrel {
 // Largest piece any long copy moves at once.
 inline constexpr std::int64_t kCopyBufferSize = 32768;
 
-// Writes `count` zero bytes at the current position in pieces of at most 32768 bytes. True
-// when every piece was written whole (at once when count is 0 or less).
-bool WriteZeros(BinaryFile& file, std::int64_t count);
+// Writes `count` zero bytes at the current position in pieces of up to 1 MiB (a gap of a
+// regenerated archive is one write), telling `onWritten` of each piece, which may stop the
+// writing. True when every piece was written whole (at once when count is 0 or less).
+bool WriteZeros(BinaryFile& file, std::int64_t count, const std::function<bool(std::int64_t)>& onWritten = {});
 
 // Reserves the first `length` bytes of a new `file` that is about to be written from start to
 // end, where that makes the writing cheaper: a file system that allocates blocks as a file grows

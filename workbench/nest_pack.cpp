@@ -192,7 +192,7 @@ private:
         if (copied < n) {
             warnings.push_back(a.GetFileName(i) + " (" + path + ") runs past the end of the archive file; its last " +
                                std::to_string(n - copied) + " bytes are written as zeros");
-            if (!WriteZeroPieces(out, n - copied, advance)) return Fail("Cannot write " + path + Reason());
+            if (!WriteZeros(out, n - copied, advance)) return Fail("Cannot write " + path + Reason());
         }
         StampDate(out, a.GetFileDate(i));
         return true;
@@ -376,7 +376,7 @@ public:
             const std::int64_t copied = CopyFileData(in, 0, out, e.length, advance);
             if (copied < 0) return Fail("Cannot write the archive" + Reason());
             if (copied < e.length) return Fail(e.path + " changed while it was packed");
-            return WriteZeroPieces(out, e.space - e.length, advance) || Fail("Cannot write the archive" + Reason());
+            return WriteZeros(out, e.space - e.length, advance) || Fail("Cannot write the archive" + Reason());
         };
         return WriteAfsLayout(out, base, node.layout, writeSlot, advance) || Fail("Cannot write the archive" + Reason());
     }
