@@ -27,15 +27,7 @@ namespace vantrel {
 namespace {
 
 // One field of the player record as the pages see it.
-struct Field {
-    int (*get)(clsWE7PlayerData&);
-    void (*set)(clsWE7PlayerData&, int);
-};
-#define PLAYER_FIELD(F)                                                                       \
-    Field {                                                                                   \
-        [](clsWE7PlayerData& p) { return static_cast<int>(p.Get##F()); },                     \
-            [](clsWE7PlayerData& p, int v) { p.Set##F(v); }                                    \
-    }
+#define PLAYER_FIELD(F) PlayerAttribute::k##F
 
 QStringList Range(int from, int to) {
     QStringList items;
@@ -74,11 +66,11 @@ const QStringList& Scale7() {
 
 struct ListControl {
     const char* label;
-    Field field;
+    PlayerAttribute field;
     QStringList items;
 };
 
-const std::array<Field, 11> kPositionFlags{
+const std::array<PlayerAttribute, 11> kPositionFlags{
     PLAYER_FIELD(GoalKeeperPosition),     PLAYER_FIELD(LiberoPosition),      PLAYER_FIELD(SweeperPosition),
     PLAYER_FIELD(CentralBackwardPosition), PLAYER_FIELD(SideBackwardPosition), PLAYER_FIELD(DefenseHalfPosition),
     PLAYER_FIELD(CentralHalfPosition),    PLAYER_FIELD(SideHalfPosition),    PLAYER_FIELD(OffenseHalfPosition),
@@ -155,7 +147,7 @@ const std::array<ListControl, 18>& FaceLists() {
 
 struct AbilityControl {
     const char* label;
-    Field field;
+    PlayerAttribute field;
     int max;  // the minimum is 1
 };
 
@@ -196,7 +188,7 @@ const std::array<AbilityControl, 29>& Abilities() {
 
 struct SkillControl {
     const char* caption;
-    Field field;
+    PlayerAttribute field;
 };
 
 const std::array<SkillControl, 18>& Skills() {
@@ -296,7 +288,7 @@ void frmWE7Editor::BuildPlayerPages() {
         chkInfo[k] = Named(new QCheckBox(PositionNames()[static_cast<qsizetype>(k)], fmeInfoPosition), "chkInfo", k);
         chkInfo[k]->setGeometry(12, 22 + static_cast<int>(k) * 24, 150, 22);
         connect(chkInfo[k], &QCheckBox::clicked, this, [this, k](bool checked) {
-            if (IsPlayerShown()) kPositionFlags[k].set(Player(), checked ? 1 : 0);
+            if (IsPlayerShown()) Player().SetAttribute(kPositionFlags[k], checked ? 1 : 0);
         });
     }
 
@@ -320,7 +312,7 @@ void frmWE7Editor::BuildPlayerPages() {
     for (std::size_t k = 1; k <= 4; ++k) OnValidate(txtInfo[k], [this, k] { ValidatePlayerText(static_cast<int>(k)); });
     for (std::size_t k = 0; k < cbInfo.size(); ++k)
         OnValidate(cbInfo[k], [this, k] {
-            if (IsPlayerShown() && cbInfo[k]->currentIndex() >= 0) InfoLists()[k].field.set(Player(), cbInfo[k]->currentIndex());
+            if (IsPlayerShown() && cbInfo[k]->currentIndex() >= 0) Player().SetAttribute(InfoLists()[k].field, cbInfo[k]->currentIndex());
         });
     connect(cmdInfo[0], &QPushButton::clicked, this, &frmWE7Editor::PlayCallName);
 
@@ -354,7 +346,7 @@ void frmWE7Editor::BuildPlayerPages() {
         }
         OnValidate(cbAppr[k], [this, k] {
             if (IsPlayerShown() && cbAppr[k]->currentIndex() >= 0)
-                AppearanceLists()[k].field.set(Player(), cbAppr[k]->currentIndex());
+                Player().SetAttribute(AppearanceLists()[k].field, cbAppr[k]->currentIndex());
         });
     }
     fmeAppr->setGeometry(370, 0, 184, 444);
@@ -378,7 +370,7 @@ void frmWE7Editor::BuildPlayerPages() {
         lblFace[k] = MakeLabel(face, "lblFace", k, QString::fromLatin1(FaceLists()[k].label), x, y, 120);
         cbFace[k] = MakeList(face, "cbFace", k, FaceLists()[k].items, x + 124, y, 70);
         OnValidate(cbFace[k], [this, k] {
-            if (IsPlayerShown() && cbFace[k]->currentIndex() >= 0) FaceLists()[k].field.set(Player(), cbFace[k]->currentIndex());
+            if (IsPlayerShown() && cbFace[k]->currentIndex() >= 0) Player().SetAttribute(FaceLists()[k].field, cbFace[k]->currentIndex());
         });
     }
 
@@ -391,7 +383,7 @@ void frmWE7Editor::BuildPlayerPages() {
         OnValidate(txtAbbi[k], [this, k] {
             if (!IsPlayerShown()) return;
             txtAbbi[k]->setText(ClampNumberText(txtAbbi[k]->text(), 1, Abilities()[k].max));
-            Abilities()[k].field.set(Player(), RoundedNumber(txtAbbi[k]->text()));
+            Player().SetAttribute(Abilities()[k].field, RoundedNumber(txtAbbi[k]->text()));
         });
     }
 
@@ -402,7 +394,7 @@ void frmWE7Editor::BuildPlayerPages() {
         chkSkill[k] = Named(new QCheckBox(QString::fromLatin1(Skills()[k].caption), skills), "chkSkill", k);
         chkSkill[k]->setGeometry(x, y, 240, 22);
         OnValidate(chkSkill[k], [this, k] {
-            if (IsPlayerShown()) Skills()[k].field.set(Player(), chkSkill[k]->isChecked() ? 1 : 0);
+            if (IsPlayerShown()) Player().SetAttribute(Skills()[k].field, chkSkill[k]->isChecked() ? 1 : 0);
         });
     }
     for (std::size_t k = 0; k < cbSkill.size(); ++k) {
@@ -410,7 +402,7 @@ void frmWE7Editor::BuildPlayerPages() {
         lblSkill[k] = MakeLabel(skills, "lblSkill", k, QString::fromLatin1(SkillLists()[k].label), 8, y, 120);
         cbSkill[k] = MakeList(skills, "cbSkill", k, SkillLists()[k].items, 132, y, 60);
         OnValidate(cbSkill[k], [this, k] {
-            if (IsPlayerShown() && cbSkill[k]->currentIndex() >= 0) SkillLists()[k].field.set(Player(), cbSkill[k]->currentIndex());
+            if (IsPlayerShown() && cbSkill[k]->currentIndex() >= 0) Player().SetAttribute(SkillLists()[k].field, cbSkill[k]->currentIndex());
         });
     }
 }
@@ -457,26 +449,26 @@ void frmWE7Editor::FillPlayerPages() {
     txtInfo[3]->setText(QString::number(p.GetAge()));
     txtInfo[4]->setText(QString::number(p.GetCallName()));
     ShowCallName();
-    for (std::size_t k = 0; k < cbInfo.size(); ++k) ShowPosition(cbInfo[k], InfoLists()[k].field.get(p));
-    for (std::size_t k = 0; k < chkInfo.size(); ++k) chkInfo[k]->setChecked(kPositionFlags[k].get(p) == 1);
+    for (std::size_t k = 0; k < cbInfo.size(); ++k) ShowPosition(cbInfo[k], p.GetAttribute(InfoLists()[k].field));
+    for (std::size_t k = 0; k < chkInfo.size(); ++k) chkInfo[k]->setChecked(p.GetAttribute(kPositionFlags[k]) == 1);
 
     bRefresh = false;
     txtAppr[0]->setText(QString::number(p.GetHeight()));
     txtAppr[1]->setText(QString::number(p.GetWeight()));
     nFaceType = p.GetFaceType();
-    for (std::size_t k = 0; k < cbAppr.size(); ++k) ShowPosition(cbAppr[k], AppearanceLists()[k].field.get(p));
+    for (std::size_t k = 0; k < cbAppr.size(); ++k) ShowPosition(cbAppr[k], p.GetAttribute(AppearanceLists()[k].field));
     if (previews.refreshFaceType)
         previews.refreshFaceType();
     else
         ShowFaceType();
-    for (std::size_t k = 0; k < cbFace.size(); ++k) ShowPosition(cbFace[k], FaceLists()[k].field.get(p));
+    for (std::size_t k = 0; k < cbFace.size(); ++k) ShowPosition(cbFace[k], p.GetAttribute(FaceLists()[k].field));
     if (previews.drawFace) previews.drawFace();
     if (previews.drawBoots) previews.drawBoots();
     bRefresh = true;
 
-    for (std::size_t k = 0; k < txtAbbi.size(); ++k) txtAbbi[k]->setText(QString::number(Abilities()[k].field.get(p)));
-    for (std::size_t k = 0; k < chkSkill.size(); ++k) chkSkill[k]->setChecked(Skills()[k].field.get(p) == 1);
-    for (std::size_t k = 0; k < cbSkill.size(); ++k) ShowPosition(cbSkill[k], SkillLists()[k].field.get(p));
+    for (std::size_t k = 0; k < txtAbbi.size(); ++k) txtAbbi[k]->setText(QString::number(p.GetAttribute(Abilities()[k].field)));
+    for (std::size_t k = 0; k < chkSkill.size(); ++k) chkSkill[k]->setChecked(p.GetAttribute(Skills()[k].field) == 1);
+    for (std::size_t k = 0; k < cbSkill.size(); ++k) ShowPosition(cbSkill[k], p.GetAttribute(SkillLists()[k].field));
 }
 
 void frmWE7Editor::PlayCallName() {
