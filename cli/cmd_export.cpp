@@ -34,8 +34,6 @@ int Run(const Args& args) {
     {
         // A terminal sees the progress after every sub-file.
         TerminalProgress progress("export");
-        std::int64_t total = 0, done = 0;
-        for (std::int32_t i = 0; i < archive.m_nCount; ++i) total += archive.GetActualFileSize(i);
         written = ExportSubFiles(
             archive, AllSubFiles(archive), folder,
             [&](const std::string&, const std::string& reason) {
@@ -43,7 +41,7 @@ int Run(const Args& args) {
                 std::cerr << reason << '\n';
                 ++failures;
             },
-            [&](std::int32_t i) { progress.Report(done += archive.GetActualFileSize(i), total); });
+            progress.Callback());
     }
     std::cout << FilesExportedText(written) << "\n";
     return failures == 0 ? 0 : 1;

@@ -77,7 +77,7 @@ std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
 
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
                             const std::string& folder, const FileFailure& onFailure,
-                            const std::function<void(std::int32_t)>& onDone) {
+                            const std::function<bool(std::int64_t, std::int64_t)>& onProgress) {
     const std::vector<std::string> names = SubFileNames(archive);
     // One open of the archive for the whole folder.
     BinaryFile source;
@@ -86,6 +86,10 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     // the archive and no side file of a killed writer lies there: each file then costs one
     // create and one name, not the looks a folder of existing files needs.
     const auto known = FolderIsEmpty(folder) ? ReplacingFile::Folder::Fresh : ReplacingFile::Folder::Unknown;
+    std::int64_t total = 0, done = 0;
+    if (onProgress)
+        for (const std::int32_t i : indexes)
+            if (archive.InRange(i)) total += archive.GetActualFileSize(i);
     std::int32_t written = 0;
     for (const std::int32_t i : indexes) {
         if (!archive.InRange(i)) continue;
@@ -95,7 +99,7 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
             ++written;
         else if (onFailure)
             onFailure(path, reason);
-        if (onDone) onDone(i);
+        if (onProgress && !onProgress(done += archive.GetActualFileSize(i), total)) break;
     }
     return written;
 }

@@ -34,11 +34,13 @@ bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string
 
 // Extracts each listed sub-file to `folder` (ending in "/") under its SubFileNames name,
 // replacing existing files other than the archive's own file. Calls `onFailure` for each file
-// that could not be written ("Cannot write <path>: <why>.") and `onDone` after each sub-file,
-// written or not (for a progress display); returns the number written.
+// that could not be written ("Cannot write <path>: <why>.") and `onProgress` after each
+// sub-file, written or not, with the bytes of the listed sub-files done so far and in all (as
+// the regeneration and packing report theirs); returning false stops the export. Returns the
+// number written.
 std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::int32_t>& indexes,
                             const std::string& folder, const FileFailure& onFailure = {},
-                            const std::function<void(std::int32_t i)>& onDone = {});
+                            const std::function<bool(std::int64_t done, std::int64_t total)>& onProgress = {});
 
 // What an export shows when not every file was written: the count line "<n> Files Exported!",
 // the first failure and how many more there were, one per line ("\n").
