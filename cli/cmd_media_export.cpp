@@ -117,8 +117,7 @@ int Run(const Args& given) {
     if (kind <= 0) {
         std::cerr << "Nothing at offset " << offset << " of " << file << " can be shown or played.\n";
     } else {
-        // A text container is one item however many strings it holds.
-        const std::int32_t count = kind == kMediaText ? 1 : pack.GetSubPicCount();
+        const std::int32_t count = pack.ItemCount();
         if (all)
             result = ExportAll(pack, kind, count, extent.sFile, out, bmp);
         else if (index < 0 || index >= count)

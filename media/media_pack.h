@@ -39,8 +39,13 @@ public:
     // or nothing matches (there is no current handler then).
     std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset);
 
+    // What the last LoadInfo found (kMediaNone after a failure or before any load).
+    std::int32_t Kind() const { return m_nKind > 0 ? m_nKind : kMediaNone; }
     // The current handler's item count; 0 without one.
     std::int32_t GetSubPicCount() const;
+    // The items the last load offers to show or export: a text container is one item however
+    // many strings it holds; otherwise GetSubPicCount.
+    std::int32_t ItemCount() const { return Kind() == kMediaText ? 1 : GetSubPicCount(); }
     // The item's stored name (named picture lists only); empty otherwise.
     std::string GetSubPicName(std::int32_t nIndex) const;
     // Where item nIndex lies (a path, with lFileOffset set), or for a text container the text

@@ -87,6 +87,8 @@ clsMediaPack& frmPICVantrel::Pack() {
     return *m_pack;
 }
 
+std::int32_t frmPICVantrel::MediaKind() const { return m_pack ? m_pack->Kind() : 0; }
+
 void frmPICVantrel::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutControls();
@@ -122,16 +124,13 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
     // as bitmaps, a playing sound is held in memory).
     Pack().DeleteTemporaryFile();
-    m_nKind = Pack().LoadInfo(m_sFilename, lFileOffset);
+    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset);
     const std::string temp = GetTempFolder();
     m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + NamePart(m_sFilename) + std::to_string(lFileOffset);
-    if (m_nKind <= 0) {
-        m_nKind = 0;
-        return false;
-    }
+    if (kind <= 0) return false;
 
-    std::int32_t n = Pack().GetSubPicCount();
-    switch (m_nKind) {
+    const std::int32_t n = Pack().ItemCount();
+    switch (kind) {
         case kMediaPictures:
             MnuFileExp->setText(QStringLiteral("Export BMP..."));
             // A list whose pictures all failed to load has nothing to export.
@@ -145,7 +144,6 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
         default:
             // Texts are listed, not exported.
             MnuFileExp->setText(QStringLiteral("Export..."));
-            if (m_nKind == kMediaText) n = 1;
             break;
     }
     QStringList entries;
@@ -162,7 +160,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
 
 void frmPICVantrel::OnSubFileClick(int nIndex) {
     if (nIndex < 0) return;
-    switch (m_nKind) {
+    switch (MediaKind()) {
         case kMediaPictures: ShowPicture(nIndex); break;
         case kMediaAdx:
         case kMediaCes: PlaySound(nIndex); break;
@@ -237,10 +235,11 @@ QString frmPICVantrel::ProposedName(int nIndex) const {
 
 void frmPICVantrel::OnExport() {
     const int entry = cbSubFileList->currentIndex();
-    if (entry < 0 || (m_nKind != kMediaPictures && m_nKind != kMediaAdx && m_nKind != kMediaCes)) return;
+    const std::int32_t kind = MediaKind();
+    if (entry < 0 || (kind != kMediaPictures && kind != kMediaAdx && kind != kMediaCes)) return;
     std::int64_t position = 0;
     if (Pack().ExtractFileInfo(entry, position).empty()) return;
-    const bool picture = m_nKind == kMediaPictures;
+    const bool picture = kind == kMediaPictures;
     const QString chosen =
         ShowSaveDialog(this, ProposedName(entry),
                        picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")

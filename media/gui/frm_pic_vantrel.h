@@ -47,7 +47,7 @@ public:
     QAction* MnuFileExp;
 
     // The kind of the open sub-file (1 pictures, 2 ADX, 3 text list, 4 texts, 5 CES; 0 none).
-    std::int32_t MediaKind() const { return m_nKind; }
+    std::int32_t MediaKind() const;
     // The cache file of picture i of the open sub-file.
     std::string CacheFile(std::int32_t i) const;
 
@@ -66,7 +66,6 @@ private:
     QString ProposedName(int nIndex) const;
 
     std::unique_ptr<clsMediaPack> m_pack;
-    std::int32_t m_nKind = 0;
     std::string m_sFilename;
     std::string m_sCacheBase;
     bool m_bLayoutEnabled = false;
