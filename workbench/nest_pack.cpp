@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNameBytes = 32;
+constexpr auto kNameBytes = static_cast<std::size_t>(kAfsNameLength);
 
 std::string Join(const std::string& folder, const std::string& name) { return WithSlash(folder) + name; }
 
@@ -338,7 +338,7 @@ public:
 
         // Name entries: the name, the date and the copy word, which comes from the manifest or
         // else from the new header (entry 0 the count, entry k header word k − 1).
-        node.nameBlock.assign(static_cast<std::size_t>(48 * static_cast<std::int64_t>(count)), 0);
+        node.nameBlock.assign(static_cast<std::size_t>(kAfsNameEntrySize * count), 0);
         std::vector<std::uint32_t> table;
         std::int64_t start = AfsHeaderLength(count);
         for (const PackEntry& e : node.entries) {
@@ -350,9 +350,10 @@ public:
         std::span<std::uint8_t> block(node.nameBlock);
         for (std::size_t i = 0; i < manifest.size(); ++i) {
             const ManifestEntry& m = manifest[i];
-            std::copy(m.name.begin(), m.name.end(), node.nameBlock.begin() + static_cast<std::ptrdiff_t>(48 * i));
-            for (int f = 0; f < 6; ++f) WriteInt16LE(block, static_cast<std::int64_t>(48 * i + 32 + 2 * f), m.date[f]);
-            if (m.copy) WriteUInt32LE(block, static_cast<std::int64_t>(48 * i + 44), *m.copy);
+            const std::int64_t at = kAfsNameEntrySize * static_cast<std::int64_t>(i);
+            std::copy(m.name.begin(), m.name.end(), node.nameBlock.begin() + at);
+            for (int f = 0; f < 6; ++f) WriteInt16LE(block, at + kAfsNameLength + 2 * f, m.date[f]);
+            if (m.copy) WriteUInt32LE(block, at + 44, *m.copy);
         }
         node.layout.nameBlock = node.nameBlock;
         return true;

@@ -6,13 +6,14 @@
 #include <limits>
 #include <sstream>
 
+#include "archive/afs_file.h"
 #include "platform/ansi_text.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::size_t kNameBytes = 32;
+constexpr auto kNameBytes = static_cast<std::size_t>(kAfsNameLength);
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
 std::vector<std::string> SplitTabs(const std::string& line) {
