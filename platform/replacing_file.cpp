@@ -44,13 +44,16 @@ bool RemoveIfAbandoned(const std::string& path) {
     return true;
 }
 
+// A file without a name is named through its descriptor's entry under /proc.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 // A new, locked file, unnamed where the file system allows (it then appears under `path`
 // already locked), else created exclusively under `path` and locked at once.
 int CreateLocked(const std::string& folder, const std::string& path) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (::flock(fd, LOCK_EX) == 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::flock(fd, LOCK_EX) == 0 &&
+            ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return fd;
         const int error = errno;
         ::close(fd);
@@ -74,9 +77,6 @@ void RemoveAbandonedSideFiles(const std::string& target) {
     while (n < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, n))) ++n;
     for (++n; n < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, n)); ++n) {}
 }
-
-// A file without a name is named through its descriptor's entry under /proc.
-std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool CanNameDescriptors() {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
