@@ -200,11 +200,17 @@ bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReas
         extent.lSize = info.st_size;
         return true;
     }
+    return LocateInDiscImage(sImageFile, sInner, extent, sReason);
+}
+
+bool LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent,
+                       std::string& sReason) {
+    extent = FileExtent{};
     DiscImage image;
     if (!OpenDiscImage(sImageFile, image, sReason)) return false;
-    const DiscImageFile* found = FindDiscImageFile(image, sInner);
+    const DiscImageFile* found = FindDiscImageFile(image, sInnerPath);
     if (!found) {
-        sReason = "The disc image " + sImageFile + " holds no file " + sInner + ".";
+        sReason = "The disc image " + sImageFile + " holds no file " + sInnerPath + ".";
         return false;
     }
     extent.sFile = sImageFile;

@@ -58,4 +58,10 @@ struct FileExtent {
 // opened or has no file PATH (found ignoring case), or a plain file that does not exist.
 bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReason);
 
+// The extent of the file `sInnerPath` (found ignoring case) inside the disc image
+// `sImageFile`, for a text SplitDiscImagePath has split already. False with `sReason` set when
+// the image cannot be opened or has no such file.
+bool LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent,
+                       std::string& sReason);
+
 }  // namespace vantrel

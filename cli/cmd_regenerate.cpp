@@ -45,20 +45,21 @@ int Run(const Args& given) {
         changes.push_back(change);
     }
     if (args.size() != 2) return UsageError(kUsage);
-    if (!OpenArchiveFile(args[0])) return 1;
+    clsArchiveList list;
+    if (!OpenArchiveFile(args[0], list)) return 1;
     for (const auto& change : changes) {
         std::int32_t k = 0, i = 0;
-        if (!FindSubFile(change.path, k, i)) {
+        if (!FindSubFile(list, change.path, k, i)) {
             std::cerr << "No sub-file " << change.path << " in " << args[0] << ".\n";
             return 1;
         }
-        ChangeNewFileSpace(g_ArchiveList, k, i, change.bytes);
+        ChangeNewFileSpace(list, k, i, change.bytes);
     }
-    std::cout << "Original AFS Size: " << g_ArchiveList.m_lOriginalSize << "\nModified AFS Size: " << g_ArchiveList.m_lModifiedSize << '\n';
+    std::cout << "Original AFS Size: " << list.m_lOriginalSize << "\nModified AFS Size: " << list.m_lModifiedSize << '\n';
     RegenOutcome outcome;
     {
         TerminalProgress progress("regenerate");
-        outcome = RegenerateArchive(g_ArchiveList, args[1], progress.Callback());
+        outcome = RegenerateArchive(list, args[1], progress.Callback());
     }
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";

@@ -30,13 +30,13 @@ void PlaceRightAnchored(QWidget* w, int right, int top, int width, int height) {
 
 }  // namespace
 
-void FillModifyList(QTreeWidget* list, bool bModifiedOnly) {
+void FillModifyList(QTreeWidget* list, const clsArchiveList& archives, bool bModifiedOnly) {
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem*> rows;
     const QBrush blue(Qt::blue);
-    for (std::int32_t k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+    for (std::int32_t k = 0; k <= archives.m_nLastArchive; ++k) {
+        const clsAfsFile& a = archives.Archive(k);
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
             if (bModifiedOnly && now == cur) continue;
@@ -112,19 +112,25 @@ void frmAFSModify::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+const clsArchiveList& frmAFSModify::Archives() const {
+    static const clsArchiveList none;
+    return oMain != nullptr ? oMain->ArchiveList() : none;
+}
+
 void frmAFSModify::OnActivated() {
     if (oMain == nullptr || oMain->bUpdateList) RefreshList();
     if (oMain) oMain->bUpdateList = false;
 }
 
 void frmAFSModify::RefreshList() {
-    FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
+    const clsArchiveList& archives = Archives();
+    FillModifyList(lvwModifyList, archives, chkShowModOnly->isChecked());
     // Names are shown whole; the numbers keep their room for ten digits.
     lvwModifyList->resizeColumnToContents(0);
     // With no archive open (a failed open) there is nothing to regenerate.
-    cmdRegenAFS->setEnabled(!g_ArchiveList.m_sAfsPath.empty());
-    lblOriginalSize->setText(QString::number(g_ArchiveList.m_lOriginalSize));
-    lblModifiedSize->setText(QString::number(g_ArchiveList.m_lModifiedSize));
+    cmdRegenAFS->setEnabled(!archives.m_sAfsPath.empty());
+    lblOriginalSize->setText(QString::number(archives.m_lOriginalSize));
+    lblModifiedSize->setText(QString::number(archives.m_lModifiedSize));
 }
 
 void frmAFSModify::closeEvent(QCloseEvent* e) {
@@ -138,7 +144,7 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 
 void frmAFSModify::OnRegenerate() {
     // The opened file is refused before the dialog could ask about replacing it.
-    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(g_ArchiveList)),
+    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(Archives())),
                                         QString::fromLatin1(kAfsFileFilter), QString(),
                                         [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;
@@ -147,7 +153,7 @@ void frmAFSModify::OnRegenerate() {
 
 bool frmAFSModify::RefuseOpenedArchive(const QString& sPath) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (!IsOpenedArchive(g_ArchiveList, sPath.toStdString())) return false;
+    if (!IsOpenedArchive(Archives(), sPath.toStdString())) return false;
     ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
     return true;
 }
@@ -160,7 +166,7 @@ void frmAFSModify::RegenerateTo(const QString& sPath) {
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const RegenOutcome outcome = RegenerateArchive(g_ArchiveList, sPath.toStdString(), [&](std::int64_t done, std::int64_t total) {
+    const RegenOutcome outcome = RegenerateArchive(Archives(), sPath.toStdString(), [&](std::int64_t done, std::int64_t total) {
         progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
         QApplication::processEvents();
         return !progress.wasCanceled();

@@ -99,9 +99,10 @@ TEST(DiscImageWindow, ImportsChangeOnlyTheArchivesExtentAsInTheLooseFile) {
 
     // The same import into the loose archive gives the bytes the image's extent holds now.
     WriteFile(f.dir.File("OVER.AFS"), f.over);
-    ASSERT_TRUE(g_ArchiveList.Open(f.dir.File("OVER.AFS")));
-    ASSERT_TRUE(ImportSubFile(0, 0, f.dir.File("new.bin"), {}));
-    ASSERT_TRUE(RebuildNameBlockInNest(0));
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(f.dir.File("OVER.AFS")));
+    ASSERT_TRUE(ImportSubFile(list, 0, 0, f.dir.File("new.bin"), {}));
+    ASSERT_TRUE(RebuildNameBlockInNest(list, 0));
     const Bytes loose = ReadFile(f.dir.File("OVER.AFS"));
     Bytes expected = before;
     std::copy(loose.begin(), loose.end(), expected.begin() + e.lOffset);
