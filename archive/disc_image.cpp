@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "archive/afs_file.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "platform/system_texts.h"
@@ -134,6 +135,11 @@ bool LooksLikeDiscImage(const std::string& sFile) {
     std::uint8_t id[6] = {};
     if (!file.IsOpen() || !file.ReadAt(16 * kSectorSize, id, sizeof id)) return false;
     return id[1] == 'C' && id[2] == 'D' && id[3] == '0' && id[4] == '0' && id[5] == '1';
+}
+
+bool OpensAsDiscImage(const std::string& sFile) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    return file.IsOpen() && !HasAfsSignatureAt(file, 0) && LooksLikeDiscImage(sFile);
 }
 
 bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason) {

@@ -36,6 +36,11 @@ bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string&
 // True when the file starts like an ISO 9660 image (a volume descriptor "CD001" at sector 16).
 bool LooksLikeDiscImage(const std::string& sFile);
 
+// How a file the user opens is read: as a disc image when it starts like one and not with the
+// archive signature (an archive whose bytes at sector 16 happen to read "CD001" stays an
+// archive), else as an archive file (which may still fail to open as one).
+bool OpensAsDiscImage(const std::string& sFile);
+
 // The file whose path equals `sPath` ignoring ASCII case (a leading "/" is optional); null
 // when there is none.
 const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view sPath);

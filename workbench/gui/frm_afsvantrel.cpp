@@ -330,12 +330,9 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
     oImageArchives->Clear();
     oArchiveFile.Reset();
     const std::string path = sPath.toStdString();
-    BinaryFile probe(path, BinaryFile::Mode::Read);
-    const bool bDiscImage = probe.IsOpen() && !HasAfsSignatureAt(probe, 0) && LooksLikeDiscImage(path);
-    probe.Close();
     // A disc image shows every archive it holds; an archive file itself and every archive
     // nested in it at any depth, depth-first.
-    if (bDiscImage) {
+    if (OpensAsDiscImage(path)) {
         AddDiscImageNodes(sPath);
     } else if (!oArchiveFile.Open(path)) {
         // Nothing on screen may reach an archive that is no longer loaded.
