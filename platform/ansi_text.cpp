@@ -221,32 +221,37 @@ Bytes TextToAnsi(std::string_view text) {
     return out;
 }
 
-std::string FixedTextProblem(std::string_view text, std::int64_t nFieldBytes) {
-    const std::string holds = "the field holds " + std::to_string(nFieldBytes) + " bytes";
-    if (text.find('\0') != std::string_view::npos) return QuotedForMessage(text) + " holds a NUL, where the text would end; " + holds;
+std::string FixedTextProblem(std::string_view sField, std::string_view text, std::int64_t nFieldBytes, bool bNoControls) {
+    const std::string holds = std::string(sField) + " holds " + std::to_string(nFieldBytes) + " bytes";
+    if (text.find('\0') != std::string_view::npos) return holds + " and ends at a NUL: " + QuotedForMessage(text);
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (bNoControls && std::any_of(text.begin(), text.end(), control))
+        return std::string(sField) + " cannot hold control characters: " + QuotedForMessage(text);
     Bytes bytes;
     std::vector<std::string> missing;
     if (!TextToAnsiExact(text, bytes, &missing)) {
         std::string list;
         for (const std::string& ch : missing) list += (list.empty() ? "" : " ") + QuotedForMessage(ch);
-        return QuotedForMessage(text) + ": the code page " + AnsiCodePage() + " has no " + list + "; " + holds;
+        return holds + " of the code page " + AnsiCodePage() + ", which has no " + list + ": " + QuotedForMessage(text);
     }
     if (static_cast<std::int64_t>(bytes.size()) <= nFieldBytes) return {};
-    // The characters past the field: those whose bytes do not all lie within it.
+    // The characters past the field: from the first whose bytes do not all lie within it.
     std::size_t pos = 0;
-    for (std::int64_t used = 0, len = 0; pos < text.size(); pos += static_cast<std::size_t>(len)) {
+    for (std::int64_t used = 0; pos < text.size();) {
         std::size_t n = 0;
         NextCodePoint(text, pos, n);
-        len = static_cast<std::int64_t>(n);
-        if (used + AnsiByteLength(text.substr(pos, n)) > nFieldBytes) break;
         used += AnsiByteLength(text.substr(pos, n));
+        if (used > nFieldBytes) break;
+        pos += n;
     }
-    return QuotedForMessage(text) + " takes " + std::to_string(bytes.size()) + " bytes and " + holds + ": " +
-           QuotedForMessage(text.substr(pos)) + " does not fit";
+    return holds + ": " + QuotedForMessage(text) + " takes " + std::to_string(bytes.size()) + ", " + QuotedForMessage(text.substr(pos)) +
+           " does not fit";
 }
 
-std::string QuotedForMessage(std::string_view text) {
-    std::string out = "\"";
+std::string QuotedForMessage(std::string_view text) { return "\"" + EscapedForMessage(text) + "\""; }
+
+std::string EscapedForMessage(std::string_view text) {
+    std::string out;
     for (std::size_t pos = 0, len = 0; pos < text.size(); pos += len) {
         const char32_t c = NextCodePoint(text, pos, len);
         if (c == kNotUtf8 || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
@@ -255,7 +260,7 @@ std::string QuotedForMessage(std::string_view text) {
             out.append(text.substr(pos, len));
         }
     }
-    return out + "\"";
+    return out;
 }
 
 std::string TrimAtNull(std::string_view text) {

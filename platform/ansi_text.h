@@ -32,15 +32,18 @@ Bytes TextToAnsi(std::string_view text);
 // `out` holds the bytes of the characters that could be converted.
 bool TextToAnsiExact(std::string_view text, Bytes& out, std::vector<std::string>* missing = nullptr);
 
-// Why the text cannot be stored as given in a fixed-width field that holds nFieldBytes bytes
-// of text, as one sentence without a full stop; empty when it can. Refused: characters the
-// code page lacks, a NUL (the text would end there), and text longer than the field (the
-// message names what does not fit).
-std::string FixedTextProblem(std::string_view text, std::int64_t nFieldBytes);
+// Why the text cannot be stored as given in the field called sField, which holds nFieldBytes
+// bytes of text: one sentence without a full stop, beginning with the field's name and saying
+// how many bytes it holds; empty when the text can be stored. Refused: characters the code page
+// lacks, a NUL (the text would end there), control characters when bNoControls is set, and
+// text longer than the field (the message names what does not fit).
+std::string FixedTextProblem(std::string_view sField, std::string_view text, std::int64_t nFieldBytes, bool bNoControls = false);
 
 // The text for a message, in double quotes: control characters, a NUL and bytes that are not
 // UTF-8 shown as \xHH, so that nothing in it reaches the terminal raw.
 std::string QuotedForMessage(std::string_view text);
+// The same without the quotes.
+std::string EscapedForMessage(std::string_view text);
 
 // The text before its first NUL character; the whole text when it has none.
 std::string TrimAtNull(std::string_view text);

@@ -106,17 +106,21 @@ TEST(AnsiText, ExactConversionNamesWhatTheCodePageLacks) {
     const struct {
         const char* text;
         std::int64_t field;
+        bool noControls;
         const char* problem;
     } cases[] = {
-        {"ABCDEFGHIJKLMNOP", 16, ""},
-        {"\xC3\x89MILE", 5, ""},  // five characters, five bytes
-        {"ABCDEFGHIJKLMNOPQRST", 16, "\"ABCDEFGHIJKLMNOPQRST\" takes 20 bytes and the field holds 16 bytes: \"QRST\" does not fit"},
-        {"\xC5\x81UKASZ \xE6\x9D\xB1", 46,
-         "\"\xC5\x81UKASZ \xE6\x9D\xB1\": the code page WINDOWS-1252 has no \"\xC5\x81\" \"\xE6\x9D\xB1\"; the field holds 46 bytes"},
-        {"A\x01\xFF", 46, "\"A\\x01\\xFF\": the code page WINDOWS-1252 has no \"\\xFF\"; the field holds 46 bytes"},
+        {"ABCDEFGHIJKLMNOP", 16, false, ""},
+        {"\xC3\x89MILE", 5, false, ""},  // five characters, five bytes
+        {"A\tB", 5, false, ""},
+        {"ABCDEFGHIJKLMNOPQRST", 16, false, "F holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit"},
+        {"ABC\xC3\xA9\xC3\xA9", 4, false, "F holds 4 bytes: \"ABC\xC3\xA9\xC3\xA9\" takes 5, \"\xC3\xA9\" does not fit"},
+        {"\xC5\x81UKASZ \xE6\x9D\xB1", 46, false,
+         "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" \"\xE6\x9D\xB1\": \"\xC5\x81UKASZ \xE6\x9D\xB1\""},
+        {"A\x01\xFF", 46, false, "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\\xFF\": \"A\\x01\\xFF\""},
+        {"A\tB", 5, true, "F cannot hold control characters: \"A\\x09B\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(FixedTextProblem(c.text, c.field), c.problem) << c.text;
-    EXPECT_EQ(FixedTextProblem(std::string("AB\0C", 4), 46), "\"AB\\x00C\" holds a NUL, where the text would end; the field holds 46 bytes");
+    for (const auto& c : cases) EXPECT_EQ(FixedTextProblem("F", c.text, c.field, c.noControls), c.problem) << c.text;
+    EXPECT_EQ(FixedTextProblem("F", std::string("AB\0C", 4), 46), "F holds 46 bytes and ends at a NUL: \"AB\\x00C\"");
     EXPECT_EQ(QuotedForMessage("tab\there\xC2\x81\xC3\xA9"), "\"tab\\x09here\\xC2\\x81\xC3\xA9\"");
 }
 
