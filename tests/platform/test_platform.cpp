@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -64,11 +65,63 @@ TEST(AnsiText, ConvertsTheCodePage) {
     EXPECT_EQ(AnsiToText(cafe), "caf\xC3\xA9");
     EXPECT_EQ(TextToAnsi("caf\xC3\xA9"), cafe);
     EXPECT_EQ(AnsiByteLength("caf\xC3\xA9"), 4);
-    // A byte Windows-1252 leaves undefined reads as the replacement character, and a character
-    // it cannot hold is written as '?'.
-    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 'b'}), "a\xEF\xBF\xBD" "b");
+    // The bytes Windows-1252 leaves unassigned read as the control characters of their number,
+    // its others as its own characters; a character it cannot hold is written as '?'.
+    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 0x80, 0x9D, 0x9F}), "a\xC2\x81\xE2\x82\xAC\xC2\x9D\xC5\xB8");
     EXPECT_EQ(TextToAnsi("\xE6\x97\xA5!"), (Bytes{'?', '!'}));
     EXPECT_EQ(TextToAnsi("\xF0\x9F\x98\x80!"), (Bytes{'?', '!'}));  // four bytes, one character
+    EXPECT_EQ(TextToAnsi("\xC2\x80\xC2\x82"), (Bytes{'?', '?'}));  // C1 controls the code page has no byte for
+    EXPECT_EQ(TextToAnsi("a\xFF\xC3"), (Bytes{'a', '?', '?'}));        // bytes that are not UTF-8
+}
+
+TEST(AnsiText, EveryByteSurvivesAReadAndAWrite) {
+    Bytes all(256);
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    const std::string text = AnsiToText(all);
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
+    Bytes back;
+    EXPECT_TRUE(TextToAnsiExact(text, back));
+    EXPECT_EQ(back, all);
+    // One byte at a time too: 256 different characters.
+    std::set<std::string> seen;
+    for (const std::uint8_t b : all) {
+        const std::string one = AnsiToText(Bytes{b});
+        seen.insert(one);
+        EXPECT_EQ(TextToAnsi(one), Bytes{b}) << int(b);
+    }
+    EXPECT_EQ(seen.size(), 256u);
+}
+
+TEST(AnsiText, ExactConversionNamesWhatTheCodePageLacks) {
+    Bytes out;
+    std::vector<std::string> missing;
+    EXPECT_FALSE(TextToAnsiExact("\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\xC5\x81", out, &missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"\xC5\x81", "\xE6\x9D\xB1", "\xE4\xBA\xAC"}));  // once each
+    EXPECT_EQ(out, (Bytes{'U', 'K', 'A', 'S', 'Z', ' '}));
+    missing.clear();
+    EXPECT_TRUE(TextToAnsiExact("\xC5\xA0KODA", out, &missing));  // the Windows-1252 letter 0x8A
+    EXPECT_EQ(out, (Bytes{0x8A, 'K', 'O', 'D', 'A'}));
+    EXPECT_TRUE(missing.empty());
+
+    const struct {
+        const char* text;
+        std::int64_t field;
+        bool noControls;
+        const char* problem;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOP", 16, false, ""},
+        {"\xC3\x89MILE", 5, false, ""},  // five characters, five bytes
+        {"A\tB", 5, false, ""},
+        {"ABCDEFGHIJKLMNOPQRST", 16, false, "F holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit"},
+        {"ABC\xC3\xA9\xC3\xA9", 4, false, "F holds 4 bytes: \"ABC\xC3\xA9\xC3\xA9\" takes 5, \"\xC3\xA9\" does not fit"},
+        {"\xC5\x81UKASZ \xE6\x9D\xB1", 46, false,
+         "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" \"\xE6\x9D\xB1\": \"\xC5\x81UKASZ \xE6\x9D\xB1\""},
+        {"A\x01\xFF", 46, false, "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\\xFF\": \"A\\x01\\xFF\""},
+        {"A\tB", 5, true, "F cannot hold control characters: \"A\\x09B\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FixedTextProblem("F", c.text, c.field, c.noControls), c.problem) << c.text;
+    EXPECT_EQ(FixedTextProblem("F", std::string("AB\0C", 4), 46), "F holds 46 bytes and ends at a NUL: \"AB\\x00C\"");
+    EXPECT_EQ(QuotedForMessage("tab\there\xC2\x81\xC3\xA9"), "\"tab\\x09here\\xC2\\x81\xC3\xA9\"");
 }
 
 TEST(AnsiText, AnotherCodePageFromTheEnvironment) {

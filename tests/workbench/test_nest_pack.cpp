@@ -163,7 +163,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     const std::pair<const char*, bool> expected[] = {
         {"a.bin", false}, {"a~1.bin", false}, {"A~2.BIN", false}, {"SUBFILE_0003", false},
         {"___up.bin", false}, {"afsvantrel-manifest~5.txt", false}, {"tab_here", false},
-        {"caf\xC3\xA9.bin", false}, {"\xEF\xBF\xBDodd.bin", false}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
+        {"caf\xC3\xA9.bin", false}, {"_odd.bin", false}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
         {"back_slash", false}, {"L1.AFS", true}, {"FAKE.AFS", false}, {"E.AFS", true}, {"empty.bin", false},
     };
     for (std::size_t i = 0; i < m.size(); ++i) {
