@@ -96,6 +96,9 @@ void FaceBootsPreviews::SkinColourChosenOnAppearance() {
     m_c.cbFace[kFaceSkin]->setCurrentIndex(Position(m_c.cbAppr[kApprSkin]));
     *m_c.refresh = refresh;
     FaceShapeKey(0);
+    // The skin colour may have clamped the face type "Face Shape" shows: the record takes what
+    // is shown. Filling the pages (refresh clear) shows the record and writes nothing.
+    if (refresh) m_writeFaceType(*m_c.faceType);
 }
 
 void FaceBootsPreviews::SkinColourChosenOnMontage() {

@@ -283,8 +283,14 @@ bool frmWE7Editor::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // The right button opens the kicker pop-up for the selected node; it selects nothing.
-            if (watched == tvwDBType->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+            // The right button first selects the node under it as a click does (committing the
+            // edit pending for the record shown so far); the pop-up then opens for that node
+            // when the button is released.
+            if (auto* mouse = static_cast<QMouseEvent*>(event);
+                watched == tvwDBType->viewport() && mouse->button() == Qt::RightButton) {
+                if (QTreeWidgetItem* node = tvwDBType->itemAt(mouse->position().toPoint())) NodeClick(node);
+                return true;
+            }
             break;
         case QEvent::MouseButtonRelease:
             if (watched == tvwDBType->viewport()) {
@@ -323,6 +329,9 @@ bool frmWE7Editor::LoadFolder(const QString& folder) {
     }
     // The player pages edit nobody until a player node is selected again.
     m_shownKey.clear();
+    // The arrow keys move in the tree from the start, not between the tabs. The control that
+    // had the focus is left while no record is shown, so it writes nothing into the new data.
+    tvwDBType->setFocus(Qt::OtherFocusReason);
     LoadMedia();
 
     // The lists of the pages that follow the data set.
@@ -568,8 +577,18 @@ bool frmWE7Editor::ConfirmDropEdits() {
     return false;
 }
 
+void frmWE7Editor::keyPressEvent(QKeyEvent* event) {
+    // The window is a large form of many pages, not a dialog to be answered: a stray Escape
+    // must not close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmWE7Editor::reject() {
-    // Escape closes the window the way its close button does.
+    // Anything else that dismisses the window closes it the way its close button does.
     close();
 }
 

@@ -124,6 +124,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes only what is open inside the window (a list's drop-down closes itself
+    // first); the window itself closes by its close button or "E&xit".
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:

@@ -37,6 +37,26 @@ public:
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 
+// A squad list. Its rows are edited in place in the "No." column only: F2, Enter, a double
+// click or a click on the selected row, in whichever column, open the editor of the row's
+// number.
+class SquadList final : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        return QTreeWidget::edit(index.siblingAtColumn(0), trigger, event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && state() != EditingState && editTriggers() != NoEditTriggers && currentIndex().isValid() &&
+            edit(currentIndex(), EditKeyPressed, event))
+            return;
+        QTreeWidget::keyPressEvent(event);
+    }
+};
+
 // The slot of a list's selected row, −1 without one.
 int SelectedRow(const QTreeWidget* list) {
     const QList<QTreeWidgetItem*> rows = list->selectedItems();
@@ -53,7 +73,7 @@ void SelectRow(QTreeWidget* list, int row) {
 }
 
 QTreeWidget* MakeSquadList(QWidget* parent, int index, const QStringList& columns) {
-    auto* list = new QTreeWidget(parent);
+    auto* list = new SquadList(parent);
     list->setObjectName(QStringLiteral("lvwSquad(%1)").arg(index));
     list->setHeaderLabels(columns);
     list->setRootIsDecorated(false);
@@ -160,8 +180,8 @@ void frmWE7Editor::BuildTeamPages() {
     m_team->lvwSquad[0]->setGeometry(8, 8, 230, 400);
     m_team->lvwSquad[0]->header()->setStretchLastSection(true);
     m_team->lvwSquad[0]->header()->resizeSection(0, Px(500));
-    // Only the "No." text is edited in place: a click on the selected row, or F2.
-    m_team->lvwSquad[0]->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    m_team->lvwSquad[0]->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                                         QAbstractItemView::DoubleClicked);
     m_team->lvwSquad[0]->setItemDelegateForColumn(1, new ReadOnlyColumn(m_team->lvwSquad[0]));
     connect(m_team->lvwSquad[0], &QTreeWidget::itemChanged, this, &frmWE7Editor::OnShirtNumberEdited);
     m_team->lvwSquad[1] = MakeSquadList(squad, 1, {QStringLiteral("Name")});

@@ -1,6 +1,7 @@
 // The editor window: loading a game folder (lists, flags, tree, first team), the tab modes and
 // page-filled marks, the tree's lazy expansion and collapse, saving into the game's files, the
 // question about unsaved edits, the caches swept, and every page laid out within its frame.
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -243,6 +244,42 @@ TEST_F(EditorTest, MovingThroughTheTreeWithKeysShowsEachNode) {
     EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(1)->child(0));
     EXPECT_EQ(w->TabMode(), 2);
     EXPECT_EQ(Box(*w, "txtInfo", 1)->text(), Team(1)->child(0)->text(0));
+}
+
+TEST_F(EditorTest, AfterALoadTheArrowKeysMoveInTheTree) {
+    ASSERT_TRUE(Load(1));
+    ASSERT_EQ(QApplication::focusWidget(), Tree(*w, "tvwDBType"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(1));
+    EXPECT_EQ(TabStrip(*w)->currentIndex(), 0);
+    // So after loading again with the focus on the pages.
+    ClickPlayer(2, 0);
+    TabStrip(*w)->setFocus();
+    ASSERT_TRUE(Load(1));
+    EXPECT_EQ(QApplication::focusWidget(), Tree(*w, "tvwDBType"));
+}
+
+TEST_F(EditorTest, EscapeClosesWhatIsOpenInsideTheWindowNeverTheWindow) {
+    ASSERT_TRUE(Load(1));
+    ClickPlayer(3, 0);
+    TypeAndLeave(Box(*w, "txtInfo", 3), QStringLiteral("40"));  // an unsaved edit
+    ChooseTab(1);
+    QComboBox* list = List(*w, "cbAppr", 4);
+    for (QWidget* where : {static_cast<QWidget*>(Tree(*w, "tvwDBType")), static_cast<QWidget*>(Box(*w, "txtAppr", 0)),
+                           static_cast<QWidget*>(list)}) {
+        where->setFocus();
+        QTest::keyClick(where, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible()) << where->objectName().toStdString();
+    }
+    // An open drop-down takes the first Escape; the second reaches the window, which stays.
+    list->setFocus();
+    list->showPopup();
+    ASSERT_TRUE(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    EXPECT_FALSE(list->view()->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ui.questions.isEmpty());
 }
 
 TEST_F(EditorTest, CollapsingTheSelectedPlayersTeamSelectsTheTeam) {

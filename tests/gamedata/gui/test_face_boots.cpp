@@ -119,6 +119,8 @@ TEST_F(FaceBootsTest, ASkinColourOnEitherPageClampsTheFaceTypeAndIsFollowedByThe
     List(editor, "cbAppr", 0)->setCurrentIndex(3);  // skin colour "4": group 0, 23 faces
     EXPECT_EQ(Box(editor, "txtAppr", 2)->text(), "22");
     EXPECT_EQ(editor.FaceType(), 22);
+    // The record takes what the box now shows, without the box being visited.
+    EXPECT_EQ(editor.Player().GetFaceType(), 22);
     EXPECT_EQ(List(editor, "cbFace", 0)->currentIndex(), 3);
     EXPECT_TRUE(FileExists(PrebuiltFaceFile(FaceBase(), 22)));
 

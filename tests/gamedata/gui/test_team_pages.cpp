@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include "gamedata/gui/editor_helpers.h"
 #include "tests/gamedata/gui/editor_fixture.h"
@@ -219,6 +223,44 @@ TEST_F(TeamPagesTest, ShirtNumbersAreEditedInPlaceAndClamped) {
     EXPECT_EQ(Tree(*w, "lvwSquad", 0)->itemDelegateForColumn(1)->createEditor(Tree(*w, "lvwSquad", 0), {}, {}), nullptr);
 }
 
+TEST_F(TeamPagesTest, TheKeyboardAndADoubleClickOpenTheNumberEditorFromEitherColumn) {
+    QTreeWidget* list = Tree(*w, "lvwSquad", 0);
+    struct Way {
+        const char* name;
+        int column;  // the cell the user is on
+        std::function<void(QTreeWidget*, const QRect&)> open;
+    };
+    const Way ways[] = {
+        {"F2", 1, [](QTreeWidget* l, const QRect&) { QTest::keyClick(l, Qt::Key_F2); }},
+        {"Enter", 1, [](QTreeWidget* l, const QRect&) { QTest::keyClick(l, Qt::Key_Return); }},
+        {"Enter on No.", 0, [](QTreeWidget* l, const QRect&) { QTest::keyClick(l, Qt::Key_Enter); }},
+        {"double click", 1, [](QTreeWidget* l, const QRect& cell) {
+             // The first click of the pair, then the double click itself.
+             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+    };
+    int number = 30;
+    for (const Way& way : ways) {
+        SquadOf(20, 3);
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(3, way.column));
+        way.open(list, list->visualRect(list->currentIndex()));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << way.name;
+        EXPECT_EQ(editor->parentWidget(), list->viewport()) << way.name;
+        // The editor is the row's "No.": what is typed there is the shirt number.
+        EXPECT_EQ(editor->text(), list->topLevelItem(3)->text(0)) << way.name;
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::number(++number));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the view commits the editor's text after the key
+        EXPECT_EQ(list->topLevelItem(3)->text(0), QString::number(number)) << way.name;
+        EXPECT_EQ(list->topLevelItem(3)->text(1), Name(20, 3)) << way.name;
+        EXPECT_EQ(Teams().GetTeamShirtNumber(20, 3), number - 1) << way.name;
+    }
+}
+
 TEST_F(TeamPagesTest, KickerPopUpMarksTheRolesOfThePlayerAndSetsNewOnes) {
     ClickPlayer(131, 0);
     EXPECT_FALSE(w->PrepareKickerPopup());
@@ -243,11 +285,46 @@ TEST_F(TeamPagesTest, KickerPopUpMarksTheRolesOfThePlayerAndSetsNewOnes) {
     // Team Info shows the new holder when it is filled next.
     ClickTeam(10);
     EXPECT_EQ(Box(*w, "txtTeamInfo", 3)->text(), Name(10, 2));
-    // The right button selects nothing in the tree.
-    Team(11)->setExpanded(false);
-    const QRect r = Tree(*w, "tvwDBType")->visualItemRect(Team(11));
-    QTest::mousePress(Tree(*w, "tvwDBType")->viewport(), Qt::RightButton, {}, QPoint(r.left() + 30, r.center().y()));
-    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(10));
+}
+
+TEST_F(TeamPagesTest, ARightClickSelectsThePlayerAndThePopUpActsOnHim) {
+    QTreeWidget* tree = Tree(*w, "tvwDBType");
+    Teams().SetTeamKickers(10, 1, 2);  // slot 2 takes the right corners
+    ClickPlayer(10, 0);
+    // An edit pending for the player shown so far is his.
+    const std::int16_t first = w->Player().ID();
+    const int age = w->Player().GetAge() == 33 ? 34 : 33;
+    Box(*w, "txtInfo", 3)->setFocus();
+    Box(*w, "txtInfo", 3)->setText(QString::number(age));
+
+    // While the pop-up is open it shows the clicked player's roles; choosing "Left Corner" gives
+    // it to him.
+    std::vector<bool> marks;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* role : menu->actions()) marks.push_back(role->isChecked());
+        menu->actions().at(2)->trigger();
+        menu->close();
+    });
+    const QRect r = tree->visualItemRect(w->PlayerNode(10, 2));
+    const QPoint at(r.left() + 30, r.center().y());
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(tree->currentItem(), w->PlayerNode(10, 2));
+    EXPECT_EQ(w->SelectedSlot(), 2);
+    EXPECT_EQ(Box(*w, "txtInfo", 1)->text(), Name(10, 2));
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false, false, false}));
+    EXPECT_EQ(Teams().GetTeamKickers(10, 2), 2);
+    // The first player kept his edit, the second got none of it.
+    w->Player().Init(first);
+    EXPECT_EQ(w->Player().GetAge(), age);
+
+    // A right click on a team selects it; no pop-up opens for a team.
+    const QRect t = tree->visualItemRect(Team(11));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(t.left() + 30, t.center().y()));
+    EXPECT_EQ(tree->currentItem(), Team(11));
+    EXPECT_EQ(w->TabMode(), 1);
 }
 
 }  // namespace
