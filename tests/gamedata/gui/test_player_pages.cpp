@@ -153,7 +153,7 @@ TEST_F(PlayerPagesTest, VisitingTheNameBoxesKeepsEveryByteOfTheNames) {
     w->Player().SetBackName(AnsiToText(back));
     ClickPlayer(6, 4);
     ClickPlayer(6, 3);
-    for (QLineEdit* box : {w->txtInfo[1], w->txtInfo[2]}) {
+    for (QLineEdit* box : {Box(*w, "txtInfo", 1), Box(*w, "txtInfo", 2)}) {
         box->setFocus();
         Leave();
     }
