@@ -251,6 +251,11 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
     EXPECT_EQ(Field(p5.out, "TopSpeed"), "77");
     EXPECT_EQ(Field(p5.out, "FullName"), "SMITH, \"J\"");
     EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "FullName"), "\xC3\x89MILE");
+    // Empty lines between the rows and at the end are no rows.
+    const CliResult gaps = import("Id,TopSpeed\n\n5,40\r\n\r\n6,41\n\n\r\n");
+    ASSERT_EQ(gaps.exitCode, 0) << gaps.err;
+    EXPECT_EQ(gaps.out, "2 players\n");
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "TopSpeed"), "41");
 
     const Bytes saved = folder.OverArchive();
     struct Case {
@@ -265,6 +270,7 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
         {"Id,TopSpeed\n5,50\n2745,50\n", "line 3, column 1 (Id): \"2745\" is not a player id"},
         {"Id,TopSpeed\n5\n", "line 2: 1 cells, the header has 2"},
         {"Id,FullName\n5,\"open\n", "line 2: a quoted cell is not closed"},
+        {"Id,TopSpeed\n\n5,50\r\n\r\n6,fast\n", "line 5, column 2 (TopSpeed): \"fast\" is not a number"},
     };
     for (const Case& c : cases) {
         const CliResult r = import(c.text);
