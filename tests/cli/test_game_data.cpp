@@ -118,6 +118,7 @@ TEST(CliSquad, ShowsSlotsShirtsAsShownAndDisplayNames) {
     for (const auto& line : lines) empty = empty || (Cells(line)[1] == "0" && Cells(line)[3] == "UNREGISTERED");
     EXPECT_TRUE(empty);
     EXPECT_EQ(RunCli({"squad", folder.Path(), "150"}).out, "slot\tplayer\tshirt\tname\n");
+    EXPECT_EQ(RunCli({"squad", folder.Path(), "172"}).exitCode, 0);  // the last team
     EXPECT_EQ(RunCli({"squad", folder.Path(), "173"}).exitCode, 1);
 }
 
@@ -134,6 +135,7 @@ TEST(CliPlayer, ListsEveryFieldAndRefusesIdsThatAreNoPlayers) {
     EXPECT_NE(Field(r.out, "1vs1GK"), "<none>");
     EXPECT_NE(Field(r.out, "EyeBrowType"), "<none>");
     for (const char* bad : {"0", "2716", "-1", "32752"}) EXPECT_EQ(RunCli({"player", folder.Path(), bad}).exitCode, 1) << bad;
+    for (const char* good : {"1", "2715"}) EXPECT_EQ(RunCli({"player", folder.Path(), good}).exitCode, 0) << good;
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=5"}).exitCode, 2);  // nowhere to keep it
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=0"}).exitCode, 0);
     EXPECT_EQ(RunCli({"player", folder.Path(), "x"}).exitCode, 2);
@@ -265,6 +267,15 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
     EXPECT_EQ(Field(p5.out, "TopSpeed"), "77");
     EXPECT_EQ(Field(p5.out, "FullName"), "SMITH, \"J\"");
     EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "FullName"), "\xC3\x89MILE");
+    // Empty lines between the rows and at the end are no rows.
+    const CliResult gaps = import("Id,TopSpeed\n\n5,40\r\n\r\n6,41\n\n\r\n");
+    ASSERT_EQ(gaps.exitCode, 0) << gaps.err;
+    EXPECT_EQ(gaps.out, "2 players changed, 2 cells\n");
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "TopSpeed"), "41");
+    // A byte order mark before the header is no part of its first column.
+    const CliResult marked = import("\xEF\xBB\xBFId,TopSpeed\n5,42\n");
+    ASSERT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "5"}).out, "TopSpeed"), "42");
 
     const Bytes saved = folder.OverArchive();
     struct Case {
@@ -284,6 +295,10 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
         {"Id,FullName\n5,\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\n",
          "line 2, column 2 (FullName): FullName holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" "
          "\"\xE6\x9D\xB1\" \"\xE4\xBA\xAC\": \"\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\""},
+        {"Id,TopSpeed\n\n5,50\r\n\r\n6,fast\n", "line 5, column 2 (TopSpeed): \"fast\" is not a number"},
+        {"Id,TopSpeed,TopSpeed\n5,50,51\n", "line 1, column 3: the column TopSpeed appears twice"},
+        {"", "line 1: the file has no header"},
+        {"\r\n\n", "line 1: the file has no header"},
     };
     for (const Case& c : cases) {
         const CliResult r = import(c.text);

@@ -227,6 +227,54 @@ TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     EXPECT_EQ(testkit::ReadFile(dir.File("out")), Bytes(pattern.begin() + 1000, pattern.begin() + 6000));
 }
 
+// The kernel refusing part-way: the copy goes on from exactly where the kernel stopped, and a
+// pipe piece of which part went out is never written again (the copy then fails instead).
+TEST(CopyFileData, AKernelThatRefusesPartWayLeavesNoByteMissingOrTwice) {
+    struct EndRefusal {
+        ~EndRefusal() { SimulateCopyRefusal(-1, 0, 0); }
+    } end;
+    struct Case {
+        const char* name;
+        std::int64_t skip;  // the source offset: 4101 copies by the kernel, 1000 through the pipe
+        int call;
+        std::int64_t limit;
+        int error;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"kernel copy cut short, then refused", 4101, 0, 5000, EXDEV, true},
+        {"pipe piece taken in short, refused on the way out", 1000, 0, 5000, EINVAL, true},
+        {"pipe refused on its second piece", 1000, 1, 1 << 30, EINVAL, true},
+        {"pipe piece part-written, then refused", 1000, 1, 300, EINVAL, false},
+    };
+    TempDir dir;
+    const std::int64_t count = 3 << 19;  // several pipe pieces
+    const Bytes pattern = testkit::Pattern(static_cast<std::size_t>(count + 8192), 4);
+    testkit::WriteFile(dir.File("src"), pattern);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFile from(dir.File("src"), BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Create);
+        ASSERT_TRUE(to.Write("12345", 5) == 5);
+        SimulateCopyRefusal(c.call, c.limit, c.error);
+        const std::int64_t copied = CopyFileData(from, c.skip, to, count);
+        SimulateCopyRefusal(-1, 0, 0);
+        to.Close();
+        const Bytes out = testkit::ReadFile(dir.File("out"));
+        ASSERT_GE(out.size(), 5u);
+        const Bytes written(out.begin() + 5, out.end());
+        const Bytes expected(pattern.begin() + c.skip, pattern.begin() + c.skip + count);
+        if (c.completes) {
+            EXPECT_EQ(copied, count);
+            EXPECT_TRUE(written == expected);
+        } else {
+            EXPECT_EQ(copied, -1);
+            EXPECT_EQ(LastFileError(), std::strerror(c.error));
+            ASSERT_LE(written.size(), expected.size());
+            EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin())) << "a byte came twice";
+        }
+    }
+}
+
 TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
     TempDir dir;
     for (const char* name : {"A.AFS", "b.afs", "c.afs1", "d.txt", "DATA_E.AFS", "data2.afs"})

@@ -259,12 +259,13 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
                                  "0\ttwo\t\t\t2004-01-02 03:04:05\t\tSECOND\\\\NAME\n"
                                  "1\tone\t5\t\t\t77\t\\x01raw\\xFF\n"  // a space below the need is raised
                                  "2\tsub/\t8192\t\t\t\tS.AFS\n"
-                                 "3\tone\t4096\t\t\t\tAGAIN\n";  // one file may fill two entries
+                                 "3\tone\t4096\t\t\t\tAGAIN\n"  // one file may fill two entries
+                                 "4\ttwo\t3000\t\t\t\tEXACT\n";  // a space of exactly the file's length stays
     WriteFile(in + "/" + kPackManifestName, Bytes(manifest.begin(), manifest.end()));
     ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).ok);
     ASSERT_TRUE(list.Open(dir.File("p.afs")));
     const clsAfsFile& a = list.Archive(0);
-    ASSERT_EQ(a.m_nCount, 4);
+    ASSERT_EQ(a.m_nCount, 5);
     EXPECT_EQ(a.GetFileName(0), "SECOND\\NAME");
     EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
     EXPECT_EQ(a.GetFileSpace(0), 4096);
@@ -277,6 +278,11 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
     EXPECT_EQ(list.ChildArchiveOf(0, 2), 1);
     EXPECT_EQ(list.Archive(1).GetFileName(0), "z");
     EXPECT_EQ(a.GetActualFileSize(3), 2049u);  // 4096 − 2047
+    EXPECT_EQ(a.GetFileSpace(4), 3000);
+    EXPECT_EQ(a.GetActualFileSize(4), 3000u);
+    const Bytes packed = ReadFile(dir.File("p.afs")), two = Pattern(3000, 2);
+    EXPECT_TRUE(std::equal(two.begin(), two.end(), packed.begin() + a.GetFileStartOffset(4)));
+    EXPECT_EQ(a.GetFileSpace(3), 4096);  // the next start moves by the space, not by whole blocks
 }
 
 TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
