@@ -182,8 +182,8 @@ private:
     // with zeros where a damaged table lets it run past the end of the file.
     bool WriteSubFile(const clsAfsFile& a, std::int32_t i, const std::string& path) {
         const std::int64_t n = std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
-        // The folder is fresh and only this user's (made by mkdtemp): nothing else can stand at
-        // the name.
+        // The folder is fresh and only this user's (made anew with mode 0700): nothing else can
+        // stand at the name.
         BinaryFile out(path, BinaryFile::Mode::Create);
         if (!out.IsOpen()) return Fail("Cannot create " + path + Reason());
         const auto advance = [this](std::int64_t bytes) { return m_progress.Advance(bytes); };
@@ -202,26 +202,26 @@ private:
     Progress& m_progress;
 };
 
-// A folder made beside `target` under a fresh name, removed with everything in it unless it
-// has been renamed into place.
+// A working folder made beside `target` (CreateSideFolder), locked while in use and removed
+// with everything in it unless it has been renamed into place. One a killed unpack left beside
+// the same target goes when the next one begins.
 class FolderBeside {
 public:
-    explicit FolderBeside(const std::string& target) : m_target(target) {
-        const fs::path t(target);
-        const std::string parent = t.has_parent_path() ? t.parent_path().string() : std::string(".");
-        std::string pattern = Join(parent, "." + t.filename().string() + ".unpack-XXXXXX");
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    explicit FolderBeside(const std::string& target) : m_target(target), m_fd(CreateSideFolder(target, m_path)) {
+        if (m_fd < 0) m_path.clear();
     }
     ~FolderBeside() {
         std::error_code ec;
         if (!m_path.empty()) fs::remove_all(m_path, ec);
+        if (m_fd >= 0) ::close(m_fd);
     }
     FolderBeside(const FolderBeside&) = delete;
     FolderBeside& operator=(const FolderBeside&) = delete;
     const std::string& Path() const { return m_path; }
-    // Renames the folder over the target (which may be an empty folder).
+    // Renames the folder over the target (which may be an empty folder), still locked, so that
+    // no clean-up takes it for a killed unpack's on the way.
     bool Commit() {
-        ::chmod(m_path.c_str(), 0777 & ~CurrentUmask());
+        ::fchmod(m_fd, 0777 & ~CurrentUmask());
         if (::rename(m_path.c_str(), m_target.c_str()) != 0) return false;
         m_path.clear();
         return true;
@@ -235,6 +235,7 @@ private:
     }
     std::string m_target;
     std::string m_path;
+    int m_fd = -1;
 };
 
 // ---- Packing -----------------------------------------------------------------------------
@@ -482,8 +483,8 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) 
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
         return Failed(folder + " already exists and is not an empty folder.");
-    BinaryFile source(g_ArchiveList.m_sAfsPath, BinaryFile::Mode::Read);
-    if (!source.IsOpen()) return Failed(kFailedToOpenAfs);
+    BinaryFile source;
+    if (!g_ArchiveList.OpenSource(source)) return Failed(kFailedToOpenAfs);
     FolderBeside work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 

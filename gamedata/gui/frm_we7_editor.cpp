@@ -403,6 +403,9 @@ void frmWE7Editor::LoadMedia() {
     // The data archive's file: the archive itself, or the disc image it lies in.
     const std::string data = m_data->DataArchiveExtent().sFile;
     const std::int64_t base = m_data->DataArchiveExtent().lOffset;
+    // The archives inside it are read only up to the end of its extent.
+    const std::int64_t end = m_data->DataArchiveExtent().End();
+    constexpr std::int64_t kAnySize = std::numeric_limits<std::int64_t>::max();
     media.dataArchive = data;
     auto resolve = [&data, base](const std::string& path) -> std::int64_t {
         const std::int64_t at = ResolveArchivePath(data, base, path);
@@ -413,7 +416,7 @@ void frmWE7Editor::LoadMedia() {
     // Boots: the pack is copied out of the data archive into the boots cache base.
     if (const std::int64_t at = resolve(kBootsPackPath); at > 0 && !media.bootsCacheBase.empty()) {
         clsAfsFile boots;
-        if (boots.LoadAFSInfo(data, at) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
+        if (boots.LoadAFSInfo(data, at, kAnySize, end) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
             m_media->LoadInfo(media.bootsCacheBase, 0) > 0) {
             // Entries 3 to 11; the pack's palettes are read from where the reader finds them.
             std::string file;
@@ -446,11 +449,11 @@ void frmWE7Editor::LoadMedia() {
 
     LoadFlags();
 
-    if (const std::int64_t at = resolve(m_data->Layout().FacesPath); at > 0) oFaceArchive.LoadAFSInfo(data, at);
+    if (const std::int64_t at = resolve(m_data->Layout().FacesPath); at > 0) oFaceArchive.LoadAFSInfo(data, at, kAnySize, end);
     if (const std::int64_t at = resolve(m_data->Layout().FacePartsPath); at > 0)
-        oFacePartArchive.LoadAFSInfo(data, at);
+        oFacePartArchive.LoadAFSInfo(data, at, kAnySize, end);
     if (const std::int64_t at = resolve(m_data->Layout().PlayerCallVoicesPath); at > 0)
-        oVoiceArchive.LoadAFSInfo(data, at);
+        oVoiceArchive.LoadAFSInfo(data, at, kAnySize, end);
 }
 
 void frmWE7Editor::LoadFlags() {

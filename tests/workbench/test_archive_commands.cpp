@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "testkit/afs_builder.h"
+#include "platform/replacing_file.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
@@ -106,6 +108,10 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     b.Add("c.afs", Pattern(20, 1)).Add("d.bin", Pattern(21, 2));
     const Bytes image = b.Build();
     WriteFile(dir.File("c.afs"), image);
+    // A killed writer's side file (unlocked once its writer is gone) and a user's own file of
+    // a similar name.
+    std::string side;
+    ::close(CreateSideFile(dir.File("d.bin"), side));
     WriteFile(dir.File("d.bin.part-0"), {7});
     fs::create_directory(dir.File("empty"));
     ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
@@ -117,8 +123,9 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
                   own ? 1 : 2);
         EXPECT_EQ(failed, own ? std::vector<std::string>{folder + "c.afs"} : std::vector<std::string>{});
         EXPECT_EQ(ReadFile(folder + "d.bin"), Pattern(21, 2));
-        EXPECT_FALSE(fs::exists(folder + "d.bin.part-0"));
+        EXPECT_FALSE(fs::exists(side));
     }
+    EXPECT_EQ(ReadFile(dir.File("d.bin.part-0")), Bytes{7});
     EXPECT_EQ(ReadFile(dir.File("c.afs")), image);
     EXPECT_EQ(ReadFile(dir.File("empty/c.afs")), Pattern(20, 1));
 }
