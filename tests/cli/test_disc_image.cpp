@@ -192,7 +192,7 @@ TEST(CliDiscImage, ReadsStopAtTheArchivesExtentAsAtTheLooseFilesEnd) {
     ASSERT_TRUE(WriteFile(f.image, image));
     ASSERT_TRUE(WriteFile(f.loose, loose));
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {"extract", "@", "0", "#a.bin"}, {"export", "@", "#"}}) {
+             {"extract", "@", "0", "#a.bin"}, {"export", "@", "#"}, {"unpack", "@", "#unpacked"}}) {
         SCOPED_TRACE(args[0]);
         CliResult results[2];
         for (int inImage = 0; inImage < 2; ++inImage) {
