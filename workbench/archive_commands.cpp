@@ -155,6 +155,11 @@ bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, cons
         if (sError != nullptr) *sError = "Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
         return false;
     }
+    // The archive's own file (or a link to it) would be read while it is written over.
+    if (IsSameFile(path, g_ArchiveList.m_sAfsPath)) {
+        if (sError != nullptr) *sError = path + " is the opened archive itself; nothing was imported.";
+        return false;
+    }
     return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
 }
 

@@ -130,6 +130,22 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     EXPECT_EQ(ReadFile(dir.File("empty/c.afs")), Pattern(20, 1));
 }
 
+TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a.bin", Pattern(20, 1), 1 << 20);  // room enough for the whole archive
+    const Bytes image = b.Build();
+    WriteFile(dir.File("x.afs"), image);
+    ASSERT_EQ(::symlink(dir.File("x.afs").c_str(), dir.File("link.bin").c_str()), 0);
+    ASSERT_TRUE(g_ArchiveList.Open(dir.File("x.afs")));
+    for (const std::string& in : {dir.File("x.afs"), dir.File("link.bin")}) {
+        std::string error;
+        EXPECT_FALSE(ImportSubFile(0, 0, in, {}, &error));
+        EXPECT_EQ(error, in + " is the opened archive itself; nothing was imported.");
+    }
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
+}
+
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
     // The nested archive's name block offset is spoiled so that its last slot runs on over the
     // parent's next sub-file: its name block then lies inside that sub-file, or past the end
