@@ -7,6 +7,10 @@
 #include "archive/disc_image.h"
 #include "cli/command.h"
 
+namespace vantrel {
+struct DiscImageReplacePlan;
+}
+
 namespace vantrel::cli {
 
 // Where the file an argument names lies: a plain file as it stands (the command finds out
@@ -32,5 +36,9 @@ bool OpenSubFile(const Args& args, std::int32_t& k, std::int32_t& i);
 // PATH (the opened file itself when args holds only ARCHIVE and DIR); -1, after saying why, when
 // either fails.
 std::int32_t OpenArchiveAt(const Args& args);
+
+// What a replacement inside a disc image did, for iso-replace and regenerate --in-place:
+// "path size offset" of the new file under a header line, then "moved" or "in place".
+void PrintReplaced(const DiscImageReplacePlan& plan);
 
 }  // namespace vantrel::cli
