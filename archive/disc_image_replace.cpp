@@ -110,11 +110,7 @@ std::string ShownName(const std::uint8_t* rec, int nRecordLength, bool bJoliet) 
         }
         if (bRock) return rock;
     }
-    if (const auto semi = name.rfind(';'); semi != std::string::npos &&
-        name.find_first_not_of("0123456789", semi + 1) == std::string::npos)
-        name.erase(semi);
-    if (name.size() > 1 && name.back() == '.') name.pop_back();
-    return name;
+    return ShownDiscImageName(std::move(name));
 }
 
 class TreeWalker {

@@ -14,18 +14,15 @@ extern char** environ;
 
 namespace vantrel::testkit {
 
-namespace {
-
-// Runs the program with its standard output into `sOutput` (standard error discarded).
-bool Run(std::vector<std::string> args, std::string* sOutput = nullptr) {
+bool RunTestProgram(std::vector<std::string> args, std::string* sOutput) {
     TempDir dir;
-    const std::string sOut = dir.File("out");
+    const std::string sOut = sOutput ? dir.File("out") : std::string("/dev/null");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), sOutput ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -39,6 +36,8 @@ bool Run(std::vector<std::string> args, std::string* sOutput = nullptr) {
     }
     return true;
 }
+
+namespace {
 
 std::string PlainName(std::string name) {
     if (const auto semi = name.rfind(';'); semi != std::string::npos) name.erase(semi);
@@ -64,14 +63,14 @@ bool BuildDiscImageWith(ImageMaker maker, const std::string& sFolder, const std:
     if (options.bRockRidge) args.push_back("-R");
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(sFolder);
-    return Run(args);
+    return RunTestProgram(args);
 }
 
 std::vector<ListedFile> ListWithIsoinfo(const std::string& sImageFile, const std::string& sNames) {
     std::vector<std::string> args = {"isoinfo", "-l", "-i", sImageFile};
     if (!sNames.empty()) args.push_back(sNames);
     std::string sOut;
-    if (!Run(args, &sOut)) return {};
+    if (!RunTestProgram(args, &sOut)) return {};
     std::vector<ListedFile> files;
     std::istringstream lines(sOut);
     std::string sFolder;
@@ -98,7 +97,7 @@ std::vector<ListedFile> ListWithIsoinfo(const std::string& sImageFile, const std
 
 std::vector<ListedFile> ListWithXorriso(const std::string& sImageFile) {
     std::string sOut;
-    if (!Run({"xorriso", "-indev", sImageFile, "-find", "/", "-exec", "report_lba"}, &sOut)) return {};
+    if (!RunTestProgram({"xorriso", "-indev", sImageFile, "-find", "/", "-exec", "report_lba"}, &sOut)) return {};
     std::vector<ListedFile> files;
     std::istringstream lines(sOut);
     for (std::string line; std::getline(lines, line);) {

@@ -11,6 +11,10 @@
 
 namespace vantrel::testkit {
 
+// Runs a program found on the search path with its standard output into `sOutput` when given
+// (else discarded; standard error always is). True when it ran and exited with 0.
+bool RunTestProgram(std::vector<std::string> args, std::string* sOutput = nullptr);
+
 enum class ImageMaker { Xorriso, Genisoimage };
 
 // Writes the image of everything below `sFolder` with the chosen writer; further arguments
