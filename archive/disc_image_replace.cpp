@@ -427,37 +427,41 @@ bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& 
         sReason = "The disc image or the new file changed since the replacement was worked out; nothing was written.";
         return false;
     }
-    // The regions written in place, each with what it held before, in the order they are written.
+    // The regions written inside the image's old length, in the order they are written, each
+    // with what it held before: the new file's bytes when it stays in place, the records and
+    // volume sizes, then the cleared old sectors (written from a small buffer of zeros).
     struct Region {
-        std::int64_t lOffset;
+        std::int64_t lOffset = 0, lLength = 0;
+        enum class Kind { Bytes, NewFile, Zeros } kind = Kind::Bytes;
         Bytes content, original;
     };
     std::vector<Region> regions;
-    if (!plan.bMoves && plan.lNewSize > 0) {
-        Region data{plan.lNewOffset, Bytes(static_cast<std::size_t>(plan.lNewSize)), {}};
-        if (!source.ReadAt(0, data.content.data(), plan.lNewSize)) {
-            sReason = "Cannot read " + sNewFile + ": " + LastFileError() + ".";
-            return false;
-        }
-        regions.push_back(std::move(data));
-    }
-    for (const DiscImagePatch& p : plan.patches) regions.push_back({p.lOffset, p.bytes, {}});
-    if (plan.lClearLength > 0) regions.push_back({plan.lClearOffset, Bytes(static_cast<std::size_t>(plan.lClearLength)), {}});
+    if (!plan.bMoves && plan.lNewSize > 0) regions.push_back({plan.lNewOffset, plan.lNewSize, Region::Kind::NewFile, {}, {}});
+    for (const DiscImagePatch& p : plan.patches)
+        regions.push_back({p.lOffset, static_cast<std::int64_t>(p.bytes.size()), Region::Kind::Bytes, p.bytes, {}});
+    if (plan.lClearLength > 0) regions.push_back({plan.lClearOffset, plan.lClearLength, Region::Kind::Zeros, {}, {}});
     for (Region& r : regions) {
-        r.original.resize(r.content.size());
-        if (!image.ReadAt(r.lOffset, r.original.data(), static_cast<std::int64_t>(r.original.size()))) {
+        r.original.resize(static_cast<std::size_t>(r.lLength));
+        if (!image.ReadAt(r.lOffset, r.original.data(), r.lLength)) {
             sReason = "Cannot read " + plan.sImageFile + " at byte " + std::to_string(r.lOffset) + "; nothing was written.";
             return false;
         }
     }
+    const auto write = [&](const Region& r) {
+        switch (r.kind) {
+        case Region::Kind::Bytes: return image.WriteAt(r.lOffset, r.content.data(), r.lLength);
+        case Region::Kind::NewFile: return image.Seek(r.lOffset) && CopyFileData(source, 0, image, r.lLength) == r.lLength;
+        case Region::Kind::Zeros: return image.Seek(r.lOffset) && WriteZeros(image, r.lLength);
+        }
+        return false;
+    };
 
     const auto fail = [&](std::size_t nWritten, const std::string& sWhat) {
         const std::string why = LastFileError();
         bool bPutBack = true;
         for (std::size_t j = nWritten; j-- > 0;)
-            bPutBack = image.WriteAt(regions[j].lOffset, regions[j].original.data(),
-                                     static_cast<std::int64_t>(regions[j].original.size())) && bPutBack;
-        bPutBack = ::ftruncate(image.Descriptor(), plan.lOldImageSize) == 0 && bPutBack;
+            bPutBack = image.WriteAt(regions[j].lOffset, regions[j].original.data(), regions[j].lLength) && bPutBack;
+        bPutBack = ::ftruncate(image.Descriptor(), plan.lOldImageSize) == 0 && image.Flush() && bPutBack;
         sReason = sWhat + (why.empty() ? std::string() : ": " + why) +
                   (bPutBack ? "; the image was put back as it was." : ", and putting the image back failed too.");
         return false;
@@ -471,7 +475,7 @@ bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& 
         if (!bCopied) return fail(0, "Writing the new extent of " + plan.sPath + " into " + plan.sImageFile + " failed");
     }
     for (std::size_t i = 0; i < regions.size(); ++i)
-        if (!image.WriteAt(regions[i].lOffset, regions[i].content.data(), static_cast<std::int64_t>(regions[i].content.size())))
+        if (!write(regions[i]))
             return fail(i + 1, "Writing " + plan.sImageFile + " failed at byte " + std::to_string(regions[i].lOffset));
     if (!image.Flush()) return fail(regions.size(), "Flushing " + plan.sImageFile + " failed");
     return true;

@@ -388,5 +388,35 @@ TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     EXPECT_TRUE(testkit::ReadFile(sImage) == before);
 }
 
+// A write that fails anywhere (a disk that fills up after so many bytes) puts every region
+// written back and cuts the image back to its length; with room enough the same replacement
+// succeeds.
+TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
+    for (const std::int64_t lNewSize : {std::int64_t(5000), std::int64_t(30000)}) {  // in place, moved
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, ImageMaker::Xorriso, {true, true});
+        const Bytes before = testkit::ReadFile(sImage);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
+        bool bDone = false;
+        int nFailed = 0;
+        for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 61) {
+            SCOPED_TRACE(lRoom);
+            DiscImageReplacePlan plan;
+            std::string sReason;
+            SimulateFullDiskAfter(lRoom);
+            bDone = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            SimulateFullDiskAfter(-1);
+            if (!bDone) {
+                ++nFailed;
+                EXPECT_NE(sReason.find("put back as it was"), std::string::npos) << sReason;
+                ASSERT_TRUE(testkit::ReadFile(sImage) == before);
+            }
+        }
+        EXPECT_TRUE(bDone);
+        EXPECT_GT(nFailed, 10);  // the writes were stopped at many places
+        EXPECT_EQ(FindDiscImageFile(Open(sImage), "/OVER.AFS")->lSize, lNewSize);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel
