@@ -177,6 +177,8 @@ const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view 
     return it == image.files.end() ? nullptr : &*it;
 }
 
+std::string ShownDiscImageName(std::string sStored) { return DisplayName(std::move(sStored)); }
+
 bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath) {
     struct stat info {};
     // A file of that very name is a plain file, whatever characters its name holds.

@@ -46,6 +46,10 @@ bool OpensAsDiscImage(const std::string& sFile);
 // when there is none.
 const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view sPath);
 
+// A stored ISO 9660 or Joliet name as the image shows it to a user: without its version (";1")
+// and without the trailing dot of a name that has no extension.
+std::string ShownDiscImageName(std::string sStored);
+
 // Splits "IMAGE:PATH" ("GAME.ISO:/DATA_E.AFS") into the image file and the path inside it.
 // False when the text holds no ":/" (a plain file name).
 bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath);

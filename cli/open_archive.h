@@ -9,6 +9,7 @@
 
 namespace vantrel {
 class clsArchiveList;
+struct DiscImageReplacePlan;
 }
 
 namespace vantrel::cli {
@@ -36,5 +37,9 @@ bool OpenSubFile(const Args& args, clsArchiveList& list, std::int32_t& k, std::i
 // nested archive at PATH (the opened file itself when args holds only ARCHIVE and DIR); -1,
 // after saying why, when either fails.
 std::int32_t OpenArchiveAt(const Args& args, clsArchiveList& list);
+
+// What a replacement inside a disc image did, for iso-replace and regenerate --in-place:
+// "path size offset" of the new file under a header line, then "moved" or "in place".
+void PrintReplaced(const DiscImageReplacePlan& plan);
 
 }  // namespace vantrel::cli

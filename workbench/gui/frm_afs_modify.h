@@ -30,6 +30,9 @@ public:
     bool bUnloadByMainForm = false;
 
     QCheckBox* chkShowModOnly;
+    // Shown for an archive opened inside a disc image: the regeneration then replaces the
+    // archive's file in the image instead of writing a new file.
+    QCheckBox* chkWriteIntoImage;
     QTreeWidget* lvwModifyList;
     QLabel *lblOriginal, *lblOriginalSize, *lblModified, *lblModifiedSize;
     QPushButton* cmdRegenAFS;
@@ -40,6 +43,8 @@ public:
 
     // The button's work once a path is chosen (tests call it through the button).
     void RegenerateTo(const QString& sPath);
+    // The button's work with "Write into the disc image" checked, once the user agreed.
+    void RegenerateIntoImage();
 
 protected:
     bool event(QEvent* e) override;
@@ -54,6 +59,9 @@ private:
     bool RefuseOpenedArchive(const QString& sPath);
     // The main window's archive list (an empty one without a main window).
     const clsArchiveList& Archives() const;
+    // Runs `work` under a progress dialog that can cancel it.
+    template <typename Work>
+    auto WithProgress(Work work);
 
     frmAFSVantrel* oMain;
 };
