@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "platform/binary_file.h"
 #include "version.h"
 
 namespace vantrel::cli {
@@ -27,6 +28,15 @@ int Failed(const std::string& sMessage) {
 int BadArgument(const std::string& sMessage) {
     std::cerr << sMessage << '\n';
     return 2;
+}
+
+bool WritesOverAnInput(const std::string& output, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        if (!IsSameFile(output, input)) continue;
+        std::cerr << "Will not write over " << input << " itself.\n";
+        return true;
+    }
+    return false;
 }
 
 bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue) {

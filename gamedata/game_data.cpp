@@ -185,7 +185,7 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
         const GameFiles::Found found = files.Find(overName);
         overAt.sShown = found.sShown.empty() ? folder + overName : found.sShown;
         overAt.extent = found.extent;
-        if (found.sShown.empty() || !over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset))
+        if (found.sShown.empty() || !over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End()))
             return fail(overPath + kNotFoundSuffix);
         const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
         if (over.m_nCount < needEntries)
@@ -193,6 +193,7 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
                         std::to_string(needEntries) + ".");
         if (!source.Open(overAt.extent.sFile, BinaryFile::Mode::Read)) return fail("Cannot open " + overPath + " for reading.");
         overAt.lLengthAtLoad = source.Length();
+        source.LimitTo(overAt.extent.End());
         // Every entry must lie inside the archive's own extent (in an image, other files follow).
         const std::int64_t overEnd = overAt.extent.lOffset + overAt.extent.lSize;
         for (std::size_t k = 0; k < layout.OverEntry.size(); ++k) {

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev
-  libiso9660-dev xorriso
+  libiso9660-dev xorriso genisoimage
 )
 missing=()
 for p in "${packages[@]}"; do

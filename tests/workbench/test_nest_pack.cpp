@@ -7,8 +7,10 @@
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/afs_layout.h"
+#include "platform/replacing_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
 #include "workbench/archive_commands.h"
@@ -127,11 +129,12 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
         const RegenOutcome regeneration = RegenerateArchive(list, dir.File("regenerated.afs"));
         ASSERT_TRUE(regeneration.Ok()) << regeneration.detail;
         std::int64_t last = -1, total = -1;
+        // What cannot be read is kept as zeros, as the regeneration writes it.
         const NestJobOutcome unpacked = UnpackNest(list, dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
             EXPECT_LE(d, t);
             last = d, total = t;
             return true;
-        });
+        }, true);
         ASSERT_TRUE(unpacked.ok) << unpacked.error;
         EXPECT_EQ(last, total);
         EXPECT_EQ(unpacked.warnings.size(), std::string(c.what) == "a sub-file cut short" ? 1u : 0u);
@@ -149,6 +152,75 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
     }
 }
 
+// A sub-file whose bytes do not all lie in the file fails the unpack, naming it; asked to keep
+// what can be read, the unpack writes that (and zeros up to what a regeneration keeps) and
+// names the sub-file and its file, never the hidden working folder.
+TEST(NestPack, SubFilesThatCannotBeReadWholeFailTheUnpackUnlessKeptAsFarAsTheyCanBeRead) {
+    Bytes startPast = [] {
+        AfsBuilder b;
+        b.Add("a.bin", Pattern(100)).Add("b.bin", Pattern(100, 2));
+        Bytes damaged = b.Build();
+        WriteUInt32LE(damaged, 16, 1 << 20);
+        return damaged;
+    }();
+    const struct Case {
+        const char* what;
+        Bytes archive;
+        std::string which, file;  // how messages name the sub-file, and its file
+        std::string shortfall;
+        Bytes kept;  // its file when kept
+    } cases[] = {
+        // Cut short before the name block: the sub-file has no name.
+        {"its end past the end of the file", CutShort(), "Sub-file 1", "SUBFILE_0001", "50 of its 2000 bytes can be read", [] {
+             Bytes b = Pattern(100, 2);
+             b.resize(50);
+             b.resize(2000);
+             return b;
+         }()},
+        {"its start past the end of the file", startPast, "Sub-file 1 (b.bin)", "b.bin", "0 of its 100 bytes can be read", {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (keep ? ", kept" : ""));
+            TempDir dir;
+            WriteFile(dir.File("in.afs"), c.archive);
+            clsArchiveList list;
+            ASSERT_TRUE(list.Open(dir.File("in.afs")));
+            const NestJobOutcome r = UnpackNest(list, dir.File("out"), {}, keep);
+            const std::string shortfall = c.which + " runs past the end of the archive: " + c.shortfall;
+            if (!keep) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_TRUE(r.unreadable);
+                EXPECT_EQ(r.error, shortfall + ".");
+                EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"in.afs"});
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << r.error;
+            const std::string zeros = c.kept.empty() ? "" : " and 1950 zeros after it";
+            EXPECT_EQ(r.warnings, std::vector<std::string>{shortfall + "; " + dir.File("out/" + c.file) + " holds what can be read" + zeros});
+            EXPECT_EQ(ReadFile(dir.File("out/" + c.file)), c.kept);
+        }
+    }
+}
+
+TEST(NestPack, AKilledUnpacksWorkingFolderGoesWhenTheSameFolderIsUnpackedAgain) {
+    TempDir dir;
+    WriteFile(dir.File("in.afs"), OddNest());
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(dir.File("in.afs")));
+    // A killed unpack leaves its working folder unlocked, full of what it had written; a user's
+    // own folder of a like name stays.
+    std::string left;
+    const int fd = CreateSideFolder(dir.File("out"), left);
+    ASSERT_GE(fd, 0);
+    fs::create_directories(left + "/L1.AFS");
+    WriteFile(left + "/L1.AFS/big.bin", Pattern(5000));
+    ::close(fd);
+    fs::create_directories(dir.File(".out.unpack-123456"));
+    ASSERT_TRUE(UnpackNest(list, dir.File("out")).ok);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".out.unpack-123456", "in.afs", "out"}));
+}
+
 TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     clsArchiveList list;
     TempDir dir;
@@ -163,7 +235,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     const std::pair<const char*, bool> expected[] = {
         {"a.bin", false}, {"a~1.bin", false}, {"A~2.BIN", false}, {"SUBFILE_0003", false},
         {"___up.bin", false}, {"afsvantrel-manifest~5.txt", false}, {"tab_here", false},
-        {"caf\xC3\xA9.bin", false}, {"\xEF\xBF\xBDodd.bin", false}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
+        {"caf\xC3\xA9.bin", false}, {"_odd.bin", false}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
         {"back_slash", false}, {"L1.AFS", true}, {"FAKE.AFS", false}, {"E.AFS", true}, {"empty.bin", false},
     };
     for (std::size_t i = 0; i < m.size(); ++i) {
@@ -259,12 +331,13 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
                                  "0\ttwo\t\t\t2004-01-02 03:04:05\t\tSECOND\\\\NAME\n"
                                  "1\tone\t5\t\t\t77\t\\x01raw\\xFF\n"  // a space below the need is raised
                                  "2\tsub/\t8192\t\t\t\tS.AFS\n"
-                                 "3\tone\t4096\t\t\t\tAGAIN\n";  // one file may fill two entries
+                                 "3\tone\t4096\t\t\t\tAGAIN\n"  // one file may fill two entries
+                                 "4\ttwo\t3000\t\t\t\tEXACT\n";  // a space of exactly the file's length stays
     WriteFile(in + "/" + kPackManifestName, Bytes(manifest.begin(), manifest.end()));
     ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).ok);
     ASSERT_TRUE(list.Open(dir.File("p.afs")));
     const clsAfsFile& a = list.Archive(0);
-    ASSERT_EQ(a.m_nCount, 4);
+    ASSERT_EQ(a.m_nCount, 5);
     EXPECT_EQ(a.GetFileName(0), "SECOND\\NAME");
     EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
     EXPECT_EQ(a.GetFileSpace(0), 4096);
@@ -277,6 +350,11 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
     EXPECT_EQ(list.ChildArchiveOf(0, 2), 1);
     EXPECT_EQ(list.Archive(1).GetFileName(0), "z");
     EXPECT_EQ(a.GetActualFileSize(3), 2049u);  // 4096 − 2047
+    EXPECT_EQ(a.GetFileSpace(4), 3000);
+    EXPECT_EQ(a.GetActualFileSize(4), 3000u);
+    const Bytes packed = ReadFile(dir.File("p.afs")), two = Pattern(3000, 2);
+    EXPECT_TRUE(std::equal(two.begin(), two.end(), packed.begin() + a.GetFileStartOffset(4)));
+    EXPECT_EQ(a.GetFileSpace(3), 4096);  // the next start moves by the space, not by whole blocks
 }
 
 TEST(NestPack, RefusalsLeaveEverythingAsItWas) {

@@ -346,6 +346,8 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         FillList(0, false);
         AutoSizeColumns(lvwFile);
     }
+    // The arrow keys move through the folders at once, without a click into the tree first.
+    if (tvwFolder->topLevelItemCount() > 0) tvwFolder->setFocus(Qt::OtherFocusReason);
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -161,6 +162,20 @@ TEST(MainWindow, OpeningShowsEveryNestedLevelAtOnce) {
     w.form->tvwFolder->setCurrentItem(deepest);
     EXPECT_EQ(w.Column(0), QStringList{"leaf.bin"});
     EXPECT_EQ(w.form->SelectedArchive(), 3);
+}
+
+TEST(MainWindow, AfterOpeningTheArrowKeysMoveThroughTheFolders) {
+    TempDir dir;
+    WriteFile(dir.File("three.afs"), ThreeLevels());
+    Window w;
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    w.form->lvwFile->setFocus();
+    w.Open(dir.File("three.afs"));
+    ASSERT_EQ(QApplication::focusWidget(), w.form->tvwFolder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w.form->tvwFolder->currentItem(), w.form->tvwFolder->topLevelItem(0)->child(0));
+    EXPECT_EQ(w.Column(0), (QStringList{"level2.afs", "y.bin"}));
 }
 
 TEST(MainWindow, SpaceIsBlueWhenANewReservedSpaceIsPending) {
