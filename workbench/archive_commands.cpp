@@ -149,7 +149,9 @@ bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, cons
         if (sError != nullptr) *sError = "Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
         return false;
     }
-    return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+    std::int64_t from = 0, to = 0;
+    NestBounds(k, from, to);
+    return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
 }
 
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,

@@ -66,9 +66,11 @@ TEST(AfsImport, WritesDataSizeAndPaddingOfTheWholeSlot) {
         EXPECT_EQ(f.afs.GetActualFileSize(0), c.storedSize);
         EXPECT_EQ(Slice(after, 2048, c.n), Pattern(c.n, 77));
         EXPECT_TRUE(AllZero(after, 2048 + static_cast<std::int64_t>(c.n), 2048 + 4096));
-        // Nothing outside the slot and its size field moved.
+        // Nothing outside the slot, its size field and the size's copy in the name block (the
+        // last word of entry 2, which copies the header word at 12) moved.
         Bytes expect = f.original;
         SetLe32(expect, 12, c.storedSize);
+        SetLe32(expect, Le32(expect, 8 + 8 * 3) + 48 * 2 + 44, c.storedSize);
         std::copy(after.begin() + 2048, after.begin() + 2048 + 4096, expect.begin() + 2048);
         EXPECT_EQ(after, expect);
     }
