@@ -160,7 +160,9 @@ bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const s
         if (sError != nullptr) *sError = path + " is the opened archive itself; nothing was imported.";
         return false;
     }
-    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+    std::int64_t from = 0, to = 0;
+    NestBounds(list, k, from, to);
+    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
 }
 
 std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vector<std::int32_t>& indexes,
