@@ -156,6 +156,9 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     if (exeSize < need.Executable)
         return fail(exePath + " is too small for this edition's tables: it holds " + ByteCount(exeSize) + ", they need " +
                     ByteCount(need.Executable) + ".");
+    if (exeSize > need.Executable + kExecutableMargin)
+        return fail(exePath + " is too large for this edition's executable: it holds " + ByteCount(exeSize) + ", at most " +
+                    ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.");
     vantrel::Bytes executable(static_cast<std::size_t>(exeSize));
     if (!exe.ReadAt(exeAt.extent.lOffset, executable.data(), exeSize)) return fail("Cannot read " + exePath + ".");
     exe.Close();
