@@ -1,6 +1,7 @@
 #include "media/media_pack.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "media/adx_decoder.h"
@@ -16,6 +17,7 @@
 #include "media/snd_compressed.h"
 #include "media/txt_400.h"
 #include "platform/bytes.h"
+#include "platform/safe_names.h"
 
 namespace vantrel {
 
@@ -89,6 +91,12 @@ MediaFormat DetectMediaKind(ByteView data, std::int64_t position) {
 MediaFormat DetectMediaKind(const std::string& path, std::int64_t position) {
     BinaryFile file(path, BinaryFile::Mode::Read);
     return DetectMediaKind(file, position);
+}
+
+std::string MediaItemFileName(std::int32_t nIndex, const std::string& sName, const std::string& sExtension) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", static_cast<int>(nIndex));
+    return number + (sName.empty() ? std::string() : "_" + SafeFileName(sName, nIndex)) + sExtension;
 }
 
 clsMediaPack::clsMediaPack() {

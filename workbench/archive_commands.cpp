@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include <unistd.h>
+
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -150,6 +152,55 @@ bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, cons
         return false;
     }
     return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+}
+
+bool FindSubFileAt(std::int64_t offset, std::int32_t& k, std::int32_t& i) {
+    for (std::int32_t a = 0; a <= g_ArchiveList.m_nLastArchive; ++a) {
+        const clsAfsFile& archive = g_ArchiveList.Archive(a);
+        for (std::int32_t s = 0; s < archive.m_nCount; ++s) {
+            if (archive.GetFileStartOffset(s) != offset || archive.GetActualFileSize(s) <= 0) continue;
+            if (g_ArchiveList.ChildArchiveOf(a, s) > 0) continue;
+            k = a;
+            i = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadSubFile(std::int32_t k, std::int32_t i, Bytes& out, std::string* sError) {
+    const auto fail = [&](const std::string& why) {
+        if (sError != nullptr) *sError = why;
+        return false;
+    };
+    if (!g_ArchiveList.Contains(k) || !g_ArchiveList.Archive(k).InRange(i)) return fail("No such sub-file.");
+    const clsAfsFile& archive = g_ArchiveList.Archive(k);
+    const std::int64_t start = archive.GetFileStartOffset(i), size = archive.GetActualFileSize(i);
+    BinaryFile file(archive.Path(), BinaryFile::Mode::Read);
+    if (!file.IsOpen()) return fail("Cannot open " + archive.Path() + ": " + LastFileError() + ".");
+    if (size < 0 || !RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(file.Length(), 0)), start, size))
+        return fail("Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + " reaches past the end of " + archive.Path() + ".");
+    Bytes bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !file.ReadAt(start, bytes.data(), size)) return fail("Cannot read " + archive.Path() + ": " + LastFileError() + ".");
+    out = std::move(bytes);
+    return true;
+}
+
+bool ImportSubFileContent(std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
+                          std::string* sError) {
+    const std::string temp = GetTempFolder();
+    if (temp.empty()) {
+        if (sError != nullptr) *sError = "There is no private temporary folder to prepare the import in.";
+        return false;
+    }
+    const std::string path = temp + "AFSIMPORT" + std::to_string(::getpid()) + "_TMP";
+    if (!WriteWholeFile(path, content)) {
+        if (sError != nullptr) *sError = "Cannot write " + path + ": " + LastFileError() + "; nothing was imported.";
+        return false;
+    }
+    const bool imported = ImportSubFile(k, i, path, notEnoughRoom, sError);
+    DeleteFileAt(path);
+    return imported;
 }
 
 std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
