@@ -29,7 +29,13 @@ std::string CommandSummary(const std::string& name) {
         {"media", "What the media pack recognises at the offset: kind, count and the items."},
         {"media-export", "Writes item INDEX: a picture as a bitmap file (PNG when OUT ends in \".png\"), a sound as a WAV\n"
                          "file, texts as lines (OUT \"-\" prints them). \"all DIR\" writes every item into DIR as\n"
-                         "NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt."},
+                         "NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt; pictures of a container that names them as\n"
+                         "NNN_NAME.png."},
+        {"media-import", "Replaces picture INDEX of the container at the offset with a PNG or bitmap file of its size, in\n"
+                         "place through the ordinary import (--out NEW.BIN writes the new container there instead).\n"
+                         "\"all DIR\" takes the files media-export all wrote, skipping those that show their picture\n"
+                         "unchanged. Colours that do not fit are reduced (--dither dithers); a container that outgrows\n"
+                         "its reserved space says how much it needs and changes nothing."},
         {"adx2wav", "Decodes the ADX stream at the offset into a WAV file."},
         {"inflate", "Unpacks a compressed wrapper; prints the decompressed length."},
         {"deflate", "Packs a file into a compressed wrapper with the given tag; prints the compressed length."},

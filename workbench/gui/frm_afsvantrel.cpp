@@ -224,7 +224,19 @@ void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWi
 MediaViewerHook* frmAFSVantrel::Viewer(bool bCreate) {
     if (oViewer == nullptr && bCreate && oFactories.viewer) {
         oViewer = oFactories.viewer(this);
-        if (oViewer) oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+        if (oViewer) {
+            oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+            oViewer->onReadSubFile = [this](qint64 offset, std::vector<std::uint8_t>& bytes) {
+                std::int32_t k = 0, i = 0;
+                std::string reason = "No sub-file of the open archive starts at " + std::to_string(offset) + ".";
+                if (FindSubFileAt(ArchiveList(), offset, k, i) && ReadSubFile(ArchiveList(), k, i, bytes, &reason)) return true;
+                ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+                return false;
+            };
+            oViewer->onWriteSubFile = [this](qint64 offset, const std::vector<std::uint8_t>& bytes) {
+                return WriteViewedSubFile(offset, bytes);
+            };
+        }
     }
     return oViewer;
 }
@@ -650,6 +662,38 @@ void frmAFSVantrel::OnImportFolder() {
     ShowMessage(this, QString::fromStdString(FilesImportedText(imported)), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+}
+
+bool frmAFSVantrel::WriteViewedSubFile(qint64 offset, const std::vector<std::uint8_t>& bytes) {
+    std::int32_t k = 0, i = 0;
+    if (!FindSubFileAt(ArchiveList(), offset, k, i)) {
+        ShowImportFailure(this, "No sub-file of the open archive starts at " + std::to_string(offset) + ".");
+        return false;
+    }
+    bool noRoom = false;
+    std::string reason;
+    if (!ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }, &reason)) {
+        if (!noRoom) {
+            ShowImportFailure(this, reason);
+            return false;
+        }
+        const std::string sizes = "The new picture needs " + std::to_string(bytes.size()) + " bytes; the sub-file has room for " +
+                                  std::to_string(ArchiveList().Archive(k).GetFileSpace(i)) + ".";
+        if (AskQuestion(this, QString::fromLatin1(kNotEnoughRoomLine1) + QStringLiteral("\r\n") + QString::fromLatin1(kNotEnoughRoomLine2) +
+                                  QStringLiteral("\r\n") + QString::fromStdString(sizes) +
+                                  QStringLiteral("\r\n\r\nOpen the Modify Reserved Space window?")))
+            MnuCmdMod->trigger();
+        return false;
+    }
+    if (!RebuildNameBlockInNest(ArchiveList(), k)) {
+        ShowMessage(this, QString::fromLatin1(kFileImportFailure), MsgIcon::Critical);
+        return false;
+    }
+    // The list shows the sub-file's new size when it shows its archive.
+    if (k == SelectedArchive())
+        for (int r = 0; r < lvwFile->topLevelItemCount(); ++r)
+            if (RowIndex(lvwFile->topLevelItem(r)) == i) lvwFile->topLevelItem(r)->setText(1, QString::number(ArchiveList().Archive(k).GetActualFileSize(i)));
+    return true;
 }
 
 void frmAFSVantrel::RefreshViewerAfterImport() {
