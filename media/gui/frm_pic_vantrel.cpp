@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
 #include "media/wav_player.h"
@@ -18,6 +20,7 @@
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
+#include "uikit/window_place.h"
 #include "uikit/ui_services.h"
 
 namespace vantrel {
@@ -89,6 +92,16 @@ clsMediaPack& frmPICVantrel::Pack() {
 
 std::int32_t frmPICVantrel::MediaKind() const { return m_pack ? m_pack->Kind() : 0; }
 
+void frmPICVantrel::showEvent(QShowEvent* event) {
+    // The first showing puts the viewer over the right part of the main window, on the screen;
+    // after that it stays where the user moves it.
+    if (!m_bPlaced) {
+        m_bPlaced = true;
+        PlaceOverOwner(this, parentWidget(), Corner::TopRight);
+    }
+    QMainWindow::showEvent(event);
+}
+
 void frmPICVantrel::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutControls();
@@ -119,6 +132,8 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     MnuFileExp->setText(QStringLiteral("&Export..."));
     MnuFileExp->setEnabled(false);
     setWindowTitle(sTitle);
+    // Small pictures shrink the window; never below the width its title needs.
+    setMinimumWidth(std::max(Px(kMinimumWidthTwips), TitleBarWidth(this, sTitle)));
 
     m_sFilename = sFilename.toStdString();
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
@@ -193,6 +208,7 @@ void frmPICVantrel::ShowPicture(std::int32_t i) {
     resize(size() + change);
     m_bLayoutEnabled = true;
     LayoutControls();
+    KeepOnScreen(this);
     picViewer->update();
 }
 
@@ -209,6 +225,7 @@ void frmPICVantrel::ListTexts(std::int32_t i) {
     // A small picture shown before may have shrunk the window; a list of texts needs at
     // least the window's designed size to be read.
     resize(size().expandedTo(QSize(Px(4680), Px(3195))));
+    KeepOnScreen(this);
     lvwTextEditor->show();
     lvwTextEditor->clear();
     QList<QTreeWidgetItem*> rows;

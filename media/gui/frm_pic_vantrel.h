@@ -52,6 +52,7 @@ public:
     std::string CacheFile(std::int32_t i) const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -69,6 +70,7 @@ private:
     std::string m_sFilename;
     std::string m_sCacheBase;
     bool m_bLayoutEnabled = false;
+    bool m_bPlaced = false;  // placed over the owner at the first showing
 };
 
 }  // namespace vantrel
