@@ -24,6 +24,7 @@
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
+#include "uikit/window_place.h"
 
 namespace vantrel {
 
@@ -64,6 +65,7 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     ConnectMenus();
     ConnectLists();
     resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
+    FitToScreen(this);
     LayoutControls();
 }
 
