@@ -63,33 +63,34 @@ int Run(const Args& given) {
         changes.push_back(change);
     }
     if (args.size() != (bInPlace ? 1u : 2u)) return UsageError(kUsage);
-    if (!OpenArchiveFile(args[0])) return 1;
-    if (bInPlace && !CanRegenerateIntoImage(g_ArchiveList)) return BadArgument("--in-place needs an archive inside a disc image (IMAGE:PATH).");
+    clsArchiveList list;
+    if (!OpenArchiveFile(args[0], list)) return 1;
+    if (bInPlace && !CanRegenerateIntoImage(list)) return BadArgument("--in-place needs an archive inside a disc image (IMAGE:PATH).");
     for (const auto& change : changes) {
         std::int32_t k = 0, i = 0;
-        if (!FindSubFile(change.path, k, i)) {
+        if (!FindSubFile(list, change.path, k, i)) {
             std::cerr << "No sub-file " << change.path << " in " << args[0] << ".\n";
             return 1;
         }
-        ChangeNewFileSpace(g_ArchiveList, k, i, change.bytes);
+        ChangeNewFileSpace(list, k, i, change.bytes);
     }
-    std::cout << "Original AFS Size: " << g_ArchiveList.m_lOriginalSize << "\nModified AFS Size: " << g_ArchiveList.m_lModifiedSize << '\n';
+    std::cout << "Original AFS Size: " << list.m_lOriginalSize << "\nModified AFS Size: " << list.m_lModifiedSize << '\n';
     RegenOutcome outcome;
     ImageRegenOutcome inImage;
     {
         TerminalProgress progress("regenerate");
         if (bInPlace) {
-            inImage = RegenerateIntoImage(g_ArchiveList, options, progress.Callback());
+            inImage = RegenerateIntoImage(list, options, progress.Callback());
             outcome = inImage.regen;
         } else {
-            outcome = RegenerateArchive(g_ArchiveList, args[1], progress.Callback());
+            outcome = RegenerateArchive(list, args[1], progress.Callback());
         }
     }
     if (!inImage.sReplaceReason.empty()) {
         std::cerr << inImage.sReplaceReason << '\n' << kFailedToRegenerate << "\n";
         return 1;
     }
-    const std::string sOut = bInPlace ? "a file beside " + g_ArchiveList.m_sAfsPath : args[1];
+    const std::string sOut = bInPlace ? "a file beside " + list.m_sAfsPath : args[1];
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << kFailedToOpenAfs << "\n";

@@ -1,7 +1,9 @@
 // afsvantrel team-set FOLDER TEAM [name=TEXT] [short=TEXT] [slot.S=PLAYER] [shirt.S=NUMBER]
 // [kicker.R=SLOT]...: changes through the team record and saves. Shirt numbers are given as
 // the editor shows them (1 .. 256). Every argument is checked first: one that cannot be
-// applied exits 2, names of a game whose team names are read-only exit 1, nothing written.
+// applied exits 2 (a name the field cannot hold as given too: characters the code page
+// lacks, control characters, more bytes than the field keeps before its terminator), names of
+// a game whose team names are read-only exit 1, nothing written.
 #include <functional>
 #include <iostream>
 
@@ -29,6 +31,11 @@ int Run(const Args& args) {
         if (!SplitAssignment(args[i], key, value)) return BadArgument("Not KEY=VALUE: " + args[i]);
         const bool isName = key == "name" || key == "short";
         if (isName && !team.NamesEditable()) return Failed("Team names cannot be changed in this game; nothing written.");
+        if (isName) {
+            // A name the field cannot hold as given is refused, never cut or changed.
+            if (const std::string why = team.TeamNameProblem(t, key == "short", key, value); !why.empty())
+                return BadArgument(why + "; nothing written.");
+        }
         if (key == "name") {
             changes.push_back([&team, t, value] { team.SetTeamFullName(t, value); });
         } else if (key == "short") {

@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "cli/progress.h"
+#include "workbench/archive_list.h"
 #include "workbench/nest_pack.h"
 
 namespace vantrel::cli {
@@ -16,11 +17,12 @@ constexpr const char* kUsage = "unpack ARCHIVE DIR";
 
 int Run(const Args& args) {
     if (args.size() != 2) return UsageError(kUsage);
-    if (!OpenArchiveFile(args[0])) return 1;
+    clsArchiveList list;
+    if (!OpenArchiveFile(args[0], list)) return 1;
     NestJobOutcome outcome;
     {
         TerminalProgress progress("unpack");
-        outcome = UnpackNest(args[1], progress.Callback());
+        outcome = UnpackNest(list, args[1], progress.Callback());
     }
     for (const std::string& w : outcome.warnings) std::cerr << "Warning: " << w << ".\n";
     if (!outcome.ok) return Failed(outcome.error);

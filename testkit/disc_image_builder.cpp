@@ -31,6 +31,7 @@ void PutBoth32(std::uint8_t* p, std::uint32_t v) {  // both-endian field: LE the
 
 bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, DiscImageOptions options) {
     std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", sImageFile};
+    if (options.bGenisoimage) args = {"genisoimage", "-quiet", "-o", sImageFile};
     if (options.bJoliet) args.push_back("-J");
     if (options.bRockRidge) args.push_back("-R");
     args.push_back(sFolder);

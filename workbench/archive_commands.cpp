@@ -111,16 +111,16 @@ std::string ExportShortfallText(std::int32_t written, const std::vector<std::str
     return text;
 }
 
-bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
+bool NestBounds(const clsArchiveList& list, std::int32_t k, std::int64_t& from, std::int64_t& to) {
     from = 0;
     to = std::numeric_limits<std::int64_t>::max();
-    if (!g_ArchiveList.Contains(k)) return false;
+    if (!list.Contains(k)) return false;
     // The opened archive's own space: the whole file, or its extent inside a disc image.
-    from = g_ArchiveList.Archive(0).BaseOffset();
-    to = g_ArchiveList.m_lLimit;
-    for (; k > 0; k = g_ArchiveList.Node(k).lParentArchive) {
-        const AfsNode& node = g_ArchiveList.Node(k);
-        const clsAfsFile& parent = g_ArchiveList.Archive(node.lParentArchive);
+    from = list.Archive(0).BaseOffset();
+    to = list.m_lLimit;
+    for (; k > 0; k = list.Node(k).lParentArchive) {
+        const AfsNode& node = list.Node(k);
+        const clsAfsFile& parent = list.Archive(node.lParentArchive);
         if (!parent.InRange(node.lEntryIndex)) return false;
         const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
         from = std::max(from, start);
@@ -129,33 +129,34 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     return true;
 }
 
-bool SlotInsideNest(std::int32_t k, std::int32_t i) {
+bool SlotInsideNest(const clsArchiveList& list, std::int32_t k, std::int32_t i) {
     std::int64_t nestFrom = 0, nestTo = 0;
-    if (!NestBounds(k, nestFrom, nestTo)) return false;
-    const clsAfsFile& a = g_ArchiveList.Archive(k);
+    if (!NestBounds(list, k, nestFrom, nestTo)) return false;
+    const clsAfsFile& a = list.Archive(k);
     if (!a.InRange(i)) return false;
     const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
     return from >= nestFrom && to <= nestTo;
 }
 
-bool RebuildNameBlockInNest(std::int32_t k) {
+bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k) {
     std::int64_t from = 0, to = 0;
-    return NestBounds(k, from, to) && g_ArchiveList.Archive(k).RebuildNameBlock(from, to);
+    return NestBounds(list, k, from, to) && list.Archive(k).RebuildNameBlock(from, to);
 }
 
-bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom,
-                   std::string* sError) {
-    if (!SlotInsideNest(k, i)) {
-        if (sError != nullptr) *sError = "Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
+bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
+                   const std::function<void()>& notEnoughRoom, std::string* sError) {
+    if (!SlotInsideNest(list, k, i)) {
+        if (sError != nullptr) *sError = "Sub-file " + list.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
         return false;
     }
-    return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
 }
 
-std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
-                            const std::function<void()>& notEnoughRoom, const FileFailure& onFailure) {
+std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vector<std::int32_t>& indexes,
+                            const std::string& folder, const std::function<void()>& notEnoughRoom,
+                            const FileFailure& onFailure) {
     std::int32_t imported = 0;
-    const clsAfsFile& archive = g_ArchiveList.Archive(k);
+    const clsAfsFile& archive = list.Archive(k);
     const std::vector<std::string> names = SubFileNames(archive);
     const FolderNames present(folder);
     for (const std::int32_t i : indexes) {
@@ -164,7 +165,7 @@ std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& ind
         const std::string found = present.Find(name);
         const std::string path = folder + (found.empty() ? name : found);
         std::string reason;
-        if (ImportSubFile(k, i, path, notEnoughRoom, &reason))
+        if (ImportSubFile(list, k, i, path, notEnoughRoom, &reason))
             ++imported;
         else if (onFailure)
             onFailure(path, reason);
@@ -172,7 +173,7 @@ std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& ind
     return imported;
 }
 
-bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
+bool FindSubFile(const clsArchiveList& list, const std::string& path, std::int32_t& k, std::int32_t& i) {
     k = 0;
     i = -1;
     std::size_t from = 0;
@@ -181,21 +182,21 @@ bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
         const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
         if (i >= 0) {
-            k = g_ArchiveList.ChildArchiveOf(k, i);
+            k = list.ChildArchiveOf(k, i);
             if (k <= 0) return false;
         }
         i = std::stoi(part);
-        if (!g_ArchiveList.Archive(k).InRange(i)) return false;
+        if (!list.Archive(k).InRange(i)) return false;
         if (slash == std::string::npos) return true;
         from = slash + 1;
     }
 }
 
-std::int32_t FindArchive(const std::string& path) {
+std::int32_t FindArchive(const clsArchiveList& list, const std::string& path) {
     if (path.empty()) return 0;
     std::int32_t k = 0, i = 0;
-    if (!FindSubFile(path, k, i)) return -1;
-    const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
+    if (!FindSubFile(list, path, k, i)) return -1;
+    const std::int32_t child = list.ChildArchiveOf(k, i);
     return child > 0 ? child : -1;
 }
 

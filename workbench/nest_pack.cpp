@@ -94,14 +94,15 @@ std::string UniqueName(const std::string& safe, std::int32_t i, std::set<std::st
 
 class Unpacker {
 public:
-    Unpacker(BinaryFile& source, Progress& progress) : m_source(source), m_progress(progress) {}
+    Unpacker(const clsArchiveList& list, BinaryFile& source, Progress& progress)
+        : m_list(list), m_source(source), m_progress(progress) {}
     std::vector<std::string> warnings;
     std::string error;
     std::int64_t files = 0;
 
     // What a regeneration keeps of each sub-file that is not a nested archive, across the nest.
     std::int64_t DataBytes(std::int32_t k) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         std::int64_t sum = 0;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int32_t j = Nested(k, i);
@@ -111,7 +112,7 @@ public:
     }
 
     bool Unpack(std::int32_t k, const std::string& folder) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
         std::set<std::string> used = {FoldCase(kPackManifestName)};
         std::vector<ManifestEntry> entries;
@@ -149,8 +150,8 @@ private:
     // The element of the nested archive in sub-file i of archive k when a regeneration would
     // write it afresh (else its data is a file like any other), or 0.
     std::int32_t Nested(std::int32_t k, std::int32_t i) {
-        const std::int32_t j = g_ArchiveList.ChildArchiveOf(k, i);
-        return j > 0 && IsRebuiltNestedArchive(g_ArchiveList, j, m_source) ? j : 0;
+        const std::int32_t j = m_list.ChildArchiveOf(k, i);
+        return j > 0 && IsRebuiltNestedArchive(m_list, j, m_source) ? j : 0;
     }
 
     // The name entry as a regeneration writes it: the stored name and date, and the copy word
@@ -198,6 +199,7 @@ private:
         return true;
     }
 
+    const clsArchiveList& m_list;
     BinaryFile& m_source;
     Progress& m_progress;
 };
@@ -474,7 +476,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;  // equal but for case or leading zeros: a fixed order all the same
 }
 
-NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) {
+NestJobOutcome UnpackNest(const clsArchiveList& list, const std::string& given, const NestProgress& report) {
     // "out/" names the folder "out", which is made beside it.
     std::string folder = given;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -482,13 +484,13 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) 
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
         return Failed(folder + " already exists and is not an empty folder.");
-    BinaryFile source(g_ArchiveList.m_sAfsPath, BinaryFile::Mode::Read);
+    BinaryFile source(list.m_sAfsPath, BinaryFile::Mode::Read);
     if (!source.IsOpen()) return Failed(kFailedToOpenAfs);
     FolderBeside work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 
     Progress progress(report);
-    Unpacker unpacker(source, progress);
+    Unpacker unpacker(list, source, progress);
     progress.total = unpacker.DataBytes(0);
     if (!unpacker.Unpack(0, work.Path())) return Failed(unpacker.error);
     if (!work.Commit()) return Failed("Cannot rename the unpacked folder to " + folder + Reason() + ".");

@@ -286,6 +286,41 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
     }
 }
 
+// The boundary of the same refusals: files exactly as large as the tables need load, a byte
+// less is refused with the sizes.
+TEST(LoadGameData, FilesExactlyAsLargeAsTheTablesLoadAndAByteLessIsRefused) {
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        const RequiredSizes need = RequiredImageSizes(v);
+        SyntheticGameFolder folder(v, NoDataArchive());
+        clsWE7GameData data;
+        std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable));
+        EXPECT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+        std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable - 1));
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_NE(data.LastError().find("holds " + std::to_string(need.Executable - 1) + " bytes, they need " +
+                                        std::to_string(need.Executable) + " bytes."),
+                  std::string::npos)
+            << data.LastError();
+        if (v == 2) continue;  // the PC edition keeps its tables in the executable alone
+        WriteFile(folder.ExecutablePath(), folder.Files().Executable);
+        const Bytes over = folder.OverArchive();
+        for (std::size_t k = 0; k < kOverEntryCount; ++k) {
+            const std::int32_t entry = LayoutForVersion(v)->OverEntry[k];
+            Bytes cut = over;
+            WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k]));
+            WriteFile(folder.OverArchivePath(), cut);
+            EXPECT_TRUE(data.LoadGameData(folder.Path())) << "entry " << entry << ": " << data.LastError();
+            WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k] - 1));
+            WriteFile(folder.OverArchivePath(), cut);
+            EXPECT_FALSE(data.LoadGameData(folder.Path())) << "entry " << entry;
+            EXPECT_NE(data.LastError().find("entry " + std::to_string(entry) + " holds " + std::to_string(need.OverEntry[k] - 1)),
+                      std::string::npos)
+                << data.LastError();
+        }
+    }
+}
+
 // Cut or scrambled game files: every load fails with a message or succeeds, never reading
 // outside the files, and the data set stays as it was.
 TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {

@@ -32,13 +32,13 @@ void PlaceRightAnchored(QWidget* w, int right, int top, int width, int height) {
 
 }  // namespace
 
-void FillModifyList(QTreeWidget* list, bool bModifiedOnly) {
+void FillModifyList(QTreeWidget* list, const clsArchiveList& archives, bool bModifiedOnly) {
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem*> rows;
     const QBrush blue(Qt::blue);
-    for (std::int32_t k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+    for (std::int32_t k = 0; k <= archives.m_nLastArchive; ++k) {
+        const clsAfsFile& a = archives.Archive(k);
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
             if (bModifiedOnly && now == cur) continue;
@@ -119,20 +119,26 @@ void frmAFSModify::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+const clsArchiveList& frmAFSModify::Archives() const {
+    static const clsArchiveList none;
+    return oMain != nullptr ? oMain->ArchiveList() : none;
+}
+
 void frmAFSModify::OnActivated() {
     if (oMain == nullptr || oMain->bUpdateList) RefreshList();
     if (oMain) oMain->bUpdateList = false;
 }
 
 void frmAFSModify::RefreshList() {
-    FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
+    const clsArchiveList& archives = Archives();
+    FillModifyList(lvwModifyList, archives, chkShowModOnly->isChecked());
     // Names are shown whole; the numbers keep their room for ten digits.
     lvwModifyList->resizeColumnToContents(0);
     // With no archive open (a failed open) there is nothing to regenerate.
-    cmdRegenAFS->setEnabled(!g_ArchiveList.m_sAfsPath.empty());
-    chkWriteIntoImage->setVisible(CanRegenerateIntoImage(g_ArchiveList));
-    lblOriginalSize->setText(QString::number(g_ArchiveList.m_lOriginalSize));
-    lblModifiedSize->setText(QString::number(g_ArchiveList.m_lModifiedSize));
+    cmdRegenAFS->setEnabled(!archives.m_sAfsPath.empty());
+    chkWriteIntoImage->setVisible(CanRegenerateIntoImage(archives));
+    lblOriginalSize->setText(QString::number(archives.m_lOriginalSize));
+    lblModifiedSize->setText(QString::number(archives.m_lModifiedSize));
 }
 
 void frmAFSModify::closeEvent(QCloseEvent* e) {
@@ -147,12 +153,12 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 void frmAFSModify::OnRegenerate() {
     if (chkWriteIntoImage->isVisible() && chkWriteIntoImage->isChecked()) {
         if (AskQuestion(this, QStringLiteral("Write the regenerated archive into the disc image %1 in place of %2?")
-                                  .arg(QString::fromStdString(g_ArchiveList.m_sAfsPath), QString::fromStdString(g_ArchiveList.m_sInnerPath))))
+                                  .arg(QString::fromStdString(Archives().m_sAfsPath), QString::fromStdString(Archives().m_sInnerPath))))
             RegenerateIntoImage();
         return;
     }
     // The opened file is refused before the dialog could ask about replacing it.
-    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(g_ArchiveList)),
+    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(Archives())),
                                         QString::fromLatin1(kAfsFileFilter), QString(),
                                         [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;
@@ -161,7 +167,7 @@ void frmAFSModify::OnRegenerate() {
 
 bool frmAFSModify::RefuseOpenedArchive(const QString& sPath) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (!IsOpenedArchive(g_ArchiveList, sPath.toStdString())) return false;
+    if (!IsOpenedArchive(Archives(), sPath.toStdString())) return false;
     ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
     return true;
 }
@@ -202,7 +208,7 @@ bool ShowRegenFailure(QWidget* owner, const RegenOutcome& outcome) {
 void frmAFSModify::RegenerateTo(const QString& sPath) {
     if (RefuseOpenedArchive(sPath)) return;
     const RegenOutcome outcome =
-        WithProgress([&](const RegenProgress& progress) { return RegenerateArchive(g_ArchiveList, sPath.toStdString(), progress); });
+        WithProgress([&](const RegenProgress& progress) { return RegenerateArchive(Archives(), sPath.toStdString(), progress); });
     if (ShowRegenFailure(this, outcome)) return;
     if (outcome.Ok())
         ShowMessage(this, QString::fromLatin1(kAfsRegenerated), MsgIcon::Information);
@@ -213,7 +219,7 @@ void frmAFSModify::RegenerateTo(const QString& sPath) {
 
 void frmAFSModify::RegenerateIntoImage() {
     const ImageRegenOutcome outcome = WithProgress(
-        [&](const RegenProgress& progress) { return vantrel::RegenerateIntoImage(g_ArchiveList, {}, progress); });
+        [&](const RegenProgress& progress) { return vantrel::RegenerateIntoImage(Archives(), {}, progress); });
     if (ShowRegenFailure(this, outcome.regen)) return;
     if (!outcome.sReplaceReason.empty()) ShowMessage(this, QString::fromStdString(outcome.sReplaceReason), MsgIcon::Critical);
     if (!outcome.Ok()) {
@@ -224,7 +230,7 @@ void frmAFSModify::RegenerateIntoImage() {
     // The archive the windows show has left its old place in the image: the image is opened
     // again once this window is gone, so nothing can write where the archive was.
     if (oMain) {
-        const QString sImage = QString::fromStdString(g_ArchiveList.m_sAfsPath);
+        const QString sImage = QString::fromStdString(Archives().m_sAfsPath);
         QTimer::singleShot(0, oMain, [main = oMain, sImage] { main->OpenArchiveFile(sImage); });
     }
     close();

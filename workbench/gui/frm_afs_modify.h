@@ -17,12 +17,14 @@ class QTreeWidget;
 
 namespace vantrel {
 
+class clsArchiveList;
 class frmAFSVantrel;
 
 class frmAFSModify : public QDialog, public ModifyWindowHook {
     Q_OBJECT
 public:
-    // `owner` is the main window, whose bUpdateList says when the list must be refilled.
+    // `owner` is the main window, whose archive list the window shows and regenerates and
+    // whose bUpdateList says when the list must be refilled.
     explicit frmAFSModify(QWidget* owner);
 
     bool bUnloadByMainForm = false;
@@ -58,13 +60,15 @@ private:
     // Runs `work` under a progress dialog that can cancel it.
     template <typename Work>
     auto WithProgress(Work work);
+    // The main window's archive list (an empty one without a main window).
+    const clsArchiveList& Archives() const;
 
     frmAFSVantrel* oMain;
 };
 
-// Fills the list with one row per sub-file of every archive of the archive list (only the
-// changed ones when `bModifiedOnly`): name, current and new reserved space, the new one in blue
-// where the two differ.
-void FillModifyList(QTreeWidget* list, bool bModifiedOnly);
+// Fills the list with one row per sub-file of every archive of `archives` (only the changed
+// ones when `bModifiedOnly`): name, current and new reserved space, the new one in blue where
+// the two differ.
+void FillModifyList(QTreeWidget* list, const clsArchiveList& archives, bool bModifiedOnly);
 
 }  // namespace vantrel

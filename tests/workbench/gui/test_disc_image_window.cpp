@@ -103,9 +103,10 @@ TEST(DiscImageWindow, ImportsChangeOnlyTheArchivesExtentAsInTheLooseFile) {
 
     // The same import into the loose archive gives the bytes the image's extent holds now.
     WriteFile(f.dir.File("OVER.AFS"), f.over);
-    ASSERT_TRUE(g_ArchiveList.Open(f.dir.File("OVER.AFS")));
-    ASSERT_TRUE(ImportSubFile(0, 0, f.dir.File("new.bin"), {}));
-    ASSERT_TRUE(RebuildNameBlockInNest(0));
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(f.dir.File("OVER.AFS")));
+    ASSERT_TRUE(ImportSubFile(list, 0, 0, f.dir.File("new.bin"), {}));
+    ASSERT_TRUE(RebuildNameBlockInNest(list, 0));
     const Bytes loose = ReadFile(f.dir.File("OVER.AFS"));
     Bytes expected = before;
     std::copy(loose.begin(), loose.end(), expected.begin() + e.lOffset);
@@ -138,10 +139,10 @@ TEST(DiscImageWindow, RegenerationCanWriteIntoTheDiscImage) {
     const Bytes zzzBytes = ReadFile(f.dir.File("tree/ZZZ.BIN"));
     const std::int64_t lImage = static_cast<std::int64_t>(ReadFile(f.image).size());
     f.ClickNode(f.Node(QStringLiteral("/MOVIE/OVER.AFS")));
-    ChangeNewFileSpace(g_ArchiveList, 0, 0, 100000);
+    ChangeNewFileSpace(f.form->ArchiveList(), 0, 0, 100000);
     f.form->bUpdateList = true;
     const std::string expectedPath = f.dir.File("expected.afs");
-    ASSERT_TRUE(RegenerateArchive(g_ArchiveList, expectedPath).Ok());
+    ASSERT_TRUE(RegenerateArchive(f.form->ArchiveList(), expectedPath).Ok());
     const Bytes expected = ReadFile(expectedPath);
 
     for (const bool bAgree : {false, true}) {
@@ -168,7 +169,7 @@ TEST(DiscImageWindow, RegenerationCanWriteIntoTheDiscImage) {
     EXPECT_EQ(Bytes(image.begin() + zzz.lOffset, image.begin() + zzz.lOffset + zzz.lSize), zzzBytes);
     // Opened again: the grown archive's list is the new one.
     f.ClickNode(f.Node(QStringLiteral("/MOVIE/OVER.AFS")));
-    EXPECT_EQ(g_ArchiveList.m_lOriginalSize, static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(f.form->ArchiveList().m_lOriginalSize, static_cast<std::int64_t>(expected.size()));
 
     // A loose archive has no image to write into.
     f.Open(expectedPath);
