@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ struct FileExtent {
     std::int64_t lOffset = 0;  // where the named file starts in it
     std::int64_t lSize = 0;    // its length (the plain file's length)
     bool bInImage = false;
+    // Where reads and writes of the named file must stop: the end of its extent inside an
+    // image, none for a plain file (which ends where it ends).
+    std::int64_t End() const { return bInImage ? lOffset + lSize : std::numeric_limits<std::int64_t>::max(); }
 };
 
 // Locates `sText`. False with `sReason` set when "IMAGE:PATH" names an image that cannot be

@@ -53,7 +53,8 @@ std::string CommandSummary(const std::string& name) {
         {"formation-set", "Sets the team's formation template, then roles and places, and saves."},
         {"unpack", "Writes every sub-file of the archive into DIR (new or empty); a nested archive becomes a folder\n"
                    "with its own sub-files, at any depth. Each folder receives " + std::string(kPackManifestName) +
-                       ", which lists\nits sub-files in index order with their names, reserved spaces and dates."},
+                       ", which lists\nits sub-files in index order with their names, reserved spaces and dates. A sub-file that cannot be\n"
+                       "read whole fails the unpack, unless --keep-partial keeps what can be read (zeros for the rest)."},
         {"pack", "Builds a new archive from DIR: in the order and with the names, dates and reserved spaces of its\n" +
                      std::string(kPackManifestName) + ", or without one from its files in natural name order with the smallest\n"
                  "spaces and their modification dates. A subfolder (named like an archive) becomes a nested archive."},

@@ -8,8 +8,8 @@
 #include "cli/command.h"
 
 namespace vantrel {
-struct DiscImageReplacePlan;
 class clsArchiveList;
+struct DiscImageReplacePlan;
 }
 
 namespace vantrel::cli {

@@ -85,7 +85,13 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     // Exported into an empty folder (the usual case: a new one), every file is new, none can be
     // the archive and no side file of a killed writer lies there: each file then costs one
     // create and one name, not the looks a folder of existing files needs.
-    const auto known = FolderIsEmpty(folder) ? ReplacingFile::Folder::Fresh : ReplacingFile::Folder::Unknown;
+    // Into a folder of existing files, what killed writers left there is cleared once, not
+    // looked for again with every file.
+    auto known = ReplacingFile::Folder::Fresh;
+    if (!FolderIsEmpty(folder)) {
+        RemoveAbandonedSideFilesIn(folder);
+        known = ReplacingFile::Folder::Cleared;
+    }
     std::int64_t total = 0, done = 0;
     if (onProgress)
         for (const std::int32_t i : indexes)
@@ -149,7 +155,14 @@ bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const s
         if (sError != nullptr) *sError = "Sub-file " + list.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
         return false;
     }
-    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+    // The archive's own file (or a link to it) would be read while it is written over.
+    if (IsSameFile(path, list.m_sAfsPath)) {
+        if (sError != nullptr) *sError = path + " is the opened archive itself; nothing was imported.";
+        return false;
+    }
+    std::int64_t from = 0, to = 0;
+    NestBounds(list, k, from, to);
+    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
 }
 
 std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vector<std::int32_t>& indexes,

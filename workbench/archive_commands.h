@@ -64,8 +64,8 @@ bool NestBounds(const clsArchiveList& list, std::int32_t k, std::int64_t& from, 
 bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k);
 
 // Imports `path` into sub-file i of archive k: ImportSingleFile (which makes the archive
-// writable only once the import goes ahead), refused (false) when the slot reaches outside the
-// nest. `sError` as for ImportSingleFile.
+// writable only once the import goes ahead, and rewrites the archive's name block inside
+// NestBounds in the same change), refused (false) when the slot reaches outside the nest. `sError` as for ImportSingleFile.
 bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
                    const std::function<void()>& notEnoughRoom, std::string* sError = nullptr);
 

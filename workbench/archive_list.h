@@ -65,6 +65,10 @@ public:
     // no nested archive outside the extent is loaded.
     bool OpenAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath);
 
+    // Opens the opened file for reading as a view bounded by m_lLimit, so that nothing past
+    // the archive's extent is read. False when it cannot be opened.
+    bool OpenSource(BinaryFile& source) const;
+
     bool Contains(std::int32_t k) const { return k >= 0 && k <= m_nLastArchive; }
     // Archive k of the list (k from 0 to m_nLastArchive) and its element.
     clsAfsFile& Archive(std::int32_t k) const { return *m_Archives[static_cast<std::size_t>(k)].oArchive; }

@@ -536,7 +536,6 @@ bool frmWE7Editor::SaveData() {
     if (!bDataLoaded) return false;
     // What the user sees is what is saved: the edit still pending in a box goes in first.
     CommitPendingEdit();
-    m_data->PublishRecords();
     if (!m_data->SaveGameData()) {
         // The fixed message, and on its second line which file failed and why.
         QString text = QString::fromLatin1(kCantWriteMessage);

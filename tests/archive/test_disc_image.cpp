@@ -203,7 +203,9 @@ TEST(DiscImage, OpensAsDiscImageOnlyWhatStartsLikeOneAndNotLikeAnArchive) {
     };
     for (const auto& c : cases) {
         const std::string sFile = c.bytes.empty() ? sImage : dir.File("probe.bin");
-        if (!c.bytes.empty()) ASSERT_TRUE(testkit::WriteFile(sFile, c.bytes));
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(testkit::WriteFile(sFile, c.bytes));
+        }
         EXPECT_EQ(OpensAsDiscImage(sFile), c.image) << c.label;
     }
     EXPECT_FALSE(OpensAsDiscImage(dir.File("missing.iso")));

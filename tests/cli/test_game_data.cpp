@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 
 #include "testkit/game_folder.h"
 #include "tests/cli/support/run_cli.h"
@@ -251,6 +252,26 @@ TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
         EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
         EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
     }
+}
+
+// The export never writes over a game file it reads, named as it is or through a link.
+TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    const std::string link = folder.Path() + "link.csv", hard = folder.Path() + "hard.csv";
+    ASSERT_EQ(::symlink(folder.ExecutablePath().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(folder.OverArchivePath().c_str(), hard.c_str()), 0);
+    for (const auto& [out, file] : std::vector<std::pair<std::string, std::string>>{
+             {folder.ExecutablePath(), folder.ExecutablePath()},
+             {folder.OverArchivePath(), folder.OverArchivePath()},
+             {link, folder.ExecutablePath()},
+             {hard, folder.OverArchivePath()}}) {
+        const CliResult r = RunCli({"players-export", folder.Path(), out});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_EQ(r.err, "Will not write over " + file + " itself.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
 }
 
 TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {

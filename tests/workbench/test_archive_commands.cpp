@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "testkit/afs_builder.h"
+#include "platform/replacing_file.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
@@ -109,6 +111,10 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     b.Add("c.afs", Pattern(20, 1)).Add("d.bin", Pattern(21, 2));
     const Bytes image = b.Build();
     WriteFile(dir.File("c.afs"), image);
+    // A killed writer's side file (unlocked once its writer is gone) and a user's own file of
+    // a similar name.
+    std::string side;
+    ::close(CreateSideFile(dir.File("d.bin"), side));
     WriteFile(dir.File("d.bin.part-0"), {7});
     fs::create_directory(dir.File("empty"));
     ASSERT_TRUE(list.Open(dir.File("c.afs")));
@@ -120,10 +126,28 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
                   own ? 1 : 2);
         EXPECT_EQ(failed, own ? std::vector<std::string>{folder + "c.afs"} : std::vector<std::string>{});
         EXPECT_EQ(ReadFile(folder + "d.bin"), Pattern(21, 2));
-        EXPECT_FALSE(fs::exists(folder + "d.bin.part-0"));
+        EXPECT_FALSE(fs::exists(side));
     }
+    EXPECT_EQ(ReadFile(dir.File("d.bin.part-0")), Bytes{7});
     EXPECT_EQ(ReadFile(dir.File("c.afs")), image);
     EXPECT_EQ(ReadFile(dir.File("empty/c.afs")), Pattern(20, 1));
+}
+
+TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a.bin", Pattern(20, 1), 1 << 20);  // room enough for the whole archive
+    const Bytes image = b.Build();
+    WriteFile(dir.File("x.afs"), image);
+    ASSERT_EQ(::symlink(dir.File("x.afs").c_str(), dir.File("link.bin").c_str()), 0);
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(dir.File("x.afs")));
+    for (const std::string& in : {dir.File("x.afs"), dir.File("link.bin")}) {
+        std::string error;
+        EXPECT_FALSE(ImportSubFile(list, 0, 0, in, {}, &error));
+        EXPECT_EQ(error, in + " is the opened archive itself; nothing was imported.");
+    }
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
 }
 
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {

@@ -83,10 +83,12 @@ TEST(ArchiveInExtent, NothingIsWrittenPastTheExtentsEnd) {
     const Bytes before = f.Read(cut, 4096 + 4096);
     EXPECT_FALSE(ImportSubFile(f.list, 0, 1, f.dir.File("new.bin"), {}));
     EXPECT_EQ(f.Read(cut, 4096 + 4096), before);
-    // Nested archives outside the extent are not loaded.
+    // Nested archives outside the extent are not loaded. With the extent ending at SUB.AFS,
+    // the name block past it is not read either: the sub-files then have no names, and nothing
+    // marks SUB.AFS as an archive.
     ASSERT_TRUE(f.list.OpenAt(f.path, kFarOffset, f.list.Archive(0).GetFileStartOffset(1), "/DATA_E.AFS"));
-    ASSERT_EQ(f.list.m_nLastArchive, 1);
-    EXPECT_EQ(f.list.Archive(1).m_nCount, 0);
+    EXPECT_EQ(f.list.m_nLastArchive, 0);
+    EXPECT_EQ(f.list.Archive(0).GetFileName(1), "");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/afs_layout.h"
+#include "platform/replacing_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
 #include "workbench/archive_commands.h"
@@ -127,11 +129,12 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
         const RegenOutcome regeneration = RegenerateArchive(list, dir.File("regenerated.afs"));
         ASSERT_TRUE(regeneration.Ok()) << regeneration.detail;
         std::int64_t last = -1, total = -1;
+        // What cannot be read is kept as zeros, as the regeneration writes it.
         const NestJobOutcome unpacked = UnpackNest(list, dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
             EXPECT_LE(d, t);
             last = d, total = t;
             return true;
-        });
+        }, true);
         ASSERT_TRUE(unpacked.ok) << unpacked.error;
         EXPECT_EQ(last, total);
         EXPECT_EQ(unpacked.warnings.size(), std::string(c.what) == "a sub-file cut short" ? 1u : 0u);
@@ -147,6 +150,75 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
         EXPECT_TRUE(ReadFile(dir.File("packed.afs")) == regenerated);
         EXPECT_EQ(ReadFile(dir.File("in.afs")), c.archive);
     }
+}
+
+// A sub-file whose bytes do not all lie in the file fails the unpack, naming it; asked to keep
+// what can be read, the unpack writes that (and zeros up to what a regeneration keeps) and
+// names the sub-file and its file, never the hidden working folder.
+TEST(NestPack, SubFilesThatCannotBeReadWholeFailTheUnpackUnlessKeptAsFarAsTheyCanBeRead) {
+    Bytes startPast = [] {
+        AfsBuilder b;
+        b.Add("a.bin", Pattern(100)).Add("b.bin", Pattern(100, 2));
+        Bytes damaged = b.Build();
+        WriteUInt32LE(damaged, 16, 1 << 20);
+        return damaged;
+    }();
+    const struct Case {
+        const char* what;
+        Bytes archive;
+        std::string which, file;  // how messages name the sub-file, and its file
+        std::string shortfall;
+        Bytes kept;  // its file when kept
+    } cases[] = {
+        // Cut short before the name block: the sub-file has no name.
+        {"its end past the end of the file", CutShort(), "Sub-file 1", "SUBFILE_0001", "50 of its 2000 bytes can be read", [] {
+             Bytes b = Pattern(100, 2);
+             b.resize(50);
+             b.resize(2000);
+             return b;
+         }()},
+        {"its start past the end of the file", startPast, "Sub-file 1 (b.bin)", "b.bin", "0 of its 100 bytes can be read", {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (keep ? ", kept" : ""));
+            TempDir dir;
+            WriteFile(dir.File("in.afs"), c.archive);
+            clsArchiveList list;
+            ASSERT_TRUE(list.Open(dir.File("in.afs")));
+            const NestJobOutcome r = UnpackNest(list, dir.File("out"), {}, keep);
+            const std::string shortfall = c.which + " runs past the end of the archive: " + c.shortfall;
+            if (!keep) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_TRUE(r.unreadable);
+                EXPECT_EQ(r.error, shortfall + ".");
+                EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"in.afs"});
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << r.error;
+            const std::string zeros = c.kept.empty() ? "" : " and 1950 zeros after it";
+            EXPECT_EQ(r.warnings, std::vector<std::string>{shortfall + "; " + dir.File("out/" + c.file) + " holds what can be read" + zeros});
+            EXPECT_EQ(ReadFile(dir.File("out/" + c.file)), c.kept);
+        }
+    }
+}
+
+TEST(NestPack, AKilledUnpacksWorkingFolderGoesWhenTheSameFolderIsUnpackedAgain) {
+    TempDir dir;
+    WriteFile(dir.File("in.afs"), OddNest());
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(dir.File("in.afs")));
+    // A killed unpack leaves its working folder unlocked, full of what it had written; a user's
+    // own folder of a like name stays.
+    std::string left;
+    const int fd = CreateSideFolder(dir.File("out"), left);
+    ASSERT_GE(fd, 0);
+    fs::create_directories(left + "/L1.AFS");
+    WriteFile(left + "/L1.AFS/big.bin", Pattern(5000));
+    ::close(fd);
+    fs::create_directories(dir.File(".out.unpack-123456"));
+    ASSERT_TRUE(UnpackNest(list, dir.File("out")).ok);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".out.unpack-123456", "in.afs", "out"}));
 }
 
 TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {

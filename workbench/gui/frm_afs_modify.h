@@ -57,11 +57,11 @@ private:
     void OnRegenerate();
     // True, after saying so, when `sPath` reaches the opened archive.
     bool RefuseOpenedArchive(const QString& sPath);
+    // The main window's archive list (an empty one without a main window).
+    const clsArchiveList& Archives() const;
     // Runs `work` under a progress dialog that can cancel it.
     template <typename Work>
     auto WithProgress(Work work);
-    // The main window's archive list (an empty one without a main window).
-    const clsArchiveList& Archives() const;
 
     frmAFSVantrel* oMain;
 };
