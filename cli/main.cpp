@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "platform/binary_file.h"
+#include "platform/out_of_memory.h"
 #include "version.h"
 
 namespace vantrel::cli {
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
             std::cout << "usage: afsvantrel " << c.usage << "\n\n" << CommandSummary(c.name) << '\n';
             return 0;
         }
-        return c.run(Args(argv + 2, argv + argc));
+        return vantrel::ExitOnOutOfMemory(nullptr, [&] { return c.run(Args(argv + 2, argv + argc)); });
     }
     // The list of commands: asked for, on standard output; after a wrong command, on standard error.
     std::ostream& out = isHelp(name) ? std::cout : std::cerr;

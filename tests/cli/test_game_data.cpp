@@ -2,9 +2,12 @@
 // what they change in the game's files (exactly the intended bytes) and what they refuse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <unistd.h>
 
+#include "gamedata/game_layout.h"
+#include "platform/system_texts.h"
 #include "testkit/game_folder.h"
 #include "tests/cli/support/run_cli.h"
 
@@ -16,6 +19,7 @@ using testkit::GameFolderOptions;
 using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
+using testkit::RunCliWithDataLimit;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
 
@@ -252,6 +256,27 @@ TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
         EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
         EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
     }
+}
+
+// An executable padded far past its edition's is refused before it is read; one that is not,
+// but needs more memory than the system gives, ends in a clear failure, never an abort.
+TEST(CliGameInfo, OversizedExecutablesAndRunningOutOfMemoryAreClearFailures) {
+    SyntheticGameFolder folder(2, NoDataArchive());
+    const std::int64_t most = RequiredImageSizes(2).Executable + kExecutableMargin;
+    std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(std::int64_t{5} << 29));
+    const CliResult padded = RunCli({"game-info", folder.Path()});
+    EXPECT_EQ(padded.exitCode, 1);
+    EXPECT_NE(padded.err.find(" is too large for this edition's executable: it holds 2684354560 bytes"), std::string::npos) << padded.err;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data limit";
+#else
+    std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(most));
+    const CliResult limited = RunCliWithDataLimit({"game-info", folder.Path()}, most / 2);
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.err, std::string(kOutOfMemoryText) + "\n");
+    EXPECT_EQ(limited.out, "");
+    EXPECT_EQ(RunCli({"game-info", folder.Path()}).exitCode, 0);
+#endif
 }
 
 // The export never writes over a game file it reads, named as it is or through a link.

@@ -249,6 +249,26 @@ TEST(LoadGameData, MissingOverArchiveNamesItsPath) {
     EXPECT_FALSE(data.IsLoaded());
 }
 
+// An executable padded far past its edition's size is refused unread (it would be held and
+// written back whole); one up to the margin still loads.
+TEST(LoadGameData, AnExecutableFarLargerThanItsEditionsIsRefusedUnread) {
+    for (const std::int32_t v : {0, 2}) {
+        SyntheticGameFolder folder(v, NoDataArchive());
+        const std::int64_t most = RequiredImageSizes(v).Executable + kExecutableMargin;
+        for (const std::int64_t size : {most, most + 1, std::int64_t{5} << 29}) {
+            SCOPED_TRACE(std::to_string(v) + ": " + std::to_string(size));
+            std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(size));
+            clsWE7GameData data;
+            const bool loaded = data.LoadGameData(folder.Path());
+            EXPECT_EQ(loaded, size == most) << data.LastError();
+            if (!loaded)
+                EXPECT_EQ(data.LastError(), folder.ExecutablePath() + " is too large for this edition's executable: it holds " +
+                                                std::to_string(size) + " bytes, at most " + std::to_string(most) +
+                                                " bytes are expected; nothing was read.");
+        }
+    }
+}
+
 TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
     {
         SyntheticGameFolder folder(2, NoDataArchive());
