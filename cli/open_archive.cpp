@@ -1,15 +1,26 @@
 #include "cli/open_archive.h"
 
 #include <iostream>
+#include <set>
 
 #include "platform/binary_file.h"
+#include "platform/journal.h"
 #include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
 namespace vantrel::cli {
 
+void RecoverBeforeOpening(const std::string& text) {
+    std::string image, inner;
+    const std::string file = SplitDiscImagePath(text, image, inner) ? image : text;
+    static std::set<std::string> told;  // one message per file, however often it is opened
+    const JournalRecovery r = RecoverUnfinishedChange(file);
+    if (!r.sMessage.empty() && told.insert(file).second) std::cerr << r.sMessage << "\n";
+}
+
 bool LocateArgument(const std::string& text, FileExtent& extent) {
+    RecoverBeforeOpening(text);
     std::string image, inner, reason;
     if (!SplitDiscImagePath(text, image, inner)) {
         extent = {text, 0, FileLength(text), false};
@@ -21,6 +32,7 @@ bool LocateArgument(const std::string& text, FileExtent& extent) {
 }
 
 bool OpenArchiveFile(const std::string& file) {
+    RecoverBeforeOpening(file);
     std::string image, inner;
     if (!SplitDiscImagePath(file, image, inner)) {
         if (g_ArchiveList.Open(file)) return true;
