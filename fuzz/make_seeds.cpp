@@ -107,6 +107,12 @@ std::vector<Seed> Seeds() {
         {"archive_roundtrip", "pattern.bin", Pattern(4000, 3)},
         {"wrapper_roundtrip", "tag_and_adx.bin", Tagged(vantrel::wrapper::kTagAdxSound, adx)},
         {"pack_manifest", "manifest.txt", Text(vantrel::FormatManifest(ManifestSample()))},
+        // The journal target's first byte picks the journal it puts beside its file: the real
+        // one (as it is, or cut), or bytes with a checksum made right.
+        {"journal_recovery", "real.bin", Bytes{0}},
+        {"journal_recovery", "real_cut.bin", Bytes{0, 0x81, 0, 0, 0}},
+        {"journal_recovery", "checksummed.bin", Bytes{2, 'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0}},
+        {"journal_recovery", "foreign.bin", Bytes{3}},
     };
 }
 
