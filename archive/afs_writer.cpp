@@ -114,7 +114,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
     if (const Outcome done = change.Commit(); !done) {
         m_table = tableBefore;
         SetHeaderCopyWords(m_table);
-        if (change.LeftAsBefore()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
+        if (change.LeftAsBefore() && !change.Cause().empty()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
         return cannotWrite(done.sReason, "");
     }
     writable.KeepWritable();
