@@ -7,6 +7,7 @@ namespace vantrel::cli {
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
     if (!data.LoadGameData(sFolder)) {
         std::cerr << data.LastError() << '\n';
+        if (!data.LastReason().empty()) std::cerr << data.LastReason() << ".\n";
         return false;
     }
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';

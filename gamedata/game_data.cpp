@@ -102,11 +102,21 @@ GameFiles::Found FindDataArchive(const GameFiles& files, std::int32_t nVersion) 
     return found;
 }
 
+// Why the file at `extent`, found under the over archive's name, holds no archive.
+std::string WhyNoArchive(const FileExtent& extent) {
+    BinaryFile file;
+    if (!file.Open(extent.sFile, BinaryFile::Mode::Read)) return LastFileError();
+    file.LimitTo(extent.End());
+    if (file.Length() <= extent.lOffset) return "the file is empty";
+    if (!HasAfsSignatureAt(file, extent.lOffset)) return "it does not begin with an AFS archive's signature";
+    return "its table of sub-files runs past the end of the file";
+}
+
 // Opens a game file for writing in place and checks that it is still the file of the load:
 // the file (for a file inside a disc image, the image) has its length of the load.
 bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error) {
     if (!file.Open(at.extent.sFile, BinaryFile::Mode::Write)) {
-        error = "Cannot open " + at.sShown + " for writing.";
+        error = "Cannot open " + at.sShown + " for writing: " + LastFileError() + ".";
         return false;
     }
     if (file.Length() != at.lLengthAtLoad) {
@@ -129,6 +139,7 @@ clsWE7GameData::clsWE7GameData() : m_player(this), m_team(this), m_formation(thi
 
 bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_lastError.clear();
+    m_lastReason.clear();
     auto fail = [this](std::string message) {
         m_lastError = std::move(message);
         return false;
@@ -188,8 +199,11 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
         const GameFiles::Found found = files.Find(overName);
         overAt.sShown = found.sShown.empty() ? folder + overName : found.sShown;
         overAt.extent = found.extent;
-        if (found.sShown.empty() || !over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End()))
+        if (found.sShown.empty()) return fail(overPath + kNotFoundSuffix);
+        if (!over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End())) {
+            m_lastReason = overPath + ": " + WhyNoArchive(found.extent);
             return fail(overPath + kNotFoundSuffix);
+        }
         const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
         if (over.m_nCount < needEntries)
             return fail(overPath + " holds " + std::to_string(over.m_nCount) + " entries; this edition needs at least " +

@@ -79,6 +79,10 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Why the last load or save failed (empty after a success).
     const std::string& LastError() const { return m_lastError; }
+    // What lies behind LastError where the message the editor shows is a fixed text that does
+    // not say it ("OVER.AFS Not Found!" for an over archive that is there but is no archive):
+    // "…/OVER.AFS: the file is empty", for the command line to add. Empty otherwise.
+    const std::string& LastReason() const { return m_lastReason; }
 
     // --- the data set as the editor reads it ---
     std::int32_t GameVersion() const { return m_nGameVersion; }  // −1 before a load
@@ -123,6 +127,7 @@ public:
 private:
     bool m_loaded = false;
     std::string m_lastError;
+    std::string m_lastReason;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;
     std::string m_sFolder;
