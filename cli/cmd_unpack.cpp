@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "cli/progress.h"
+#include "workbench/archive_list.h"
 #include "workbench/nest_pack.h"
 
 namespace vantrel::cli {
@@ -22,11 +23,12 @@ int Run(const Args& given) {
     const bool keepPartial = keepOption != args.end();
     if (keepPartial) args.erase(keepOption);
     if (args.size() != 2) return UsageError(kUsage);
-    if (!OpenArchiveFile(args[0])) return 1;
+    clsArchiveList list;
+    if (!OpenArchiveFile(args[0], list)) return 1;
     NestJobOutcome outcome;
     {
         TerminalProgress progress("unpack");
-        outcome = UnpackNest(args[1], progress.Callback(), keepPartial);
+        outcome = UnpackNest(list, args[1], progress.Callback(), keepPartial);
     }
     for (const std::string& w : outcome.warnings) std::cerr << "Warning: " << w << ".\n";
     if (!outcome.ok && outcome.unreadable)

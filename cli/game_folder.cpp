@@ -10,12 +10,12 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
         if (!data.LastReason().empty()) std::cerr << data.LastReason() << ".\n";
         return false;
     }
+    if (!data.LoadNotice().empty()) std::cerr << data.LoadNotice() << '\n';
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';
     return true;
 }
 
 bool SaveGame(clsWE7GameData& data) {
-    data.PublishRecords();
     if (data.SaveGameData()) return true;
     std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
     return false;

@@ -48,6 +48,15 @@ bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sV
     return true;
 }
 
+int ForEachAssignment(const Args& args, std::size_t first, const std::string& keyWord, const Assignment& apply) {
+    for (std::size_t i = first; i < args.size(); ++i) {
+        std::string key, value;
+        if (!SplitAssignment(args[i], key, value)) return BadArgument("Not " + keyWord + "=VALUE: " + args[i]);
+        if (const int code = apply(key, value, args[i]); code != 0) return code;
+    }
+    return 0;
+}
+
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad) {
     const auto it = std::find(args.begin(), args.end(), name);
     if (it == args.end()) return false;

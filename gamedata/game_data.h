@@ -38,11 +38,16 @@ inline constexpr const char* kSavedMessage = "Saved!";
 inline constexpr const char* kCantWriteMessage = kCantWriteToFile;  // "Can't write to file."
 
 // A game file as the load found it: the path shown in messages, where its bytes lie (the file
-// itself, or its extent inside a disc image) and the length of the file holding it then.
+// itself, or its extent inside a disc image), and what a save checks before it writes: the
+// file holding it (its identity, whether its name was a link, its length) and the hash of the
+// bytes of its extent as the load read them or the last save left them.
 struct GameFileAtLoad {
     std::string sShown;
     FileExtent extent;
     std::int64_t lLengthAtLoad = 0;
+    FileIdentity id;
+    bool bLinkAtLoad = false;
+    std::uint64_t nHash = 0;
 };
 
 class clsWE7GameData {
@@ -77,6 +82,12 @@ public:
     void SetPlayerFullName(std::int16_t nID, std::string_view sText);
 
     bool IsLoaded() const { return m_loaded; }
+    // What the last load found and undid beside the game files, one line per journal; empty
+    // when nothing was found.
+    const std::string& LoadNotice() const { return m_loadNotice; }
+    // True when the last failed save failed because a file changed since the load (loading
+    // again is the way on).
+    bool ChangedSinceLoad() const { return m_changedSinceLoad; }
     // Why the last load or save failed (empty after a success).
     const std::string& LastError() const { return m_lastError; }
     // What lies behind LastError where the message the editor shows is a fixed text that does
@@ -128,6 +139,8 @@ private:
     bool m_loaded = false;
     std::string m_lastError;
     std::string m_lastReason;
+    std::string m_loadNotice;
+    bool m_changedSinceLoad = false;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;
     std::string m_sFolder;

@@ -6,8 +6,6 @@
 
 namespace vantrel {
 
-clsArchiveList g_ArchiveList;
-
 void clsArchiveList::Reset() {
     m_Archives.clear();
     m_Archives.emplace_back();

@@ -1,8 +1,10 @@
 // The archive list: the opened file (element 0) and every archive nested in it, in depth-first
 // pre-order, so that a parent always comes before its children, together with the opened
 // file's path and sizes. The main window, the export and import commands, the reserved-space
-// editing and the regeneration all work on it. Opening a file replaces all of it at once, and
-// so does a failed open: the list never describes one file under another's path.
+// editing and the regeneration all work on it; whoever opens a file holds its list (the main
+// window, each command) and hands it to every function that works on it. Opening a file
+// replaces all of it at once, and so does a failed open: the list never describes one file
+// under another's path.
 #pragma once
 
 #include <cstdint>
@@ -95,8 +97,5 @@ private:
     std::unordered_set<std::int64_t> m_loadedAt;                 // base offsets of the archives loaded
     std::int64_t m_tableBudget = 0;                              // table and name bytes still allowed
 };
-
-// The archive list of the running program.
-extern clsArchiveList g_ArchiveList;
 
 }  // namespace vantrel

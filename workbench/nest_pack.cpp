@@ -97,8 +97,8 @@ public:
     // Writes into the working folder `work`, which becomes `folder` once complete; with
     // `keepPartial`, a sub-file that cannot be read whole is kept as far as it can be read
     // (with a warning) instead of failing the unpack.
-    Unpacker(BinaryFile& source, Progress& progress, std::string work, std::string folder, bool keepPartial)
-        : m_source(source), m_progress(progress), m_work(std::move(work)), m_folder(std::move(folder)), m_keepPartial(keepPartial) {}
+    Unpacker(const clsArchiveList& list, BinaryFile& source, Progress& progress, std::string work, std::string folder, bool keepPartial)
+        : m_list(list), m_source(source), m_progress(progress), m_work(std::move(work)), m_folder(std::move(folder)), m_keepPartial(keepPartial) {}
     std::vector<std::string> warnings;
     std::string error;
     bool unreadable = false;  // failed on a sub-file that cannot be read whole
@@ -106,7 +106,7 @@ public:
 
     // What a regeneration keeps of each sub-file that is not a nested archive, across the nest.
     std::int64_t DataBytes(std::int32_t k) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         std::int64_t sum = 0;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int32_t j = Nested(k, i);
@@ -116,7 +116,7 @@ public:
     }
 
     bool Unpack(std::int32_t k, const std::string& folder) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
         std::set<std::string> used = {FoldCase(kPackManifestName)};
         std::vector<ManifestEntry> entries;
@@ -154,8 +154,8 @@ private:
     // The element of the nested archive in sub-file i of archive k when a regeneration would
     // write it afresh (else its data is a file like any other), or 0.
     std::int32_t Nested(std::int32_t k, std::int32_t i) {
-        const std::int32_t j = g_ArchiveList.ChildArchiveOf(k, i);
-        return j > 0 && IsRebuiltNestedArchive(g_ArchiveList, j, m_source) ? j : 0;
+        const std::int32_t j = m_list.ChildArchiveOf(k, i);
+        return j > 0 && IsRebuiltNestedArchive(m_list, j, m_source) ? j : 0;
     }
 
     // The name entry as a regeneration writes it: the stored name and date, and the copy word
@@ -195,12 +195,12 @@ private:
     // keep what can be read, is written with zeros for the rest (as a regeneration writes it)
     // and named in a warning.
     bool WriteSubFile(std::int32_t k, std::int32_t i, const std::string& path) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         const std::int64_t size = a.GetActualFileSize(i);
         const std::int64_t start = a.GetFileStartOffset(i);
         const std::int64_t readable = std::clamp<std::int64_t>(m_source.Length() - start, 0, size);
         const std::string name = a.GetFileName(i);
-        const std::string which = "Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + (name.empty() ? "" : " (" + name + ")");
+        const std::string which = "Sub-file " + m_list.ArchivePathOf(k, i) + (name.empty() ? "" : " (" + name + ")");
         const std::string shortfall = which + " runs past the end of the archive: " + std::to_string(readable) +
                                       " of its " + std::to_string(size) + " bytes can be read";
         if (readable < size && !m_keepPartial) {
@@ -223,6 +223,7 @@ private:
         return true;
     }
 
+    const clsArchiveList& m_list;
     BinaryFile& m_source;
     Progress& m_progress;
     std::string m_work, m_folder;
@@ -502,7 +503,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;  // equal but for case or leading zeros: a fixed order all the same
 }
 
-NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report, bool bKeepPartial) {
+NestJobOutcome UnpackNest(const clsArchiveList& list, const std::string& given, const NestProgress& report, bool bKeepPartial) {
     // "out/" names the folder "out", which is made beside it.
     std::string folder = given;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -511,12 +512,12 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report, 
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
         return Failed(folder + " already exists and is not an empty folder.");
     BinaryFile source;
-    if (!g_ArchiveList.OpenSource(source)) return Failed(kFailedToOpenAfs);
+    if (!list.OpenSource(source)) return Failed(kFailedToOpenAfs);
     FolderBeside work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 
     Progress progress(report);
-    Unpacker unpacker(source, progress, work.Path(), folder, bKeepPartial);
+    Unpacker unpacker(list, source, progress, work.Path(), folder, bKeepPartial);
     progress.total = unpacker.DataBytes(0);
     if (!unpacker.Unpack(0, work.Path())) {
         NestJobOutcome failed = Failed(unpacker.error);

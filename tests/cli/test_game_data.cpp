@@ -125,6 +125,7 @@ TEST(CliSquad, ShowsSlotsShirtsAsShownAndDisplayNames) {
     for (const auto& line : lines) empty = empty || (Cells(line)[1] == "0" && Cells(line)[3] == "UNREGISTERED");
     EXPECT_TRUE(empty);
     EXPECT_EQ(RunCli({"squad", folder.Path(), "150"}).out, "slot\tplayer\tshirt\tname\n");
+    EXPECT_EQ(RunCli({"squad", folder.Path(), "172"}).exitCode, 0);  // the last team
     EXPECT_EQ(RunCli({"squad", folder.Path(), "173"}).exitCode, 1);
 }
 
@@ -141,6 +142,7 @@ TEST(CliPlayer, ListsEveryFieldAndRefusesIdsThatAreNoPlayers) {
     EXPECT_NE(Field(r.out, "1vs1GK"), "<none>");
     EXPECT_NE(Field(r.out, "EyeBrowType"), "<none>");
     for (const char* bad : {"0", "2716", "-1", "32752"}) EXPECT_EQ(RunCli({"player", folder.Path(), bad}).exitCode, 1) << bad;
+    for (const char* good : {"1", "2715"}) EXPECT_EQ(RunCli({"player", folder.Path(), good}).exitCode, 0) << good;
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=5"}).exitCode, 2);  // nowhere to keep it
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=0"}).exitCode, 0);
     EXPECT_EQ(RunCli({"player", folder.Path(), "x"}).exitCode, 2);
@@ -174,11 +176,15 @@ TEST(CliPlayerSet, ChangesExactlyTheFieldsBytesInEveryCopy) {
 TEST(CliPlayerSet, RefusesWhatItCannotSetAndWritesNothing) {
     SyntheticGameFolder folder(1, NoDataArchive());
     for (const std::vector<std::string>& extra : {std::vector<std::string>{"TopSped=50"}, {"TopSpeed=fast"}, {"TopSpeed=100"},
-                                                  {"Age=14"}, {"CallName=3493"}, {"TopSpeed=50", "Bogus=1"}, {"TopSpeed"}}) {
+                                                  {"Age=14"}, {"CallName=3493"}, {"TopSpeed=50", "Bogus=1"}, {"TopSpeed"},
+                                                  {"TopSpeed=50", "FullName=\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC"},
+                                                  {"BackName=ABCDEFGHIJKLMNOPQRST", "TopSpeed=50"}}) {
         std::vector<std::string> args{"player-set", folder.Path(), "3"};
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_EQ(RunCli(args).exitCode, 2) << extra[0];
     }
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "3", "BackName=ABCDEFGHIJKLMNOPQRST"}).err,
+              "BackName holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit; nothing written.\n");
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "2716", "TopSpeed=50"}).exitCode, 1);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
@@ -186,7 +192,7 @@ TEST(CliPlayerSet, RefusesWhatItCannotSetAndWritesNothing) {
 
 TEST(CliTeamSet, NamesSquadShirtsAndKickers) {
     SyntheticGameFolder folder(2, NoDataArchive());
-    const CliResult r = RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE", "short=EQPX", "slot.3=32752", "shirt.3=256",
+    const CliResult r = RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE", "short=EQP", "slot.3=32752", "shirt.3=256",
                                 "kicker.5=3"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto teams = Lines(RunCli({"teams", folder.Path()}).out);
@@ -198,8 +204,18 @@ TEST(CliTeamSet, NamesSquadShirtsAndKickers) {
     EXPECT_EQ(exe[5144992 + 70 * 6 + 5], 3);
     EXPECT_EQ(exe[folder.Files().NameRows[70].FullNameAt], 0xC9);
 
-    for (const char* bad : {"shirt.3=0", "shirt.3=257", "slot.40=1", "slot.1=2716", "kicker.6=1", "kicker.0=40", "colour=1", "slot.x=1"})
+    for (const char* bad : {"shirt.3=0", "shirt.3=257", "slot.40=1", "slot.1=2716", "kicker.6=1", "kicker.0=40", "colour=1", "slot.x=1",
+                            "short=EQPX", "name=\xE6\x9D\xB1", "name=A\tB", "short=\xC5\x81"})
         EXPECT_EQ(RunCli({"team-set", folder.Path(), "70", "name=OTHER", bad}).exitCode, 2) << bad;
+    // The full name keeps its terminator: one byte less than its field.
+    const int width = folder.Files().NameRows[70].FullNameWidth;
+    const CliResult longName = RunCli({"team-set", folder.Path(), "70", "name=" + std::string(width, 'N')});
+    EXPECT_EQ(longName.exitCode, 2);
+    EXPECT_EQ(longName.err, "name holds " + std::to_string(width - 1) + " bytes: \"" + std::string(width, 'N') + "\" takes " +
+                                std::to_string(width) + ", \"N\" does not fit; nothing written.\n");
+    EXPECT_EQ(RunCli({"team-set", folder.Path(), "70", "name=" + std::string(width - 1, 'N')}).exitCode, 0);
+    EXPECT_EQ(Cells(Lines(RunCli({"teams", folder.Path()}).out)[71])[1], std::string(width - 1, 'N'));
+    RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE"});
     EXPECT_EQ(RunCli({"team-set", folder.Path(), "140", "kicker.0=1"}).exitCode, 2);
     EXPECT_EQ(folder.Executable(), exe);
 }
@@ -309,11 +325,20 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
     };
     const CliResult ok = import("TopSpeed,Id,FullName\r\n77,5,\"SMITH, \"\"J\"\"\"\n66,6,\xC3\x89MILE\n");
     ASSERT_EQ(ok.exitCode, 0) << ok.err;
-    EXPECT_EQ(ok.out, "2 players\n");
+    EXPECT_EQ(ok.out, "2 players changed, 4 cells\n");
     const CliResult p5 = RunCli({"player", folder.Path(), "5"});
     EXPECT_EQ(Field(p5.out, "TopSpeed"), "77");
     EXPECT_EQ(Field(p5.out, "FullName"), "SMITH, \"J\"");
     EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "FullName"), "\xC3\x89MILE");
+    // Empty lines between the rows and at the end are no rows.
+    const CliResult gaps = import("Id,TopSpeed\n\n5,40\r\n\r\n6,41\n\n\r\n");
+    ASSERT_EQ(gaps.exitCode, 0) << gaps.err;
+    EXPECT_EQ(gaps.out, "2 players changed, 2 cells\n");
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "TopSpeed"), "41");
+    // A byte order mark before the header is no part of its first column.
+    const CliResult marked = import("\xEF\xBB\xBFId,TopSpeed\n5,42\n");
+    ASSERT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "5"}).out, "TopSpeed"), "42");
 
     const Bytes saved = folder.OverArchive();
     struct Case {
@@ -328,6 +353,15 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
         {"Id,TopSpeed\n5,50\n2745,50\n", "line 3, column 1 (Id): \"2745\" is not a player id"},
         {"Id,TopSpeed\n5\n", "line 2: 1 cells, the header has 2"},
         {"Id,FullName\n5,\"open\n", "line 2: a quoted cell is not closed"},
+        {"Id,FullName\n5,\"ab\"cd\n", "line 2, column 2: text after the closing quote of a quoted cell"},
+        {"Id,FullName\n5,A\n5,B\n", "line 3, column 1 (Id): player 5 is on line 2 already"},
+        {"Id,FullName\n5,\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\n",
+         "line 2, column 2 (FullName): FullName holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" "
+         "\"\xE6\x9D\xB1\" \"\xE4\xBA\xAC\": \"\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\""},
+        {"Id,TopSpeed\n\n5,50\r\n\r\n6,fast\n", "line 5, column 2 (TopSpeed): \"fast\" is not a number"},
+        {"Id,TopSpeed,TopSpeed\n5,50,51\n", "line 1, column 3: the column TopSpeed appears twice"},
+        {"", "line 1: the file has no header"},
+        {"\r\n\n", "line 1: the file has no header"},
     };
     for (const Case& c : cases) {
         const CliResult r = import(c.text);

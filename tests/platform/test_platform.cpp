@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -64,11 +65,63 @@ TEST(AnsiText, ConvertsTheCodePage) {
     EXPECT_EQ(AnsiToText(cafe), "caf\xC3\xA9");
     EXPECT_EQ(TextToAnsi("caf\xC3\xA9"), cafe);
     EXPECT_EQ(AnsiByteLength("caf\xC3\xA9"), 4);
-    // A byte Windows-1252 leaves undefined reads as the replacement character, and a character
-    // it cannot hold is written as '?'.
-    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 'b'}), "a\xEF\xBF\xBD" "b");
+    // The bytes Windows-1252 leaves unassigned read as the control characters of their number,
+    // its others as its own characters; a character it cannot hold is written as '?'.
+    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 0x80, 0x9D, 0x9F}), "a\xC2\x81\xE2\x82\xAC\xC2\x9D\xC5\xB8");
     EXPECT_EQ(TextToAnsi("\xE6\x97\xA5!"), (Bytes{'?', '!'}));
     EXPECT_EQ(TextToAnsi("\xF0\x9F\x98\x80!"), (Bytes{'?', '!'}));  // four bytes, one character
+    EXPECT_EQ(TextToAnsi("\xC2\x80\xC2\x82"), (Bytes{'?', '?'}));  // C1 controls the code page has no byte for
+    EXPECT_EQ(TextToAnsi("a\xFF\xC3"), (Bytes{'a', '?', '?'}));        // bytes that are not UTF-8
+}
+
+TEST(AnsiText, EveryByteSurvivesAReadAndAWrite) {
+    Bytes all(256);
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    const std::string text = AnsiToText(all);
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
+    Bytes back;
+    EXPECT_TRUE(TextToAnsiExact(text, back));
+    EXPECT_EQ(back, all);
+    // One byte at a time too: 256 different characters.
+    std::set<std::string> seen;
+    for (const std::uint8_t b : all) {
+        const std::string one = AnsiToText(Bytes{b});
+        seen.insert(one);
+        EXPECT_EQ(TextToAnsi(one), Bytes{b}) << int(b);
+    }
+    EXPECT_EQ(seen.size(), 256u);
+}
+
+TEST(AnsiText, ExactConversionNamesWhatTheCodePageLacks) {
+    Bytes out;
+    std::vector<std::string> missing;
+    EXPECT_FALSE(TextToAnsiExact("\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\xC5\x81", out, &missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"\xC5\x81", "\xE6\x9D\xB1", "\xE4\xBA\xAC"}));  // once each
+    EXPECT_EQ(out, (Bytes{'U', 'K', 'A', 'S', 'Z', ' '}));
+    missing.clear();
+    EXPECT_TRUE(TextToAnsiExact("\xC5\xA0KODA", out, &missing));  // the Windows-1252 letter 0x8A
+    EXPECT_EQ(out, (Bytes{0x8A, 'K', 'O', 'D', 'A'}));
+    EXPECT_TRUE(missing.empty());
+
+    const struct {
+        const char* text;
+        std::int64_t field;
+        bool noControls;
+        const char* problem;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOP", 16, false, ""},
+        {"\xC3\x89MILE", 5, false, ""},  // five characters, five bytes
+        {"A\tB", 5, false, ""},
+        {"ABCDEFGHIJKLMNOPQRST", 16, false, "F holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit"},
+        {"ABC\xC3\xA9\xC3\xA9", 4, false, "F holds 4 bytes: \"ABC\xC3\xA9\xC3\xA9\" takes 5, \"\xC3\xA9\" does not fit"},
+        {"\xC5\x81UKASZ \xE6\x9D\xB1", 46, false,
+         "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" \"\xE6\x9D\xB1\": \"\xC5\x81UKASZ \xE6\x9D\xB1\""},
+        {"A\x01\xFF", 46, false, "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\\xFF\": \"A\\x01\\xFF\""},
+        {"A\tB", 5, true, "F cannot hold control characters: \"A\\x09B\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FixedTextProblem("F", c.text, c.field, c.noControls), c.problem) << c.text;
+    EXPECT_EQ(FixedTextProblem("F", std::string("AB\0C", 4), 46), "F holds 46 bytes and ends at a NUL: \"AB\\x00C\"");
+    EXPECT_EQ(QuotedForMessage("tab\there\xC2\x81\xC3\xA9"), "\"tab\\x09here\\xC2\\x81\xC3\xA9\"");
 }
 
 TEST(AnsiText, AnotherCodePageFromTheEnvironment) {
@@ -172,6 +225,54 @@ TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     EXPECT_EQ(CopyFileData(from, 1000, to, 5000), 5000);
     to.Close();
     EXPECT_EQ(testkit::ReadFile(dir.File("out")), Bytes(pattern.begin() + 1000, pattern.begin() + 6000));
+}
+
+// The kernel refusing part-way: the copy goes on from exactly where the kernel stopped, and a
+// pipe piece of which part went out is never written again (the copy then fails instead).
+TEST(CopyFileData, AKernelThatRefusesPartWayLeavesNoByteMissingOrTwice) {
+    struct EndRefusal {
+        ~EndRefusal() { SimulateCopyRefusal(-1, 0, 0); }
+    } end;
+    struct Case {
+        const char* name;
+        std::int64_t skip;  // the source offset: 4101 copies by the kernel, 1000 through the pipe
+        int call;
+        std::int64_t limit;
+        int error;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"kernel copy cut short, then refused", 4101, 0, 5000, EXDEV, true},
+        {"pipe piece taken in short, refused on the way out", 1000, 0, 5000, EINVAL, true},
+        {"pipe refused on its second piece", 1000, 1, 1 << 30, EINVAL, true},
+        {"pipe piece part-written, then refused", 1000, 1, 300, EINVAL, false},
+    };
+    TempDir dir;
+    const std::int64_t count = 3 << 19;  // several pipe pieces
+    const Bytes pattern = testkit::Pattern(static_cast<std::size_t>(count + 8192), 4);
+    testkit::WriteFile(dir.File("src"), pattern);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFile from(dir.File("src"), BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Create);
+        ASSERT_TRUE(to.Write("12345", 5) == 5);
+        SimulateCopyRefusal(c.call, c.limit, c.error);
+        const std::int64_t copied = CopyFileData(from, c.skip, to, count);
+        SimulateCopyRefusal(-1, 0, 0);
+        to.Close();
+        const Bytes out = testkit::ReadFile(dir.File("out"));
+        ASSERT_GE(out.size(), 5u);
+        const Bytes written(out.begin() + 5, out.end());
+        const Bytes expected(pattern.begin() + c.skip, pattern.begin() + c.skip + count);
+        if (c.completes) {
+            EXPECT_EQ(copied, count);
+            EXPECT_TRUE(written == expected);
+        } else {
+            EXPECT_EQ(copied, -1);
+            EXPECT_EQ(LastFileError(), std::strerror(c.error));
+            ASSERT_LE(written.size(), expected.size());
+            EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin())) << "a byte came twice";
+        }
+    }
 }
 
 TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
