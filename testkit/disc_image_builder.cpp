@@ -70,4 +70,18 @@ bool PointRootEntryAt(const std::string& sImageFile, const std::string& sName, s
     return false;
 }
 
+bool StretchRootRecordPastItsSector(const std::string& sImageFile) {
+    BinaryFile file(sImageFile, BinaryFile::Mode::Write);
+    std::uint8_t root[34] = {};
+    if (!file.IsOpen() || !file.ReadAt(kRootRecord, root, sizeof root)) return false;
+    const std::int64_t lStart = std::int64_t(ReadLe32(root + 2)) * kSector;
+    std::uint8_t sector[kSector];
+    if (!file.ReadAt(lStart, sector, kSector)) return false;
+    std::int64_t last = -1;
+    for (std::int64_t at = 0; at < kSector && sector[at] != 0; at += sector[at]) last = at;
+    if (last < 0 || kSector - last + 1 > 255) return false;
+    const auto length = static_cast<std::uint8_t>(kSector - last + 1);
+    return file.WriteAt(lStart + last, &length, 1);
+}
+
 }  // namespace vantrel::testkit
