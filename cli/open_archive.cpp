@@ -30,7 +30,20 @@ bool OpenArchiveFile(const std::string& file) {
         if (g_ArchiveList.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)) return true;
     }
     std::cerr << kFailedToOpenAfs << "\n";
+    // A disc image given where an archive belongs: say how to reach the archives inside it.
+    if (!SplitDiscImagePath(file, image, inner) && LooksLikeDiscImage(file))
+        std::cerr << file << " is a disc image: 'afsvantrel iso-list " << file
+                  << "' lists its files, and IMAGE:PATH names an archive inside it (" << file << ":/DATA_E.AFS).\n";
     return false;
+}
+
+void PrintNotEnoughRoom() { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; }
+
+void PrintRoomSizes(const std::string& file, std::int32_t k, std::int32_t i) {
+    const clsAfsFile& archive = g_ArchiveList.Archive(k);
+    if (!archive.InRange(i)) return;
+    std::cerr << file << " is " << FileLength(file) << " bytes; sub-file " << g_ArchiveList.ArchivePathOf(k, i)
+              << " has room for " << archive.GetFileSpace(i) << ".\n";
 }
 
 bool OpenSubFile(const Args& args, std::int32_t& k, std::int32_t& i) {
