@@ -8,6 +8,8 @@ packages=(
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev
   libiso9660-dev xorriso
+  # Driving the windows on a virtual display as a user would, and grabbing what it shows.
+  xvfb openbox xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do
