@@ -52,7 +52,20 @@ bool OpenArchiveFile(const std::string& file, clsArchiveList& list) {
                                         : list.Open(file);
     if (opened) return true;
     std::cerr << kFailedToOpenAfs << "\n";
+    // A disc image given where an archive belongs: say how to reach the archives inside it.
+    if (!extent.bInImage && LooksLikeDiscImage(file))
+        std::cerr << file << " is a disc image: 'afsvantrel iso-list " << file
+                  << "' lists its files, and IMAGE:PATH names an archive inside it (" << file << ":/DATA_E.AFS).\n";
     return false;
+}
+
+void PrintNotEnoughRoom() { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; }
+
+void PrintRoomSizes(const clsArchiveList& list, const std::string& file, std::int32_t k, std::int32_t i) {
+    const clsAfsFile& archive = list.Archive(k);
+    if (!archive.InRange(i)) return;
+    std::cerr << file << " is " << FileLength(file) << " bytes; sub-file " << list.ArchivePathOf(k, i)
+              << " has room for " << archive.GetFileSpace(i) << ".\n";
 }
 
 bool OpenSubFile(const Args& args, clsArchiveList& list, std::int32_t& k, std::int32_t& i) {

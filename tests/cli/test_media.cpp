@@ -55,10 +55,10 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     WriteFile(dir.File("named.bin"), NamedList200({{"first", Picture10300(Small16())}, {"second", Picture10300(Small16())}}));
     const CliResult named = RunCli({"media", dir.File("named.bin")});
     EXPECT_EQ(named.exitCode, 0);
-    EXPECT_EQ(named.out, "kind\t1\ncount\t2\nitem\t0\tfirst\nitem\t1\tsecond\n");
+    EXPECT_EQ(named.out, "kind\t1\nkind-name\tpictures\ncount\t2\nitem\t0\tfirst\nitem\t1\tsecond\n");
     // A stored name with a tab and line breaks still gives one item line.
     WriteFile(dir.File("odd.bin"), NamedList200({{"a\tb\r\nc", Picture10300(Small16())}}));
-    EXPECT_EQ(RunCli({"media", dir.File("odd.bin")}).out, "kind\t1\ncount\t1\nitem\t0\ta b  c\n");
+    EXPECT_EQ(RunCli({"media", dir.File("odd.bin")}).out, "kind\t1\nkind-name\tpictures\ncount\t1\nitem\t0\ta b  c\n");
 
     const CliResult bmp = RunCli({"media-export", dir.File("named.bin"), "1", dir.File("p.bmp")});
     EXPECT_EQ(bmp.exitCode, 0) << bmp.err;
@@ -96,7 +96,7 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     WriteFile(dir.File("texts.bin"), texts);
     const CliResult listed = RunCli({"media", dir.File("texts.bin"), "--offset", "100"});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.out.substr(0, 7), "kind\t4\n");
+    EXPECT_EQ(listed.out.substr(0, 23), "kind\t4\nkind-name\ttexts\n");
     const CliResult lines = RunCli({"media-export", dir.File("texts.bin"), "--offset", "100", "0", "-"});
     EXPECT_EQ(lines.exitCode, 0) << lines.err;
     EXPECT_EQ(lines.out, "0\tCamp Nou\t16\n1\tWembley\t8\n");
@@ -105,7 +105,7 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     AdxStreamOptions options;
     options.channels = 2;
     WriteFile(dir.File("s.adx"), EncodeAdx(TestTone(2, 1000, 22050), options));
-    EXPECT_EQ(RunCli({"media", dir.File("s.adx")}).out.substr(0, 7), "kind\t2\n");
+    EXPECT_EQ(RunCli({"media", dir.File("s.adx")}).out.substr(0, 27), "kind\t2\nkind-name\tADX sound\n");
     ASSERT_EQ(RunCli({"media-export", dir.File("s.adx"), "0", dir.File("s.wav")}).exitCode, 0);
     const Bytes wav = ReadFile(dir.File("s.wav"));
     ASSERT_GE(wav.size(), 44u);

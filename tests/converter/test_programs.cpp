@@ -29,6 +29,7 @@ namespace {
 struct RunResult {
     int status = -1;
     std::string errors;  // what the program wrote to its error output
+    std::string output;  // and to its standard output
 };
 
 // Runs a program of the build with an argument vector (no shell in between).
@@ -39,9 +40,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     all.insert(all.end(), args.begin(), args.end());
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string errorsPath = dir.Path() + ".stderr";
+    const std::string errorsPath = dir.Path() + ".stderr", outputPath = dir.Path() + ".stdout";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     RunResult result;
@@ -53,7 +55,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     posix_spawn_file_actions_destroy(&actions);
     const Bytes errors = ReadFile(errorsPath);
     result.errors.assign(errors.begin(), errors.end());
+    const Bytes output = ReadFile(outputPath);
+    result.output.assign(output.begin(), output.end());
     ::unlink(errorsPath.c_str());
+    ::unlink(outputPath.c_str());
     return result;
 }
 
@@ -405,6 +410,27 @@ TEST(Adx2Mp3, StreamEndingEarlyIsConvertedWithAWarning) {
     EXPECT_NE(run.errors.find("warning"), std::string::npos);
     const Mp3 mp3 = DecodeMp3(dir.File("cut.mp3"));
     EXPECT_NEAR(static_cast<double>(mp3.samples.size()), 300 * 32, 1152);
+}
+
+TEST(CompanionPrograms, HelpAskedForIsTheUsageAndWhatTheProgramDoes) {
+    TempDir dir;
+    for (const char* program : {"adxencd", "adx2mp3"})
+        for (const char* option : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(program) + " " + option);
+            const RunResult run = RunProgram(program, {option}, dir);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.errors, "");
+            EXPECT_EQ(run.output.rfind(std::string("usage: ") + program + " ", 0), 0u) << run.output;
+            // A description follows the usage and a blank line.
+            const std::size_t blank = run.output.find("\n\n");
+            ASSERT_NE(blank, std::string::npos) << run.output;
+            EXPECT_GT(run.output.size(), blank + 20) << run.output;
+        }
+    // Without arguments the usage is an error, as before.
+    const RunResult bare = RunProgram("adxencd", {}, dir);
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.errors.rfind("usage: adxencd ", 0), 0u);
+    EXPECT_EQ(bare.output, "");
 }
 
 TEST(CompanionPrograms, ReadMeLiesBesideThePrograms) {
