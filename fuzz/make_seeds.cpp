@@ -20,6 +20,7 @@
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/demo_content.h"
+#include "testkit/disc_image_tools.h"
 #include "testkit/disc_image_builder.h"
 #include "testkit/game_folder.h"
 #include "testkit/game_pictures.h"
@@ -269,6 +270,30 @@ void AddPreviewSeeds(std::vector<Seed>& seeds) {
     seeds.push_back({"previews", "boots_from_pack.bin", fromPack.bytes});
 }
 
+// Images of a small tree by both writers, with and without Joliet and Rock Ridge names, less the
+// 16 sectors of zeros the disc-image targets put before every input.
+void AddDiscImageReplaceSeeds(std::vector<Seed>& seeds) {
+    TempDir dir;
+    const std::string tree = dir.File("tree");
+    std::filesystem::create_directories(tree + "/SUB");
+    WriteFile(tree + "/A.BIN", Pattern(5000, 3));
+    WriteFile(tree + "/SUB/DATA.AFS", Pattern(9000, 4));
+    WriteFile(tree + "/SUB/EMPTY.BIN", {});
+    WriteFile(tree + "/Z.BIN", Pattern(100, 5));
+    const struct {
+        const char* name;
+        ImageMaker maker;
+        DiscImageOptions options;
+    } images[] = {{"xorriso_plain.iso", ImageMaker::Xorriso, {}},
+                  {"xorriso_both.iso", ImageMaker::Xorriso, {true, true}},
+                  {"genisoimage_both.iso", ImageMaker::Genisoimage, {true, true}}};
+    for (const auto& i : images) {
+        if (!BuildDiscImageWith(i.maker, tree, dir.File(i.name), i.options, {"-no-pad"})) continue;
+        const Bytes image = ReadFile(dir.File(i.name));
+        if (image.size() > 16 * 2048) seeds.push_back({"disc_image_replace", i.name, Bytes(image.begin() + 16 * 2048, image.end())});
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_fuzz_seeds FOLDER\n";
@@ -278,6 +303,7 @@ int main(int argc, char** argv) {
     AddGameDataSeeds(seeds);
     AddPreviewSeeds(seeds);
     AddDiscImageSeeds(seeds);
+    AddDiscImageReplaceSeeds(seeds);
     for (const Seed& seed : seeds) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / seed.target;
         std::filesystem::create_directories(folder);

@@ -192,6 +192,11 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
     // Sub-files start at multiples of 2048, an exported file at 0: often half a page apart.
     static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
     const std::int64_t toAt = to.Position();
+    // The kernel's copies pass by the views' bounds: the source ends at its bound, and a copy
+    // that would write past the destination's is refused before anything moves.
+    if (fromOffset < 0) return 0;
+    count = std::min(count, std::max<std::int64_t>(0, from.Limit() - fromOffset));
+    if (toAt >= 0 && count > to.Limit() - toAt) return Failed(EFBIG);
     Way way = toAt < 0 ? Way::Buffer : (fromOffset - toAt) % page == 0 ? Way::KernelCopy : Way::Splice;
     std::int64_t copied = 0;
     // Left uninitialised: zeroing it first would cost as much memory traffic again as the copy.

@@ -178,6 +178,39 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
     }
 }
 
+// What the main window opens as an image and what as an archive file: the archive signature at
+// the start wins over "CD001" at sector 16.
+TEST(DiscImage, OpensAsDiscImageOnlyWhatStartsLikeOneAndNotLikeAnArchive) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, {}, SampleContent());
+    Bytes archive = testkit::AfsBuilder().Add("big.bin", testkit::Pattern(40000, 4)).Build();
+    const Bytes plain = archive;
+    const std::size_t at = 16 * 2048 + 1;
+    ASSERT_GT(archive.size(), at + 5);
+    std::copy_n("CD001", 5, archive.begin() + static_cast<std::ptrdiff_t>(at));
+    Bytes marked(at + 5, 0);
+    std::copy_n("CD001", 5, marked.begin() + static_cast<std::ptrdiff_t>(at));
+    const struct {
+        const char* label;
+        Bytes bytes;  // none: the image built above
+        bool image;
+    } cases[] = {
+        {"a disc image", {}, true},
+        {"an archive file", plain, false},
+        {"an archive with CD001 at sector 16", archive, false},
+        {"other bytes with CD001 at sector 16", marked, true},
+        {"a file shorter than sector 16", testkit::Pattern(100), false},
+    };
+    for (const auto& c : cases) {
+        const std::string sFile = c.bytes.empty() ? sImage : dir.File("probe.bin");
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(testkit::WriteFile(sFile, c.bytes));
+        }
+        EXPECT_EQ(OpensAsDiscImage(sFile), c.image) << c.label;
+    }
+    EXPECT_FALSE(OpensAsDiscImage(dir.File("missing.iso")));
+}
+
 TEST(DiscImage, ImagePathsSplitOnlyWhereTheImageExists) {
     TempDir dir;
     const std::string sImage = dir.File("GAME.ISO");
