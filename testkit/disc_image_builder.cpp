@@ -14,8 +14,6 @@ constexpr std::int64_t kSector = 2048;
 constexpr std::int64_t kPrimaryDescriptor = 16 * kSector;
 constexpr std::int64_t kRootRecord = kPrimaryDescriptor + 156;
 
-bool RunProgram(std::vector<std::string> args) { return RunTestProgram(std::move(args)); }
-
 std::uint32_t ReadLe32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
@@ -30,12 +28,7 @@ void PutBoth32(std::uint8_t* p, std::uint32_t v) {  // both-endian field: LE the
 }  // namespace
 
 bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, DiscImageOptions options) {
-    std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", sImageFile};
-    if (options.bGenisoimage) args = {"genisoimage", "-quiet", "-o", sImageFile};
-    if (options.bJoliet) args.push_back("-J");
-    if (options.bRockRidge) args.push_back("-R");
-    args.push_back(sFolder);
-    return RunProgram(args);
+    return BuildDiscImageWith(options.bGenisoimage ? ImageMaker::Genisoimage : ImageMaker::Xorriso, sFolder, sImageFile, options);
 }
 
 std::int64_t RootSector(const std::string& sImageFile) {
