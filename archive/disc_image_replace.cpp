@@ -1,13 +1,13 @@
 #include "archive/disc_image_replace.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/in_place_writes.h"
+#include "platform/journal.h"
 
 namespace vantrel {
 
@@ -427,57 +427,25 @@ bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& 
         sReason = "The disc image or the new file changed since the replacement was worked out; nothing was written.";
         return false;
     }
-    // The regions written inside the image's old length, in the order they are written, each
-    // with what it held before: the new file's bytes when it stays in place, the records and
-    // volume sizes, then the cleared old sectors (written from a small buffer of zeros).
-    struct Region {
-        std::int64_t lOffset = 0, lLength = 0;
-        enum class Kind { Bytes, NewFile, Zeros } kind = Kind::Bytes;
-        Bytes content, original;
-    };
-    std::vector<Region> regions;
-    if (!plan.bMoves && plan.lNewSize > 0) regions.push_back({plan.lNewOffset, plan.lNewSize, Region::Kind::NewFile, {}, {}});
-    for (const DiscImagePatch& p : plan.patches)
-        regions.push_back({p.lOffset, static_cast<std::int64_t>(p.bytes.size()), Region::Kind::Bytes, p.bytes, {}});
-    if (plan.lClearLength > 0) regions.push_back({plan.lClearOffset, plan.lClearLength, Region::Kind::Zeros, {}, {}});
-    for (Region& r : regions) {
-        r.original.resize(static_cast<std::size_t>(r.lLength));
-        if (!image.ReadAt(r.lOffset, r.original.data(), r.lLength)) {
-            sReason = "Cannot read " + plan.sImageFile + " at byte " + std::to_string(r.lOffset) + "; nothing was written.";
-            return false;
-        }
-    }
-    const auto write = [&](const Region& r) {
-        switch (r.kind) {
-        case Region::Kind::Bytes: return image.WriteAt(r.lOffset, r.content.data(), r.lLength);
-        case Region::Kind::NewFile: return image.Seek(r.lOffset) && CopyFileData(source, 0, image, r.lLength) == r.lLength;
-        case Region::Kind::Zeros: return image.Seek(r.lOffset) && WriteZeros(image, r.lLength);
-        }
-        return false;
-    };
-
-    const auto fail = [&](std::size_t nWritten, const std::string& sWhat) {
-        const std::string why = LastFileError();
-        bool bPutBack = true;
-        for (std::size_t j = nWritten; j-- > 0;)
-            bPutBack = image.WriteAt(regions[j].lOffset, regions[j].original.data(), regions[j].lLength) && bPutBack;
-        bPutBack = ::ftruncate(image.Descriptor(), plan.lOldImageSize) == 0 && image.Flush() && bPutBack;
-        sReason = sWhat + (why.empty() ? std::string() : ": " + why) +
-                  (bPutBack ? "; the image was put back as it was." : ", and putting the image back failed too.");
-        return false;
-    };
-    // A moved file's new extent is written and on the disk before any record points at it.
+    // One change through the rollback journal: a kill or a failed write at any point leaves the
+    // image as it was once it is opened again (the journal puts back the old bytes and cuts off
+    // what was written past the old end). The new file's bytes come first, then the records and
+    // volume sizes that point at them, then the cleared old sectors.
+    InPlaceChange change;
+    const std::size_t nImage = change.AddFile(image, plan.sImageFile);
     if (plan.bMoves) {
-        const bool bCopied = image.Seek(plan.lNewOffset) &&
-                             CopyFileData(source, 0, image, plan.lNewSize) == plan.lNewSize &&
-                             image.Seek(plan.lNewOffset + plan.lNewSize) &&
-                             WriteZeros(image, plan.lNewImageSize - plan.lNewOffset - plan.lNewSize) && image.Flush();
-        if (!bCopied) return fail(0, "Writing the new extent of " + plan.sPath + " into " + plan.sImageFile + " failed");
+        change.Extend(nImage, plan.lNewImageSize);
+        change.CopyFrom(nImage, plan.lNewOffset, source, 0, plan.lNewSize);
+        change.Zeros(nImage, plan.lNewOffset + plan.lNewSize, plan.lNewImageSize - plan.lNewOffset - plan.lNewSize);
+    } else {
+        change.CopyFrom(nImage, plan.lNewOffset, source, 0, plan.lNewSize);
     }
-    for (std::size_t i = 0; i < regions.size(); ++i)
-        if (!write(regions[i]))
-            return fail(i + 1, "Writing " + plan.sImageFile + " failed at byte " + std::to_string(regions[i].lOffset));
-    if (!image.Flush()) return fail(regions.size(), "Flushing " + plan.sImageFile + " failed");
+    for (const DiscImagePatch& p : plan.patches) change.Write(nImage, p.lOffset, p.bytes);
+    change.Zeros(nImage, plan.lClearOffset, plan.lClearLength);
+    if (const Outcome done = change.Commit(); !done) {
+        sReason = done.sReason;
+        return false;
+    }
     return true;
 }
 
@@ -492,8 +460,13 @@ bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath,
         sReason = "The new file is the disc image itself.";
         return false;
     }
-    return PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
-           ApplyDiscImageReplace(plan, sNewFile, sReason);
+    // A change to the image that a kill cut short is put back before the image is read.
+    plan.sNotice = RecoverUnfinishedChange(sImageFile).sMessage;
+    const std::string sNotice = plan.sNotice;
+    const bool bDone = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
+                       ApplyDiscImageReplace(plan, sNewFile, sReason);
+    plan.sNotice = sNotice;
+    return bDone;
 }
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include "archive/disc_image_replace.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/journal.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_tools.h"
 #include "testkit/small_disk.h"
@@ -370,6 +371,11 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
     EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan, sReason)) << sReason;
 }
 
+// The reason of a failed replacement says that the image is as it was.
+bool SaysLeftAsItWas(const std::string& sReason) {
+    return sReason.find("nothing was written") != std::string::npos || sReason.find("was put back") != std::string::npos;
+}
+
 // A disk that fills up while the new extent is written leaves the image as it was.
 TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     testkit::SmallDisk disk(1 << 20);
@@ -384,7 +390,7 @@ TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     DiscImageReplacePlan plan;
     std::string sReason;
     EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan, sReason));
-    EXPECT_NE(sReason.find("put back"), std::string::npos) << sReason;
+    EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
     EXPECT_TRUE(testkit::ReadFile(sImage) == before);
 }
 
@@ -408,13 +414,45 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
             SimulateFullDiskAfter(-1);
             if (!bDone) {
                 ++nFailed;
-                EXPECT_NE(sReason.find("put back as it was"), std::string::npos) << sReason;
+                EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
                 ASSERT_TRUE(testkit::ReadFile(sImage) == before);
             }
         }
         EXPECT_TRUE(bDone);
         EXPECT_GT(nFailed, 10);  // the writes were stopped at many places
         EXPECT_EQ(FindDiscImageFile(Open(sImage), "/OVER.AFS")->lSize, lNewSize);
+    }
+}
+
+// A kill after any change to the disk (each write, flush, truncation, removal) leaves an image
+// that reads wholly as it was or wholly replaced once it is opened again.
+TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
+    for (const std::int64_t lNewSize : {std::int64_t(5000), std::int64_t(30000)}) {  // in place, moved
+        SCOPED_TRACE(lNewSize);
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {true, true});
+        const Bytes before = testkit::ReadFile(sImage);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
+        DiscImageReplacePlan plan;
+        std::string sReason;
+        const std::int64_t nBefore = WritesMade();
+        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const std::int64_t nWrites = WritesMade() - nBefore;
+        const Bytes after = testkit::ReadFile(sImage);
+        int nOld = 0, nNew = 0;
+        for (std::int64_t nKill = 0; nKill < nWrites; ++nKill) {
+            SCOPED_TRACE(nKill);
+            ASSERT_TRUE(testkit::WriteFile(sImage, before));
+            StopWritingAfter(nKill, true);
+            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            StopWritingAfter(-1);
+            RecoverUnfinishedChange(sImage);
+            const Bytes now = testkit::ReadFile(sImage);
+            ASSERT_TRUE(now == before || now == after);
+            (now == before ? nOld : nNew)++;
+            EXPECT_FALSE(FileExists(JournalPathFor(sImage)));
+        }
+        EXPECT_GT(nOld, 0);
     }
 }
 
