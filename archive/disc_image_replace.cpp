@@ -25,6 +25,8 @@ constexpr int kMaxDescriptors = 64;
 constexpr int kRecognitionSectors = 16;
 constexpr int kMaxFolderDepth = 64;
 constexpr std::uint32_t kMaxField = 0xFFFFFFFFu;
+// Records of one extent and length in one tree: one, or several empty files sharing a sector.
+constexpr std::size_t kMaxCandidates = 64;
 
 // Offsets in a volume descriptor and in a directory record.
 constexpr int kVolumeSpaceSize = 80;  // both byte orders, 8 bytes
@@ -61,6 +63,7 @@ Bytes Both32(std::uint32_t v) {
 struct Range {
     std::int64_t lStart = 0, lLength = 0;
     std::string sWhat;
+    std::uint32_t nSize = 0;  // for the file looked for: its length
     bool Overlaps(std::int64_t start, std::int64_t length) const {
         return lLength > 0 && length > 0 && lStart < start + length && start < lStart + lLength;
     }
@@ -113,10 +116,16 @@ std::string ShownName(const std::uint8_t* rec, int nRecordLength, bool bJoliet) 
     return ShownDiscImageName(std::move(name));
 }
 
+// Walks a tree looking for the records of one file, given by its extent: it keeps those
+// records, and the first other file or folder found in the sectors the file occupies. Nothing
+// else is kept, so memory stays small whatever the folders hold.
 class TreeWalker {
 public:
-    TreeWalker(BinaryFile& image, std::int64_t lImageSize, std::vector<FileRecord>& files, std::vector<Range>& used)
-        : m_image(image), m_lImageSize(lImageSize), m_files(files), m_used(used) {}
+    TreeWalker(BinaryFile& image, std::int64_t lImageSize, const Range& target)
+        : m_image(image), m_lImageSize(lImageSize), m_target(target) {}
+
+    std::vector<FileRecord> candidates;  // records with the file's extent and length
+    std::string sInTheWay;               // what else lies in its sectors (empty when nothing)
 
     // Walks the tree whose root record lies at `lRootRecord`.
     bool Walk(std::int64_t lRootRecord, bool bJoliet, std::string& sReason) {
@@ -154,7 +163,8 @@ private:
             sReason = "The image is damaged: its folders claim more than the image holds.";
             return false;
         }
-        m_used.push_back({lStart, RoundUp(nSize), "the folder " + sShown});
+        if (sInTheWay.empty() && Range{lStart, RoundUp(nSize), ""}.Overlaps(m_target.lStart, m_target.lLength))
+            sInTheWay = "the folder " + sShown;
         std::uint8_t sector[kSector];
         bool bPreviousContinues = false;
         std::string sPreviousName;
@@ -193,7 +203,16 @@ private:
                         f.bSeveralExtents = (flags & kFlagMoreExtents) || (bPreviousContinues && sName == sPreviousName);
                         f.bInterleavedOrExtended = rec[1] != 0 || rec[kRecordUnit] != 0 || rec[kRecordGap] != 0;
                         f.sPath = sChild;
-                        m_files.push_back(std::move(f));
+                        if (std::int64_t(nChild) * kSector == m_target.lStart && nChildSize == m_target.nSize) {
+                            if (candidates.size() >= kMaxCandidates) {
+                                sReason = sChild + " shares its extent with many files of the image.";
+                                return false;
+                            }
+                            candidates.push_back(std::move(f));
+                        } else if (sInTheWay.empty() && nChildSize > 0 &&
+                                   Range{std::int64_t(nChild) * kSector, nChildSize, ""}.Overlaps(m_target.lStart, m_target.lLength)) {
+                            sInTheWay = sChild;
+                        }
                     }
                     bPreviousContinues = (flags & kFlagMoreExtents) != 0;
                     sPreviousName = sName;
@@ -206,8 +225,7 @@ private:
 
     BinaryFile& m_image;
     std::int64_t m_lImageSize;
-    std::vector<FileRecord>& m_files;
-    std::vector<Range>& m_used;
+    Range m_target;  // the file's extent and the sectors it occupies (lLength)
     bool m_bJoliet = false;
     std::set<std::uint32_t> m_visited;
     std::int64_t m_lFolderBytes = 0;
@@ -333,20 +351,25 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
         return false;
     }
 
-    std::vector<FileRecord> files;
-    TreeWalker walker(file, image.lImageSize, files, used);
-    std::vector<std::size_t> mine;
+    // The sectors the old file occupies must be its own: nothing else of the image lies there.
+    const std::int64_t lOldSpan = std::min(RoundUp(target->lSize), image.lImageSize - target->lOffset);
+    std::vector<FileRecord> mine;
     for (const Descriptor& d : descriptors) {
-        const std::size_t nFirst = files.size();
+        TreeWalker walker(file, image.lImageSize, {target->lOffset, lOldSpan, "", static_cast<std::uint32_t>(target->lSize)});
         if (!walker.Walk(d.lOffset + kRootRecord, d.bJoliet, sReason)) return false;
         // The records of the target in this tree: those with its extent and length; several
         // only where empty files share a sector, told apart by their paths.
-        std::vector<std::size_t> found;
-        for (std::size_t n = nFirst; n < files.size(); ++n)
-            if (std::int64_t(files[n].nSector) * kSector == target->lOffset && files[n].nSize == target->lSize)
-                found.push_back(n);
-        if (found.size() > 1)
-            std::erase_if(found, [&](std::size_t n) { return !EqualsNoCase(files[n].sPath, target->sPath); });
+        std::vector<FileRecord>& found = walker.candidates;
+        if (found.size() > 1) {
+            const auto others = std::stable_partition(found.begin(), found.end(),
+                                                      [&](const FileRecord& f) { return EqualsNoCase(f.sPath, target->sPath); });
+            // Another file with these very sectors (a hard link) would lose them.
+            if (others != found.end() && target->lSize > 0) {
+                sReason = target->sPath + " shares its sectors with " + others->sPath + ".";
+                return false;
+            }
+            found.erase(others, found.end());
+        }
         if (found.size() > 1) {
             sReason = target->sPath + " shares its extent with another file of the image.";
             return false;
@@ -355,30 +378,26 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
             sReason = "The image's own record of " + target->sPath + " cannot be found.";
             return false;
         }
-        for (const std::size_t n : found)
-            if (std::find_if(mine.begin(), mine.end(), [&](std::size_t m) { return files[m].lRecord == files[n].lRecord; }) == mine.end())
-                mine.push_back(n);
+        if (!walker.sInTheWay.empty()) {
+            sReason = target->sPath + " shares its sectors with " + walker.sInTheWay + ".";
+            return false;
+        }
+        for (const FileRecord& f : found)
+            if (std::none_of(mine.begin(), mine.end(), [&](const FileRecord& m) { return m.lRecord == f.lRecord; }))
+                mine.push_back(f);
     }
-    for (const std::size_t n : mine) {
-        if (files[n].bSeveralExtents) {
+    for (const FileRecord& f : mine) {
+        if (f.bSeveralExtents) {
             sReason = target->sPath + " lies in several extents of the image.";
             return false;
         }
-        if (files[n].bInterleavedOrExtended) {
+        if (f.bInterleavedOrExtended) {
             sReason = target->sPath + " is interleaved or has extended attributes in its extent.";
             return false;
         }
     }
     plan.nRecords = static_cast<int>(mine.size());
 
-    // The sectors the old file occupies are its own: nothing else of the image lies there.
-    const std::int64_t lOldSpan = std::min(RoundUp(target->lSize), image.lImageSize - target->lOffset);
-    for (std::size_t n = 0; n < files.size(); ++n)
-        if (std::find(mine.begin(), mine.end(), n) == mine.end() && files[n].nSize > 0 &&
-            Range{std::int64_t(files[n].nSector) * kSector, files[n].nSize, ""}.Overlaps(target->lOffset, lOldSpan)) {
-            sReason = target->sPath + " shares its sectors with " + files[n].sPath + ".";
-            return false;
-        }
     for (const Range& r : used)
         if (r.Overlaps(target->lOffset, lOldSpan)) {
             sReason = "The image is damaged: " + target->sPath + " overlaps " + r.sWhat + ".";
@@ -402,11 +421,11 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
                   std::to_string(kSingleLayerDvdBytes) + ").";
         return false;
     }
-    for (const std::size_t n : mine) {
+    for (const FileRecord& f : mine) {
         if (plan.bMoves)
-            plan.patches.push_back({files[n].lRecord + kRecordExtent, Both32(static_cast<std::uint32_t>(plan.lNewOffset / kSector))});
+            plan.patches.push_back({f.lRecord + kRecordExtent, Both32(static_cast<std::uint32_t>(plan.lNewOffset / kSector))});
         if (lNewSize != target->lSize)
-            plan.patches.push_back({files[n].lRecord + kRecordLength, Both32(static_cast<std::uint32_t>(lNewSize))});
+            plan.patches.push_back({f.lRecord + kRecordLength, Both32(static_cast<std::uint32_t>(lNewSize))});
     }
     if (plan.bMoves)
         for (const Descriptor& d : descriptors)

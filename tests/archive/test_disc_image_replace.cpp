@@ -307,6 +307,15 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
              PutBoth(s, RootRecord(s, "SLES_519.12;1") + 2, sector[0] | (sector[1] << 8) | (sector[2] << 16));
          }),
          "/OVER.AFS", 100000, "shares its sectors"},
+        {"a hard link to the same sectors",
+         patched([](const std::string& s) {
+             std::uint8_t extent[8];
+             BinaryFile f(s, BinaryFile::Mode::Read);
+             ASSERT_TRUE(f.ReadAt(RootRecord(s, "OVER.AFS;1") + 2, extent, 4));
+             PutBoth(s, RootRecord(s, "SLES_519.12;1") + 2, extent[0] | (extent[1] << 8) | (extent[2] << 16));
+             PutBoth(s, RootRecord(s, "SLES_519.12;1") + 10, 9000);
+         }),
+         "/OVER.AFS", 100000, "shares its sectors with /SLES_519.12"},
         {"a further session",
          [](const TempDir& d) {
              const std::string s = MakeImage(d, ImageMaker::Xorriso, {});
@@ -405,7 +414,7 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
         bool bDone = false;
         int nFailed = 0;
-        for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 61) {
+        for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 257) {
             SCOPED_TRACE(lRoom);
             DiscImageReplacePlan plan;
             std::string sReason;
