@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "archive/afs_date.h"
+#include "archive/afs_layout.h"
 #include "platform/binary_file.h"
 #include "platform/replacing_file.h"
 #include "platform/bytes.h"
@@ -52,9 +53,13 @@ public:
     // Reads the header table and the name block of the archive at `lFileOffset` in `sFile`.
     // On failure the object describes no archive (count 0) under the new path and base. An
     // archive whose table and name block would take more than `lMaxHeldBytes` (as HeldBytes
-    // counts them) is refused before anything is allocated.
+    // counts them) is refused before anything is allocated. `lFileEnd` is where the file the
+    // archive lies in ends: the end of its extent for an archive inside a disc image. Every
+    // read and write of the archive then stops there, as it stops at the end of a file of its
+    // own, so a damaged table never reaches the image's next file.
     bool LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
-                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max());
+                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max(),
+                     std::int64_t lFileEnd = std::numeric_limits<std::int64_t>::max());
     // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
     // reserved spaces and name block.
     std::int64_t HeldBytes() const;
@@ -77,7 +82,8 @@ public:
     // `folder` tells what the caller knows of the output's folder (ReplacingFile::Folder).
     bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
                            ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) const;
-    // Opens the archive's file for reading, for the overload above.
+    // Opens the archive's file for reading (bounded by the end given at load), for the
+    // overload above.
     bool OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
 
     void SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue);
@@ -110,6 +116,11 @@ public:
     using GapFiller = std::function<bool(std::int32_t nIndex, std::int64_t lSlotOffset)>;
     bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {},
                     const GapFiller& fillGap = {});
+    // The layout RebuildAFS writes: the new reserved spaces and, for each, the stored size of
+    // the slot (the sub-file cut to its space, by the stored-size rule). No name block.
+    AfsLayout RebuiltLayout() const;
+    // The copy word RebuildAFS gives name entry k: from the table as loaded (AfsCopyWord).
+    std::uint32_t RebuiltCopyWord(std::int64_t k) const;
     // Length of the archive as RebuildAFS writes it with the current new reserved spaces:
     // header, every new reserved space and the name block padded to 2048 (2048 in all for
     // the single empty slot).
@@ -122,6 +133,7 @@ public:
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }
     std::int64_t BaseOffset() const { return m_lFileOffset; }
+    std::int64_t FileEnd() const { return m_lFileEnd; }
     std::uint32_t NameBlockOffset() const { return m_lNameBlockOffset; }
     bool InRange(std::int32_t nIndex) const { return m_nCount > 0 && nIndex >= 0 && nIndex < m_nCount; }
     // The 48 bytes of name entry nIndex, or nothing when the name block does not hold it.
@@ -149,6 +161,7 @@ private:
     // 64-bit: an archive inside a disc image may lie past 2 GiB; the format's own fields stay
     // 32-bit and relative to it.
     std::int64_t m_lFileOffset = 0;
+    std::int64_t m_lFileEnd = std::numeric_limits<std::int64_t>::max();
     std::vector<std::uint32_t> m_table;   // 2·count words as stored
     Bytes m_nameBlock;                    // as stored (clipped to the file)
     std::uint32_t m_lNameBlockOffset = 0;  // relative

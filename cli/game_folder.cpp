@@ -21,6 +21,13 @@ bool SaveGame(clsWE7GameData& data) {
     return false;
 }
 
+std::vector<std::string> GameFiles(const clsWE7GameData& data) {
+    std::vector<std::string> files = {data.ExecutableExtent().sFile};
+    if (!data.OverArchive().Path().empty()) files.push_back(data.OverArchive().Path());
+    if (data.HasDataArchive()) files.push_back(data.DataArchiveExtent().sFile);
+    return files;
+}
+
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex) {
     if (sKey.size() <= sName.size() + 1 || sKey.compare(0, sName.size(), sName) != 0 || sKey[sName.size()] != '.') return false;
     const std::string digits = sKey.substr(sName.size() + 1);

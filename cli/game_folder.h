@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "gamedata/game_data.h"
@@ -16,6 +17,10 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data);
 // Saves (which publishes the records' working copies first); on failure prints "Can't write to file."
 // with the reason to standard error.
 bool SaveGame(clsWE7GameData& data);
+
+// The files on disk the loaded game's data comes from: executable, over archive and data
+// archive (for a disc image, the image).
+std::vector<std::string> GameFiles(const clsWE7GameData& data);
 
 // "NAME.N" with a whole decimal N: true and the index when `sKey` has that form.
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex);

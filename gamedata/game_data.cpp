@@ -1,6 +1,7 @@
 #include "gamedata/game_data.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -203,6 +204,10 @@ bool ReadExecutable(const GameFiles& files, ExecutableRead& out, std::string& er
         return error = out.at.sShown + " is too small for this edition's tables: it holds " + ByteCount(size) + ", they need " +
                        ByteCount(need.Executable) + ".",
                false;
+    if (size > need.Executable + kExecutableMargin)
+        return error = out.at.sShown + " is too large for this edition's executable: it holds " + ByteCount(size) + ", at most " +
+                       ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.",
+               false;
     out.image.resize(static_cast<std::size_t>(size));
     if (!exe.ReadAt(out.at.extent.lOffset, out.image.data(), size)) return error = "Cannot read " + out.at.sShown + ".", false;
     out.at.nHash = ContentHash::Of(out.image);
@@ -225,7 +230,7 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
     out.at.sShown = found.sShown.empty() ? files.Top() + overName : found.sShown;
     out.at.extent = found.extent;
     const std::string& overPath = out.at.sShown;
-    if (found.sShown.empty() || !out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset))
+    if (found.sShown.empty() || !out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End()))
         return error = overPath + kNotFoundSuffix, false;
     const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
     if (out.over.m_nCount < needEntries)
@@ -235,6 +240,7 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
     if (!source.Open(out.at.extent.sFile, BinaryFile::Mode::Read)) return error = "Cannot open " + overPath + " for reading.", false;
     NoteFileAtLoad(out.at, source);
     if (!out.at.extent.bInImage) out.at.extent.lSize = out.at.lLengthAtLoad;
+    source.LimitTo(out.at.extent.End());
     const RequiredSizes need = RequiredImageSizes(version);
     // Every entry must lie inside the archive's own extent (in an image, other files follow).
     const std::int64_t overEnd = out.at.extent.lOffset + out.at.extent.lSize;

@@ -99,6 +99,8 @@ public:
     const GameLayout& Layout() const { return m_layout; }
     const std::string& Folder() const { return m_sFolder; }           // ends in "/"
     const std::string& ExecutablePath() const { return m_sExecutablePath; }
+    // Where the executable's bytes lie: the file itself, or its extent inside the disc image.
+    const FileExtent& ExecutableExtent() const { return m_executableAt.extent; }
     // The data archive's full path; just the folder when none was found (then the editor's
     // pictures and voices stay empty).
     const std::string& DataArchivePath() const { return m_sDataArchivePath; }

@@ -108,18 +108,21 @@ bool SyncFolder(const std::string& folder) {
     return ok;
 }
 
-BinaryFile::BinaryFile(BinaryFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+BinaryFile::BinaryFile(BinaryFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_end(std::exchange(other.m_end, kNoLimit)) {}
 
 BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
     if (this != &other) {
         Close();
         m_fd = std::exchange(other.m_fd, -1);
+        m_end = std::exchange(other.m_end, kNoLimit);
     }
     return *this;
 }
 
 bool BinaryFile::Open(const std::string& path, Mode mode) {
     Close();
+    m_end = kNoLimit;
     if (mode == Mode::Create) {
         m_fd = CreateNewFile(path);
     } else {
@@ -144,6 +147,7 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
 void BinaryFile::Adopt(int fd) {
     Close();
     m_fd = fd;
+    m_end = kNoLimit;
 }
 
 void BinaryFile::Close() {
@@ -164,11 +168,18 @@ std::int64_t BinaryFile::Position() const { return m_fd >= 0 ? ::lseek(m_fd, 0, 
 std::int64_t BinaryFile::Length() const {
     struct stat st {};
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
-    return st.st_size;
+    return std::min<std::int64_t>(st.st_size, m_end);
+}
+
+std::int64_t BinaryFile::WithinLimit(std::int64_t count) const {
+    if (m_end == kNoLimit) return count;
+    const std::int64_t at = Position();
+    return at < 0 || at >= m_end ? 0 : std::min(count, m_end - at);
 }
 
 std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
     if (m_fd < 0 || count <= 0) return 0;
+    count = WithinLimit(count);
     auto* p = static_cast<char*>(data);
     std::int64_t done = 0;
     while (done < count) {
@@ -188,6 +199,12 @@ std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {
         return 0;
     }
     const auto* p = static_cast<const char*>(data);
+    // Past the end of a bounded view lies another file: a write that would reach it is
+    // refused whole.
+    if (WithinLimit(count) < count) {
+        t_lastError = EFBIG;
+        return 0;
+    }
     std::int64_t room = SimulatedRoom(count);
     // The last write before the process "dies"; torn, it moves half of its bytes.
     if (last && g_tearLast.load()) room = std::min(room, count / 2);

@@ -50,8 +50,21 @@ public:
     bool Truncate(std::int64_t length);
     int Descriptor() const { return m_fd; }
 
+    // Makes the open file a bounded view that ends at `end`: a file lying inside another one
+    // (an archive inside a disc image) is read and written only up to the end of its extent,
+    // as a file of its own is up to its length. Length() is then at most `end`, and reads,
+    // writes and copies stop there. Open and Adopt lift the bound.
+    void LimitTo(std::int64_t end) { m_end = end < 0 ? 0 : end; }
+    // Where the view ends: the bound given, or the largest offset when there is none.
+    std::int64_t Limit() const { return m_end; }
+
 private:
+    // Of `count` bytes at the current position, how many lie before the bound.
+    std::int64_t WithinLimit(std::int64_t count) const;
+
     int m_fd = -1;
+    std::int64_t m_end = kNoLimit;
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 };
 
 // Why the last failed open, write, flush, rename or folder creation of this thread failed, in

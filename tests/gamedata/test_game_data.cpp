@@ -249,6 +249,26 @@ TEST(LoadGameData, MissingOverArchiveNamesItsPath) {
     EXPECT_FALSE(data.IsLoaded());
 }
 
+// An executable padded far past its edition's size is refused unread (it would be held and
+// written back whole); one up to the margin still loads.
+TEST(LoadGameData, AnExecutableFarLargerThanItsEditionsIsRefusedUnread) {
+    for (const std::int32_t v : {0, 2}) {
+        SyntheticGameFolder folder(v, NoDataArchive());
+        const std::int64_t most = RequiredImageSizes(v).Executable + kExecutableMargin;
+        for (const std::int64_t size : {most, most + 1, std::int64_t{5} << 29}) {
+            SCOPED_TRACE(std::to_string(v) + ": " + std::to_string(size));
+            std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(size));
+            clsWE7GameData data;
+            const bool loaded = data.LoadGameData(folder.Path());
+            EXPECT_EQ(loaded, size == most) << data.LastError();
+            if (!loaded)
+                EXPECT_EQ(data.LastError(), folder.ExecutablePath() + " is too large for this edition's executable: it holds " +
+                                                std::to_string(size) + " bytes, at most " + std::to_string(most) +
+                                                " bytes are expected; nothing was read.");
+        }
+    }
+}
+
 TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
     {
         SyntheticGameFolder folder(2, NoDataArchive());
@@ -286,6 +306,41 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
         clsWE7GameData data;
         EXPECT_FALSE(data.LoadGameData(folder.Path()));
         EXPECT_EQ(data.LastError(), folder.OverArchivePath() + ": entry 11 runs past the end of the file.");
+    }
+}
+
+// The boundary of the same refusals: files exactly as large as the tables need load, a byte
+// less is refused with the sizes.
+TEST(LoadGameData, FilesExactlyAsLargeAsTheTablesLoadAndAByteLessIsRefused) {
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        const RequiredSizes need = RequiredImageSizes(v);
+        SyntheticGameFolder folder(v, NoDataArchive());
+        clsWE7GameData data;
+        std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable));
+        EXPECT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+        std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable - 1));
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_NE(data.LastError().find("holds " + std::to_string(need.Executable - 1) + " bytes, they need " +
+                                        std::to_string(need.Executable) + " bytes."),
+                  std::string::npos)
+            << data.LastError();
+        if (v == 2) continue;  // the PC edition keeps its tables in the executable alone
+        WriteFile(folder.ExecutablePath(), folder.Files().Executable);
+        const Bytes over = folder.OverArchive();
+        for (std::size_t k = 0; k < kOverEntryCount; ++k) {
+            const std::int32_t entry = LayoutForVersion(v)->OverEntry[k];
+            Bytes cut = over;
+            WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k]));
+            WriteFile(folder.OverArchivePath(), cut);
+            EXPECT_TRUE(data.LoadGameData(folder.Path())) << "entry " << entry << ": " << data.LastError();
+            WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k] - 1));
+            WriteFile(folder.OverArchivePath(), cut);
+            EXPECT_FALSE(data.LoadGameData(folder.Path())) << "entry " << entry;
+            EXPECT_NE(data.LastError().find("entry " + std::to_string(entry) + " holds " + std::to_string(need.OverEntry[k] - 1)),
+                      std::string::npos)
+                << data.LastError();
+        }
     }
 }
 
