@@ -125,22 +125,6 @@ GameFiles::Found FindDataArchive(const GameFiles& files, std::int32_t nVersion) 
     return found;
 }
 
-// The hash of `length` bytes of `file` from `offset`, read in pieces; false when they cannot
-// be read whole.
-bool HashOfExtent(BinaryFile& file, std::int64_t offset, std::int64_t length, std::uint64_t& hash) {
-    ContentHash h;
-    Bytes piece;
-    for (std::int64_t done = 0; done < length;) {
-        const std::int64_t n = std::min<std::int64_t>(1 << 20, length - done);
-        piece.resize(static_cast<std::size_t>(n));
-        if (!file.ReadAt(offset + done, piece.data(), n)) return false;
-        h.Add(piece);
-        done += n;
-    }
-    hash = h.Value();
-    return true;
-}
-
 bool IsLink(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -181,7 +165,7 @@ bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error,
 // True when the extent still holds the bytes whose hash the load (or the last save) kept.
 bool CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at, std::string& error, bool& changed) {
     std::uint64_t now = 0;
-    if (!HashOfExtent(file, at.extent.lOffset, at.extent.lSize, now)) {
+    if (!HashOfFileBytes(file, at.extent.lOffset, at.extent.lSize, now)) {
         error = "Cannot read " + at.sShown + "; nothing was written.";
         return false;
     }
@@ -287,7 +271,7 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
     const std::int32_t database = layout.OverEntry[0];
     out.playerData.resize(out.over.GetActualFileSize(database));
     if (!source.ReadAt(out.over.GetFileStartOffset(database), out.playerData.data(), static_cast<std::int64_t>(out.playerData.size())) ||
-        !HashOfExtent(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
+        !HashOfFileBytes(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
         return error = "Cannot read " + overPath + ".", false;
     return true;
 }
@@ -412,7 +396,7 @@ bool clsWE7GameData::SaveGameData() {
     }
     // What the files hold now is what the next save checks against.
     m_executableAt.nHash = ContentHash::Of(m_executable);
-    if (m_nGameVersion != 2 && !HashOfExtent(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
+    if (m_nGameVersion != 2 && !HashOfFileBytes(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
         m_overArchiveAt.nHash = 0;  // unreadable now: the next save is refused and says so
     return true;
 }
