@@ -14,6 +14,12 @@ struct DiscImageReplacePlan;
 
 namespace vantrel::cli {
 
+// Before a command reads a file (for "IMAGE:PATH" the image, which the caller names): undoes an
+// unfinished change a journal beside it records, and says so once on standard error. A journal
+// that cannot be applied is named there too and left alone; the command goes on reading, but
+// no change can be written to that file while the journal is there.
+void RecoverBeforeOpening(const std::string& file);
+
 // Where the file an argument names lies: a plain file as it stands (the command finds out
 // itself whether it opens), or for "IMAGE:PATH" ("GAME.ISO:/DATA_E.AFS") the file's extent
 // inside the disc image. False, after printing why (standard error), when the image cannot be

@@ -11,7 +11,6 @@ namespace mirelant {
 
 namespace {
 
-constexpr char kSignature[] = "(c)CRI";
 constexpr std::uint8_t kEncodingFixedCoefficients = 3;
 constexpr std::uint16_t kCutOffHz = 500;
 constexpr std::uint8_t kHeaderVersion = 3;
@@ -94,8 +93,8 @@ bool ParseAdxHeader(std::span<const std::uint8_t> stream, AdxHeader& header, std
         return false;
     }
     const std::uint32_t x = ReadUInt16BE(stream, 2);
-    if (x < 2 || x - 2 > stream.size() || 6 > stream.size() - (x - 2) ||
-        std::memcmp(stream.data() + (x - 2), kSignature, 6) != 0) {
+    if (x < 2 || x - 2 > stream.size() || kAdxSignatureBytes > stream.size() - (x - 2) ||
+        std::memcmp(stream.data() + (x - 2), kAdxSignature, kAdxSignatureBytes) != 0) {
         error = "not an ADX stream (no \"(c)CRI\" signature at offset " + std::to_string(x >= 2 ? x - 2 : 0) + ")";
         return false;
     }
@@ -143,7 +142,7 @@ Bytes MakeAdxHeader(int channels, std::uint32_t sampleRate, std::uint32_t totalS
         WriteUInt32BE(h, 0x24, totalSamples);
         WriteUInt32BE(h, 0x28, static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu)));
     }
-    std::memcpy(h.data() + (x - 2), kSignature, 6);
+    std::memcpy(h.data() + (x - 2), kAdxSignature, kAdxSignatureBytes);
     return h;
 }
 

@@ -37,7 +37,7 @@ public:
         if (!IsDirectory(sPlace) && LooksLikeDiscImage(sPlace)) {
             m_inImage = true;
             m_top = sPlace + ":/";
-            m_imageNotice = RecoverUnfinishedChange(sPlace).sMessage;
+            m_imageNotice = RecoverUnfinishedChange(sPlace);
             return OpenDiscImage(sPlace, m_image, error);
         }
         m_top = WithSlash(sPlace);
@@ -47,7 +47,7 @@ public:
     // Undoes an unfinished change found beside the files the data set reads (the executables,
     // the over and data archives; the image for a game inside one). The messages of what was
     // found, one per line.
-    std::string RecoverGameFiles() const {
+    JournalRecovery RecoverGameFiles() const {
         if (m_inImage) return m_imageNotice;  // undone before the image was read
         std::vector<std::string> paths;
         for (const char* name : kExecutableNames) paths.push_back(Find(name).extent.sFile);
@@ -101,7 +101,7 @@ public:
 private:
     bool m_inImage = false;
     std::string m_top;
-    std::string m_imageNotice;
+    JournalRecovery m_imageNotice;
     DiscImage m_image;
 };
 
@@ -305,7 +305,7 @@ clsWE7GameData::clsWE7GameData() : m_player(this), m_team(this), m_formation(thi
 bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_lastError.clear();
     m_lastReason.clear();
-    m_loadNotice.clear();
+    m_loadNotice = {};
     auto fail = [this](std::string message) {
         m_lastError = std::move(message);
         return false;

@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev libimagequant-dev
   libiso9660-dev xorriso genisoimage
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

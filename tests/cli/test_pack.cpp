@@ -79,6 +79,24 @@ TEST(CliPack, UnpackThenPackGivesTheRegeneratedFile) {
     EXPECT_EQ(ReadFile(dir.File("n.afs")), Nest());
 }
 
+TEST(CliPack, AChangedFileTakesItsSizeIntoTheCopyWordAsARegenerationDoes) {
+    // a.bin changes length within its space: packing the folder gives the very file that
+    // importing the same file and regenerating gives, copy words of the name block included.
+    TempDir dir;
+    WriteFile(dir.File("n.afs"), Nest());
+    WriteFile(dir.File("m.afs"), Nest());
+    ASSERT_EQ(RunCli({"unpack", dir.File("n.afs"), dir.File("out")}).exitCode, 0);
+    WriteFile(dir.File("out/a.bin"), Pattern(300500, 4));
+    WriteFile(dir.File("a.bin"), Pattern(300500, 4));
+    ASSERT_EQ(RunCli({"pack", dir.File("out"), dir.File("packed.afs")}).exitCode, 0);
+    ASSERT_EQ(RunCli({"import", dir.File("m.afs"), "0", dir.File("a.bin")}).exitCode, 0);
+    ASSERT_EQ(RunCli({"regenerate", dir.File("m.afs"), dir.File("regen.afs")}).exitCode, 0);
+    const Bytes packed = ReadFile(dir.File("packed.afs"));
+    EXPECT_TRUE(packed == ReadFile(dir.File("regen.afs")));
+    const std::uint32_t names = ReadUInt32LE(packed, 8 + 8 * 3);
+    EXPECT_EQ(ReadUInt32LE(packed, names + 2 * 48 + 44), 300500u);  // entry 2: the size of sub-file 0
+}
+
 TEST(CliPack, FailuresSayWhyAndChangeNothing) {
     TempDir dir;
     WriteFile(dir.File("n.afs"), Nest());
