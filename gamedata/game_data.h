@@ -141,8 +141,8 @@ public:
 private:
     bool m_loaded = false;
     std::string m_lastError;
-    JournalRecovery m_loadNotice;
     std::string m_lastReason;
+    JournalRecovery m_loadNotice;
     bool m_changedSinceLoad = false;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;
