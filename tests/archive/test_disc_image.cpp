@@ -114,16 +114,20 @@ TEST(DiscImage, AFileEndingAtTheImagesLastByteIsListedAndReadable) {
 }
 
 TEST(DiscImage, LongAndLowerCaseNamesComeFromJolietOrRockRidge) {
-    TempDir dir;
-    const std::string sImage = MakeImage(dir, {true, true}, {{"/Saves/long name of a file.afs", testkit::Pattern(10)}});
-    DiscImage image;
-    std::string sReason;
-    ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
-    ASSERT_EQ(image.files.size(), 1u);
-    EXPECT_EQ(image.files[0].sPath, "/Saves/long name of a file.afs");
-    // Found without regard to case, with or without the leading "/".
-    EXPECT_NE(FindDiscImageFile(image, "saves/LONG NAME OF A FILE.AFS"), nullptr);
-    EXPECT_EQ(FindDiscImageFile(image, "/Saves"), nullptr);  // folders are not files
+    // Both kinds of names, and Joliet's alone (xorriso always adds Rock Ridge).
+    for (const DiscImageOptions options : {DiscImageOptions{true, true}, DiscImageOptions{true, false, true}}) {
+        SCOPED_TRACE(options.bRockRidge ? "Joliet and Rock Ridge" : "Joliet alone");
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, options, {{"/Saves/long name of a file.afs", testkit::Pattern(10)}});
+        DiscImage image;
+        std::string sReason;
+        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        ASSERT_EQ(image.files.size(), 1u);
+        EXPECT_EQ(image.files[0].sPath, "/Saves/long name of a file.afs");
+        // Found without regard to case, with or without the leading "/".
+        EXPECT_NE(FindDiscImageFile(image, "saves/LONG NAME OF A FILE.AFS"), nullptr);
+        EXPECT_EQ(FindDiscImageFile(image, "/Saves"), nullptr);  // folders are not files
+    }
 }
 
 TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
