@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "archive/afs_date.h"
+#include "archive/afs_layout.h"
 #include "platform/binary_file.h"
 #include "platform/replacing_file.h"
 #include "platform/bytes.h"
@@ -115,6 +116,11 @@ public:
     using GapFiller = std::function<bool(std::int32_t nIndex, std::int64_t lSlotOffset)>;
     bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {},
                     const GapFiller& fillGap = {});
+    // The layout RebuildAFS writes: the new reserved spaces and, for each, the stored size of
+    // the slot (the sub-file cut to its space, by the stored-size rule). No name block.
+    AfsLayout RebuiltLayout() const;
+    // The copy word RebuildAFS gives name entry k: from the table as loaded (AfsCopyWord).
+    std::uint32_t RebuiltCopyWord(std::int64_t k) const;
     // Length of the archive as RebuildAFS writes it with the current new reserved spaces:
     // header, every new reserved space and the name block padded to 2048 (2048 in all for
     // the single empty slot).

@@ -114,12 +114,24 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
     if (const Outcome done = change.Commit(); !done) {
         m_table = tableBefore;
         SetHeaderCopyWords(m_table);
-        if (change.LeftAsBefore()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
+        if (change.LeftAsBefore() && !change.Cause().empty()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
         return cannotWrite(done.sReason, "");
     }
     writable.KeepWritable();
     return true;
 }
+
+AfsLayout clsAfsFile::RebuiltLayout() const {
+    AfsLayout layout;
+    for (std::int32_t i = 0; i < std::max(m_nCount, 0); ++i) {
+        const std::int64_t space = GetNewFileSpace(i);
+        layout.spaces.push_back(space);
+        layout.storedSizes.push_back(AfsStoredSize(std::min<std::int64_t>(GetActualFileSize(i), space), space));
+    }
+    return layout;
+}
+
+std::uint32_t clsAfsFile::RebuiltCopyWord(std::int64_t k) const { return AfsCopyWord(std::max(m_nCount, 0), m_loadedTable, k); }
 
 void clsAfsFile::SetHeaderCopyWords(const std::vector<std::uint32_t>& table) { SetAfsCopyWords(m_nameBlock, m_nCount, table); }
 
@@ -205,12 +217,7 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     BinaryFile source;
     if (!OpenArchiveFile(source, false)) return false;
     const std::int32_t count = std::max(m_nCount, 0);
-    AfsLayout layout;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t space = GetNewFileSpace(i);
-        layout.spaces.push_back(space);
-        layout.storedSizes.push_back(AfsStoredSize(std::min<std::int64_t>(GetActualFileSize(i), space), space));
-    }
+    AfsLayout layout = RebuiltLayout();
     SetHeaderCopyWords(m_loadedTable);
     layout.nameBlock = m_nameBlock;
     std::vector<char> nested(static_cast<std::size_t>(count));

@@ -1,6 +1,10 @@
-// afsvantrel regenerate ARCHIVE OUTFILE [--space PATH=BYTES]...: sets the new reserved space
-// of each named sub-file (carried up through every enclosing archive, as the window's editor
-// does), then writes the whole nest afresh to OUTFILE. Prints "Original AFS Size: <n>",
+// afsvantrel regenerate ARCHIVE OUTFILE [--space PATH=BYTES]... [--allow-cut]: sets the new
+// reserved space of each named sub-file (carried up through every enclosing archive, as the
+// window's editor does), then writes the whole nest afresh to OUTFILE. A space is a whole
+// number of 2048-byte blocks, as the window's editor steps them, so that every later sub-file
+// still starts on a block: one that is not is rounded up, and the command says so on standard
+// error. A space smaller than the sub-file's stored size would cut it: refused (exit 2,
+// nothing written) unless --allow-cut is given. Prints "Original AFS Size: <n>",
 // "Modified AFS Size: <n>" and "AFS regenerated succesfully!"; a failure prints its reason
 // (for a file that cannot be created or written, the system's: a missing or write-protected
 // folder, a full disk) and "Failed to regenerate AFS!" on standard error and exits 1, leaving
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "archive/afs_layout.h"
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "cli/progress.h"
@@ -25,7 +30,7 @@
 namespace vantrel::cli {
 namespace {
 
-constexpr const char* kUsage = "regenerate ARCHIVE (OUTFILE | --in-place [--beyond-dvd]) [--space PATH=BYTES]...";
+constexpr const char* kUsage = "regenerate ARCHIVE (OUTFILE | --in-place [--beyond-dvd]) [--space PATH=BYTES]... [--allow-cut]";
 
 struct SpaceChange {
     std::string path;
@@ -55,25 +60,43 @@ int Run(const Args& given) {
         }
         const auto eq = value.find('=');
         SpaceChange change;
-        if (eq == std::string::npos || !ParseNumber(value.substr(eq + 1), change.bytes) || change.bytes < 0) {
+        // A space at most as large as a 32-bit offset of the format can step over, in whole blocks.
+        constexpr long long kLargestSpace = 0xFFFFF800;
+        if (eq == std::string::npos || !ParseNumber(value.substr(eq + 1), change.bytes) || change.bytes < 0 ||
+            change.bytes > kLargestSpace) {
             std::cerr << "Bad --space " << value << ": PATH=BYTES expected.\n";
             return 2;
         }
         change.path = value.substr(0, eq);
         changes.push_back(change);
     }
+    const bool bAllowCut = TakeFlag(args, "--allow-cut");
     if (args.size() != (bInPlace ? 1u : 2u)) return UsageError(kUsage);
     clsArchiveList list;
     if (!OpenArchiveFile(args[0], list)) return 1;
     if (bInPlace && !CanRegenerateIntoImage(list)) return BadArgument("--in-place needs an archive inside a disc image (IMAGE:PATH).");
-    for (const auto& change : changes) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
+    for (auto& change : changes) {
         std::int32_t k = 0, i = 0;
         if (!FindSubFile(list, change.path, k, i)) {
             std::cerr << "No sub-file " << change.path << " in " << args[0] << ".\n";
             return 1;
         }
-        ChangeNewFileSpace(list, k, i, change.bytes);
+        const long long asked = change.bytes;
+        change.bytes = RoundUpToAfsBlock(asked);
+        if (change.bytes != asked)
+            std::cerr << "The space of " << change.path << " is rounded up from " << asked << " to " << change.bytes
+                      << " bytes, a whole number of 2048-byte blocks.\n";
+        const clsAfsFile& archive = list.Archive(k);
+        const std::int64_t size = archive.GetActualFileSize(i);
+        if (change.bytes < size && !bAllowCut)
+            return BadArgument("A space of " + std::to_string(change.bytes) + " bytes for " + change.path + " (" +
+                               OneLine(archive.GetFileName(i)) + ") would cut its " + std::to_string(size) +
+                               " bytes: give at least " + std::to_string(RoundUpToAfsBlock(size)) +
+                               ", or --allow-cut to cut it; nothing written.");
+        places.emplace_back(k, i);
     }
+    for (std::size_t c = 0; c < changes.size(); ++c) ChangeNewFileSpace(list, places[c].first, places[c].second, changes[c].bytes);
     std::cout << "Original AFS Size: " << list.m_lOriginalSize << "\nModified AFS Size: " << list.m_lModifiedSize << '\n';
     RegenOutcome outcome;
     ImageRegenOutcome inImage;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "converter/adx_codec.h"
 #include "converter/output_file.h"
 #include "platform/bytes.h"
 #include "platform/wav_file.h"
@@ -15,9 +16,8 @@ namespace mirelant {
 
 namespace {
 
-constexpr int kFrameBytes = 18;
-constexpr int kSamplesPerFrame = 32;
-constexpr char kSignature[] = "(c)CRI";
+constexpr int kFrameBytes = kAdxFrameBytes;
+constexpr int kSamplesPerFrame = kAdxSamplesPerFrame;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -45,8 +45,8 @@ void DecodeConverterFrame(const std::uint8_t* frame, ChannelHistory& history, st
         if (nibble >= 8) nibble -= 16;
         // Unsigned arithmetic wraps like the two's-complement sum it stands for.
         const std::uint32_t sum = static_cast<std::uint32_t>(nibble) * 8192u * static_cast<std::uint32_t>(scale) +
-                                  29336u * static_cast<std::uint32_t>(history.h1) -
-                                  13136u * static_cast<std::uint32_t>(history.h2);
+                                  std::uint32_t{kAdxCoef1} * static_cast<std::uint32_t>(history.h1) -
+                                  std::uint32_t{kAdxCoef2} * static_cast<std::uint32_t>(history.h2);
         const std::int32_t floored = static_cast<std::int32_t>(sum) >> 14;
         const auto sample = static_cast<std::int16_t>(std::clamp<std::int32_t>(floored, -32768, 32767));
         samples[i] = sample;
@@ -68,13 +68,13 @@ void ConvertAdxToWavFile(const std::string& sourcePath, const std::string& destP
         return;
     }
     std::uint8_t head[16];
-    std::uint8_t signature[6];
+    std::uint8_t signature[kAdxSignatureBytes];
     const bool haveHead = ReadExactly(source.get(), head, sizeof head);
     const std::uint32_t signatureOffset = haveHead ? ((head[2] << 8) | head[3]) : 0;
     const bool isAdx = haveHead && head[0] == 0x80 && signatureOffset >= 2 &&
                        std::fseek(source.get(), static_cast<long>(signatureOffset - 2), SEEK_SET) == 0 &&
                        ReadExactly(source.get(), signature, sizeof signature) &&
-                       std::memcmp(signature, kSignature, sizeof signature) == 0;
+                       std::memcmp(signature, kAdxSignature, sizeof signature) == 0;
     if (!isAdx) {
         report.ShowMessage(kMsgNotAdx);
         return;

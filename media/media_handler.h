@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 
@@ -23,6 +24,19 @@ enum MediaKind : std::int32_t {
     kMediaText = 4,      // one text container
     kMediaCes = 5,       // a CES sound
 };
+
+// The kind's name as the command line prints it beside its number ("pictures", "ADX sound"…);
+// "none" for kMediaNone and any number that is not a kind.
+inline const char* MediaKindName(std::int32_t kind) {
+    switch (kind) {
+        case kMediaPictures: return "pictures";
+        case kMediaAdx: return "ADX sound";
+        case kMediaTextList: return "text list";
+        case kMediaText: return "texts";
+        case kMediaCes: return "CES sound";
+        default: return "none";
+    }
+}
 
 // Picture info ("hdrbuf"): seven little-endian signed 32-bit values, see the picture handlers.
 inline constexpr std::size_t kPictureInfoSize = 28;
@@ -77,5 +91,7 @@ enum class MediaFormat {
 // end of the file count as no match.
 MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position);
 MediaFormat DetectMediaKind(const std::string& path, std::int64_t position);
+// The same for data held in memory.
+MediaFormat DetectMediaKind(ByteView data, std::int64_t position);
 
 }  // namespace vantrel

@@ -25,6 +25,11 @@ struct MediaText {
     std::int64_t lLength = 0;
 };
 
+// The file an exported item is written to in a folder, and read back from by the import: its
+// number in three digits, then "_" and its stored name made a safe file name where the
+// container names its items ("000_FRANCE.png"), then the extension (".png", ".wav").
+std::string MediaItemFileName(std::int32_t nIndex, const std::string& sName, const std::string& sExtension);
+
 class clsMediaPack {
 public:
     // Creates one handler of every kind, in the order the formats are listed in MediaFormat.
@@ -55,7 +60,10 @@ public:
     // file was written whole.
     bool SaveImage(std::int32_t nIndex, const std::string& sOutFile) const;
     // Writes picture nIndex as a PNG file when sOutFile ends in ".png", else as SaveImage does.
-    bool SavePicture(std::int32_t nIndex, const std::string& sOutFile) const;
+    // On failure `sWhy`, when given, says what is wrong: no such picture, its palette or
+    // pixels outside its container, no pixels a PNG can hold, or the system's reason the file
+    // could not be written.
+    bool SavePicture(std::int32_t nIndex, const std::string& sOutFile, std::string* sWhy = nullptr) const;
     // Sound nIndex of an ADX or CES sound (kinds 2 and 5) decoded as a WAV image; empty when the
     // last load was no sound, there is no such item or it does not decode.
     Bytes GetSoundWavImage(std::int32_t nIndex) const;

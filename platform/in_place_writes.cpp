@@ -101,7 +101,7 @@ bool InPlaceChange::WriteRegion(const Region& r) {
 }
 
 Outcome InPlaceChange::Fail(std::string sReason, bool bAsBefore) {
-    m_cause = LastFileError().empty() ? std::string("the file ended early") : LastFileError();
+    m_cause = LastFileError();
     m_asBefore = bAsBefore;
     return Outcome::Failure(std::move(sReason));
 }

@@ -273,12 +273,14 @@ JournalRecovery RecoverUnfinishedChange(const std::string& file) {
     return ApplyJournal(journal);
 }
 
-std::string RecoverUnfinishedChanges(const std::vector<std::string>& files) {
-    std::string out;
+JournalRecovery RecoverUnfinishedChanges(const std::vector<std::string>& files) {
+    JournalRecovery out;
     for (const std::string& f : files) {
         if (f.empty()) continue;
         const JournalRecovery r = RecoverUnfinishedChange(f);
-        if (!r.sMessage.empty()) out += (out.empty() ? "" : "\n") + r.sMessage;
+        if (r.sMessage.empty()) continue;
+        out.sMessage += (out.sMessage.empty() ? "" : "\n") + r.sMessage;
+        out.result = std::max(out.result, r.result);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include <unistd.h>
+
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -163,6 +165,56 @@ bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const s
     std::int64_t from = 0, to = 0;
     NestBounds(list, k, from, to);
     return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
+}
+
+bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i) {
+    for (std::int32_t a = 0; a <= list.m_nLastArchive; ++a) {
+        const clsAfsFile& archive = list.Archive(a);
+        for (std::int32_t s = 0; s < archive.m_nCount; ++s) {
+            if (archive.GetFileStartOffset(s) != offset || archive.GetActualFileSize(s) <= 0) continue;
+            if (list.ChildArchiveOf(a, s) > 0) continue;
+            k = a;
+            i = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out, std::string* sError) {
+    const auto fail = [&](const std::string& why) {
+        if (sError != nullptr) *sError = why;
+        return false;
+    };
+    if (!list.Contains(k) || !list.Archive(k).InRange(i)) return fail("No such sub-file.");
+    const clsAfsFile& archive = list.Archive(k);
+    const std::int64_t start = archive.GetFileStartOffset(i), size = archive.GetActualFileSize(i);
+    // Inside a disc image the file ends where the archive's extent ends.
+    BinaryFile file;
+    if (!list.OpenSource(file)) return fail("Cannot open " + archive.Path() + ": " + LastFileError() + ".");
+    if (size < 0 || !RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(file.Length(), 0)), start, size))
+        return fail("Sub-file " + list.ArchivePathOf(k, i) + " reaches past the end of " + archive.Path() + ".");
+    Bytes bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !file.ReadAt(start, bytes.data(), size)) return fail("Cannot read " + archive.Path() + ": " + LastFileError() + ".");
+    out = std::move(bytes);
+    return true;
+}
+
+bool ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
+                          std::string* sError) {
+    const std::string temp = GetTempFolder();
+    if (temp.empty()) {
+        if (sError != nullptr) *sError = "There is no private temporary folder to prepare the import in.";
+        return false;
+    }
+    const std::string path = temp + "AFSIMPORT" + std::to_string(::getpid()) + "_TMP";
+    if (!WriteWholeFile(path, content)) {
+        if (sError != nullptr) *sError = "Cannot write " + path + ": " + LastFileError() + "; nothing was imported.";
+        return false;
+    }
+    const bool imported = ImportSubFile(list, k, i, path, notEnoughRoom, sError);
+    DeleteFileAt(path);
+    return imported;
 }
 
 std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vector<std::int32_t>& indexes,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/afs_file.h"
+#include "platform/bytes.h"
 #include "platform/system_texts.h"
 
 namespace vantrel {
@@ -68,6 +69,20 @@ bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k);
 // NestBounds in the same change), refused (false) when the slot reaches outside the nest. `sError` as for ImportSingleFile.
 bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
                    const std::function<void()>& notEnoughRoom, std::string* sError = nullptr);
+
+// The sub-file of the archive list whose data starts at the absolute `offset` of the opened
+// file, as archive k and sub-file i: one with data that is not itself a loaded nested archive
+// (whose slot holds sub-files of their own). False when there is none.
+bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i);
+
+// Sub-file i of archive k, its actual size of bytes; false, with `sError` saying why when given,
+// when it cannot be read whole.
+bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out, std::string* sError = nullptr);
+
+// ImportSubFile of `content`, which is first written to a file of our own in the private
+// temporary folder (removed again afterwards).
+bool ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
+                          std::string* sError = nullptr);
 
 // Imports into each listed sub-file of archive k the file of `folder` whose name is its
 // SubFileNames name, looked up without regard to case (the exact name first); the name block

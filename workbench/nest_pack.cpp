@@ -120,13 +120,14 @@ public:
         const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
         std::set<std::string> used = {FoldCase(kPackManifestName)};
         std::vector<ManifestEntry> entries;
+        const std::vector<std::uint32_t> packedTable = AfsLayoutTable(a.RebuiltLayout());
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             ManifestEntry e;
             const std::int32_t j = Nested(k, i);
             e.folder = j > 0;
             e.file = UniqueName(SafeFileName(a.GetFileName(i), i), i, used);
             e.space = a.GetNewFileSpace(i);
-            Describe(a, i, singleEmpty, e);
+            Describe(a, packedTable, i, singleEmpty, e);
             const std::string path = Join(folder, e.file);
             if (e.folder) {
                 e.size = a.GetActualFileSize(i);
@@ -159,12 +160,21 @@ private:
     }
 
     // The name entry as a regeneration writes it: the stored name and date, and the copy word
-    // of the table as loaded (entry 0 the count, entry i word i − 1). An entry missing from a
-    // short name block is written as zeros.
-    static void Describe(const clsAfsFile& a, std::int32_t i, bool singleEmpty, ManifestEntry& e) {
+    // of the table as loaded (entry 0 the count, entry i word i − 1). The manifest keeps the
+    // copy word only where it is not the one a pack of the folder derives from the header it
+    // writes (the same header as the regeneration's), so that a file of the folder that
+    // changes takes its new size into the copy word, as a regeneration after an import does.
+    // An entry missing from a short name block is written as zeros.
+    static void Describe(const clsAfsFile& a, const std::vector<std::uint32_t>& packedTable, std::int32_t i, bool singleEmpty,
+                         ManifestEntry& e) {
         e.copy = 0;
         const auto entry = a.NameEntry(i);
         if (!entry) return;
+        const std::uint32_t copy = a.RebuiltCopyWord(i);
+        if (copy == AfsCopyWord(a.m_nCount, packedTable, i))
+            e.copy.reset();
+        else
+            e.copy = copy;
         if (singleEmpty) {
             // The entry overlaps the header: only its date and copy word are the archive's own.
             const std::string name = a.GetFileName(i);
@@ -174,13 +184,6 @@ private:
             while (!e.name.empty() && e.name.back() == 0) e.name.pop_back();
         }
         for (int f = 0; f < 6; ++f) e.date[f] = ReadInt16LE(*entry, 32 + 2 * f);
-        if (i == 0) {
-            e.copy = static_cast<std::uint32_t>(a.m_nCount);
-        } else {
-            const std::int32_t w = i - 1;
-            e.copy = w % 2 == 0 ? static_cast<std::uint32_t>(a.GetFileStartOffset(w / 2) - a.BaseOffset())
-                                : a.GetActualFileSize(w / 2);
-        }
     }
 
     // Where a file of the working folder ends up once the unpack completes: what messages
@@ -366,16 +369,10 @@ public:
                         " bytes long, beyond the 4 GiB its 32-bit offsets can reach");
 
         // Name entries: the name, the date and the copy word, which comes from the manifest or
-        // else from the new header (entry 0 the count, entry k header word k − 1).
+        // else from the new header (entry 0 the count, entry k header word k − 1), by the rule
+        // a regeneration follows with the table it copies.
         node.nameBlock.assign(static_cast<std::size_t>(kAfsNameEntrySize * count), 0);
-        std::vector<std::uint32_t> table;
-        std::int64_t start = AfsHeaderLength(count);
-        for (const PackEntry& e : node.entries) {
-            table.push_back(static_cast<std::uint32_t>(start));
-            table.push_back(e.stored);
-            start += e.space;
-        }
-        SetAfsCopyWords(node.nameBlock, count, table);
+        SetAfsCopyWords(node.nameBlock, count, AfsLayoutTable(node.layout));
         std::span<std::uint8_t> block(node.nameBlock);
         for (std::size_t i = 0; i < manifest.size(); ++i) {
             const ManifestEntry& m = manifest[i];

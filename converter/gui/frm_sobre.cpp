@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "converter/gui/blue_glass.h"
+#include "uikit/window_place.h"
 #include "converter/gui/converter_services.h"
 
 namespace mirelant {
@@ -40,7 +42,11 @@ QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, const Q
 QUrl Tfrm_sobre::FolderUrl() { return QUrl::fromLocalFile(QCoreApplication::applicationDirPath()); }
 
 QUrl Tfrm_sobre::ReadMeUrl() {
-    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("LEIAME-Mirelant.txt")));
+    // Beside the program in the build folder; in the documentation folder once installed.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString beside = programs.filePath(QStringLiteral("LEIAME-Mirelant.txt"));
+    const QString installed = QDir::cleanPath(programs.filePath(QString::fromUtf8(MIRELANT_README_FROM_BIN)));
+    return QUrl::fromLocalFile(QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed);
 }
 
 Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
@@ -80,11 +86,13 @@ Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
                            {8, 196, 169, 56});
     lnkLeiame = MakeLink(pnlBetaTesters, "lnkLeiame", QStringLiteral("Leia-me do conversor"), ReadMeUrl(),
                          {8, 258, 169, 18});
-}
-
-void Tfrm_sobre::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(this);
+    // Over the converter (hidden while this window is open, where it will come back), before
+    // the window is shown: a frameless window moved while it is being shown leaves the system
+    // unsure where it is.
+    if (parent != nullptr)
+        vantrel::PlaceOverOwner(this, parent);
+    else
+        CentreOnScreen(this);
 }
 
 }  // namespace mirelant

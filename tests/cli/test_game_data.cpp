@@ -9,6 +9,7 @@
 #include "gamedata/game_layout.h"
 #include "platform/system_texts.h"
 #include "testkit/game_folder.h"
+#include "testkit/small_disk.h"
 #include "tests/cli/support/run_cli.h"
 
 namespace vantrel {
@@ -20,6 +21,7 @@ using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
 using testkit::RunCliWithDataLimit;
+using testkit::SmallDisk;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
 
@@ -241,6 +243,31 @@ TEST(CliFormation, TemplateFirstThenThePlacesWithinTheirLimits) {
         EXPECT_EQ(RunCli({"formation-set", folder.Path(), "3", bad}).exitCode, 2) << bad;
 }
 
+// The set commands walk their KEY=VALUE arguments in order: one without "=" (or with an empty
+// key) is refused when its turn comes, after the problems of the arguments before it.
+TEST(CliSetCommands, AnArgumentThatIsNoAssignmentIsRefusedInItsTurn) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    const Bytes exe = folder.Executable();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"team-set", "70", "name=OTHER", "short"}, "Not KEY=VALUE: short\n"},
+        {{"team-set", "70", "colour=1", "short"}, "Unknown key colour; nothing written.\n"},
+        {{"formation-set", "3", "=5"}, "Not KEY=VALUE: =5\n"},
+        {{"formation-set", "3", "x.0=abc", "y.0"}, "Not a number: x.0=abc\n"},
+        {{"player-set", "3", "TopSpeed=50", "TopSpeed"}, "Not FIELD=VALUE: TopSpeed\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{c.args[0], folder.Path()};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(folder.Executable(), exe);
+}
+
 TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
     for (int v = 0; v < 3; ++v) {
         SyntheticGameFolder folder(v, NoDataArchive());
@@ -297,6 +324,21 @@ TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
     }
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+}
+
+// Failures give the system's reason, and a load's fixed message what lies behind it.
+TEST(CliPlayersCsv, FailuresSayWhy) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    const SmallDisk full(16 * 1024);
+    if (!full.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    full.Fill();
+    CliResult r = RunCli({"players-export", folder.Path(), full.File("exp.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot write " + full.File("exp.csv") + ": No space left on device.\n");
+    WriteFile(folder.OverArchivePath(), {});
+    r = RunCli({"players-export", folder.Path(), folder.Path() + "exp.csv"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, folder.OverArchivePath() + " Not Found!\n" + folder.OverArchivePath() + ": the file is empty.\n");
 }
 
 TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {

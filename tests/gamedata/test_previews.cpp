@@ -198,9 +198,10 @@ TEST(Previews, PrebuiltFaceOfEachSkinGroupIsRecolouredWithItsSkin) {
     }
 }
 
-// When the two skin lists disagree the face comes from the Montage Face page's group and its
-// palette from the Appearance page's skin.
-TEST(Previews, PrebuiltFaceOfOneGroupIsRecolouredWithTheAppearanceSkin) {
+// When the two skin lists disagree a prebuilt face comes from the Montage Face page's group
+// and takes its palette from the Appearance page's skin; a montage follows the Montage Face
+// page in both.
+TEST(Previews, WhenTheSkinListsDisagreeEachFaceFollowsItsOwnPage) {
     for (const auto& [faceSkin, appearanceSkin] : std::vector<std::pair<int, int>>{{0, 3}, {2, 1}, {3, 0}}) {
         SCOPED_TRACE(faceSkin);
         PreviewWorld w;
@@ -214,6 +215,12 @@ TEST(Previews, PrebuiltFaceOfOneGroupIsRecolouredWithTheAppearanceSkin) {
         const Bytes bytes = ReadFile(file);
         EXPECT_EQ(BitmapImage(bytes), PrebuiltFaceImage(n));
         EXPECT_EQ(PaletteOf(bytes), BitmapPalette(SkinPalette(appearanceSkin)));
+
+        FaceChoice montage = Montage({1, 0, 2, 1, 0, 1, 2}, faceSkin);
+        montage.appearanceSkin = appearanceSkin;
+        const std::string made = w.Face(montage);
+        ASSERT_EQ(made, MontageFaceFile(w.sources.faceCacheBase, *MontagePartNumbers(montage.montage, SkinGroup(faceSkin))));
+        EXPECT_EQ(PaletteOf(ReadFile(made)), BitmapPalette(SkinPalette(faceSkin)));
     }
 }
 

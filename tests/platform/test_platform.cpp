@@ -148,6 +148,15 @@ TEST(FileHelpers, WriteZerosAndCopy) {
     }
     const Bytes z = testkit::ReadFile(dir.File("z"));
     EXPECT_EQ(z, Bytes(70000, 0));
+    {
+        // Pieces of at most 1 MiB, each told; a listener that stops the writing stops it there.
+        BinaryFile f(dir.File("z2"), BinaryFile::Mode::Create);
+        std::vector<std::int64_t> pieces;
+        EXPECT_TRUE(WriteZeros(f, (5 << 19) + 7, [&](std::int64_t n) { return pieces.push_back(n), true; }));
+        EXPECT_EQ(pieces, (std::vector<std::int64_t>{1 << 20, 1 << 20, (1 << 19) + 7}));
+        EXPECT_FALSE(WriteZeros(f, 3 << 20, [](std::int64_t) { return false; }));
+    }
+    EXPECT_EQ(FileLength(dir.File("z2")), (5 << 19) + 7 + (1 << 20));
 
     testkit::WriteFile(dir.File("src"), testkit::Pattern(100000));
     BinaryFile in(dir.File("src"), BinaryFile::Mode::Read);

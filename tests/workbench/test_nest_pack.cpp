@@ -332,12 +332,13 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
                                  "1\tone\t5\t\t\t77\t\\x01raw\\xFF\n"  // a space below the need is raised
                                  "2\tsub/\t8192\t\t\t\tS.AFS\n"
                                  "3\tone\t4096\t\t\t\tAGAIN\n"  // one file may fill two entries
-                                 "4\ttwo\t3000\t\t\t\tEXACT\n";  // a space of exactly the file's length stays
+                                 "4\ttwo\t3000\t\t\t\tEXACT\n"  // a space of exactly the file's length stays
+                                 "5\tone\t\t\t\t\t" + std::string(32, 'N') + "\n";  // a name filling its field
     WriteFile(in + "/" + kPackManifestName, Bytes(manifest.begin(), manifest.end()));
     ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).ok);
     ASSERT_TRUE(list.Open(dir.File("p.afs")));
     const clsAfsFile& a = list.Archive(0);
-    ASSERT_EQ(a.m_nCount, 5);
+    ASSERT_EQ(a.m_nCount, 6);
     EXPECT_EQ(a.GetFileName(0), "SECOND\\NAME");
     EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
     EXPECT_EQ(a.GetFileSpace(0), 4096);
@@ -355,6 +356,7 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
     const Bytes packed = ReadFile(dir.File("p.afs")), two = Pattern(3000, 2);
     EXPECT_TRUE(std::equal(two.begin(), two.end(), packed.begin() + a.GetFileStartOffset(4)));
     EXPECT_EQ(a.GetFileSpace(3), 4096);  // the next start moves by the space, not by whole blocks
+    EXPECT_EQ(a.GetFileName(5), std::string(32, 'N'));
 }
 
 TEST(NestPack, RefusalsLeaveEverythingAsItWas) {

@@ -20,10 +20,12 @@
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/journal.h"
 #include "platform/safe_names.h"
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
+#include "uikit/window_place.h"
 
 namespace vantrel {
 
@@ -64,6 +66,7 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     ConnectMenus();
     ConnectLists();
     resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
+    FitToScreen(this);
     LayoutControls();
 }
 
@@ -224,7 +227,19 @@ void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWi
 MediaViewerHook* frmAFSVantrel::Viewer(bool bCreate) {
     if (oViewer == nullptr && bCreate && oFactories.viewer) {
         oViewer = oFactories.viewer(this);
-        if (oViewer) oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+        if (oViewer) {
+            oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+            oViewer->onReadSubFile = [this](qint64 offset, std::vector<std::uint8_t>& bytes) {
+                std::int32_t k = 0, i = 0;
+                std::string reason = "No sub-file of the open archive starts at " + std::to_string(offset) + ".";
+                if (FindSubFileAt(ArchiveList(), offset, k, i) && ReadSubFile(ArchiveList(), k, i, bytes, &reason)) return true;
+                ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+                return false;
+            };
+            oViewer->onWriteSubFile = [this](qint64 offset, const std::vector<std::uint8_t>& bytes) {
+                return WriteViewedSubFile(offset, bytes);
+            };
+        }
     }
     return oViewer;
 }
@@ -330,6 +345,11 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
     oImageArchives->Clear();
     oArchiveFile.Reset();
     const std::string path = sPath.toStdString();
+    // An unfinished change found beside the file is undone (or, when its journal cannot be
+    // applied, left alone) before anything is read, and told once.
+    if (const JournalRecovery found = RecoverUnfinishedChange(path); !found.sMessage.empty())
+        ShowMessage(this, QString::fromStdString(found.sMessage),
+                    found.result == JournalRecovery::Result::LeftAlone ? MsgIcon::Critical : MsgIcon::Information);
     // A disc image shows every archive it holds; an archive file itself and every archive
     // nested in it at any depth, depth-first.
     if (OpensAsDiscImage(path)) {
@@ -650,6 +670,38 @@ void frmAFSVantrel::OnImportFolder() {
     ShowMessage(this, QString::fromStdString(FilesImportedText(imported)), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+}
+
+bool frmAFSVantrel::WriteViewedSubFile(qint64 offset, const std::vector<std::uint8_t>& bytes) {
+    std::int32_t k = 0, i = 0;
+    if (!FindSubFileAt(ArchiveList(), offset, k, i)) {
+        ShowImportFailure(this, "No sub-file of the open archive starts at " + std::to_string(offset) + ".");
+        return false;
+    }
+    bool noRoom = false;
+    std::string reason;
+    if (!ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }, &reason)) {
+        if (!noRoom) {
+            ShowImportFailure(this, reason);
+            return false;
+        }
+        const std::string sizes = "The new picture needs " + std::to_string(bytes.size()) + " bytes; the sub-file has room for " +
+                                  std::to_string(ArchiveList().Archive(k).GetFileSpace(i)) + ".";
+        if (AskQuestion(this, QString::fromLatin1(kNotEnoughRoomLine1) + QStringLiteral("\r\n") + QString::fromLatin1(kNotEnoughRoomLine2) +
+                                  QStringLiteral("\r\n") + QString::fromStdString(sizes) +
+                                  QStringLiteral("\r\n\r\nOpen the Modify Reserved Space window?")))
+            MnuCmdMod->trigger();
+        return false;
+    }
+    if (!RebuildNameBlockInNest(ArchiveList(), k)) {
+        ShowMessage(this, QString::fromLatin1(kFileImportFailure), MsgIcon::Critical);
+        return false;
+    }
+    // The list shows the sub-file's new size when it shows its archive.
+    if (k == SelectedArchive())
+        for (int r = 0; r < lvwFile->topLevelItemCount(); ++r)
+            if (RowIndex(lvwFile->topLevelItem(r)) == i) lvwFile->topLevelItem(r)->setText(1, QString::number(ArchiveList().Archive(k).GetActualFileSize(i)));
+    return true;
 }
 
 void frmAFSVantrel::RefreshViewerAfterImport() {

@@ -116,6 +116,9 @@ private:
     void OnImportFile();
     void OnImportFolder();
     void RefreshViewerAfterImport();
+    // The viewer's import of a picture: the new bytes of the sub-file at `offset`, imported in
+    // place; a container that does not fit offers the Modify Reserved Space window.
+    bool WriteViewedSubFile(qint64 offset, const std::vector<std::uint8_t>& bytes);
 
     WindowFactories oFactories;
     MediaViewerHook* oViewer = nullptr;

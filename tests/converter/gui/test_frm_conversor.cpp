@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -432,6 +434,27 @@ TEST(ConverterWindow, AboutWindowHidesTheConverterWhileItIsOpen) {
     // Coming back keeps the format the destination is chosen for.
     EXPECT_EQ(w.cbo_formato_wav->currentIndex(), 1);
     EXPECT_EQ(w.lbl_destino_wav->text(), QStringLiteral("Destino de arquivo do tipo MP3 (*.mp3):"));
+}
+
+TEST(ConverterWindow, OpensInTheMiddleOfTheScreenAndTheAboutWindowOverIt) {
+    ScriptedServices ui;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed before it is shown, so that the system knows where its lists and dialogs belong.
+    Tfrm_conversor w;
+    const QPoint middle = w.frameGeometry().center();
+    EXPECT_LE((middle - screen.center()).manhattanLength(), 2);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.frameGeometry().center(), middle);
+    QRect about;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<Tfrm_sobre*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        about = window->frameGeometry();
+        window->close();
+    });
+    w.btn_sobre->click();
+    EXPECT_LE((about.center() - middle).manhattanLength(), 2);
 }
 
 TEST(ConverterWindow, LooksFinished) {
