@@ -136,10 +136,18 @@ JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std
         const std::string target = Resolve(journalPath, c.sTarget);
         bool targetExists = false;
         IsRegularNoLink(target, targetExists);
+        // A pointer whose change's journal is gone, or is now the journal of another change, is
+        // left over from a change that was made: it is removed (and that other change, if any,
+        // undone as its own file's open would undo it).
+        std::optional<std::uint64_t> expect = c.nChange;
+        if (BinaryFile t; targetExists && t.Open(target, BinaryFile::Mode::Read)) {
+            JournalContent other;
+            std::string ignored;
+            if (ReadJournal(t, other, ignored) && !other.bPointer && other.nChange != c.nChange) expect.reset();
+        }
         JournalRecovery r;
-        // Without its change's journal the change was made: the pointer is only left over.
-        if (targetExists) r = ApplyJournalOf(target, c.nChange);
-        if (r.result != JournalRecovery::Result::LeftAlone) {
+        if (targetExists) r = ApplyJournalOf(target, expect);
+        if (!expect || r.result != JournalRecovery::Result::LeftAlone) {
             DeleteFileAt(journalPath);
             SyncFolder(FolderPart(journalPath));
         }
