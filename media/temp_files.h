@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_helpers.h"
 
 namespace vantrel {
 

@@ -13,7 +13,9 @@
 #include "gamedata/gui/editor_helpers.h"
 #include "media/gui/bitmap_draw.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
 #include "testkit/killed_writes.h"
 #include "tests/gamedata/gui/editor_fixture.h"
 
