@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
@@ -38,13 +36,10 @@ bool Fail(std::string* sError, const std::string& text) {
 class WritableWhile {
 public:
     explicit WritableWhile(std::string path) : m_path(std::move(path)) {
-        struct stat st {};
-        if (::stat(m_path.c_str(), &st) != 0) return;
-        m_mode = st.st_mode & 07777;
-        m_changed = (m_mode & S_IWUSR) == 0 && ClearFileAttributes(m_path);
+        m_changed = IsWriteProtected(m_path) && ReadFileProtection(m_path, m_saved) && ClearFileAttributes(m_path);
     }
     ~WritableWhile() {
-        if (m_changed) ::chmod(m_path.c_str(), m_mode);
+        if (m_changed) RestoreFileProtection(m_path, m_saved);
     }
     WritableWhile(const WritableWhile&) = delete;
     WritableWhile& operator=(const WritableWhile&) = delete;
@@ -52,7 +47,7 @@ public:
 
 private:
     std::string m_path;
-    mode_t m_mode = 0;
+    std::uint32_t m_saved = 0;
     bool m_changed = false;
 };
 
@@ -92,7 +87,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
     // The slot's blocks are claimed before anything changes, so that a sparse archive on a full
     // disk fails here, untouched. (Where claiming is not supported the journal below still
     // covers a failure.)
-    if (space > 0 && ::fallocate(archive.Descriptor(), FALLOC_FL_KEEP_SIZE, start, space) != 0 && errno == ENOSPC)
+    if (!ReserveRange(archive, start, space))
         return cannotWrite(std::strerror(ENOSPC), "; nothing was imported.");
 
     // One change: the data, zeros up to the end of the slot, the size field (only when the size

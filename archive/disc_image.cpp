@@ -1,6 +1,5 @@
 #include "archive/disc_image.h"
 
-#include <sys/stat.h>
 
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
@@ -175,12 +174,12 @@ bool OpensAsDiscImage(const std::string& sFile) {
 bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason) {
     image = DiscImage{};
     image.sImageFile = sImageFile;
-    struct stat info {};
-    if (::stat(sImageFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    image.lImageSize = FileLength(sImageFile);
+    if (image.lImageSize < 0) {
+        image.lImageSize = 0;
         sReason = CannotOpenText(sImageFile);
         return false;
     }
-    image.lImageSize = info.st_size;
     if (!LooksLikeDiscImage(sImageFile)) {
         sReason = sImageFile + " is no ISO 9660 disc image.";
         return false;
@@ -210,12 +209,11 @@ const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view 
 std::string ShownDiscImageName(std::string sStored) { return DisplayName(std::move(sStored)); }
 
 bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath) {
-    struct stat info {};
     // A file of that very name is a plain file, whatever characters its name holds.
-    if (::stat(sText.c_str(), &info) == 0) return false;
+    if (FileExists(sText) || IsDirectory(sText)) return false;
     for (std::size_t at = sText.rfind(":/"); at != std::string::npos && at > 0; at = sText.rfind(":/", at - 1)) {
         const std::string sImage = sText.substr(0, at);
-        if (::stat(sImage.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (FileExists(sImage)) {
             sImageFile = sImage;
             sInnerPath = sText.substr(at + 1);
             return true;
@@ -229,13 +227,13 @@ bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReas
     extent = FileExtent{};
     std::string sImageFile, sInner;
     if (!SplitDiscImagePath(sText, sImageFile, sInner)) {
-        struct stat info {};
-        if (::stat(sText.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::int64_t lSize = FileLength(sText);
+        if (lSize < 0) {
             sReason = CannotOpenText(sText);
             return false;
         }
         extent.sFile = sText;
-        extent.lSize = info.st_size;
+        extent.lSize = lSize;
         return true;
     }
     return LocateInDiscImage(sImageFile, sInner, extent, sReason);

@@ -11,6 +11,7 @@
 
 #include "cli/game_folder.h"
 #include "gamedata/player_fields.h"
+#include "platform/binary_file.h"
 
 namespace vantrel::cli {
 namespace {
@@ -19,7 +20,7 @@ constexpr const char* kUsage = "players-import FOLDER IN.csv";
 
 int Run(const Args& args) {
     if (args.size() != 2) return UsageError(kUsage);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(args[1].c_str(), "rb"), std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenReadStream(args[1]), std::fclose);
     if (!in) return Failed("Cannot read " + args[1] + ": " + std::strerror(errno) + ".");
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;

@@ -1,7 +1,8 @@
 #include "cli/progress.h"
 
 #include <cstdio>
-#include <unistd.h>
+
+#include "platform/console.h"
 
 namespace vantrel::cli {
 
@@ -25,7 +26,7 @@ std::string ProgressLine(const std::string& what, std::int64_t done, std::int64_
 }
 
 TerminalProgress::TerminalProgress(std::string what)
-    : m_what(std::move(what)), m_terminal(::isatty(STDERR_FILENO) == 1), m_start(std::chrono::steady_clock::now()) {}
+    : m_what(std::move(what)), m_terminal(StandardErrorIsTerminal()), m_start(std::chrono::steady_clock::now()) {}
 
 TerminalProgress::~TerminalProgress() {
     if (m_shown) std::fputs("\n", stderr);

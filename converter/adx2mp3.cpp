@@ -8,6 +8,7 @@
 
 #include "converter/adx_codec.h"
 #include "converter/output_file.h"
+#include "platform/binary_file.h"
 
 namespace mirelant {
 
@@ -27,7 +28,7 @@ struct LameCloser {
 }  // namespace
 
 bool ConvertAdxToMp3(const std::string& adxPath, const std::string& mp3Path, std::string& error, std::string& warning) {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(adxPath.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> in(vantrel::OpenReadStream(adxPath));
     if (!in) {
         error = "cannot open '" + adxPath + "'";
         return false;

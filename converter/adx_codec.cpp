@@ -9,6 +9,14 @@
 
 #include "platform/bytes.h"
 
+// The trials run in wide vector instructions where the processor has them, chosen when the
+// program starts; systems whose program format cannot choose at start take the plain build.
+#if defined(__ELF__)
+#define MIRELANT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MIRELANT_VECTOR_CLONES
+#endif
+
 namespace mirelant {
 
 namespace {
@@ -56,7 +64,7 @@ struct FrameTrials {
     std::int32_t h1[kLanes] = {}, h2[kLanes] = {};
     std::int32_t nibbles[kAdxSamplesPerFrame][kLanes];  // written whole by Run
 
-    __attribute__((target_clones("avx2", "default"))) void Run(const std::int16_t* x, const AdxHistory& from) {
+    MIRELANT_VECTOR_CLONES void Run(const std::int16_t* x, const AdxHistory& from) {
         float inverse[kLanes];
         for (int t = 0; t < kLanes; ++t) {
             if (t >= count) scale[t] = scale[count - 1];

@@ -1,13 +1,10 @@
 #include "converter/output_file.h"
 
-#include "platform/replacing_file.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/replacing_file.h"
 
 namespace mirelant {
 
@@ -15,7 +12,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 32768;
 
-std::string SystemError() { return std::strerror(errno); }
+// Why the last file call failed, in the system's words.
+std::string SystemError() { return vantrel::LastFileError(); }
 
 }  // namespace
 
@@ -30,13 +28,14 @@ bool OutputFile::Open(const std::string& path) {
     // The toolkit's side file: a name that fits whenever the destination's does, created
     // exclusively and locked while written, so a converter killed part-way leaves nothing that
     // the next conversion to the same destination does not remove.
-    m_fd = vantrel::CreateSideFile(path, m_tempPath);
-    if (m_fd < 0) {
+    const int fd = vantrel::CreateSideFile(path, m_tempPath);
+    if (fd < 0) {
         m_error = "cannot create '" + path + "': " + SystemError();
         m_tempPath.clear();
         m_failed = true;
         return false;
     }
+    m_file.Adopt(fd);
     m_buffer.reserve(kBufferSize);
     return true;
 }
@@ -48,21 +47,14 @@ bool OutputFile::Fail(const std::string& what) {
 }
 
 bool OutputFile::FlushBuffer() {
-    const std::uint8_t* p = m_buffer.data();
-    std::size_t left = m_buffer.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Fail("cannot write");
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    const auto size = static_cast<std::int64_t>(m_buffer.size());
+    if (m_file.Write(m_buffer.data(), size) != size) return Fail("cannot write");
     m_buffer.clear();
     return true;
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
-    if (m_failed || m_fd < 0) return false;
+    if (m_failed || !m_file.IsOpen()) return false;
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const std::size_t take = std::min(size, kBufferSize - m_buffer.size());
@@ -76,35 +68,27 @@ bool OutputFile::Write(const void* data, std::size_t size) {
 }
 
 bool OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
-    if (m_failed || m_fd < 0) return false;
+    if (m_failed || !m_file.IsOpen()) return false;
     if (offset > m_size || size > m_size - offset) {
-        errno = EINVAL;
+        vantrel::SetLastFileError(EINVAL);
         return Fail("cannot write outside what was written to");
     }
     if (!FlushBuffer()) return false;
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(m_fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Fail("cannot write");
-        p += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
+    // Later writes go on at the end, where the buffer left off.
+    const std::int64_t end = m_file.Position();
+    if (!m_file.WriteAt(static_cast<std::int64_t>(offset), data, static_cast<std::int64_t>(size)) || !m_file.Seek(end))
+        return Fail("cannot write");
     return true;
 }
 
 bool OutputFile::Commit() {
-    if (m_fd < 0) return false;
+    if (!m_file.IsOpen()) return false;
     bool ok = !m_failed && FlushBuffer();
-    if (ok && ::fsync(m_fd) != 0) ok = Fail("cannot write");
+    if (ok && !m_file.Flush()) ok = Fail("cannot write");
     // Renamed before it is closed, so that its lock never lapses while it has its side name.
-    if (ok && ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) ok = Fail("cannot replace");
-    if (::close(m_fd) != 0 && ok) ok = Fail("cannot write");
-    m_fd = -1;
-    if (!ok) {
-        ::unlink(m_tempPath.c_str());
-    }
+    if (ok && !vantrel::RenameFile(m_tempPath, m_path)) ok = Fail("cannot replace");
+    m_file.Close();
+    if (!ok) vantrel::DeleteFileAt(m_tempPath);
     m_tempPath.clear();
     m_buffer.clear();
     return ok;
@@ -112,20 +96,13 @@ bool OutputFile::Commit() {
 
 void OutputFile::Discard() {
     if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
+        vantrel::DeleteFileAt(m_tempPath);
         m_tempPath.clear();
     }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    m_file.Close();
     m_buffer.clear();
 }
 
-bool IsSameExistingFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool IsSameExistingFile(const std::string& a, const std::string& b) { return vantrel::IsSameFile(a, b); }
 
 }  // namespace mirelant

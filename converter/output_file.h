@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/binary_file.h"
+
 namespace mirelant {
 
 class OutputFile {
@@ -39,7 +41,7 @@ private:
     bool FlushBuffer();
     bool Fail(const std::string& what);
 
-    int m_fd = -1;
+    vantrel::BinaryFile m_file;
     std::string m_path, m_tempPath, m_error;
     std::vector<std::uint8_t> m_buffer;
     std::uint64_t m_size = 0;

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 
 #include "converter/adx_codec.h"
 #include "converter/output_file.h"
+#include "platform/binary_file.h"
 #include "platform/bytes.h"
 #include "platform/wav_file.h"
 
@@ -62,7 +62,7 @@ std::string ChannelName(int channels) {
 }
 
 void ConvertAdxToWavFile(const std::string& sourcePath, const std::string& destPath, ConversionReport& report) {
-    SourceFile source(std::fopen(sourcePath.c_str(), "rb"));
+    SourceFile source(vantrel::OpenReadStream(sourcePath));
     if (!source) {
         report.ShowMessage(kMsgCannotOpenAdx);
         return;
@@ -89,8 +89,7 @@ void ConvertAdxToWavFile(const std::string& sourcePath, const std::string& destP
 
     // Only complete frames that the file really holds are decoded: a stream cut short ends
     // with its last whole frame instead of repeating old bytes up to the declared count.
-    struct stat info {};
-    const std::uint64_t fileLength = ::fstat(::fileno(source.get()), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const std::uint64_t fileLength = static_cast<std::uint64_t>(std::max<std::int64_t>(vantrel::FileLength(sourcePath), 0));
     const std::uint64_t firstFrame = std::uint64_t{signatureOffset} + 4;
     const std::uint64_t frameGroup = std::uint64_t{kFrameBytes} * static_cast<std::uint64_t>(channels);
     const std::uint64_t wholeFrames = fileLength > firstFrame ? (fileLength - firstFrame) / frameGroup : 0;

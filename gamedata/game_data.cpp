@@ -6,8 +6,6 @@
 #include <vector>
 
 #include <cerrno>
-#include <fnmatch.h>
-#include <sys/stat.h>
 
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
@@ -93,7 +91,7 @@ public:
         for (const DiscImageFile& f : m_image.files) {
             const std::string folder = FolderPart(f.sPath.substr(1));  // "" or "DAT/"
             if (!(sSub.empty() ? folder.empty() : EqualsNoCase(folder, sSub + "/"))) continue;
-            if (::fnmatch(sPattern.c_str(), NamePart(f.sPath).c_str(), FNM_CASEFOLD) != 0) continue;
+            if (!MatchesPattern(sPattern, NamePart(f.sPath))) continue;
             out.push_back({m_image.sImageFile + ":" + f.sPath, {m_image.sImageFile, f.lOffset, f.lSize, true}});
         }
         std::sort(out.begin(), out.end(), [](const Found& a, const Found& b) { return NamePart(a.sShown) < NamePart(b.sShown); });
@@ -127,16 +125,12 @@ GameFiles::Found FindDataArchive(const GameFiles& files, std::int32_t nVersion) 
     return found;
 }
 
-bool IsLink(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 // What the load keeps of a game file it opened to check it again at the save.
 void NoteFileAtLoad(GameFileAtLoad& at, const BinaryFile& file) {
     at.lLengthAtLoad = file.Length();
     IdentityOf(file, at.id);
-    at.bLinkAtLoad = IsLink(at.extent.sFile);
+    at.bLinkAtLoad = IsSymbolicLink(at.extent.sFile);
 }
 
 // Opens a game file for writing in place and checks that it is still the file of the load:

@@ -5,7 +5,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <iconv.h>
+
+#include "platform/code_page_converter.h"
 
 namespace vantrel {
 
@@ -73,68 +74,26 @@ char32_t NextCodePoint(std::string_view text, std::size_t pos, std::size_t& leng
     return c;
 }
 
-// One iconv descriptor per direction and thread, opened on first use.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter() {
-        if (Valid()) iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts `in`; an input sequence that cannot be converted is skipped (`skip` bytes) and
-    // `replacement` is emitted instead. False when something was replaced.
-    bool Run(const char* in, std::size_t inLen, std::size_t skip, std::string_view replacement, std::string& out) {
-        bool whole = true;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char buf[1024];
-        while (inLen > 0) {
-            char* outPtr = buf;
-            std::size_t outLeft = sizeof buf;
-            auto* inPtr = const_cast<char*>(in);
-            const std::size_t r = iconv(m_cd, &inPtr, &inLen, &outPtr, &outLeft);
-            out.append(buf, static_cast<std::size_t>(outPtr - buf));
-            in = inPtr;
-            if (r == static_cast<std::size_t>(-1)) {
-                if (errno == E2BIG) continue;
-                // EILSEQ or EINVAL: replace the offending sequence and go on.
-                whole = false;
-                out.append(replacement);
-                const std::size_t n = std::min(skip, inLen);
-                in += n;
-                inLen -= n;
-                iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
-        return whole;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
 bool NamesWindows1252(std::string name) {
     std::erase_if(name, [](char c) { return c == '-' || c == '_'; });
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name == "WINDOWS1252" || name == "CP1252";
 }
 
-// Whether this thread converts through the Windows-1252 table; like the iconv descriptors,
+// Whether this thread converts through the Windows-1252 table; like the converters,
 // decided on the thread's first conversion.
 bool UsesTable() {
     thread_local const bool table = NamesWindows1252(AnsiCodePage());
     return table;
 }
 
-Converter& Decoder() {
-    thread_local Converter c("UTF-8", AnsiCodePage().c_str());
+CodePageConverter& Decoder() {
+    thread_local CodePageConverter c("UTF-8", AnsiCodePage().c_str());
     return c;
 }
 
-Converter& Encoder() {
-    thread_local Converter c(AnsiCodePage().c_str(), "UTF-8");
+CodePageConverter& Encoder() {
+    thread_local CodePageConverter c(AnsiCodePage().c_str(), "UTF-8");
     return c;
 }
 

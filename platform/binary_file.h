@@ -1,4 +1,4 @@
-// File access by absolute offset: one small RAII class over POSIX calls.
+// File access by absolute offset: one small RAII class over the system's file calls.
 //
 // Formats open a file, position, read or write and close it within one operation; the
 // destructor closes on every path out. Positions are 64-bit internally; the game's own fields
@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace vantrel {
@@ -16,7 +17,9 @@ public:
     // the new one is created exclusively, so a link planted there is never written through.
     // WriteNoLink is Write that refuses a link standing at the path: a file changed in place
     // after a check of its identity is never reached through a link put there since.
-    enum class Mode { Read, Write /* existing file, no truncation */, Create /* a new, empty file */, WriteNoLink };
+    // CreateOnly makes a new file that only this user may read, failing when any name (a link
+    // included) stands at the path.
+    enum class Mode { Read, Write /* existing file, no truncation */, Create /* a new, empty file */, WriteNoLink, CreateOnly };
 
     BinaryFile() = default;
     BinaryFile(const std::string& path, Mode mode) { Open(path, mode); }
@@ -103,14 +106,31 @@ bool IdentityOf(const BinaryFile& file, FileIdentity& id);
 // Flushes a folder's entries (names created, renamed or removed) to the disk.
 bool SyncFolder(const std::string& folder);
 
+// Opens a C stream on `path` for reading bytes ("rb"), whatever characters the name holds;
+// null when it cannot be opened.
+std::FILE* OpenReadStream(const std::string& path);
+
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::int64_t FileLength(const std::string& path);  // -1 when it cannot be read
 void DeleteFileAt(const std::string& path);         // failure is ignored
-// Makes the file writable by its owner (the only attribute that exists here).
+// Makes the file writable by its owner (clears the read-only mark).
 bool ClearFileAttributes(const std::string& path);
+// Whether the file's owner may not write it (the read-only mark); false when it cannot be read.
+bool IsWriteProtected(const std::string& path);
+// The file's protection as the system keeps it (permission bits, or attributes), to be put
+// back later exactly as it was; false when it cannot be read.
+bool ReadFileProtection(const std::string& path, std::uint32_t& saved);
+void RestoreFileProtection(const std::string& path, std::uint32_t saved);
+// True when `path` is a symbolic link (or another kind of link the system follows).
+bool IsSymbolicLink(const std::string& path);
 bool CreateFolder(const std::string& path);         // an existing folder is not an error
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames `from` to `to` only when no name stands at `to`; never replaces anything.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// True when `path` names a regular file itself, not through a link; `exists` tells whether
+// anything at all stands there.
+bool IsRegularFileNoLink(const std::string& path, bool& exists);
 // True when both paths name the same file on disk (same device and inode), whatever the
 // spelling: relative paths, symbolic and hard links are all recognised.
 bool IsSameFile(const std::string& a, const std::string& b);

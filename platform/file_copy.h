@@ -24,6 +24,11 @@ bool WriteZeros(BinaryFile& file, std::int64_t count, const std::function<bool(s
 // file does not change. False only when the disk has no room for `length` bytes.
 bool ReserveForWriting(BinaryFile& file, std::int64_t length);
 
+// Claims the blocks of `length` bytes at `offset` of an existing file before they are written,
+// so that a sparse file on a full disk fails here, untouched. The size of the file does not
+// change. False only when the disk has no room; where claiming is not supported, true.
+bool ReserveRange(BinaryFile& file, std::int64_t offset, std::int64_t length);
+
 // Copies `count` bytes from offset `fromOffset` of `from` to the current position of `to`
 // without a buffer in the process where the system allows it: by the kernel's file-to-file
 // copy where both lie at the same place within a page, else through a pipe; otherwise through

@@ -4,10 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/paths.h"
 
@@ -26,23 +23,6 @@ std::string NewPathFor(const std::string& journal) { return journal + ".new"; }
 // A path stored in a journal is read against the journal's own folder.
 std::string Resolve(const std::string& journalPath, const std::string& stored) {
     return !stored.empty() && stored.front() == '/' ? stored : FolderPart(journalPath) + stored;
-}
-
-bool IsRegularNoLink(const std::string& path, bool& exists) {
-    struct stat st {};
-    exists = ::lstat(path.c_str(), &st) == 0;
-    return exists && S_ISREG(st.st_mode);
-}
-
-// Gives the finished journal its name, never replacing a file that has it.
-bool LinkNoReplace(const std::string& from, const std::string& to) {
-    if (!CountDiskChange()) return false;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File systems without the no-replace rename: a new link fails when the name is taken.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
 }
 
 // Reads a journal in order, never past the bytes before its checksum.
@@ -112,7 +92,7 @@ JournalRecovery LeftAlone(const std::string& journalPath, const std::string& why
 void RemovePointer(const std::string& file, std::uint64_t nChange) {
     const std::string path = JournalPathFor(file);
     bool exists = false;
-    if (!IsRegularNoLink(path, exists)) return;
+    if (!IsRegularFileNoLink(path, exists)) return;
     BinaryFile j;
     if (!j.Open(path, BinaryFile::Mode::Read)) return;
     JournalContent c;
@@ -122,7 +102,7 @@ void RemovePointer(const std::string& file, std::uint64_t nChange) {
 
 JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std::uint64_t> expected) {
     bool exists = false;
-    if (!IsRegularNoLink(journalPath, exists))
+    if (!IsRegularFileNoLink(journalPath, exists))
         return exists ? LeftAlone(journalPath, "is not a journal this program wrote") : JournalRecovery{};
     BinaryFile journal;
     if (!journal.Open(journalPath, BinaryFile::Mode::Read))
@@ -135,7 +115,7 @@ JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std
         if (expected) return LeftAlone(journalPath, "points to another pointer journal");
         const std::string target = Resolve(journalPath, c.sTarget);
         bool targetExists = false;
-        IsRegularNoLink(target, targetExists);
+        IsRegularFileNoLink(target, targetExists);
         // A pointer whose change's journal is gone, or is now the journal of another change, is
         // left over from a change that was made: it is removed (and that other change, if any,
         // undone as its own file's open would undo it).
@@ -260,7 +240,7 @@ JournalRecovery RecoverUnfinishedChange(const std::string& file) {
     const std::string journal = JournalPathFor(file);
     // A journal never given its name was cut short before any file was touched.
     bool exists = false;
-    if (IsRegularNoLink(NewPathFor(journal), exists)) DeleteFileAt(NewPathFor(journal));
+    if (IsRegularFileNoLink(NewPathFor(journal), exists)) DeleteFileAt(NewPathFor(journal));
     return ApplyJournal(journal);
 }
 
@@ -289,21 +269,18 @@ bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::ui
     m_path = journalPath;
     m_newPath = NewPathFor(journalPath);
     bool exists = false;
-    if (IsRegularNoLink(journalPath, exists) || exists) {
+    if (IsRegularFileNoLink(journalPath, exists) || exists) {
         m_why = "is already there: an earlier change was not finished";
         m_newPath.clear();
         return m_ok = false;
     }
     // A ".new" left by a kill is ours and was never applied.
-    if (IsRegularNoLink(m_newPath, exists)) DeleteFileAt(m_newPath);
-    const int fd = !CountDiskChange() ? -1 : ::open(m_newPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetLastFileError(WritingStopped() ? EIO : errno);
+    if (IsRegularFileNoLink(m_newPath, exists)) DeleteFileAt(m_newPath);
+    if (!m_file.Open(m_newPath, BinaryFile::Mode::CreateOnly)) {
         m_why = "cannot be created (" + LastFileError() + ")";
         m_newPath.clear();
         return m_ok = false;
     }
-    m_file.Adopt(fd);
     m_buffer.reserve(static_cast<std::size_t>(kPiece));
     m_buffer.insert(m_buffer.end(), kMagic, kMagic + 8);
     PutU32(bPointer ? kKindPointer : kKindChange);
@@ -362,7 +339,7 @@ bool JournalWriter::Finish() {
         return m_ok = false;
     }
     m_file.Close();
-    if (!LinkNoReplace(m_newPath, m_path)) {
+    if (!RenameNoReplace(m_newPath, m_path)) {
         SetLastFileError(WritingStopped() ? EIO : errno);
         m_why = errno == EEXIST ? "is already there: an earlier change was not finished" : "cannot be named (" + LastFileError() + ")";
         return m_ok = false;

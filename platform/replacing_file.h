@@ -39,6 +39,28 @@ void RemoveAbandonedSideFiles(const std::string& target);
 // once before it begins.
 void RemoveAbandonedSideFilesIn(const std::string& folder);
 
+// A working folder made beside `target` (CreateSideFolder), locked while in use and removed
+// with everything in it unless it has been renamed into place. One a killed writer left beside
+// the same target goes when the next one begins.
+class SideFolder {
+public:
+    explicit SideFolder(const std::string& target);
+    ~SideFolder();
+    SideFolder(const SideFolder&) = delete;
+    SideFolder& operator=(const SideFolder&) = delete;
+    // Empty when no folder could be made (LastFileError says why).
+    const std::string& Path() const { return m_path; }
+    // Renames the folder over the target (which may be an empty folder), still locked, so that
+    // no clean-up takes it for a killed writer's on the way. False (with LastFileError) when
+    // the rename fails; the folder then goes with the object.
+    bool Commit();
+
+private:
+    std::string m_target;
+    std::string m_path;
+    int m_fd = -1;
+};
+
 class ReplacingFile {
 public:
     // What the caller knows of the target's folder. Fresh: it held nothing when the caller began

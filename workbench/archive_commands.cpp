@@ -5,7 +5,6 @@
 #include <limits>
 #include <unordered_set>
 
-#include <unistd.h>
 
 #include "platform/binary_file.h"
 #include "platform/folder_search.h"

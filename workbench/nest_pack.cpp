@@ -9,15 +9,14 @@
 #include <limits>
 #include <memory>
 #include <set>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
 #include "platform/ansi_text.h"
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
+#include "platform/file_times.h"
 #include "platform/paths.h"
 #include "platform/replacing_file.h"
 #include "platform/safe_names.h"
@@ -211,9 +210,8 @@ private:
         if (e.folder && !IsAfsName(e.file))
             return Fail("The folder " + path + " would become a nested archive, whose name must end in \".AFS\"");
         e.name = name;
-        struct stat st {};
         std::tm local{};
-        if (::stat(path.c_str(), &st) == 0 && ::localtime_r(&st.st_mtime, &local) != nullptr) {
+        if (ModifiedLocalTime(path, local)) {
             const int fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
             for (int f = 0; f < 6; ++f) e.date[f] = static_cast<std::int16_t>(fields[f]);
         }

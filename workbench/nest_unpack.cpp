@@ -9,15 +9,14 @@
 #include <limits>
 #include <memory>
 #include <set>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
 #include "platform/ansi_text.h"
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
+#include "platform/file_times.h"
 #include "platform/paths.h"
 #include "platform/replacing_file.h"
 #include "platform/safe_names.h"
@@ -52,10 +51,7 @@ void StampDate(BinaryFile& file, const std::optional<DateTimeParts>& date) {
     t.tm_min = date->minute;
     t.tm_sec = date->second;
     t.tm_isdst = -1;
-    const std::time_t when = std::mktime(&t);
-    if (when == static_cast<std::time_t>(-1)) return;
-    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-    ::futimens(file.Descriptor(), times);
+    SetModifiedLocalTime(file, t);
 }
 
 // A name for sub-file i in a folder where `used` (lower case, so that the folder also unpacks
@@ -111,7 +107,7 @@ public:
             const std::string path = Join(folder, e.file);
             if (e.folder) {
                 e.size = a.GetActualFileSize(i);
-                if (::mkdir(path.c_str(), 0777) != 0) return Fail("Cannot create the folder " + Shown(path) + Reason());
+                if (!CreateFolder(path)) return Fail("Cannot create the folder " + Shown(path) + Reason());
                 if (!Unpack(j, path)) return false;
             } else if (!WriteSubFile(k, i, path)) {
                 return false;
@@ -213,42 +209,6 @@ private:
     bool m_keepPartial;
 };
 
-// A working folder made beside `target` (CreateSideFolder), locked while in use and removed
-// with everything in it unless it has been renamed into place. One a killed unpack left beside
-// the same target goes when the next one begins.
-class FolderBeside {
-public:
-    explicit FolderBeside(const std::string& target) : m_target(target), m_fd(CreateSideFolder(target, m_path)) {
-        if (m_fd < 0) m_path.clear();
-    }
-    ~FolderBeside() {
-        std::error_code ec;
-        if (!m_path.empty()) fs::remove_all(m_path, ec);
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FolderBeside(const FolderBeside&) = delete;
-    FolderBeside& operator=(const FolderBeside&) = delete;
-    const std::string& Path() const { return m_path; }
-    // Renames the folder over the target (which may be an empty folder), still locked, so that
-    // no clean-up takes it for a killed unpack's on the way.
-    bool Commit() {
-        ::fchmod(m_fd, 0777 & ~CurrentUmask());
-        if (::rename(m_path.c_str(), m_target.c_str()) != 0) return false;
-        m_path.clear();
-        return true;
-    }
-
-private:
-    static mode_t CurrentUmask() {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }
-    std::string m_target;
-    std::string m_path;
-    int m_fd = -1;
-};
-
 }  // namespace
 
 NestJobOutcome UnpackNest(const clsArchiveList& list, const std::string& given, const NestProgress& report, bool bKeepPartial) {
@@ -261,7 +221,7 @@ NestJobOutcome UnpackNest(const clsArchiveList& list, const std::string& given, 
         return Failed(folder + " already exists and is not an empty folder.");
     BinaryFile source;
     if (!list.OpenSource(source)) return Failed(kFailedToOpenAfs);
-    FolderBeside work(folder);
+    SideFolder work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 
     Progress progress(report);

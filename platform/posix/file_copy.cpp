@@ -21,6 +21,12 @@ bool ReserveForWriting(BinaryFile& file, std::int64_t length) {
     return false;
 }
 
+bool ReserveRange(BinaryFile& file, std::int64_t offset, std::int64_t length) {
+    if (length <= 0 || ::fallocate(file.Descriptor(), FALLOC_FL_KEEP_SIZE, offset, length) == 0 || errno != ENOSPC) return true;
+    SetLastFileError(ENOSPC);
+    return false;
+}
+
 namespace {
 
 // Pieces of 8 MiB keep the progress smooth and a cancel quick.

@@ -2,81 +2,32 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/file_copy.h"
 #include "platform/paths.h"
+#include "platform/side_names.h"
 
 namespace vantrel {
 
 namespace {
 
-// What marks the names of the files and folders this toolkit makes beside a user's file: the
-// program's tag and the kind, then a random part. No user picks such a name, and the clean-up
-// recognises only names of exactly this form (the random part's length and letters included).
-constexpr std::string_view kSideTag = "~afsvantrel-";
-constexpr std::size_t kRandomLength = 12;
-constexpr std::string_view kRandomLetters = "0123456789abcdefghijklmnopqrstuv";
-// How many names are tried before giving up (another writer, or a planted file, holds each).
-constexpr int kSideAttempts = 32;
+using namespace side_names;
 
 // The file system's limit for one name in `folder`.
 long NameLimit(const std::string& folder) {
     const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     return limit > 0 ? limit : NAME_MAX;
 }
-
-std::string RandomPart() {
-    unsigned char bytes[kRandomLength];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got < sizeof bytes) {
-        // No system randomness: the clock and the process still make the name one nobody
-        // picks, and exclusive creation keeps a clash harmless.
-        std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                            (static_cast<std::uint64_t>(::getpid()) << 40);
-        for (auto& b : bytes) {
-            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
-            b = static_cast<unsigned char>(mix >> 56);
-        }
-    }
-    std::string text(kRandomLength, '0');
-    for (std::size_t k = 0; k < kRandomLength; ++k) text[k] = kRandomLetters[bytes[k] % kRandomLetters.size()];
-    return text;
-}
-
-// Every side name of the target `name` of this kind starts with this: "." (hidden), the
-// target's name cut so that the whole fits the file system's limit for a name, the tag and the
-// kind.
-std::string SideStem(const std::string& name, std::string_view kind, long limit) {
-    const std::string rest = std::string(kSideTag) + std::string(kind) + "-";
-    const long room = limit - 1 - static_cast<long>(rest.size() + kRandomLength);
-    return "." + name.substr(0, static_cast<std::size_t>(std::max<long>(room, 1))) + rest;
-}
-
-// True when `entry` is a side name made from `stem`: the stem and a random part of our form.
-bool IsSideName(std::string_view entry, std::string_view stem) {
-    if (entry.size() != stem.size() + kRandomLength || entry.substr(0, stem.size()) != stem) return false;
-    return entry.substr(stem.size()).find_first_not_of(kRandomLetters) == std::string_view::npos;
-}
-
-constexpr std::string_view kFileKind = "part";
-constexpr std::string_view kFolderKind = "unpack";
 
 // Removes everything inside the open folder `dir` without following any link.
 void RemoveContents(int dir, int depth) {
@@ -140,14 +91,8 @@ void RemoveAbandoned(const std::string& folder, const std::string& name) {
                 bool ours = false;
                 if (!name.empty()) {
                     ours = IsSideName(entry, stems[0]) || IsSideName(entry, stems[1]);
-                } else if (entry.size() > 1 && entry[0] == '.') {
-                    // Of any target: the tag and kind stand just before the random part.
-                    for (const std::string_view kind : {kFileKind, kFolderKind}) {
-                        const std::string tail = std::string(kSideTag) + std::string(kind) + "-";
-                        if (entry.size() > 1 + tail.size() + kRandomLength &&
-                            IsSideName(entry.substr(entry.size() - tail.size() - kRandomLength), tail))
-                            ours = true;
-                    }
+                } else {
+                    ours = IsSideNameOfAnyTarget(entry);
                 }
                 if (ours) found.emplace_back(entry);
             }
@@ -316,6 +261,30 @@ void ReplacingFile::Discard() {
     if (!m_tempPath.empty()) DeleteFileAt(m_tempPath);
     m_file.Close();
     m_done = true;
+}
+
+SideFolder::SideFolder(const std::string& target) : m_target(target), m_fd(CreateSideFolder(target, m_path)) {
+    if (m_fd < 0) m_path.clear();
+}
+
+SideFolder::~SideFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool SideFolder::Commit() {
+    // The folder was made private while it was filled; it gets the permissions a folder made
+    // by the user would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(m_fd, 0777 & ~mask);
+    if (::rename(m_path.c_str(), m_target.c_str()) != 0) {
+        SetLastFileError(errno);
+        return false;
+    }
+    m_path.clear();
+    return true;
 }
 
 }  // namespace vantrel

@@ -1,0 +1,317 @@
+// BinaryFile and the file helpers through the Windows file calls. Files are opened with every
+// sharing mode, so that another reader, a rename or a removal of an open file behaves as it does
+// on POSIX systems; the handle lives in a C runtime descriptor, which Descriptor() gives.
+#include "platform/binary_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <io.h>
+
+#include "platform/binary_file_detail.h"
+#include "platform/windows/win32.h"
+
+namespace vantrel {
+
+namespace {
+
+using win32::Fail;
+using win32::HandleOf;
+using win32::SystemPath;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(SystemPath(path).c_str()); }
+
+bool IsFolderAttribute(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Opens `path` as a new file, removing what stands there first (a link is removed, not
+// followed). A folder stays and makes the open fail.
+HANDLE CreateNewFile(const std::string& path) {
+    if (!CountDiskChange()) {
+        SetLastFileError(EIO);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::wstring wide = SystemPath(path);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                SetLastFileError(EISDIR);
+                return INVALID_HANDLE_VALUE;
+            }
+            // A link to a folder is removed as a folder entry, a file or a link to a file as a file.
+            if (!((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(wide.c_str()) : ::DeleteFileW(wide.c_str())) &&
+                ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+                Fail();
+                return INVALID_HANDLE_VALUE;
+            }
+        }
+        // CREATE_NEW refuses whatever name stands there, a link included.
+        const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return h;
+        const DWORD error = ::GetLastError();
+        // Something appeared between the removal and the creation: remove it again.
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            Fail(error);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    SetLastFileError(EEXIST);
+    return INVALID_HANDLE_VALUE;
+}
+
+bool IdentityOfHandle(HANDLE h, FileIdentity& id) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) return false;
+    id = {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
+}
+
+}  // namespace
+
+bool IdentityOf(const BinaryFile& file, FileIdentity& id) {
+    return file.IsOpen() && IdentityOfHandle(HandleOf(file.Descriptor()), id);
+}
+
+bool SyncFolder(const std::string&) {
+    // The file system keeps its folders in its own log, written through by a rename made with
+    // write-through (RenameFile); there is nothing further to flush.
+    return CountDiskChange();
+}
+
+bool BinaryFile::Open(const std::string& path, Mode mode) {
+    Close();
+    m_end = kNoLimit;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (mode == Mode::Create) {
+        h = CreateNewFile(path);
+        if (h == INVALID_HANDLE_VALUE) return false;
+    } else if (mode == Mode::CreateOnly) {
+        if (!CountDiskChange()) {
+            SetLastFileError(EIO);
+            return false;
+        }
+        // The user's own folders are private to them already; CREATE_NEW refuses any name there.
+        h = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return Fail();
+    } else {
+        if (IsFolderAttribute(AttributesOf(path))) {
+            SetLastFileError(EISDIR);
+            return false;
+        }
+        const DWORD access = mode == Mode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+        const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == Mode::WriteNoLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+        h = ::CreateFileW(SystemPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return Fail();
+        if (mode == Mode::WriteNoLink) {
+            FILE_ATTRIBUTE_TAG_INFO tag{};
+            if (::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+                (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+                ::CloseHandle(h);
+                SetLastFileError(ELOOP);
+                return false;
+            }
+        }
+    }
+    m_fd = win32::DescriptorOf(h);
+    if (m_fd < 0) {
+        SetLastFileError(EMFILE);
+        return false;
+    }
+    return true;
+}
+
+void BinaryFile::Adopt(int fd) {
+    Close();
+    m_fd = fd;
+    m_end = kNoLimit;
+}
+
+void BinaryFile::Close() {
+    if (m_fd >= 0) ::_close(m_fd);
+    m_fd = -1;
+}
+
+bool BinaryFile::Seek(std::int64_t off) {
+    LARGE_INTEGER to;
+    to.QuadPart = off;
+    return m_fd >= 0 && off >= 0 && ::SetFilePointerEx(HandleOf(m_fd), to, nullptr, FILE_BEGIN);
+}
+
+bool BinaryFile::SeekRelative(std::int64_t delta) {
+    if (m_fd < 0) return false;
+    const std::int64_t target = Position() + delta;
+    return target >= 0 && Seek(target);
+}
+
+std::int64_t BinaryFile::Position() const {
+    if (m_fd < 0) return -1;
+    LARGE_INTEGER zero{}, at{};
+    return ::SetFilePointerEx(HandleOf(m_fd), zero, &at, FILE_CURRENT) ? at.QuadPart : -1;
+}
+
+std::int64_t BinaryFile::Length() const {
+    LARGE_INTEGER size{};
+    if (m_fd < 0 || !::GetFileSizeEx(HandleOf(m_fd), &size)) return -1;
+    return std::min<std::int64_t>(size.QuadPart, m_end);
+}
+
+std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
+    if (m_fd < 0 || count <= 0) return 0;
+    count = WithinLimit(count);
+    auto* p = static_cast<char*>(data);
+    std::int64_t done = 0;
+    while (done < count) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
+        if (!::ReadFile(HandleOf(m_fd), p + done, want, &n, nullptr) || n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {
+    if (m_fd < 0 || count <= 0) return 0;
+    bool last = false;
+    if (!CountDiskChange(&last)) {
+        SetLastFileError(EIO);
+        return 0;
+    }
+    const auto* p = static_cast<const char*>(data);
+    // Past the end of a bounded view lies another file: a write that would reach it is
+    // refused whole.
+    if (WithinLimit(count) < count) {
+        SetLastFileError(EFBIG);
+        return 0;
+    }
+    const std::int64_t room = binary_file_detail::RoomForWrite(count, last);
+    std::int64_t done = 0;
+    while (done < room) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(room - done, 1 << 30));
+        if (!::WriteFile(HandleOf(m_fd), p + done, want, &n, nullptr) || n == 0) {
+            // A write that moves nothing without an error has met a full disk all the same.
+            const DWORD error = ::GetLastError();
+            SetLastFileError(n == 0 && error == ERROR_SUCCESS ? ENOSPC : win32::ErrnoOf(error));
+            return done;
+        }
+        done += n;
+    }
+    if (done < count) SetLastFileError(ENOSPC);
+    return done;
+}
+
+bool BinaryFile::Flush() {
+    if (m_fd < 0 || !CountDiskChange()) return false;
+    return ::FlushFileBuffers(HandleOf(m_fd)) || Fail();
+}
+
+bool BinaryFile::Truncate(std::int64_t length) {
+    if (m_fd < 0 || length < 0 || !CountDiskChange()) return false;
+    // The position stays where it was, as it does on POSIX systems.
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = length;
+    return ::SetFileInformationByHandle(HandleOf(m_fd), FileEndOfFileInfo, &end, sizeof end) || Fail();
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !IsFolderAttribute(attributes);
+}
+
+bool IsDirectory(const std::string& path) { return IsFolderAttribute(AttributesOf(path)); }
+
+std::int64_t FileLength(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return -1;
+    return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void DeleteFileAt(const std::string& path) {
+    if (CountDiskChange()) ::DeleteFileW(SystemPath(path).c_str());
+}
+
+bool CreateFolder(const std::string& path) {
+    if (::CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && IsDirectory(path)) return true;
+    // A file of that name: the folder cannot be made there.
+    SetLastFileError(error == ERROR_ALREADY_EXISTS ? ENOTDIR : win32::ErrnoOf(error));
+    return false;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    if (!CountDiskChange()) {
+        SetLastFileError(EIO);
+        return false;
+    }
+    // Replaces `to` in one step, as a POSIX rename does, and returns only once the change is on
+    // the disk.
+    return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           Fail();
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+    const auto identity = [](const std::string& path, FileIdentity& id) {
+        const HANDLE h = ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        const bool ok = IdentityOfHandle(h, id);
+        ::CloseHandle(h);
+        return ok;
+    };
+    FileIdentity ia, ib;
+    return identity(a, ia) && identity(b, ib) && ia == ib;
+}
+
+bool ClearFileAttributes(const std::string& path) {
+    const std::wstring wide = SystemPath(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return ::SetFileAttributesW(wide.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) != 0;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (!CountDiskChange()) return false;
+    return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH) || Fail();
+}
+
+bool IsRegularFileNoLink(const std::string& path, bool& exists) {
+    const DWORD attributes = AttributesOf(path);
+    exists = attributes != INVALID_FILE_ATTRIBUTES;
+    return exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+bool IsWriteProtected(const std::string& path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool ReadFileProtection(const std::string& path, std::uint32_t& saved) {
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    saved = attributes;
+    return true;
+}
+
+void RestoreFileProtection(const std::string& path, std::uint32_t saved) {
+    // Only the attributes a program may set; the system's own (folder, link) stay as they are.
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+    ::SetFileAttributesW(SystemPath(path).c_str(), saved & kSettable);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::FILE* OpenReadStream(const std::string& path) { return ::_wfopen(SystemPath(path).c_str(), L"rb"); }
+
+}  // namespace vantrel

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows programs on Debian with mingw-w64: afsvantrel.exe, adxencd.exe and
+# adx2mp3.exe in build-windows/, and the zip AFSVantrel-VERSION-win64.zip with them, the README
+# and the licence. They are linked statically and need no DLL beyond Windows' own.
+#
+# The libraries they link are built for Windows once, into a cache folder outside the checkout
+# ($AFSVANTREL_WINDOWS_CACHE, else ~/.cache/afsvantrel-windows) under a key made of the versions
+# they were built from: zlib is Debian's mingw package, every other library is built from
+# Debian's own source package of the version this machine has installed (apt-get source, with a
+# deb-src line for the same release added when there is none), so nothing else is downloaded.
+#
+#   scripts/build-windows.sh           the programs and the zip
+#   scripts/build-windows.sh --test    and the core and command-line suites under wine (ctest)
+set -euo pipefail
+shopt -s inherit_errexit
+cd "$(dirname "$0")/.."
+root=$(pwd)
+run_tests=0
+for arg in "$@"; do
+  case "$arg" in
+    --test) run_tests=1 ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+  esac
+done
+jobs=${VANTREL_JOBS:-4}
+triple=x86_64-w64-mingw32
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# ---- Tools and the native packages whose versions the Windows libraries follow.
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build make autoconf automake libtool zip
+  libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev
+  libmpg123-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Source package and version of each library, from the installed development package.
+declare -A sources
+for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev libmpg123-dev; do
+  src=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$dev")
+  sources[$dev]=$src
+done
+zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
+compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | sha256sum | cut -c1-12)
+key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
+cache=${AFSVANTREL_WINDOWS_CACHE:-$HOME/.cache/afsvantrel-windows}/$key
+prefix=$cache/prefix
+
+# A deb-src line for the release the binary packages come from.
+have_deb_src() {
+  grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null
+}
+add_deb_src() {
+  have_deb_src && return 0
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      $SUDO tee /etc/apt/sources.list.d/afsvantrel-deb-src.sources >/dev/null
+  else
+    grep -hE '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      $SUDO tee /etc/apt/sources.list.d/afsvantrel-deb-src.list >/dev/null
+  fi
+  $SUDO apt-get update -qq
+}
+
+# Unpacks Debian's source package `name=version` (its patches applied) into $cache/src and
+# prints the folder. When the archive no longer holds that exact revision (an update replaced
+# it), the newest revision of the same upstream version is taken: the same code with Debian's
+# later fixes.
+fetch_source() {
+  local name=${1%%=*} version=${1#*=}
+  local upstream=${version#*:}
+  upstream=${upstream%-*}
+  local dir=$cache/src/$name-$upstream
+  if [ ! -d "$dir" ]; then
+    add_deb_src
+    local chosen="" v
+    for v in $(apt-cache showsrc "$name" | sed -n 's/^Version: //p'); do
+      [ "$v" = "$version" ] && { chosen=$v; break; }
+      local u=${v#*:}
+      [ "${u%-*}" = "$upstream" ] || continue
+      if [ -z "$chosen" ] || dpkg --compare-versions "$v" gt "$chosen"; then chosen=$v; fi
+    done
+    [ -n "$chosen" ] || { echo "no source package $name of version $upstream" >&2; return 1; }
+    mkdir -p "$cache/src"
+    (cd "$cache/src" && apt-get source -qq "$name=$chosen" >/dev/null 2>&1) || fetch_by_files "$name=$chosen"
+  fi
+  echo "$dir"
+}
+
+# apt-get source refuses a package when the mirror lacks one of its files. Then the files are
+# fetched one by one through apt: without the upstream tarball's detached signature (the .asc)
+# the description's other files are unpacked by dpkg-source, checked against its checksums;
+# without Debian's packaging tarball the upstream tarball of the same version is unpacked as it
+# is (Debian's patches to these libraries touch their packaging and tests, not the code we
+# link), and the script says so.
+fetch_by_files() {
+  local spec=$1 name=${1%%=*} version=${1#*=} uri file
+  local upstream=${version#*:}
+  upstream=${upstream%-*}
+  (cd "$cache/src" &&
+   apt-get source -qq --print-uris "$spec" | while read -r uri file _; do
+     uri=${uri//\'/}
+     /usr/lib/apt/apt-helper download-file "$uri" "$file" >/dev/null 2>&1 || rm -f "$file"
+   done)
+  local dsc="$cache/src/${name}_${version#*:}.dsc"
+  local orig
+  orig=$(ls "$cache/src/${name}_${upstream}.orig.tar."* 2>/dev/null | grep -v '\.asc$' | head -1)
+  [ -n "$orig" ] || { echo "the mirror holds no source of $name $upstream" >&2; return 1; }
+  if ls "$cache/src/${name}_${version#*:}.debian.tar."* >/dev/null 2>&1; then
+    sed -i '/\.asc$/d' "$dsc"
+    (cd "$cache/src" && dpkg-source -q --no-check -x "$dsc" >/dev/null)
+  else
+    echo "note: the mirror lacks Debian's packaging of $name $version; building upstream $upstream as released" >&2
+    mkdir -p "$cache/src/$name-$upstream"
+    tar -xf "$orig" -C "$cache/src/$name-$upstream" --strip-components=1
+  fi
+}
+
+cmake_lib() {  # source folder, then CMake options
+  local src=$1
+  shift
+  cmake -S "$src" -B "$src/build-win64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DVANTREL_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+  cmake --build "$src/build-win64" -j "$jobs" >/dev/null
+  cmake --install "$src/build-win64" >/dev/null
+}
+
+autotools_lib() {  # source folder, then configure options
+  local src=$1
+  shift
+  (cd "$src" && ./configure -q --host=$triple --prefix="$prefix" --disable-shared --enable-static \
+     CC=$triple-gcc-posix CXX=$triple-g++-posix "$@" >/dev/null &&
+   make -s -j "$jobs" >/dev/null && make -s install >/dev/null)
+}
+
+# ---- Libraries (this part of the script is part of the cache key)
+build_libraries() {
+  mkdir -p "$prefix/lib" "$prefix/include"
+  local zlib=(-DZLIB_INCLUDE_DIR=/usr/$triple/include -DZLIB_LIBRARY=/usr/$triple/lib/libz.a)
+  local src
+
+  src=$(fetch_source "${sources[libpng-dev]}")
+  cmake_lib "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF "${zlib[@]}"
+
+  src=$(fetch_source "${sources[libsamplerate0-dev]}")
+  cmake_lib "$src" -DBUILD_TESTING=OFF -DLIBSAMPLERATE_EXAMPLES=OFF -DLIBSAMPLERATE_INSTALL=ON
+
+  src=$(fetch_source "${sources[libmp3lame-dev]}")
+  autotools_lib "$src" --disable-frontend --disable-decoder --disable-gtktest
+
+  src=$(fetch_source "${sources[libmpg123-dev]}")
+  autotools_lib "$src" --disable-modules --with-default-audio=dummy --with-audio=dummy --with-cpu=generic_fpu
+
+  src=$(fetch_source "${sources[libiso9660-dev]}")
+  autotools_lib "$src" --disable-cxx --disable-cpp-progs --disable-example-progs --without-cd-drive \
+    --without-cd-info --without-cdda-player --without-cd-read --without-iso-info --without-iso-read \
+    --disable-rpath --disable-vcd-info
+
+  # The C library of libimagequant has no build system for Windows; its sources compile as they are.
+  src=$(fetch_source "${sources[libimagequant-dev]}")
+  (cd "$src" && rm -rf build-win64 && mkdir build-win64 &&
+   for c in blur kmeans libimagequant mediancut mempool nearest pam; do
+     $triple-gcc-posix -O2 -std=c99 -DNDEBUG -c "$c.c" -o "build-win64/$c.o"
+   done &&
+   $triple-ar rcs "$prefix/lib/libimagequant.a" build-win64/*.o &&
+   cp libimagequant.h "$prefix/include/")
+
+  src=$(fetch_source "${sources[libgtest-dev]}")
+  cmake_lib "$src" -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=OFF
+
+  # pkg-config descriptions for the two libraries whose own build writes none here; every
+  # library is static, so what a library needs in turn is linked with it.
+  local pc=$prefix/lib/pkgconfig
+  printf 'prefix=%s\nName: lame\nDescription: MP3 encoder\nVersion: %s\nLibs: -L${prefix}/lib -lmp3lame\nCflags: -I${prefix}/include/lame\n' \
+    "$prefix" "$(echo "${sources[libmp3lame-dev]#*=}" | sed 's/-.*//')" >"$pc/lame.pc"
+  printf 'prefix=%s\nName: imagequant\nDescription: palette quantisation\nVersion: %s\nLibs: -L${prefix}/lib -limagequant\nCflags: -I${prefix}/include\n' \
+    "$prefix" "$(echo "${sources[libimagequant-dev]#*=}" | sed 's/-.*//')" >"$pc/imagequant.pc"
+  for f in "$pc"/*.pc; do
+    private=$(sed -n 's/^Libs.private: *//p' "$f")
+    [ -n "$private" ] && sed -i "s|^Libs: \(.*\)|Libs: \1 $private|" "$f"
+  done
+  return 0
+}
+# ---- End of libraries
+
+if [ ! -f "$cache/done" ]; then
+  echo "Building the Windows libraries into $cache (once for these versions)"
+  rm -rf "$prefix"
+  build_libraries
+  touch "$cache/done"
+fi
+
+# ---- The programs.
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DVANTREL_WINDOWS_PREFIX="$prefix" \
+  -DVANTREL_GUI=OFF -DVANTREL_BUILD_TESTS=$([ $run_tests = 1 ] && echo ON || echo OFF) >/dev/null
+cmake --build build-windows -j "$jobs"
+
+version=$(sed -n 's/^project(AFSVantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+stage=build-windows/AFSVantrel-$version-win64
+rm -rf "$stage" "$stage.zip"
+mkdir -p "$stage"
+for exe in afsvantrel adxencd adx2mp3; do
+  cp "build-windows/bin/$exe.exe" "$stage/"
+  $triple-strip "$stage/$exe.exe"
+done
+cp README.md "$stage/README.md"
+cp LICENSE "$stage/LICENSE.txt"
+(cd build-windows && zip -q -r "AFSVantrel-$version-win64.zip" "AFSVantrel-$version-win64")
+echo "build-windows/AFSVantrel-$version-win64.zip"
+
+if [ $run_tests = 1 ]; then
+  export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$cache/wineprefix}
+  ctest --test-dir build-windows --output-on-failure -j "$jobs"
+fi
