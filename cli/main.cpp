@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "platform/binary_file.h"
 #include "platform/out_of_memory.h"
+#include "platform/program_arguments.h"
 #include "version.h"
 
 namespace vantrel::cli {
@@ -109,6 +110,8 @@ std::string OneLine(std::string text) {
 }  // namespace vantrel::cli
 
 int main(int argc, char** argv) {
+    vantrel::ProgramArguments utf8(argc, argv);
+    argv = utf8.Argv();
     using namespace vantrel::cli;
     auto& commands = Registry();
     std::sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
