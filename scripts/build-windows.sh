@@ -10,7 +10,9 @@
 # deb-src line for the same release added when there is none), so nothing else is downloaded.
 #
 #   scripts/build-windows.sh           the programs and the zip
-#   scripts/build-windows.sh --test    and the core and command-line suites under wine (ctest)
+#   scripts/build-windows.sh --test    and then, under wine, the test that the Windows programs
+#                                      write byte for byte what the Linux build writes (ctest,
+#                                      with the Linux build in build/)
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -202,9 +204,10 @@ if [ ! -f "$cache/done" ]; then
 fi
 
 # ---- The programs.
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DVANTREL_WINDOWS_PREFIX="$prefix" \
-  -DVANTREL_GUI=OFF -DVANTREL_BUILD_TESTS=$([ $run_tests = 1 ] && echo ON || echo OFF) >/dev/null
+  -DVANTREL_GUI=OFF -DVANTREL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-windows -j "$jobs"
 
 version=$(sed -n 's/^project(AFSVantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -222,5 +225,7 @@ echo "build-windows/AFSVantrel-$version-win64.zip"
 
 if [ $run_tests = 1 ]; then
   export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$cache/wineprefix}
-  ctest --test-dir build-windows --output-on-failure -j "$jobs"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
+  cmake --build build -j "$jobs"
+  ctest --test-dir build -R '^windows_' --output-on-failure
 fi

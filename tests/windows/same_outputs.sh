@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The Windows programs (run under wine) write byte for byte what this build's write, from the same
+# inputs: every file a command writes, its standard output and its exit code. The inputs are the
+# demo files; each command runs in a folder of its own per build, with the same relative paths.
+#   same_outputs.sh LINUX_BIN WINDOWS_BIN WINE DEMO_FOLDER
+set -euo pipefail
+linux=$1 windows=$2 wine=$3 demo=$4
+work=$(mktemp -d "${TMPDIR:-/tmp}/same-outputs-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export WINEDEBUG=-all
+failures=0
+
+# run NAME PROGRAM ARGS...: runs the command in $work/linux/NAME and $work/windows/NAME, each
+# holding a copy of the demo files, then compares everything the two left there.
+run() {
+  local name=$1 program=$2
+  shift 2
+  for side in linux windows; do
+    local dir=$work/$side/$name
+    mkdir -p "$dir"
+    cp -r "$demo"/. "$dir/"
+    local code=0
+    if [ $side = linux ]; then
+      (cd "$dir" && "$linux/$program" "$@" >stdout.txt 2>/dev/null) || code=$?
+    else
+      (cd "$dir" && "$wine" "$windows/$program.exe" "$@" >stdout.txt 2>/dev/null) || code=$?
+    fi
+    echo "$code" >"$dir/exit-code.txt"
+  done
+  # Every command here but the refused one must succeed, so that the comparison is of real work.
+  if [ "$name" != refused ] && [ "$(cat "$work/linux/$name/exit-code.txt")" != 0 ]; then
+    echo "FAILED on Linux: $program $*"
+    failures=$((failures + 1))
+  elif diff -r "$work/linux/$name" "$work/windows/$name" >"$work/$name.diff"; then
+    echo "same: $program $*"
+  else
+    echo "DIFFERENT: $program $*"
+    head -20 "$work/$name.diff"
+    failures=$((failures + 1))
+  fi
+}
+
+run list afsvantrel list DEMO.AFS
+run regenerate afsvantrel regenerate DEMO.AFS NEW.AFS --space 0=8192
+run unpack afsvantrel unpack DEMO.AFS unpacked
+run pack afsvantrel pack sound_tools PACKED.AFS
+run media-export afsvantrel media-export DEMO.AFS --offset 34816 all pictures
+run media-export-bmp afsvantrel media-export DEMO.AFS --offset 49152 all bitmaps --bmp
+run adxencd adxencd sound_tools/SAAA0000.wav NEW.ADX
+run adx2wav afsvantrel adx2wav sound_tools/200A1000.adx NEW.WAV
+run players-export afsvantrel players-export PES3_PC players.csv
+run teams afsvantrel teams WE7_SLPM
+run player-set afsvantrel player-set PES3_SLES 1 BackName=ABCDE
+run team-set afsvantrel team-set PES3_PC 0 short=XYZ
+run refused afsvantrel regenerate MISSING.AFS NEW.AFS
+
+echo "$failures command(s) wrote differently"
+[ "$failures" -eq 0 ]
