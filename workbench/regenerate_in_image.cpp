@@ -33,6 +33,10 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         outcome.regen = {RegenResult::CannotCreate, {}, LastFileError()};
         return outcome;
     }
+    // The side file only reserves its name: the regeneration writes beside it and renames its
+    // result over it, which a system that does not replace an open file (Windows) refuses while
+    // it is held here. (The lock guards only the file being replaced, never the result.)
+    side.Close();
     outcome.regen = RegenerateArchive(list, sSide, progress);
     if (outcome.regen.Ok())
         ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan, outcome.sReplaceReason);

@@ -253,8 +253,18 @@ bool RenameFile(const std::string& from, const std::string& to) {
     }
     // Replaces `to` in one step, as a POSIX rename does, and returns only once the change is on
     // the disk.
-    return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
-           Fail();
+    if (::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return Fail(error);
+    // The target is open elsewhere: renamed through a handle of the source, the POSIX way.
+    const HANDLE h = ::CreateFileW(SystemPath(from).c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(error);
+    const bool renamed = win32::RenameByHandle(h, to, true);
+    const DWORD why = ::GetLastError();
+    ::CloseHandle(h);
+    return renamed || Fail(why);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

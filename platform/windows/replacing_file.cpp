@@ -173,18 +173,11 @@ bool SideFolder::Commit() {
     // A folder does not replace another on Windows: an empty target folder goes first.
     if (IsDirectory(m_target) && FolderIsEmpty(m_target)) ::RemoveDirectoryW(SystemPath(m_target).c_str());
     // Renamed through the handle that holds it, so the hold never lapses on the way.
-    const std::wstring to = SystemPath(m_target);
-    std::vector<unsigned char> info(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(info.data());
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
-    std::copy(to.begin(), to.end(), rename->FileName);
-    if (!::SetFileInformationByHandle(win32::HandleOf(m_fd), FileRenameInfo, rename, static_cast<DWORD>(info.size()))) {
+    if (!win32::RenameByHandle(win32::HandleOf(m_fd), m_target, false)) {
         // Systems that rename only by path: the hold ends just before the rename.
         ::_close(m_fd);
         m_fd = -1;
-        if (!::MoveFileExW(SystemPath(m_path).c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return win32::Fail();
+        if (!::MoveFileExW(SystemPath(m_path).c_str(), SystemPath(m_target).c_str(), MOVEFILE_WRITE_THROUGH)) return win32::Fail();
     }
     m_path.clear();
     return true;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <cstring>
 #include <io.h>
+#include <vector>
 
 #include "platform/binary_file.h"
 
@@ -37,6 +39,45 @@ std::wstring SystemPath(const std::string& path) {
     full.resize(got);
     if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
+}
+
+std::wstring HandleRenamePath(const std::string& path) {
+    std::wstring w = Wide(path);
+    for (wchar_t& c : w)
+        if (c == L'/') c = L'\\';
+    if (w.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + w.substr(4);
+    const DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return w;
+    std::wstring full(n, L'\0');
+    full.resize(::GetFullPathNameW(w.c_str(), n, full.data(), nullptr));
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + full.substr(2);
+    return L"\\??\\" + full;
+}
+
+namespace {
+
+// Of Windows 10 and later; the headers name them only when built for those alone.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+}  // namespace
+
+bool RenameByHandle(HANDLE handle, const std::string& to, bool replace) {
+    const std::wstring name = HandleRenamePath(to);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + (name.size() + 1) * sizeof(wchar_t), 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
+    // The extended form takes flags where the plain one takes one byte; systems without it take
+    // the plain one, which replaces only a target nobody holds open.
+    const DWORD flags = (replace ? kRenameReplaceIfExists : 0) | kRenamePosixSemantics;
+    std::memcpy(&info->ReplaceIfExists, &flags, sizeof flags);
+    if (::SetFileInformationByHandle(handle, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()))) return true;
+    std::memset(&info->ReplaceIfExists, 0, sizeof flags);
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
 }
 
 int ErrnoOf(DWORD error) {

@@ -26,6 +26,13 @@ std::string Utf8(std::wstring_view wide);
 // system would otherwise cut, such as trailing dots), made absolute with the "\\?\" prefix.
 std::wstring SystemPath(const std::string& path);
 
+// The path as the rename through a handle takes it: absolute, with the "\??\" prefix.
+std::wstring HandleRenamePath(const std::string& path);
+// Renames the file or folder open as `handle` to `to`, replacing what stands there when
+// `replace`, the way POSIX systems rename: a target that is open elsewhere (with leave to delete)
+// gives up its name, its open handles keep the old file. False with the system's error.
+bool RenameByHandle(HANDLE handle, const std::string& to, bool replace);
+
 // The errno value that stands for a Windows error code.
 int ErrnoOf(DWORD error);
 // Records the thread's last Windows error as the reason LastFileError tells; returns false.

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # The Windows programs (run under wine) write byte for byte what this build's write, from the same
 # inputs: every file a command writes, its standard output and its exit code. The inputs are the
-# demo files; each command runs in a folder of its own per build, with the same relative paths.
+# demo files and a disc image made of the demo archive with xorriso; each command runs in a folder
+# of its own per build, with the same relative paths.
 #   same_outputs.sh LINUX_BIN WINDOWS_BIN WINE DEMO_FOLDER
 set -euo pipefail
 linux=$1 windows=$2 wine=$3 demo=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/same-outputs-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The inputs: the demo files and a disc image holding the demo archive.
+inputs=$work/inputs
+mkdir -p "$inputs/image"
+cp -r "$demo"/. "$inputs/"
+cp "$demo/DEMO.AFS" "$inputs/image/DEMO.AFS"
+xorriso -as mkisofs -quiet -o "$inputs/GAME.ISO" "$inputs/image" 2>/dev/null
+rm -rf "$inputs/image"
+printf 'a sub-file of new bytes\n' >"$inputs/new.bin"
 export WINEDEBUG=-all
 failures=0
 
@@ -18,7 +27,7 @@ run() {
   for side in linux windows; do
     local dir=$work/$side/$name
     mkdir -p "$dir"
-    cp -r "$demo"/. "$dir/"
+    cp -r "$inputs"/. "$dir/"
     local code=0
     if [ $side = linux ]; then
       (cd "$dir" && "$linux/$program" "$@" >stdout.txt 2>/dev/null) || code=$?
@@ -52,6 +61,10 @@ run players-export afsvantrel players-export PES3_PC players.csv
 run teams afsvantrel teams WE7_SLPM
 run player-set afsvantrel player-set PES3_SLES 1 BackName=ABCDE
 run team-set afsvantrel team-set PES3_PC 0 short=XYZ
+run iso-list afsvantrel iso-list GAME.ISO
+run list-in-image afsvantrel list GAME.ISO:/DEMO.AFS
+run regenerate-in-image afsvantrel regenerate GAME.ISO:/DEMO.AFS --in-place
+run import afsvantrel import DEMO.AFS 0 new.bin
 run refused afsvantrel regenerate MISSING.AFS NEW.AFS
 
 echo "$failures command(s) wrote differently"
