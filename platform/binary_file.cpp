@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -92,6 +93,45 @@ std::int64_t BinaryFile::WithinLimit(std::int64_t count) const {
     if (m_end == kNoLimit) return count;
     const std::int64_t at = Position();
     return at < 0 || at >= m_end ? 0 : std::min(count, m_end - at);
+}
+
+void BinaryFile::Adopt(int fd) {
+    Close();
+    m_fd = fd;
+    m_end = kNoLimit;
+}
+
+bool BinaryFile::SeekRelative(std::int64_t delta) {
+    if (m_fd < 0) return false;
+    const std::int64_t target = Position() + delta;
+    return target >= 0 && Seek(target);
+}
+
+std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
+    if (m_fd < 0 || count <= 0) return 0;
+    count = WithinLimit(count);
+    auto* p = static_cast<char*>(data);
+    return binary_file_detail::ReadUpTo(m_fd, p, count);
+}
+
+std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {
+    if (m_fd < 0 || count <= 0) return 0;
+    bool last = false;
+    if (!CountDiskChange(&last)) {
+        SetLastFileError(EIO);
+        return 0;
+    }
+    const auto* p = static_cast<const char*>(data);
+    // Past the end of a bounded view lies another file: a write that would reach it is
+    // refused whole.
+    if (WithinLimit(count) < count) {
+        SetLastFileError(EFBIG);
+        return 0;
+    }
+    const std::int64_t room = binary_file_detail::RoomForWrite(count, last);
+    const std::int64_t done = binary_file_detail::WriteUpTo(m_fd, p, room);
+    if (done == room && done < count) SetLastFileError(ENOSPC);
+    return done;
 }
 
 bool BinaryFile::ReadAt(std::int64_t off, void* data, std::int64_t count) {

@@ -200,6 +200,8 @@ if [ ! -f "$cache/done" ]; then
   echo "Building the Windows libraries into $cache (once for these versions)"
   rm -rf "$prefix"
   build_libraries
+  # Only the installed libraries are kept: the sources and their builds would take gigabytes.
+  rm -rf "$cache/src"
   touch "$cache/done"
 fi
 
@@ -224,7 +226,7 @@ cp LICENSE "$stage/LICENSE.txt"
 echo "build-windows/AFSVantrel-$version-win64.zip"
 
 if [ $run_tests = 1 ]; then
-  export WINEDEBUG=-all WINEPREFIX=${WINEPREFIX:-$cache/wineprefix}
+  export WINEDEBUG=-all
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
   cmake --build build -j "$jobs"
   ctest --test-dir build -R '^windows_' --output-on-failure

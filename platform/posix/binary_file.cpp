@@ -93,24 +93,12 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
     return true;
 }
 
-void BinaryFile::Adopt(int fd) {
-    Close();
-    m_fd = fd;
-    m_end = kNoLimit;
-}
-
 void BinaryFile::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
 }
 
 bool BinaryFile::Seek(std::int64_t off) { return m_fd >= 0 && off >= 0 && ::lseek(m_fd, off, SEEK_SET) == off; }
-
-bool BinaryFile::SeekRelative(std::int64_t delta) {
-    if (m_fd < 0) return false;
-    const std::int64_t target = Position() + delta;
-    return target >= 0 && ::lseek(m_fd, target, SEEK_SET) == target;
-}
 
 std::int64_t BinaryFile::Position() const { return m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_CUR) : -1; }
 
@@ -121,13 +109,12 @@ std::int64_t BinaryFile::Length() const {
 }
 
 
-std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
-    if (m_fd < 0 || count <= 0) return 0;
-    count = WithinLimit(count);
-    auto* p = static_cast<char*>(data);
+namespace binary_file_detail {
+
+std::int64_t ReadUpTo(int fd, char* p, std::int64_t count) {
     std::int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(m_fd, p + done, static_cast<size_t>(count - done));
+        const ssize_t n = ::read(fd, p + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;
@@ -135,36 +122,22 @@ std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
     return done;
 }
 
-std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {
-    if (m_fd < 0 || count <= 0) return 0;
-    bool last = false;
-    if (!CountDiskChange(&last)) {
-        SetLastFileError(EIO);
-        return 0;
-    }
-    const auto* p = static_cast<const char*>(data);
-    // Past the end of a bounded view lies another file: a write that would reach it is
-    // refused whole.
-    if (WithinLimit(count) < count) {
-        SetLastFileError(EFBIG);
-        return 0;
-    }
-    const std::int64_t room = binary_file_detail::RoomForWrite(count, last);
+std::int64_t WriteUpTo(int fd, const char* p, std::int64_t count) {
     std::int64_t done = 0;
-    while (done < room) {
-        const ssize_t n = ::write(m_fd, p + done, static_cast<size_t>(room - done));
+    while (done < count) {
+        const ssize_t n = ::write(fd, p + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A write that moves nothing without an error has met a full disk all the same.
             SetLastFileError(n < 0 ? errno : ENOSPC);
-            return done;
+            break;
         }
         done += n;
     }
-    if (done < count) SetLastFileError(ENOSPC);
     return done;
 }
 
+}  // namespace binary_file_detail
 
 bool BinaryFile::Flush() {
     if (m_fd < 0 || !CountDiskChange()) return false;

@@ -125,12 +125,6 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
     return true;
 }
 
-void BinaryFile::Adopt(int fd) {
-    Close();
-    m_fd = fd;
-    m_end = kNoLimit;
-}
-
 void BinaryFile::Close() {
     if (m_fd >= 0) ::_close(m_fd);
     m_fd = -1;
@@ -140,12 +134,6 @@ bool BinaryFile::Seek(std::int64_t off) {
     LARGE_INTEGER to;
     to.QuadPart = off;
     return m_fd >= 0 && off >= 0 && ::SetFilePointerEx(HandleOf(m_fd), to, nullptr, FILE_BEGIN);
-}
-
-bool BinaryFile::SeekRelative(std::int64_t delta) {
-    if (m_fd < 0) return false;
-    const std::int64_t target = Position() + delta;
-    return target >= 0 && Seek(target);
 }
 
 std::int64_t BinaryFile::Position() const {
@@ -160,50 +148,36 @@ std::int64_t BinaryFile::Length() const {
     return std::min<std::int64_t>(size.QuadPart, m_end);
 }
 
-std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
-    if (m_fd < 0 || count <= 0) return 0;
-    count = WithinLimit(count);
-    auto* p = static_cast<char*>(data);
+namespace binary_file_detail {
+
+std::int64_t ReadUpTo(int fd, char* p, std::int64_t count) {
     std::int64_t done = 0;
     while (done < count) {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
-        if (!::ReadFile(HandleOf(m_fd), p + done, want, &n, nullptr) || n == 0) break;
+        if (!::ReadFile(HandleOf(fd), p + done, want, &n, nullptr) || n == 0) break;
         done += n;
     }
     return done;
 }
 
-std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {
-    if (m_fd < 0 || count <= 0) return 0;
-    bool last = false;
-    if (!CountDiskChange(&last)) {
-        SetLastFileError(EIO);
-        return 0;
-    }
-    const auto* p = static_cast<const char*>(data);
-    // Past the end of a bounded view lies another file: a write that would reach it is
-    // refused whole.
-    if (WithinLimit(count) < count) {
-        SetLastFileError(EFBIG);
-        return 0;
-    }
-    const std::int64_t room = binary_file_detail::RoomForWrite(count, last);
+std::int64_t WriteUpTo(int fd, const char* p, std::int64_t count) {
     std::int64_t done = 0;
-    while (done < room) {
+    while (done < count) {
         DWORD n = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(room - done, 1 << 30));
-        if (!::WriteFile(HandleOf(m_fd), p + done, want, &n, nullptr) || n == 0) {
+        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
+        if (!::WriteFile(HandleOf(fd), p + done, want, &n, nullptr) || n == 0) {
             // A write that moves nothing without an error has met a full disk all the same.
             const DWORD error = ::GetLastError();
             SetLastFileError(n == 0 && error == ERROR_SUCCESS ? ENOSPC : win32::ErrnoOf(error));
-            return done;
+            break;
         }
         done += n;
     }
-    if (done < count) SetLastFileError(ENOSPC);
     return done;
 }
+
+}  // namespace binary_file_detail
 
 bool BinaryFile::Flush() {
     if (m_fd < 0 || !CountDiskChange()) return false;
