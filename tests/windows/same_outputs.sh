@@ -16,6 +16,10 @@ cp "$demo/DEMO.AFS" "$inputs/image/DEMO.AFS"
 xorriso -as mkisofs -quiet -o "$inputs/GAME.ISO" "$inputs/image" 2>/dev/null
 rm -rf "$inputs/image"
 printf 'a sub-file of new bytes\n' >"$inputs/new.bin"
+# A folder whose path passes Windows' old limit of 260 characters, and names beyond ASCII.
+deep=$(printf 'a-folder-of-forty-characters-in-its-name/%.0s' 1 2 3 4 5 6 7)
+mkdir -p "$inputs/$deep" "$inputs/café"
+cp "$demo/sound_tools/SAAA0000.wav" "$inputs/café/Größe.wav"
 export WINEDEBUG=-all
 failures=0
 
@@ -65,6 +69,9 @@ run iso-list afsvantrel iso-list GAME.ISO
 run list-in-image afsvantrel list GAME.ISO:/DEMO.AFS
 run regenerate-in-image afsvantrel regenerate GAME.ISO:/DEMO.AFS --in-place
 run import afsvantrel import DEMO.AFS 0 new.bin
+run long-path afsvantrel regenerate DEMO.AFS "${deep}NEW.AFS"
+run names-beyond-ascii afsvantrel unpack DEMO.AFS "café/entpackt"
+run names-beyond-ascii-adxencd adxencd "café/Größe.wav" "café/Größe.adx"
 run refused afsvantrel regenerate MISSING.AFS NEW.AFS
 
 echo "$failures command(s) wrote differently"
