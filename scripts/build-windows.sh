@@ -10,9 +10,10 @@
 # deb-src line for the same release added when there is none), so nothing else is downloaded.
 #
 #   scripts/build-windows.sh           the programs and the zip
-#   scripts/build-windows.sh --test    and then, under wine, the test that the Windows programs
-#                                      write byte for byte what the Linux build writes (ctest,
-#                                      with the Linux build in build/)
+#   scripts/build-windows.sh --test    and then, under wine, the core suites built for Windows
+#                                      (ctest in build-windows/) and the test that the Windows
+#                                      programs write byte for byte what the Linux build writes
+#                                      (ctest, with the Linux build in build/)
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -209,7 +210,7 @@ fi
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DVANTREL_WINDOWS_PREFIX="$prefix" \
-  -DVANTREL_GUI=OFF -DVANTREL_BUILD_TESTS=OFF >/dev/null
+  -DVANTREL_GUI=OFF -DVANTREL_BUILD_TESTS=$([ $run_tests = 1 ] && echo ON || echo OFF) >/dev/null
 cmake --build build-windows -j "$jobs"
 
 version=$(sed -n 's/^project(AFSVantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -227,6 +228,7 @@ echo "build-windows/AFSVantrel-$version-win64.zip"
 
 if [ $run_tests = 1 ]; then
   export WINEDEBUG=-all
+  ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
   cmake --build build -j "$jobs"
   ctest --test-dir build -R '^windows_' --output-on-failure

@@ -5,15 +5,43 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <random>
 #include <stdexcept>
-#include <unistd.h>
+
+#include "platform/environment.h"
 
 namespace vantrel::testkit {
 
-TempDir::TempDir() {
+std::string TemporaryBase() {
     const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (base != nullptr && *base != '\0') return base;
+    std::error_code ec;
+    std::string system = std::filesystem::temp_directory_path(ec).generic_string();
+    while (system.size() > 1 && system.back() == '/') system.pop_back();
+    return ec || system.empty() ? std::string("/tmp") : system;
+}
+
+std::string MakeUniqueFolder(const std::string& base, const std::string& prefix) {
+    static std::mt19937_64 random{std::random_device{}()};
+    static std::mutex lock;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            path = base + "/" + prefix + std::to_string(random());
+        }
+        std::error_code ec;
+        if (std::filesystem::create_directory(path, ec)) {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+            return path;
+        }
+    }
+    throw std::runtime_error("no temporary folder can be made in " + base);
+}
+
+TempDir::TempDir() {
+    const std::string tmpl = MakeUniqueFolder(TemporaryBase(), "vantrel-test-");
     m_path = tmpl;
 }
 
@@ -27,12 +55,11 @@ TmpdirOverride::TmpdirOverride(const std::string& folder) {
         m_hadOld = true;
         m_old = old;
     }
-    ::setenv("TMPDIR", folder.c_str(), 1);
+    SetEnvironmentValue("TMPDIR", folder);
 }
 
 TmpdirOverride::~TmpdirOverride() {
-    if (m_hadOld) ::setenv("TMPDIR", m_old.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    SetEnvironmentValue("TMPDIR", m_old, !m_hadOld);
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {

@@ -37,6 +37,12 @@ private:
     std::string m_old;
 };
 
+// Makes a new folder `base`/`prefix` followed by a random part, and returns its path (with "/"
+// between the parts); throws when none can be made.
+std::string MakeUniqueFolder(const std::string& base, const std::string& prefix);
+// The folder temporary files go to: $TMPDIR, else the system's.
+std::string TemporaryBase();
+
 bool WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 // The whole file as text (empty when it cannot be read).

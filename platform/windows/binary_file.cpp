@@ -168,8 +168,10 @@ std::int64_t WriteUpTo(int fd, const char* p, std::int64_t count) {
         const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
         if (!::WriteFile(HandleOf(fd), p + done, want, &n, nullptr) || n == 0) {
             // A write that moves nothing without an error has met a full disk all the same.
+            // Refused access on an open handle means it was not opened for writing, which POSIX
+            // systems call a bad descriptor.
             const DWORD error = ::GetLastError();
-            SetLastFileError(n == 0 && error == ERROR_SUCCESS ? ENOSPC : win32::ErrnoOf(error));
+            SetLastFileError(error == ERROR_SUCCESS ? ENOSPC : error == ERROR_ACCESS_DENIED ? EBADF : win32::ErrnoOf(error));
             break;
         }
         done += n;

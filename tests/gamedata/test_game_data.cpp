@@ -202,7 +202,11 @@ TEST(LoadGameData, TheJapaneseExecutableWinsAndNamesMatchWithoutCase) {
     const auto pc = testkit::BuildGameFiles(2, NoDataArchive());
     WriteFile(folder.Path() + "pes3.exe", pc.Executable);
     std::filesystem::rename(folder.ExecutablePath(), folder.Path() + "slpm_623.56");
-    std::filesystem::rename(folder.OverArchivePath(), folder.Path() + "FileOver.afs");
+    // Written anew under the other spelling: a file system that ignores case keeps a name's
+    // old spelling through a rename that changes only its case.
+    const Bytes over = testkit::ReadFile(folder.OverArchivePath());
+    std::filesystem::remove(folder.OverArchivePath());
+    WriteFile(folder.Path() + "FileOver.afs", over);
     clsWE7GameData data;
     ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
     EXPECT_EQ(data.GameVersion(), 0);
@@ -489,10 +493,15 @@ TEST(SaveGameData, AFileChangedOrSwappedSinceTheLoadIsNeverWritten) {
                 ASSERT_TRUE(f.WriteAt(f.Length() - 1, &x, 1));
                 break;
             }
-            case ExeLinkedElsewhere:
+            case ExeLinkedElsewhere: {
                 std::filesystem::remove(folder.ExecutablePath());
-                std::filesystem::create_symlink(other, folder.ExecutablePath());
+                std::error_code ec;
+                std::filesystem::create_symlink(other, folder.ExecutablePath(), ec);
+                // A system that makes no symbolic links (wine, or Windows without the right to
+                // make them) cannot have the executable swapped for one.
+                if (ec) continue;
                 break;
+            }
             case ExeReplacedBySameBytes:
                 std::filesystem::rename(other, folder.ExecutablePath());
                 WriteFile(other, folder.Files().Executable);

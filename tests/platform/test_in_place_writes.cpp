@@ -206,10 +206,15 @@ TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
                 a.WriteAt(4096, longer.data() + 4096, 1);
                 break;
             }
-            case LinkAtName:
+            case LinkAtName: {
                 std::filesystem::rename(journal, f.dir.File("elsewhere"));
-                std::filesystem::create_symlink(f.dir.File("elsewhere"), journal);
+                std::error_code ec;
+                std::filesystem::create_symlink(f.dir.File("elsewhere"), journal, ec);
+                // A system that makes no symbolic links (wine, or Windows without the right to
+                // make them) cannot have one planted at the journal's name.
+                if (ec) continue;
                 break;
+            }
         }
         const Bytes spoilt = ReadFile(f.a);
         const JournalRecovery r = RecoverUnfinishedChange(f.a);

@@ -4,18 +4,23 @@
 // so test processes that CTest runs side by side would otherwise delete each other's files.
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+
+#include "platform/environment.h"
+#include "testkit/temp_folder.h"
 
 namespace {
 
 class PrivateTmpdir {
 public:
     PrivateTmpdir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string folder = std::string(base && *base ? base : "/tmp") + "/vantrel-run-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr) return;  // the tests then share the folder given
-        m_sFolder = folder;
-        ::setenv("TMPDIR", m_sFolder.c_str(), 1);
+        try {
+            m_sFolder = vantrel::testkit::MakeUniqueFolder(vantrel::testkit::TemporaryBase(), "vantrel-run-");
+        } catch (const std::exception&) {
+            return;  // the tests then share the folder given
+        }
+        vantrel::SetEnvironmentValue("TMPDIR", m_sFolder);
     }
     ~PrivateTmpdir() {
         if (m_sFolder.empty()) return;
