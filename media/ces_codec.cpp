@@ -249,13 +249,8 @@ struct CesLayout {
 };
 
 Outcome OpenWavInput(const std::string& sWavFile, WavInput& input) {
-    if (!input.file.Open(sWavFile, BinaryFile::Mode::Read)) return Outcome::Failure("cannot open the WAV file");
-    if (Outcome read = ReadWavFileInfo(input.file, input.info); !read) return read;
-    if (input.info.nChannels < 1 || input.info.nChannels > 2)
-        return Outcome::Failure("only mono and stereo WAV files can be encoded");
-    // The samples are taken from right behind the format block; when another chunk stands
-    // there, its bytes would be encoded as sound, so such a file is refused.
-    if (!input.info.bDataChunkNamed) return Outcome::Failure("the WAV file's data chunk does not follow its format block");
+    if (Outcome read = OpenWavFile(sWavFile, input.file, input.info); !read) return read;
+    if (input.info.nChannels > 2) return Outcome::Failure("only mono and stereo WAV files can be encoded");
     input.lFrames = input.info.lDataSize / (2 * input.info.nChannels);
     if (input.lFrames <= 0) return Outcome::Failure("the WAV file holds no samples");
     input.lBlocks = (input.lFrames + ces::kBlockSamples - 1) / ces::kBlockSamples;

@@ -9,8 +9,12 @@
 #include <QPalette>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
+#include "media/picture_import.h"
+#include "media/picture_input.h"
 #include "media/wav_player.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -18,6 +22,7 @@
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
+#include "uikit/window_place.h"
 #include "uikit/ui_services.h"
 
 namespace vantrel {
@@ -45,6 +50,13 @@ frmPICVantrel::frmPICVantrel(QWidget* owner)
     // Nothing to export until a picture or a sound is open.
     MnuFileExp->setEnabled(false);
     connect(MnuFileExp, &QAction::triggered, this, &frmPICVantrel::OnExport);
+    MnuFileImp = MnuFile->addAction(QStringLiteral("&Import Picture..."));
+    MnuFileImp->setObjectName(QStringLiteral("MnuFileImp"));
+    MnuFileImp->setEnabled(false);
+    connect(MnuFileImp, &QAction::triggered, this, &frmPICVantrel::OnImportPicture);
+    MnuFileDither = MnuFile->addAction(QStringLiteral("&Dither Reduced Colours"));
+    MnuFileDither->setObjectName(QStringLiteral("MnuFileDither"));
+    MnuFileDither->setCheckable(true);
 
     cbSubFileList = new QComboBox(central);
     cbSubFileList->setObjectName(QStringLiteral("cbSubFileList"));
@@ -89,6 +101,16 @@ clsMediaPack& frmPICVantrel::Pack() {
 
 std::int32_t frmPICVantrel::MediaKind() const { return m_pack ? m_pack->Kind() : 0; }
 
+void frmPICVantrel::showEvent(QShowEvent* event) {
+    // The first showing puts the viewer over the right part of the main window, on the screen;
+    // after that it stays where the user moves it.
+    if (!m_bPlaced) {
+        m_bPlaced = true;
+        PlaceOverOwner(this, parentWidget(), Corner::TopRight);
+    }
+    QMainWindow::showEvent(event);
+}
+
 void frmPICVantrel::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutControls();
@@ -118,9 +140,13 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     lvwTextEditor->hide();
     MnuFileExp->setText(QStringLiteral("&Export..."));
     MnuFileExp->setEnabled(false);
+    MnuFileImp->setEnabled(false);
     setWindowTitle(sTitle);
+    // Small pictures shrink the window; never below the width its title needs.
+    setMinimumWidth(std::max(Px(kMinimumWidthTwips), TitleBarWidth(this, sTitle)));
 
     m_sFilename = sFilename.toStdString();
+    m_lFileOffset = lFileOffset;
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
     // as bitmaps, a playing sound is held in memory).
     Pack().DeleteTemporaryFile();
@@ -135,6 +161,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
             MnuFileExp->setText(QStringLiteral("Export BMP..."));
             // A list whose pictures all failed to load has nothing to export.
             MnuFileExp->setEnabled(n > 0);
+            MnuFileImp->setEnabled(n > 0 && onReadSubFile && onWriteSubFile);
             break;
         case kMediaAdx:
         case kMediaCes:
@@ -193,6 +220,7 @@ void frmPICVantrel::ShowPicture(std::int32_t i) {
     resize(size() + change);
     m_bLayoutEnabled = true;
     LayoutControls();
+    KeepOnScreen(this);
     picViewer->update();
 }
 
@@ -209,6 +237,7 @@ void frmPICVantrel::ListTexts(std::int32_t i) {
     // A small picture shown before may have shrunk the window; a list of texts needs at
     // least the window's designed size to be read.
     resize(size().expandedTo(QSize(Px(4680), Px(3195))));
+    KeepOnScreen(this);
     lvwTextEditor->show();
     lvwTextEditor->clear();
     QList<QTreeWidgetItem*> rows;
@@ -261,6 +290,42 @@ void frmPICVantrel::OnExport() {
         ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Plain);
     else
         ShowMessage(this, QString::fromLatin1(kCantWriteToFile), MsgIcon::Critical);
+}
+
+void frmPICVantrel::OnImportPicture() {
+    const int entry = cbSubFileList->currentIndex();
+    if (entry < 0 || MediaKind() != kMediaPictures || !onReadSubFile || !onWriteSubFile) return;
+    const auto refuse = [this](const std::string& why) { ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical); };
+    Bytes present;
+    if (!onReadSubFile(m_lFileOffset, present)) return;
+    std::vector<PictureShape> shapes;
+    std::string error;
+    if (!ListContainerPictures(present, shapes, error)) return refuse(error);
+    if (static_cast<std::size_t>(entry) >= shapes.size()) return;
+    const PictureShape& shape = shapes[static_cast<std::size_t>(entry)];
+    if (!shape.refusal.empty()) return refuse("Picture " + std::to_string(entry) + " cannot be replaced: " + shape.refusal + ".");
+    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QStringLiteral("PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|"),
+                                          QStringLiteral("png"));
+    if (chosen.isEmpty()) return;
+    std::vector<PictureReplacement> replacements(1);
+    replacements.front().nIndex = entry;
+    if (!ReadInputPicture(chosen.toStdString(), shape.width, shape.height, replacements.front().picture, error)) return refuse(error);
+    Bytes made;
+    std::vector<std::int32_t> changed;
+    if (!ReplacePictures(present, replacements, MnuFileDither->isChecked(), made, changed, error)) return refuse(error);
+    if (changed.empty()) {
+        ShowMessage(this, QStringLiteral("The picture is unchanged; nothing was written."), MsgIcon::Information);
+        return;
+    }
+    if (!onWriteSubFile(m_lFileOffset, made)) return;
+    // Every cached bitmap and inflated copy of the old contents goes; the picture is shown anew.
+    const QString title = windowTitle();
+    DeleteTemporaryFile();
+    if (OpenMedia(title, QString::fromStdString(m_sFilename), m_lFileOffset) && entry < cbSubFileList->count()) {
+        cbSubFileList->setCurrentIndex(entry);
+        OnSubFileClick(entry);
+    }
+    ShowMessage(this, QString::fromLatin1(kFileImported), MsgIcon::Information);
 }
 
 void frmPICVantrel::DeleteTemporaryFile() {

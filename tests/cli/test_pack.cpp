@@ -102,6 +102,10 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
     WriteFile(dir.File("n.afs"), Nest());
     fs::create_directory(dir.File("full"));
     WriteFile(dir.File("full/keep"), Pattern(3));
+    // The file ends where its last sub-file begins.
+    Bytes cut = Nest();
+    cut.resize(ReadUInt32LE(cut, 8 + 8 * 2));
+    WriteFile(dir.File("cut.afs"), cut);
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -111,7 +115,8 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
         {{"unpack", dir.File("none.afs"), dir.File("new")}, 1, "Failed to open AFS file."},
         {{"pack", dir.File("none"), dir.File("p.afs")}, 1, "is not a folder"},
         {{"pack", dir.File("full"), dir.File("full/p.afs")}, 1, "may not be written inside the folder"},
-        {{"unpack", dir.File("n.afs")}, 2, "usage: afsvantrel unpack ARCHIVE DIR"},
+        {{"unpack", dir.File("cut.afs"), dir.File("new")}, 1, "Nothing was unpacked; --keep-partial keeps what can be read."},
+        {{"unpack", dir.File("n.afs")}, 2, "usage: afsvantrel unpack [--keep-partial] ARCHIVE DIR"},
         {{"pack", dir.File("full"), dir.File("p.afs"), "x"}, 2, "usage: afsvantrel pack DIR OUT.AFS"},
     };
     for (const Case& c : cases) {
@@ -121,7 +126,13 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(fs::directory_entry(dir.File("full/keep")).file_size(), 3u);
-    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "n.afs"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"cut.afs", "full", "n.afs"}));
+    // Asked to, the unpack keeps what can be read and says which sub-file is partial.
+    const CliResult kept = RunCli({"unpack", "--keep-partial", dir.File("cut.afs"), dir.File("new")});
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_NE(kept.out.find("Files Unpacked!"), std::string::npos);
+    EXPECT_EQ(kept.err.rfind("Warning: Sub-file ", 0), 0u) << kept.err;
+    EXPECT_EQ(kept.err.find("~afsvantrel"), std::string::npos) << kept.err;
 }
 
 TEST(CliPack, LongCommandsShowProgressOnATerminalOnly) {

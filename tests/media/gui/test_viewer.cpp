@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -22,6 +24,7 @@
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
 #include "tests/support/scripted_ui.h"
+#include "uikit/window_place.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
 #include "platform/file_helpers.h"
@@ -178,13 +181,55 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
 TEST(Viewer, APictureOpenedBeforeTheWindowIsShownFitsItOnceShown) {
     // The main window opens the sub-file first and shows the viewer only when that succeeded.
     Viewer v(false);
-    const PictureDesc pic = Pic(160, 48, 256, false, 7);
+    // Wider than the window's title needs, so that the picture alone decides the width.
+    const PictureDesc pic = Pic(320, 48, 256, false, 7);
     const std::string archive = v.Archive({{"p.bin", Picture10300(pic)}});
     ASSERT_TRUE(v.Open(archive, 0));
     v.form->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(v.form->picViewer->size(), QSize(160, 48));
+    EXPECT_EQ(v.form->picViewer->size(), QSize(320, 48));
     EXPECT_TRUE(ShowsPicture(*v.form, pic));
+}
+
+TEST(Viewer, OpensOverItsOwnerOnTheScreenAndWideEnoughForItsTitle) {
+    TempDir dir;
+    TmpdirOverride tmp{dir.Path()};
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.left() + 40, screen.top() + 30, 500, 300);
+    owner.show();
+    struct Case {
+        const char* title;
+        int width, height;  // of the picture
+    };
+    const Case cases[] = {
+        {"AFS File\\0012.bin", 16, 8},                                   // a tiny flag, a short title
+        {"/a/rather/long/folder/of/the/game/DATA\\ALL_FLAGS.bin", 16, 8},  // a title longer than the picture
+        {"AFS File\\big.bin", 256, 2 * screen.height()},                 // taller than the screen
+    };
+    for (const Case& c : cases) {
+        auto* viewer = new frmPICVantrel(&owner);
+        AfsBuilder b;
+        b.Add("p.bin", Picture10300(Pic(c.width, c.height, 16, false, 3)));
+        const Bytes archive = b.Build();
+        WriteFile(dir.File("M.AFS"), archive);
+        ASSERT_TRUE(viewer->OpenMedia(QString::fromLatin1(c.title), QString::fromStdString(dir.File("M.AFS")),
+                                      ReadUInt32LE(archive, 8)));
+        viewer->show();
+        QCoreApplication::processEvents();
+        const QRect frame = viewer->frameGeometry();
+        EXPECT_GE(viewer->width(), TitleBarWidth(viewer, viewer->windowTitle())) << c.title;
+        EXPECT_TRUE(frame.intersects(owner.frameGeometry())) << c.title;
+        // Its top on the owner's, unless that would take it off the bottom of the screen.
+        const bool fits = frame.height() <= screen.bottom() - owner.frameGeometry().top();
+        EXPECT_EQ(frame.top(), fits ? owner.frameGeometry().top() : screen.top()) << c.title;
+        EXPECT_LE(frame.right(), screen.right()) << c.title;
+        EXPECT_GE(frame.left(), screen.left()) << c.title;
+        EXPECT_GE(frame.top(), screen.top()) << c.title;
+        viewer->bUnloadByMainForm = true;
+        viewer->close();
+        delete viewer;
+    }
 }
 
 TEST(Viewer, PicturesComeFromTheCacheUntilItIsSwept) {
@@ -456,6 +501,74 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
         EXPECT_FALSE(FileExists(cache));
     }
     SetSoundOutput(nullptr);
+}
+
+TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
+    // Through the main window, which owns the archive: the new picture goes into the sub-file in
+    // place and the viewer shows it, still at its entry; one that outgrows the reserved space
+    // offers the Modify Reserved Space window and changes nothing.
+    TempDir dir;
+    TmpdirOverride tmp(dir.Path());
+    ScriptedUi ui;
+    const auto flags = [](std::uint8_t seed) {
+        PictureDesc second = Pic(32, 16, 16, true, 0);
+        second.image = TestImage(32, 16, 16, seed);
+        return std::pair{NamedList200({{"SPAIN", Picture10300(Pic(32, 16, 16, true, 5))}, {"FRANCE", Picture10300(second)}}), second};
+    };
+    PictureDesc flat = Pic(64, 64, 256, false, 0);
+    std::fill(flat.image.begin(), flat.image.end(), 0);
+    AfsBuilder b;
+    b.Add("flags.bin", flags(1).first).Add("flat.bin", Picture10300(flat));
+    WriteFile(dir.File("x.afs"), b.Build());
+    // The pictures to import, as the export writes them.
+    const auto png = [&](const Bytes& container, int k, const std::string& name) {
+        WriteFile(dir.File("src.bin"), container);
+        clsMediaPack pack;
+        EXPECT_EQ(pack.LoadInfo(dir.File("src.bin"), 0), kMediaPictures);
+        EXPECT_TRUE(pack.SavePicture(k, dir.File(name)));
+        pack.DeleteTemporaryFile();
+        return QString::fromStdString(dir.File(name));
+    };
+    const auto [edited, wanted] = flags(2);
+    const QString editedPng = png(edited, 1, "edited.png");
+    const QString noisePng = png(Picture10300(Pic(64, 64, 256, false, 3)), 0, "noise.png");
+
+    frmPICVantrel* viewer = nullptr;
+    WindowFactories f;
+    f.viewer = [&](QWidget* owner) { return viewer = new frmPICVantrel(owner); };
+    f.modify = [](QWidget*) -> ModifyWindowHook* { return nullptr; };
+    frmAFSVantrel main(f);
+    main.show();
+    ui.openAnswers = {QString::fromStdString(dir.File("x.afs"))};
+    main.MnuFileOpen->trigger();
+    const auto click = [&](int row) {
+        QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+    };
+    click(0);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->MnuFileImp->isEnabled());
+    viewer->cbSubFileList->setCurrentIndex(1);
+    emit viewer->cbSubFileList->activated(1);
+    ui.openAnswers = {editedPng};
+    viewer->MnuFileImp->trigger();
+    EXPECT_EQ(ui.openFilters.back(), "PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|");
+    EXPECT_EQ(ui.MessageTexts().back(), "File Imported!");
+    EXPECT_EQ(viewer->cbSubFileList->currentIndex(), 1);
+    EXPECT_TRUE(ShowsPicture(*viewer, wanted));
+
+    const Bytes before = ReadFile(dir.File("x.afs"));
+    click(1);
+    ui.openAnswers = {noisePng};
+    ui.questionAnswers = {false};
+    viewer->MnuFileImp->trigger();
+    ASSERT_FALSE(ui.questions.isEmpty());
+    EXPECT_TRUE(ui.questions.back().startsWith("Not enough room!")) << ui.questions.back().toStdString();
+    EXPECT_TRUE(ui.questions.back().contains("the sub-file has room for 2048.")) << ui.questions.back().toStdString();
+    EXPECT_TRUE(ui.questions.back().endsWith("Open the Modify Reserved Space window?"));
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), before);
+    EXPECT_TRUE(ShowsPicture(*viewer, flat));
+    main.close();
 }
 
 TEST(Viewer, GrabsOfPictures) {
