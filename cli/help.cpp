@@ -19,7 +19,8 @@ std::string CommandSummary(const std::string& name) {
         {"import-folder", "Imports every file of DIR whose name matches a sub-file of the archive at PATH."},
         {"regenerate", "Sets new reserved spaces (--space PATH=BYTES, carried up every enclosing archive), then writes\n"
                        "the whole nest anew into OUTFILE, never over ARCHIVE. For IMAGE:PATH, --in-place puts the new nest into the\n"
-                       "disc image in place of PATH instead, as iso-replace does."},
+                       "disc image in place of PATH instead, as iso-replace does. Spaces are rounded up to whole 2048-byte\n"
+                       "blocks (said on standard error); one smaller than its sub-file is refused unless --allow-cut."},
         {"iso-list", "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
                      "in the image, its length and the byte offset of its extent."},
         {"iso-replace", "Replaces the file PATH of a disc image with NEWFILE of any length: in its own sectors when it\n"
@@ -40,17 +41,20 @@ std::string CommandSummary(const std::string& name) {
         {"inflate", "Unpacks a compressed wrapper; prints the decompressed length."},
         {"deflate", "Packs a file into a compressed wrapper with the given tag; prints the compressed length."},
         {"spf-import", "Imports every NAME.ADX of FOLDER into NAME.SPF."},
-        {"ces2wav", "Decodes a CES sound into a WAV file."},
-        {"wav2ces", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template."},
+        {"ces2wav", "Decodes a CES sound, bare or inside a compressed wrapper, into a WAV file."},
+        {"wav2ces", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template; a wrapped CES file\n"
+                    "is written back wrapped."},
         {"ces-import", "Encodes every NAME.WAV of FOLDER with its NAME.CES into the subfolder OK."},
         {"game-info", "What the game folder holds, one \"key value\" line each: edition, executable, over-archive,\n"
                       "data-archive, players, hair-styles, boots-models, team-names."},
         {"player", "FIELD<TAB>VALUE lines for the player's names and every attribute."},
         {"player-set", "Sets the player's fields (FIELD=VALUE) through the player record and saves; a bad field or\n"
                        "value changes nothing."},
-        {"players-export", "Every player as one CSV row (UTF-8) under a header of the field names."},
+        {"players-export", "Every player as one CSV row (UTF-8) under a header of the field names; a name a spreadsheet\n"
+                           "would run as a formula is written behind an apostrophe."},
         {"players-import", "Sets every value of the CSV (an \"Id\" column and any player fields) and saves once; a bad\n"
-                           "row or value names its line and column and changes nothing."},
+                           "row or value names its line and column and changes nothing. Prints the players and cells\n"
+                           "changed."},
         {"teams", "One tab-separated row per team: id, name, short name, name width and squad slots."},
         {"squad", "The team's squad: slot, player, shirt number and name."},
         {"team-set", "Changes the team's names, squad slots, shirt numbers and kickers and saves; every argument is\n"
