@@ -54,7 +54,8 @@ const std::map<std::string, CommandHelp>& HelpTable() {
          {"Write an archive anew with new reserved spaces",
           "Sets new reserved spaces (--space PATH=BYTES, carried up every enclosing archive), then writes\n"
           "the whole nest anew into OUTFILE, never over ARCHIVE. For IMAGE:PATH, --in-place puts the new nest into the\n"
-          "disc image in place of PATH instead, as iso-replace does."}},
+          "disc image in place of PATH instead, as iso-replace does. Spaces are rounded up to whole 2048-byte\n"
+          "blocks (said on standard error); one smaller than its sub-file is refused unless --allow-cut."}},
         {"iso-list",
          {"List the files of a disc image",
           "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
@@ -90,9 +91,10 @@ const std::map<std::string, CommandHelp>& HelpTable() {
          {"Pack a file into a compressed wrapper",
           "Packs a file into a compressed wrapper with the given tag; prints the compressed length."}},
         {"spf-import", {"Import the ADX sounds of a folder into SPF files", "Imports every NAME.ADX of FOLDER into NAME.SPF."}},
-        {"ces2wav", {"Decode a CES sound into a WAV file", "Decodes a CES sound into a WAV file."}},
+        {"ces2wav", {"Decode a CES sound into a WAV file", "Decodes a CES sound, bare or inside a compressed wrapper, into a WAV file."}},
         {"wav2ces",
-         {"Encode a WAV file into a CES sound", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template."}},
+         {"Encode a WAV file into a CES sound", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template; a wrapped CES file\n"
+          "is written back wrapped."}},
         {"ces-import",
          {"Encode the WAV files of a folder into CES sounds",
           "Encodes every NAME.WAV of FOLDER with its NAME.CES into the subfolder OK."}},
@@ -109,11 +111,13 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "value changes nothing.\n" +
               PlayerFieldList()}},
         {"players-export",
-         {"Write every player as a CSV row", "Every player as one CSV row (UTF-8) under a header of the field names."}},
+         {"Write every player as a CSV row", "Every player as one CSV row (UTF-8) under a header of the field names; a name a spreadsheet\n"
+          "would run as a formula is written behind an apostrophe."}},
         {"players-import",
          {"Set players' fields from a CSV file",
           "Sets every value of the CSV (an \"Id\" column and any player fields) and saves once; a bad\n"
-          "row or value names its line and column and changes nothing.\n" +
+          "row or value names its line and column and changes nothing. Prints the players and cells\n"
+          "changed.\n" +
               PlayerFieldList()}},
         {"teams",
          {"List the teams", "One tab-separated row per team: id, name, short name, name width and squad slots."}},
