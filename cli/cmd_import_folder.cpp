@@ -20,10 +20,11 @@ constexpr const char* kUsage = "import-folder ARCHIVE [PATH] DIR";
 
 int Run(const Args& args) {
     if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
-    const std::int32_t k = OpenArchiveAt(args);
+    clsArchiveList list;
+    const std::int32_t k = OpenArchiveAt(args, list);
     if (k < 0) return 1;
     const std::int32_t imported = ImportSubFiles(
-        k, AllSubFiles(g_ArchiveList.Archive(k)), WithSlash(args.back()),
+        list, k, AllSubFiles(list.Archive(k)), WithSlash(args.back()),
         [] { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; },
         [](const std::string&, const std::string& reason) { std::cerr << reason << '\n'; });
     std::cout << FilesImportedText(imported) << "\n";

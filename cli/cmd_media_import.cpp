@@ -38,6 +38,7 @@ constexpr const char* kUsage = "media-import FILE [--offset N] INDEX IN.png|IN.b
 // Where the container comes from and goes back to.
 struct Source {
     bool archive = false;  // a sub-file of an opened archive (k, i)
+    clsArchiveList list;
     std::int32_t k = 0, i = 0;
     std::string file;  // otherwise the plain file, from `offset` on
     std::int64_t offset = 0;
@@ -49,17 +50,17 @@ bool ReadSource(const std::string& argument, std::int64_t offset, Source& source
     if (!LocateArgument(argument, extent)) return false;
     std::string image, inner;
     const bool inImage = SplitDiscImagePath(argument, image, inner);
-    const bool opened = inImage ? g_ArchiveList.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)
-                                : g_ArchiveList.Open(argument);
+    const bool opened = inImage ? source.list.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)
+                                : source.list.Open(argument);
     const std::int64_t at = extent.lOffset + offset;
     if (opened) {
         source.archive = true;
-        if (!FindSubFileAt(at, source.k, source.i)) {
+        if (!FindSubFileAt(source.list, at, source.k, source.i)) {
             std::cerr << "No sub-file of " << argument << " starts at offset " << offset << " (list shows where they start).\n";
             return false;
         }
         std::string reason;
-        if (!ReadSubFile(source.k, source.i, source.container, &reason)) {
+        if (!ReadSubFile(source.list, source.k, source.i, source.container, &reason)) {
             std::cerr << reason << '\n';
             return false;
         }
@@ -114,7 +115,7 @@ bool ShowsTheSame(ByteView container, std::int32_t k, const InputPicture& pictur
     return a == b;
 }
 
-bool Write(const Source& source, ByteView made, const std::string& out) {
+bool Write(Source& source, ByteView made, const std::string& out) {
     if (!out.empty()) {
         if (ReplaceWholeFile(out, made)) return true;
         std::cerr << "Can't write to file: " << LastFileError() << ".\n";
@@ -123,8 +124,8 @@ bool Write(const Source& source, ByteView made, const std::string& out) {
     if (source.archive) {
         bool noRoom = false;
         std::string reason;
-        if (ImportSubFileContent(source.k, source.i, made, [&] { noRoom = true; }, &reason)) {
-            if (RebuildNameBlockInNest(source.k)) return true;
+        if (ImportSubFileContent(source.list, source.k, source.i, made, [&] { noRoom = true; }, &reason)) {
+            if (RebuildNameBlockInNest(source.list, source.k)) return true;
             std::cerr << kFileImportFailure << '\n';
             return false;
         }
@@ -134,8 +135,8 @@ bool Write(const Source& source, ByteView made, const std::string& out) {
         }
         std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
         std::cerr << "The new container needs " << made.size() << " bytes; sub-file "
-                  << g_ArchiveList.ArchivePathOf(source.k, source.i) << " has room for "
-                  << g_ArchiveList.Archive(source.k).GetFileSpace(source.i) << ".\n";
+                  << source.list.ArchivePathOf(source.k, source.i) << " has room for "
+                  << source.list.Archive(source.k).GetFileSpace(source.i) << ".\n";
         return false;
     }
     if (source.offset != 0) {

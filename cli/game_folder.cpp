@@ -9,15 +9,22 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
         std::cerr << data.LastError() << '\n';
         return false;
     }
+    if (!data.LoadNotice().empty()) std::cerr << data.LoadNotice() << '\n';
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';
     return true;
 }
 
 bool SaveGame(clsWE7GameData& data) {
-    data.PublishRecords();
     if (data.SaveGameData()) return true;
     std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
     return false;
+}
+
+std::vector<std::string> GameFiles(const clsWE7GameData& data) {
+    std::vector<std::string> files = {data.ExecutableExtent().sFile};
+    if (!data.OverArchive().Path().empty()) files.push_back(data.OverArchive().Path());
+    if (data.HasDataArchive()) files.push_back(data.DataArchiveExtent().sFile);
+    return files;
 }
 
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex) {

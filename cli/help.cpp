@@ -18,9 +18,13 @@ std::string CommandSummary(const std::string& name) {
                    "not fit changes nothing."},
         {"import-folder", "Imports every file of DIR whose name matches a sub-file of the archive at PATH."},
         {"regenerate", "Sets new reserved spaces (--space PATH=BYTES, carried up every enclosing archive), then writes\n"
-                       "the whole nest anew into OUTFILE, never over ARCHIVE."},
+                       "the whole nest anew into OUTFILE, never over ARCHIVE. For IMAGE:PATH, --in-place puts the new nest into the\n"
+                       "disc image in place of PATH instead, as iso-replace does."},
         {"iso-list", "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
                      "in the image, its length and the byte offset of its extent."},
+        {"iso-replace", "Replaces the file PATH of a disc image with NEWFILE of any length: in its own sectors when it\n"
+                        "fits, else at the end of the image; every other file keeps its sectors. --beyond-dvd lets the\n"
+                        "image grow past a single-layer DVD."},
         {"resolve", "The absolute offset an archive path reaches in FILE (for IMAGE:PATH, from the start of PATH)."},
         {"media", "What the media pack recognises at the offset: kind, count and the items."},
         {"media-export", "Writes item INDEX: a picture as a bitmap file (PNG when OUT ends in \".png\"), a sound as a WAV\n"
@@ -55,7 +59,8 @@ std::string CommandSummary(const std::string& name) {
         {"formation-set", "Sets the team's formation template, then roles and places, and saves."},
         {"unpack", "Writes every sub-file of the archive into DIR (new or empty); a nested archive becomes a folder\n"
                    "with its own sub-files, at any depth. Each folder receives " + std::string(kPackManifestName) +
-                       ", which lists\nits sub-files in index order with their names, reserved spaces and dates."},
+                       ", which lists\nits sub-files in index order with their names, reserved spaces and dates. A sub-file that cannot be\n"
+                       "read whole fails the unpack, unless --keep-partial keeps what can be read (zeros for the rest)."},
         {"pack", "Builds a new archive from DIR: in the order and with the names, dates and reserved spaces of its\n" +
                      std::string(kPackManifestName) + ", or without one from its files in natural name order with the smallest\n"
                  "spaces and their modification dates. A subfolder (named like an archive) becomes a nested archive."},

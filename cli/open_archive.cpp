@@ -9,43 +9,53 @@
 
 namespace vantrel::cli {
 
-bool LocateArgument(const std::string& text, FileExtent& extent) {
-    std::string image, inner, reason;
+namespace {
+
+// Tells a plain file from "IMAGE:PATH" once (each try looks at the file system) and locates
+// it: a plain file as it stands, or PATH's extent in IMAGE with PATH in `inner`.
+bool Locate(const std::string& text, FileExtent& extent, std::string& inner) {
+    std::string image, reason;
+    inner.clear();
     if (!SplitDiscImagePath(text, image, inner)) {
         extent = {text, 0, FileLength(text), false};
         return true;
     }
-    if (LocateFile(text, extent, reason)) return true;
+    if (LocateInDiscImage(image, inner, extent, reason)) return true;
     std::cerr << reason << "\n";
     return false;
 }
 
-bool OpenArchiveFile(const std::string& file) {
-    std::string image, inner;
-    if (!SplitDiscImagePath(file, image, inner)) {
-        if (g_ArchiveList.Open(file)) return true;
-    } else {
-        FileExtent extent;
-        if (!LocateArgument(file, extent)) return false;
-        if (g_ArchiveList.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)) return true;
-    }
+}  // namespace
+
+bool LocateArgument(const std::string& text, FileExtent& extent) {
+    std::string inner;
+    return Locate(text, extent, inner);
+}
+
+bool OpenArchiveFile(const std::string& file, clsArchiveList& list) {
+    FileExtent extent;
+    std::string inner;
+    if (!Locate(file, extent, inner)) return false;
+    const bool opened = extent.bInImage ? list.OpenAt(extent.sFile, extent.lOffset, extent.lOffset + extent.lSize, inner)
+                                        : list.Open(file);
+    if (opened) return true;
     std::cerr << kFailedToOpenAfs << "\n";
     return false;
 }
 
-bool OpenSubFile(const Args& args, std::int32_t& k, std::int32_t& i) {
-    if (!OpenArchiveFile(args[0])) return false;
-    if (FindSubFile(args[1], k, i)) return true;
+bool OpenSubFile(const Args& args, clsArchiveList& list, std::int32_t& k, std::int32_t& i) {
+    if (!OpenArchiveFile(args[0], list)) return false;
+    if (FindSubFile(list, args[1], k, i)) return true;
     std::cerr << "No sub-file " << args[1] << " in " << args[0] << ".\n";
     return false;
 }
 
-std::int64_t OpenedArchiveStart() { return g_ArchiveList.Archive(0).BaseOffset(); }
+std::int64_t OpenedArchiveStart(const clsArchiveList& list) { return list.Archive(0).BaseOffset(); }
 
-std::int32_t OpenArchiveAt(const Args& args) {
-    if (!OpenArchiveFile(args[0])) return -1;
+std::int32_t OpenArchiveAt(const Args& args, clsArchiveList& list) {
+    if (!OpenArchiveFile(args[0], list)) return -1;
     const std::string path = args.size() == 3 ? args[1] : std::string();
-    const std::int32_t k = FindArchive(path);
+    const std::int32_t k = FindArchive(list, path);
     if (k < 0) std::cerr << "No nested archive " << path << " in " << args[0] << ".\n";
     return k;
 }

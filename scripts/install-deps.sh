@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev libimagequant-dev
-  libiso9660-dev xorriso
+  libiso9660-dev xorriso genisoimage
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

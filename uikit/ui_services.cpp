@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "uikit/window_place.h"
 #include "version.h"
 
 namespace vantrel {
@@ -155,6 +156,8 @@ QString QtUiServices::BrowseFolder(QWidget* owner, const QString& title) {
 
 void QtUiServices::Message(QWidget* owner, const QString& text, MsgIcon icon, const QString& title) {
     QMessageBox box(ToQtIcon(icon), title, text, QMessageBox::Ok, owner);
+    // A short text ("Saved!") would leave the box too narrow to show its title.
+    FitTitle(box);
     box.exec();
 }
 

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <memory>
 
+#include "uikit/window_place.h"
+
 namespace mirelant {
 
 namespace {
@@ -74,6 +76,8 @@ void QtConverterServices::Message(QWidget* owner, const QString& text, const QSt
                                     : icon == MessageIcon::Critical  ? QMessageBox::Critical
                                                                      : QMessageBox::NoIcon;
     QMessageBox box(shown, title, text, QMessageBox::Ok, owner);
+    // A short text would leave the box too narrow to show its title.
+    vantrel::FitTitle(box);
     box.exec();
 }
 

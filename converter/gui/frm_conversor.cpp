@@ -107,6 +107,9 @@ Tfrm_conversor::Tfrm_conversor(QWidget* parent) : QWidget(parent, Qt::Window | Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(skin);
     BuildControls();
+    // Placed before it is first shown: a frameless window moved while it is being shown leaves
+    // the system unsure where it is, and its drop-down lists and dialogs open in the wrong place.
+    CentreOnScreen(this);
 }
 
 void Tfrm_conversor::BuildControls() {
@@ -194,7 +197,6 @@ void Tfrm_conversor::showEvent(QShowEvent* event) {
     bShownOnce = true;
     const QSignalBlocker quiet(cbo_formato_wav);
     cbo_formato_wav->setCurrentIndex(kDirectToWav);
-    CentreOnScreen(this);
 }
 
 void Tfrm_conversor::RunDialog(FileDialog& dialog, QLineEdit* edit) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "converter/gui/blue_glass.h"
+#include "uikit/window_place.h"
 #include "converter/gui/converter_services.h"
 
 namespace mirelant {
@@ -80,11 +81,13 @@ Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
                            {8, 196, 169, 56});
     lnkLeiame = MakeLink(pnlBetaTesters, "lnkLeiame", QStringLiteral("Leia-me do conversor"), ReadMeUrl(),
                          {8, 258, 169, 18});
-}
-
-void Tfrm_sobre::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CentreOnScreen(this);
+    // Over the converter (hidden while this window is open, where it will come back), before
+    // the window is shown: a frameless window moved while it is being shown leaves the system
+    // unsure where it is.
+    if (parent != nullptr)
+        vantrel::PlaceOverOwner(this, parent);
+    else
+        CentreOnScreen(this);
 }
 
 }  // namespace mirelant

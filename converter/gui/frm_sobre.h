@@ -24,9 +24,6 @@ public:
     // The targets of the two links.
     static QUrl FolderUrl();
     static QUrl ReadMeUrl();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace mirelant

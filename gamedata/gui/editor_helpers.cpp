@@ -1,9 +1,11 @@
 #include "gamedata/gui/editor_helpers.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -58,6 +60,10 @@ void SetComboItemCount(QComboBox* list, int n) {
     n = std::max(n, 0);
     while (list->count() > n) list->removeItem(list->count() - 1);
     while (list->count() < n) list->addItem(QString::number(list->count() + 1));
+}
+
+void FitDropDownWidth(QComboBox* list) {
+    list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + list->view()->verticalScrollBar()->sizeHint().width());
 }
 
 void KeepSelectionShown(QWidget* view) {

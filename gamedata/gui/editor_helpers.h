@@ -27,6 +27,9 @@ int RoundedNumber(const QString& text);
 // holds more, appends the next numbers while it holds fewer.
 void SetComboItemCount(QComboBox* list, int n);
 
+// Makes a list drop down wide enough for its longest item.
+void FitDropDownWidth(QComboBox* list);
+
 // Keeps a list's or tree's selection drawn as selected when it loses the focus.
 void KeepSelectionShown(QWidget* view);
 

@@ -1,12 +1,10 @@
 #include "gamedata/gui/face_boots.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
 
-#include "gamedata/gui/frm_we7_editor.h"
 #include "gamedata/player_data.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
@@ -98,6 +96,9 @@ void FaceBootsPreviews::SkinColourChosenOnAppearance() {
     m_c.cbFace[kFaceSkin]->setCurrentIndex(Position(m_c.cbAppr[kApprSkin]));
     *m_c.refresh = refresh;
     FaceShapeKey(0);
+    // The skin colour may have clamped the face type "Face Shape" shows: the record takes what
+    // is shown. Filling the pages (refresh clear) shows the record and writes nothing.
+    if (refresh) m_writeFaceType(*m_c.faceType);
 }
 
 void FaceBootsPreviews::SkinColourChosenOnMontage() {
@@ -118,33 +119,6 @@ void FaceBootsPreviews::MontagePartChosen() {
     m_writeFaceType(*m_c.faceType);
     *m_c.refresh = true;
     DrawFacePreview();
-}
-
-FaceBootsPreviews* InstallFaceBootsPreviews(frmWE7Editor& editor) {
-    FaceBootsControls c;
-    c.picFace = editor.picFace;
-    c.picBoot = editor.picBoot;
-    c.faceShape = editor.txtAppr[2];
-    c.cbAppr = editor.cbAppr;
-    c.cbFace = editor.cbFace;
-    c.refresh = &editor.bRefresh;
-    c.faceType = &editor.nFaceType;
-    c.showFaceType = [&editor] { editor.ShowFaceType(); };
-    auto* previews = new FaceBootsPreviews(
-        c, [&editor] { return editor.media; }, editor.MediaReader(), [&editor](int f) { editor.Player().SetFaceType(f); },
-        &editor);
-    editor.previews.refreshFaceType = [previews] { previews->FaceShapeKey(0); };
-    editor.previews.drawFace = [previews] { previews->DrawFacePreview(); };
-    editor.previews.drawBoots = [previews] { previews->DrawBootsPreview(); };
-    // Every key is the box's own except the ones that move the focus on, so that the user can
-    // still leave it from the keyboard.
-    editor.OnKeyDown(editor.txtAppr[2], [previews](QKeyEvent* e) {
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
-        previews->FaceShapeKey(e->key());
-        return true;
-    });
-    editor.OnValidate(editor.txtAppr[2], [previews] { previews->FaceShapeLeft(); });
-    return previews;
 }
 
 }  // namespace vantrel

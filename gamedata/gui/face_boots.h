@@ -23,7 +23,6 @@ class QLineEdit;
 namespace vantrel {
 
 class clsMediaPack;
-class frmWE7Editor;
 class PictureBox;
 
 // The controls and state of the window the previews work with.
@@ -69,9 +68,5 @@ private:
     clsMediaPack& m_reader;
     std::function<void(int)> m_writeFaceType;
 };
-
-// Puts the previews into the editor window: its "Face Shape" keys and leaving, its lists'
-// choices and the moments at which it fills the player pages.
-FaceBootsPreviews* InstallFaceBootsPreviews(frmWE7Editor& editor);
 
 }  // namespace vantrel

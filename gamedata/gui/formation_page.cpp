@@ -1,6 +1,7 @@
 #include "gamedata/gui/formation_page.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,7 +16,6 @@
 
 #include "gamedata/formation_draw.h"
 #include "gamedata/gui/editor_helpers.h"
-#include "gamedata/gui/frm_we7_editor.h"
 #include "gamedata/team_data.h"
 #include "gamedata/team_formation.h"
 #include "media/gui/bitmap_draw.h"
@@ -328,18 +328,12 @@ bool FormationPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-FormationPage* InstallFormationPage(frmWE7Editor& editor) {
-    QFrame* frame = editor.fmeTeam[2];
-    const auto squadRow = [&editor](int nTeamID, int nSlot) {
-        clsWE7TeamData& teams = editor.Teams();
-        return FormationPage::SquadRow{QString::number(teams.GetTeamShirtNumber(nTeamID, nSlot) + 1),
-                                       editor.PlayerName(teams.GetTeamPlayerID(nTeamID, nSlot))};
-    };
-    auto* page = new FormationPage(editor.Formation(), squadRow, editor.bRefresh, frame);
+FormationPage* InstallFormationPage(QFrame* frame, clsWE7TeamFormation& formation, FormationPage::SquadRowSource squadRow,
+                                    bool& refresh) {
+    auto* page = new FormationPage(formation, std::move(squadRow), refresh, frame);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    editor.previews.fillFormation = [page](int nTeamID) { page->Fill(nTeamID); };
     return page;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QTreeWidget;
@@ -24,7 +25,6 @@ namespace vantrel {
 
 class PictureBox;
 class clsWE7TeamFormation;
-class frmWE7Editor;
 
 class FormationPage : public QWidget {
     Q_OBJECT
@@ -88,8 +88,8 @@ private:
     bool m_selecting = false;  // the page itself changes the list's selection
 };
 
-// Puts the page into the editor window's "Formation" frame (fmeTeam(2)), filled for a team when
-// the window shows that page.
-FormationPage* InstallFormationPage(frmWE7Editor& editor);
+// Puts the page into the editor window's "Formation" frame (fmeTeam(2)), filling it.
+FormationPage* InstallFormationPage(QFrame* frame, clsWE7TeamFormation& formation, FormationPage::SquadRowSource squadRow,
+                                    bool& refresh);
 
 }  // namespace vantrel

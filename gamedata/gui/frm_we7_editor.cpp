@@ -43,10 +43,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr const char* kFlagCache = "WE7E_FLAG.TMP";
-constexpr const char* kBootCache = "WE7E_BOOT.TMP";
-constexpr const char* kFaceCache = "WE7E_FACE.TMP";
-
 // Design size of the window (menu bar included) and the tree's width, in twips.
 constexpr int kWindowWidth = 11805, kWindowHeight = 7980, kTreeWidth = 3015;
 // The face preview's place in the window's client area, in twips, and its size in pixels.
@@ -71,20 +67,6 @@ int KeySlot(const QString& key) {
     return underscore < 0 ? -1 : key.mid(underscore + 1).toInt();
 }
 
-// A place found inside the media reader's inflated copy of a pack lasts only until the
-// reader's next temporary file is deleted: such a file is kept as a cache file of our own,
-// which is what the place then names. Empty when the copy cannot be made.
-std::string KeepPlaceFile(const std::string& found, const std::string& loadedFrom, const std::string& copy) {
-    if (found.empty() || found == loadedFrom) return found;
-    if (copy.empty()) return {};
-    BinaryFile from(found, BinaryFile::Mode::Read);
-    const std::int64_t length = from.Length();
-    if (length < 0) return {};
-    Bytes bytes(static_cast<std::size_t>(length));
-    if (!from.ReadAt(0, bytes.data(), length) || !WriteWholeFile(copy, bytes)) return {};
-    return copy;
-}
-
 // A team node's tag: whether its players have been listed.
 constexpr int kListedRole = Qt::UserRole + 1;
 
@@ -100,8 +82,6 @@ frmWE7Editor::frmWE7Editor(QWidget* owner) : QDialog(owner), m_media(std::make_u
     BuildFrame();
     BuildPlayerPages();
     BuildTeamPages();
-    InstallFaceBootsPreviews(*this);
-    InstallFormationPage(*this);
     LayoutWindow();
     // Tab mode "0", the refresh flag set, no data loaded.
     m_nTabMode = 0;
@@ -109,10 +89,7 @@ frmWE7Editor::frmWE7Editor(QWidget* owner) : QDialog(owner), m_media(std::make_u
     bDataLoaded = false;
 }
 
-frmWE7Editor::~frmWE7Editor() {
-    DeleteCaches();
-    if (m_media) m_media->DeleteTemporaryFile();
-}
+frmWE7Editor::~frmWE7Editor() { DropMedia(); }
 
 clsWE7PlayerData& frmWE7Editor::Player() { return m_data->PlayerData(); }
 clsWE7TeamData& frmWE7Editor::Teams() { return m_data->TeamData(); }
@@ -277,11 +254,6 @@ void frmWE7Editor::OnKeyDown(QWidget* control, std::function<bool(QKeyEvent*)> k
     control->installEventFilter(this);
 }
 
-bool frmWE7Editor::IsPlayerPageBox(const QLineEdit* box) const {
-    const auto in = [box](const auto& boxes) { return std::ranges::find(boxes, box) != boxes.end(); };
-    return in(txtInfo) || in(txtAppr) || in(txtAbbi);
-}
-
 void frmWE7Editor::CommitPendingEdit() {
     QWidget* focused = focusWidget();
     const auto it = m_validators.constFind(focused);
@@ -311,8 +283,14 @@ bool frmWE7Editor::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            // The right button opens the kicker pop-up for the selected node; it selects nothing.
-            if (watched == tvwDBType->viewport() && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+            // The right button first selects the node under it as a click does (committing the
+            // edit pending for the record shown so far); the pop-up then opens for that node
+            // when the button is released.
+            if (auto* mouse = static_cast<QMouseEvent*>(event);
+                watched == tvwDBType->viewport() && mouse->button() == Qt::RightButton) {
+                if (QTreeWidgetItem* node = tvwDBType->itemAt(mouse->position().toPoint())) NodeClick(node);
+                return true;
+            }
             break;
         case QEvent::MouseButtonRelease:
             if (watched == tvwDBType->viewport()) {
@@ -351,20 +329,16 @@ bool frmWE7Editor::LoadFolder(const QString& folder) {
     }
     // The player pages edit nobody until a player node is selected again.
     m_shownKey.clear();
+    // The arrow keys move in the tree from the start, not between the tabs. The control that
+    // had the focus is left while no record is shown, so it writes nothing into the new data.
+    tvwDBType->setFocus(Qt::OtherFocusReason);
     LoadMedia();
 
-    // Nationalities, the Squad page's team list and the numbered lists of the edition.
+    // The lists of the pages that follow the data set.
     const bool refresh = bRefresh;
     bRefresh = false;
-    cbInfo[0]->clear();
-    for (int t = 0; t < kTeamCount; ++t) cbInfo[0]->addItem(QString::fromStdString(Teams().GetTeamFullName(t)));
-    cbSquad->clear();
-    for (int t = 0; t < kSquadTeamCount; ++t) cbSquad->addItem(cbInfo[0]->itemText(t));
-    // The team lists drop down wide enough for the longest name.
-    for (QComboBox* teams : {cbInfo[0], cbSquad})
-        teams->view()->setMinimumWidth(teams->view()->sizeHintForColumn(0) + teams->view()->verticalScrollBar()->sizeHint().width());
-    SetComboItemCount(cbAppr[3], m_data->Layout().HairStyleCount);
-    SetComboItemCount(cbAppr[20], m_data->Layout().ShoesModelCount);
+    FillPlayerLists();
+    FillTeamLists();
     bRefresh = refresh;
 
     FillTree();
@@ -375,113 +349,27 @@ bool frmWE7Editor::LoadFolder(const QString& folder) {
     return true;
 }
 
-void frmWE7Editor::DeleteCaches() {
-    const std::string temp = GetTempFolder();
-    if (temp.empty()) return;
-    for (const char* base : {kFlagCache, kBootCache, kFaceCache}) DeleteFiles(temp, std::string(base) + "*");
+void frmWE7Editor::DropMedia() {
+    DeletePreviewCaches(GetTempFolder());
+    if (m_media) m_media->DeleteTemporaryFile();
+    m_archives = PreviewArchives();
+    m_sources = PreviewSources();
+    imlFlag.clear();
 }
 
 void frmWE7Editor::LoadMedia() {
     const std::string temp = GetTempFolder();
-    media = PreviewSources();
-    media.faceArchive = &oFaceArchive;
-    media.facePartArchive = &oFacePartArchive;
-    media.faceCountBySkin = m_data->Layout().FaceCountBySkin;
-    sFlagCacheBase.clear();
-    if (!temp.empty()) {
-        sFlagCacheBase = temp + kFlagCache;
-        media.bootsCacheBase = temp + kBootCache;
-        media.faceCacheBase = temp + kFaceCache;
-    }
-    DeleteCaches();
-    m_media->DeleteTemporaryFile();
+    m_sources = FindPreviewSources(*m_data, temp, *m_media, m_archives);
+    // Position 0 is no team; a flag that cannot be shown keeps its place as an empty picture,
+    // so that image t + 1 stays the flag of team t.
     imlFlag.clear();
-    oFaceArchive = clsAfsFile();
-    oFacePartArchive = clsAfsFile();
-    oVoiceArchive = clsAfsFile();
-    if (!m_data->HasDataArchive()) return;
-    // The data archive's file: the archive itself, or the disc image it lies in.
-    const std::string data = m_data->DataArchiveExtent().sFile;
-    const std::int64_t base = m_data->DataArchiveExtent().lOffset;
-    media.dataArchive = data;
-    auto resolve = [&data, base](const std::string& path) -> std::int64_t {
-        const std::int64_t at = ResolveArchivePath(data, base, path);
-        // −1: the edition lacks it; 0: the data archive cannot be opened.
-        return at <= 0 ? -1 : at;
-    };
-
-    // Boots: the pack is copied out of the data archive into the boots cache base.
-    if (const std::int64_t at = resolve(kBootsPackPath); at > 0 && !media.bootsCacheBase.empty()) {
-        clsAfsFile boots;
-        if (boots.LoadAFSInfo(data, at) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
-            m_media->LoadInfo(media.bootsCacheBase, 0) > 0) {
-            // Entries 3 to 11; the pack's palettes are read from where the reader finds them.
-            std::string file;
-            for (std::size_t e = 0; e < media.bootsPack.offsets.size(); ++e) {
-                std::int64_t position = 0;
-                file = m_media->ExtractFileInfo(static_cast<std::int32_t>(3 + e), position);
-                if (file.empty()) break;
-                media.bootsPack.offsets[e] = position;
-            }
-            media.bootsPack.path = KeepPlaceFile(file, media.bootsCacheBase, media.bootsCacheBase + "PACK");
-        }
-        m_media->DeleteTemporaryFile();
-    }
-
-    // Skin palettes: entries 4, 5, 2 and 1 are skin colours 1 to 4.
-    if (const std::int64_t at = resolve(m_data->Layout().SkinPalettesPath); at > 0) {
-        if (m_media->LoadInfo(data, at) > 0) {
-            static constexpr std::array<std::int32_t, 4> kEntries{4, 5, 2, 1};
-            std::string file;
-            for (std::size_t k = 0; k < kEntries.size(); ++k) {
-                std::int64_t position = 0;
-                file = m_media->ExtractFileInfo(kEntries[k], position);
-                if (file.empty()) break;
-                media.skinPalettes.offsets[k] = position;
-            }
-            media.skinPalettes.path = KeepPlaceFile(file, data, media.faceCacheBase.empty() ? "" : media.faceCacheBase + "SKIN");
-        }
-        m_media->DeleteTemporaryFile();
-    }
-
-    LoadFlags();
-
-    if (const std::int64_t at = resolve(m_data->Layout().FacesPath); at > 0) oFaceArchive.LoadAFSInfo(data, at);
-    if (const std::int64_t at = resolve(m_data->Layout().FacePartsPath); at > 0)
-        oFacePartArchive.LoadAFSInfo(data, at);
-    if (const std::int64_t at = resolve(m_data->Layout().PlayerCallVoicesPath); at > 0)
-        oVoiceArchive.LoadAFSInfo(data, at);
-}
-
-void frmWE7Editor::LoadFlags() {
-    const FileExtent& archive = m_data->DataArchiveExtent();
-    const std::string& data = archive.sFile;
-    const std::int64_t at = ResolveArchivePath(data, archive.lOffset, m_data->Layout().FlagsPath);
-    if (at <= 0 || m_media->LoadInfo(data, at) != kMediaPictures) {
-        m_media->DeleteTemporaryFile();
-        return;
-    }
-    imlFlag.clear();
-    imlFlag.push_back(QIcon());  // position 0 is no team
     bool any = false;
-    for (int t = 0; t < kTeamCount; ++t) {
-        // A flag that cannot be written or read back keeps its place as an empty picture, so
-        // that image t + 1 stays the flag of team t.
-        QIcon flag;
-        const std::string file = sFlagCacheBase.empty() ? std::string() : sFlagCacheBase + std::to_string(t);
-        Bitmap bitmap;
-        if (!file.empty() && m_media->SaveImage(t, file) && LoadBitmapFile(file, 0, 0, 0, 0, bitmap)) {
-            const QImage image = BitmapToImage(bitmap);
-            if (!image.isNull()) {
-                flag = QIcon(QPixmap::fromImage(image));
-                any = true;
-            }
-        }
-        if (!file.empty()) std::remove(file.c_str());
-        imlFlag.push_back(flag);
+    for (const Bitmap& bitmap : ReadTeamFlags(*m_data, temp, *m_media)) {
+        if (imlFlag.isEmpty()) imlFlag.push_back(QIcon());
+        const QImage image = BitmapToImage(bitmap);
+        imlFlag.push_back(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        any = any || !image.isNull();
     }
-    if (!sFlagCacheBase.empty()) std::remove(sFlagCacheBase.c_str());
-    m_media->DeleteTemporaryFile();
     if (!any) imlFlag.clear();
 }
 
@@ -509,7 +397,7 @@ void frmWE7Editor::FillTree() {
     }
     QList<QTreeWidgetItem*> teams;
     for (int t = 0; t < kSquadTeamCount; ++t) {
-        auto* team = new QTreeWidgetItem(QStringList{QString::number(t) + QStringLiteral(". ") + cbInfo[0]->itemText(t)});
+        auto* team = new QTreeWidgetItem(QStringList{QString::number(t) + QStringLiteral(". ") + QString::fromStdString(Teams().GetTeamFullName(t))});
         team->setData(0, Qt::UserRole, TeamKey(t));
         team->setData(0, kListedRole, 0);
         if (!imlFlag.isEmpty()) team->setIcon(0, Flag(t));
@@ -648,7 +536,6 @@ bool frmWE7Editor::SaveData() {
     if (!bDataLoaded) return false;
     // What the user sees is what is saved: the edit still pending in a box goes in first.
     CommitPendingEdit();
-    m_data->PublishRecords();
     if (!m_data->SaveGameData()) {
         // The fixed message, and on its second line which file failed and why.
         QString text = QString::fromLatin1(kCantWriteMessage);
@@ -689,8 +576,18 @@ bool frmWE7Editor::ConfirmDropEdits() {
     return false;
 }
 
+void frmWE7Editor::keyPressEvent(QKeyEvent* event) {
+    // The window is a large form of many pages, not a dialog to be answered: a stray Escape
+    // must not close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmWE7Editor::reject() {
-    // Escape closes the window the way its close button does.
+    // Anything else that dismisses the window closes it the way its close button does.
     close();
 }
 
@@ -699,11 +596,7 @@ void frmWE7Editor::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    DeleteCaches();
-    m_media->DeleteTemporaryFile();
-    oFaceArchive = clsAfsFile();
-    oFacePartArchive = clsAfsFile();
-    oVoiceArchive = clsAfsFile();
+    DropMedia();
     bDataLoaded = false;
     event->accept();
     QDialog::reject();

@@ -17,6 +17,7 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/gui/editor_helpers.h"
+#include "gamedata/gui/face_boots.h"
 #include "gamedata/gui/frm_we7_editor.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
@@ -250,7 +251,41 @@ void ShowPosition(QComboBox* list, int value) { list->setCurrentIndex(value >= 0
 
 }  // namespace
 
+// The controls of the five player pages.
+struct frmWE7Editor::PlayerPages {
+    // --- Player Info ---
+    std::array<QLineEdit*, 6> txtInfo{};
+    std::array<QLabel*, 10> lblInfo{};  // 0–4 the boxes, 5 + k the list k
+    std::array<QPushButton*, 1> cmdInfo{};
+    std::array<QComboBox*, 5> cbInfo{};
+    QGroupBox* fmeInfoPosition = nullptr;
+    std::array<QCheckBox*, 11> chkInfo{};
+    // --- Appearance ---
+    std::array<QLineEdit*, 3> txtAppr{};
+    std::array<QComboBox*, 26> cbAppr{};
+    std::array<QLabel*, 29> lblAppr{};  // 0, 1 and 3 the boxes; list k: k + 2 for k = 0, else k + 3
+    QGroupBox* fmeAppr = nullptr;
+    PictureBox* picBoot = nullptr;
+    // The face type "Face Shape" holds apart from its text (0 = montage face).
+    int nFaceType = 0;
+    // --- Montage Face ---
+    std::array<QComboBox*, 18> cbFace{};
+    std::array<QLabel*, 18> lblFace{};
+    // --- Abilities ---
+    std::array<QLineEdit*, 29> txtAbbi{};
+    std::array<QLabel*, 29> lblAbbi{};
+    // --- Special Skills ---
+    std::array<QCheckBox*, 18> chkSkill{};
+    std::array<QComboBox*, 2> cbSkill{};
+    std::array<QLabel*, 2> lblSkill{};
+};
+
+void frmWE7Editor::PagesDeleter::operator()(PlayerPages* pages) const { delete pages; }
+
+int frmWE7Editor::FaceType() const { return m_player->nFaceType; }
+
 void frmWE7Editor::BuildPlayerPages() {
+    m_player.reset(new PlayerPages);
     constexpr int kPitch = 28;
 
     // --- Player Info ---
@@ -259,45 +294,45 @@ void frmWE7Editor::BuildPlayerPages() {
     const int boxWidths[] = {70, 250, 150, 50, 60};
     for (std::size_t k = 0; k < 5; ++k) {
         const int y = 8 + static_cast<int>(k) * kPitch;
-        lblInfo[k] = MakeLabel(info, "lblInfo", k, QString::fromLatin1(boxLabels[k]), 8, y, 96);
-        txtInfo[k] = MakeBox(info, "txtInfo", k, 110, y, boxWidths[k]);
+        m_player->lblInfo[k] = MakeLabel(info, "lblInfo", k, QString::fromLatin1(boxLabels[k]), 8, y, 96);
+        m_player->txtInfo[k] = MakeBox(info, "txtInfo", k, 110, y, boxWidths[k]);
     }
-    txtInfo[5] = MakeBox(info, "txtInfo", 5, 110, 8 + 5 * kPitch, 150);
-    for (std::size_t k : {0u, 4u, 5u}) txtInfo[k]->setReadOnly(true);
+    m_player->txtInfo[5] = MakeBox(info, "txtInfo", 5, 110, 8 + 5 * kPitch, 150);
+    for (std::size_t k : {0u, 4u, 5u}) m_player->txtInfo[k]->setReadOnly(true);
     // Boxes that write nothing still select their text when they get the focus.
-    txtInfo[0]->installEventFilter(this);
-    txtInfo[5]->installEventFilter(this);
-    cmdInfo[0] = Named(new QPushButton(QStringLiteral("4"), info), "cmdInfo", 0);
+    m_player->txtInfo[0]->installEventFilter(this);
+    m_player->txtInfo[5]->installEventFilter(this);
+    m_player->cmdInfo[0] = Named(new QPushButton(QStringLiteral("4"), info), "cmdInfo", 0);
     QFont play(QStringLiteral("Webdings"));
     play.setPointSize(font().pointSize());
-    cmdInfo[0]->setFont(play);
+    m_player->cmdInfo[0]->setFont(play);
     // Without the symbol font the play symbol is drawn from the text font.
-    if (!QFontInfo(play).exactMatch()) cmdInfo[0]->setText(QString(QChar(0x25B6)));
-    cmdInfo[0]->setToolTip(QStringLiteral("Play the call name"));
-    cmdInfo[0]->setAutoDefault(false);
-    cmdInfo[0]->setGeometry(176, 8 + 4 * kPitch, 26, 22);
-    for (std::size_t k = 0; k < cbInfo.size(); ++k) {
+    if (!QFontInfo(play).exactMatch()) m_player->cmdInfo[0]->setText(QString(QChar(0x25B6)));
+    m_player->cmdInfo[0]->setToolTip(QStringLiteral("Play the call name"));
+    m_player->cmdInfo[0]->setAutoDefault(false);
+    m_player->cmdInfo[0]->setGeometry(176, 8 + 4 * kPitch, 26, 22);
+    for (std::size_t k = 0; k < m_player->cbInfo.size(); ++k) {
         const int y = 8 + static_cast<int>(k + 6) * kPitch + 8;
-        lblInfo[5 + k] = MakeLabel(info, "lblInfo", 5 + k, QString::fromLatin1(InfoLists()[k].label), 8, y, 96);
-        cbInfo[k] = MakeList(info, "cbInfo", k, InfoLists()[k].items, 110, y, k == 0 ? 256 : 150);
+        m_player->lblInfo[5 + k] = MakeLabel(info, "lblInfo", 5 + k, QString::fromLatin1(InfoLists()[k].label), 8, y, 96);
+        m_player->cbInfo[k] = MakeList(info, "cbInfo", k, InfoLists()[k].items, 110, y, k == 0 ? 256 : 150);
     }
-    fmeInfoPosition = new QGroupBox(QStringLiteral("Position"), info);
-    fmeInfoPosition->setObjectName(QStringLiteral("fmeInfoPosition"));
-    fmeInfoPosition->setGeometry(376, 4, 170, 30 + 11 * 24);
-    for (std::size_t k = 0; k < chkInfo.size(); ++k) {
-        chkInfo[k] = Named(new QCheckBox(PositionNames()[static_cast<qsizetype>(k)], fmeInfoPosition), "chkInfo", k);
-        chkInfo[k]->setGeometry(12, 22 + static_cast<int>(k) * 24, 150, 22);
-        connect(chkInfo[k], &QCheckBox::clicked, this, [this, k](bool checked) {
+    m_player->fmeInfoPosition = new QGroupBox(QStringLiteral("Position"), info);
+    m_player->fmeInfoPosition->setObjectName(QStringLiteral("fmeInfoPosition"));
+    m_player->fmeInfoPosition->setGeometry(376, 4, 170, 30 + 11 * 24);
+    for (std::size_t k = 0; k < m_player->chkInfo.size(); ++k) {
+        m_player->chkInfo[k] = Named(new QCheckBox(PositionNames()[static_cast<qsizetype>(k)], m_player->fmeInfoPosition), "chkInfo", k);
+        m_player->chkInfo[k]->setGeometry(12, 22 + static_cast<int>(k) * 24, 150, 22);
+        connect(m_player->chkInfo[k], &QCheckBox::clicked, this, [this, k](bool checked) {
             if (IsPlayerShown()) Player().SetAttribute(kPositionFlags[k], checked ? 1 : 0);
         });
     }
 
     // Typing rules and writing of the boxes.
-    OnKeyDown(txtInfo[1], [this](QKeyEvent* e) { return RefuseTypedText(txtInfo[1], e, FullNameSize - 1, TypingRule::AnyText); });
-    OnKeyDown(txtInfo[2], [this](QKeyEvent* e) { return RefuseTypedText(txtInfo[2], e, BackNameSize - 1, TypingRule::BackName); });
-    OnKeyDown(txtInfo[4], [this](QKeyEvent* e) {
+    OnKeyDown(m_player->txtInfo[1], [this](QKeyEvent* e) { return RefuseTypedText(m_player->txtInfo[1], e, FullNameSize - 1, TypingRule::AnyText); });
+    OnKeyDown(m_player->txtInfo[2], [this](QKeyEvent* e) { return RefuseTypedText(m_player->txtInfo[2], e, BackNameSize - 1, TypingRule::BackName); });
+    OnKeyDown(m_player->txtInfo[4], [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
-        int n = RoundedNumber(txtInfo[4]->text());
+        int n = RoundedNumber(m_player->txtInfo[4]->text());
         switch (e->key()) {
             case Qt::Key_Up: --n; break;
             case Qt::Key_Down: ++n; break;
@@ -305,106 +340,147 @@ void frmWE7Editor::BuildPlayerPages() {
             case Qt::Key_End: n = CallNameMax; break;
             default: break;
         }
-        txtInfo[4]->setText(QString::number(std::clamp(n, CallNameNone, CallNameMax)));
+        m_player->txtInfo[4]->setText(QString::number(std::clamp(n, CallNameNone, CallNameMax)));
         ShowCallName();
         return true;
     });
-    for (std::size_t k = 1; k <= 4; ++k) OnValidate(txtInfo[k], [this, k] { ValidatePlayerText(static_cast<int>(k)); });
-    for (std::size_t k = 0; k < cbInfo.size(); ++k)
-        OnValidate(cbInfo[k], [this, k] {
-            if (IsPlayerShown() && cbInfo[k]->currentIndex() >= 0) Player().SetAttribute(InfoLists()[k].field, cbInfo[k]->currentIndex());
+    for (std::size_t k = 1; k <= 4; ++k) OnValidate(m_player->txtInfo[k], [this, k] { ValidatePlayerText(static_cast<int>(k)); });
+    for (std::size_t k = 0; k < m_player->cbInfo.size(); ++k)
+        OnValidate(m_player->cbInfo[k], [this, k] {
+            if (IsPlayerShown() && m_player->cbInfo[k]->currentIndex() >= 0) Player().SetAttribute(InfoLists()[k].field, m_player->cbInfo[k]->currentIndex());
         });
-    connect(cmdInfo[0], &QPushButton::clicked, this, &frmWE7Editor::PlayCallName);
+    connect(m_player->cmdInfo[0], &QPushButton::clicked, this, &frmWE7Editor::PlayCallName);
 
     // --- Appearance ---
     QFrame* appearance = fmePlayer[1];
     const char* const apprBoxes[] = {"Height", "Weight", "Face Shape"};
     const std::size_t apprBoxLabels[] = {0, 1, 3};
-    for (std::size_t k = 0; k < txtAppr.size(); ++k) {
+    for (std::size_t k = 0; k < m_player->txtAppr.size(); ++k) {
         const int y = 160 + static_cast<int>(k) * 46;
-        lblAppr[apprBoxLabels[k]] = MakeLabel(appearance, "lblAppr", apprBoxLabels[k], QString::fromLatin1(apprBoxes[k]), 8, y, 84, 16);
-        txtAppr[k] = MakeBox(appearance, "txtAppr", k, 8, y + 17, k == 2 ? 80 : 60);
+        m_player->lblAppr[apprBoxLabels[k]] = MakeLabel(appearance, "lblAppr", apprBoxLabels[k], QString::fromLatin1(apprBoxes[k]), 8, y, 84, 16);
+        m_player->txtAppr[k] = MakeBox(appearance, "txtAppr", k, 8, y + 17, k == 2 ? 80 : 60);
     }
-    txtAppr[2]->setReadOnly(true);
-    txtAppr[2]->installEventFilter(this);
-    fmeAppr = new QGroupBox(QStringLiteral("Boots"), appearance);
-    fmeAppr->setObjectName(QStringLiteral("fmeAppr"));
-    picBoot = new PictureBox(fmeAppr);
-    picBoot->setObjectName(QStringLiteral("picBoot"));
-    for (std::size_t k = 0; k < cbAppr.size(); ++k) {
+    m_player->txtAppr[2]->setReadOnly(true);
+    m_player->txtAppr[2]->installEventFilter(this);
+    m_player->fmeAppr = new QGroupBox(QStringLiteral("Boots"), appearance);
+    m_player->fmeAppr->setObjectName(QStringLiteral("fmeAppr"));
+    m_player->picBoot = new PictureBox(m_player->fmeAppr);
+    m_player->picBoot->setObjectName(QStringLiteral("picBoot"));
+    for (std::size_t k = 0; k < m_player->cbAppr.size(); ++k) {
         const ListControl& list = AppearanceLists()[k];
         const std::size_t label = k == 0 ? 2 : k + 3;
         if (k < 20) {
             // Two columns of ten lists, each under its label.
             const int x = 100 + static_cast<int>(k / 10) * 134, y = 4 + static_cast<int>(k % 10) * 42;
-            lblAppr[label] = MakeLabel(appearance, "lblAppr", label, QString::fromLatin1(list.label), x, y, 128, 16);
-            cbAppr[k] = MakeList(appearance, "cbAppr", k, list.items, x, y + 17, 126);
+            m_player->lblAppr[label] = MakeLabel(appearance, "lblAppr", label, QString::fromLatin1(list.label), x, y, 128, 16);
+            m_player->cbAppr[k] = MakeList(appearance, "cbAppr", k, list.items, x, y + 17, 126);
         } else {
             const int y = 284 + static_cast<int>(k - 20) * 26;
-            lblAppr[label] = MakeLabel(fmeAppr, "lblAppr", label, QString::fromLatin1(list.label), 8, y, 92);
-            cbAppr[k] = MakeList(fmeAppr, "cbAppr", k, list.items, 102, y, 74);
+            m_player->lblAppr[label] = MakeLabel(m_player->fmeAppr, "lblAppr", label, QString::fromLatin1(list.label), 8, y, 92);
+            m_player->cbAppr[k] = MakeList(m_player->fmeAppr, "cbAppr", k, list.items, 102, y, 74);
         }
-        OnValidate(cbAppr[k], [this, k] {
-            if (IsPlayerShown() && cbAppr[k]->currentIndex() >= 0)
-                Player().SetAttribute(AppearanceLists()[k].field, cbAppr[k]->currentIndex());
+        OnValidate(m_player->cbAppr[k], [this, k] {
+            if (IsPlayerShown() && m_player->cbAppr[k]->currentIndex() >= 0)
+                Player().SetAttribute(AppearanceLists()[k].field, m_player->cbAppr[k]->currentIndex());
         });
     }
-    fmeAppr->setGeometry(370, 0, 184, 444);
-    picBoot->setGeometry(7, 20, 170, 256);
-    picBoot->Clear();
-    OnValidate(txtAppr[0], [this] {
+    m_player->fmeAppr->setGeometry(370, 0, 184, 444);
+    m_player->picBoot->setGeometry(7, 20, 170, 256);
+    m_player->picBoot->Clear();
+    OnValidate(m_player->txtAppr[0], [this] {
         if (!IsPlayerShown()) return;
-        txtAppr[0]->setText(ClampNumberText(txtAppr[0]->text(), 148, 205));
-        Player().SetHeight(RoundedNumber(txtAppr[0]->text()));
+        m_player->txtAppr[0]->setText(ClampNumberText(m_player->txtAppr[0]->text(), 148, 205));
+        Player().SetHeight(RoundedNumber(m_player->txtAppr[0]->text()));
     });
-    OnValidate(txtAppr[1], [this] {
+    OnValidate(m_player->txtAppr[1], [this] {
         if (!IsPlayerShown()) return;
-        txtAppr[1]->setText(ClampNumberText(txtAppr[1]->text(), 40, 123));
-        Player().SetWeight(RoundedNumber(txtAppr[1]->text()));
+        m_player->txtAppr[1]->setText(ClampNumberText(m_player->txtAppr[1]->text(), 40, 123));
+        Player().SetWeight(RoundedNumber(m_player->txtAppr[1]->text()));
     });
 
     // --- Montage Face ---
     QFrame* face = fmePlayer[2];
-    for (std::size_t k = 0; k < cbFace.size(); ++k) {
+    for (std::size_t k = 0; k < m_player->cbFace.size(); ++k) {
         const int x = 100 + static_cast<int>(k / 9) * 226, y = 8 + static_cast<int>(k % 9) * kPitch;
-        lblFace[k] = MakeLabel(face, "lblFace", k, QString::fromLatin1(FaceLists()[k].label), x, y, 120);
-        cbFace[k] = MakeList(face, "cbFace", k, FaceLists()[k].items, x + 124, y, 70);
-        OnValidate(cbFace[k], [this, k] {
-            if (IsPlayerShown() && cbFace[k]->currentIndex() >= 0) Player().SetAttribute(FaceLists()[k].field, cbFace[k]->currentIndex());
+        m_player->lblFace[k] = MakeLabel(face, "lblFace", k, QString::fromLatin1(FaceLists()[k].label), x, y, 120);
+        m_player->cbFace[k] = MakeList(face, "cbFace", k, FaceLists()[k].items, x + 124, y, 70);
+        OnValidate(m_player->cbFace[k], [this, k] {
+            if (IsPlayerShown() && m_player->cbFace[k]->currentIndex() >= 0) Player().SetAttribute(FaceLists()[k].field, m_player->cbFace[k]->currentIndex());
         });
     }
 
     // --- Abilities: boxes 0–15 on the left, 16–28 on the right ---
     QFrame* abilities = fmePlayer[3];
-    for (std::size_t k = 0; k < txtAbbi.size(); ++k) {
+    for (std::size_t k = 0; k < m_player->txtAbbi.size(); ++k) {
         const int x = k < 16 ? 8 : 280, y = 6 + static_cast<int>(k < 16 ? k : k - 16) * 27;
-        lblAbbi[k] = MakeLabel(abilities, "lblAbbi", k, QString::fromLatin1(Abilities()[k].label), x, y, 150);
-        txtAbbi[k] = MakeBox(abilities, "txtAbbi", k, x + 156, y, 50);
-        OnValidate(txtAbbi[k], [this, k] {
+        m_player->lblAbbi[k] = MakeLabel(abilities, "lblAbbi", k, QString::fromLatin1(Abilities()[k].label), x, y, 150);
+        m_player->txtAbbi[k] = MakeBox(abilities, "txtAbbi", k, x + 156, y, 50);
+        OnValidate(m_player->txtAbbi[k], [this, k] {
             if (!IsPlayerShown()) return;
-            txtAbbi[k]->setText(ClampNumberText(txtAbbi[k]->text(), 1, Abilities()[k].max));
-            Player().SetAttribute(Abilities()[k].field, RoundedNumber(txtAbbi[k]->text()));
+            m_player->txtAbbi[k]->setText(ClampNumberText(m_player->txtAbbi[k]->text(), 1, Abilities()[k].max));
+            Player().SetAttribute(Abilities()[k].field, RoundedNumber(m_player->txtAbbi[k]->text()));
         });
     }
 
     // --- Special Skills ---
     QFrame* skills = fmePlayer[4];
-    for (std::size_t k = 0; k < chkSkill.size(); ++k) {
+    for (std::size_t k = 0; k < m_player->chkSkill.size(); ++k) {
         const int x = k < 9 ? 8 : 280, y = 8 + static_cast<int>(k % 9) * 26;
-        chkSkill[k] = Named(new QCheckBox(QString::fromLatin1(Skills()[k].caption), skills), "chkSkill", k);
-        chkSkill[k]->setGeometry(x, y, 240, 22);
-        OnValidate(chkSkill[k], [this, k] {
-            if (IsPlayerShown()) Player().SetAttribute(Skills()[k].field, chkSkill[k]->isChecked() ? 1 : 0);
+        m_player->chkSkill[k] = Named(new QCheckBox(QString::fromLatin1(Skills()[k].caption), skills), "chkSkill", k);
+        m_player->chkSkill[k]->setGeometry(x, y, 240, 22);
+        OnValidate(m_player->chkSkill[k], [this, k] {
+            if (IsPlayerShown()) Player().SetAttribute(Skills()[k].field, m_player->chkSkill[k]->isChecked() ? 1 : 0);
         });
     }
-    for (std::size_t k = 0; k < cbSkill.size(); ++k) {
+    for (std::size_t k = 0; k < m_player->cbSkill.size(); ++k) {
         const int y = 8 + 9 * 26 + 16 + static_cast<int>(k) * kPitch;
-        lblSkill[k] = MakeLabel(skills, "lblSkill", k, QString::fromLatin1(SkillLists()[k].label), 8, y, 120);
-        cbSkill[k] = MakeList(skills, "cbSkill", k, SkillLists()[k].items, 132, y, 60);
-        OnValidate(cbSkill[k], [this, k] {
-            if (IsPlayerShown() && cbSkill[k]->currentIndex() >= 0) Player().SetAttribute(SkillLists()[k].field, cbSkill[k]->currentIndex());
+        m_player->lblSkill[k] = MakeLabel(skills, "lblSkill", k, QString::fromLatin1(SkillLists()[k].label), 8, y, 120);
+        m_player->cbSkill[k] = MakeList(skills, "cbSkill", k, SkillLists()[k].items, 132, y, 60);
+        OnValidate(m_player->cbSkill[k], [this, k] {
+            if (IsPlayerShown() && m_player->cbSkill[k]->currentIndex() >= 0) Player().SetAttribute(SkillLists()[k].field, m_player->cbSkill[k]->currentIndex());
         });
     }
+
+    // The face and boots previews. Every key of "Face Shape" is the box's own except the ones
+    // that move the focus on, so that the user can still leave it from the keyboard.
+    FaceBootsControls c;
+    c.picFace = picFace;
+    c.picBoot = m_player->picBoot;
+    c.faceShape = m_player->txtAppr[2];
+    c.cbAppr = m_player->cbAppr;
+    c.cbFace = m_player->cbFace;
+    c.refresh = &bRefresh;
+    c.faceType = &m_player->nFaceType;
+    c.showFaceType = [this] { ShowFaceType(); };
+    auto* faceBoots = new FaceBootsPreviews(
+        c, [this] { return m_sources; }, *m_media, [this](int f) { Player().SetFaceType(f); }, this);
+    previews.refreshFaceType = [faceBoots] { faceBoots->FaceShapeKey(0); };
+    previews.drawFace = [faceBoots] { faceBoots->DrawFacePreview(); };
+    previews.drawBoots = [faceBoots] { faceBoots->DrawBootsPreview(); };
+    OnKeyDown(m_player->txtAppr[2], [faceBoots](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return false;
+        faceBoots->FaceShapeKey(e->key());
+        return true;
+    });
+    OnValidate(m_player->txtAppr[2], [faceBoots] { faceBoots->FaceShapeLeft(); });
+}
+
+bool frmWE7Editor::IsPlayerPageBox(const QObject* control) const {
+    const auto in = [control](const auto& boxes) { return std::ranges::find(boxes, control) != boxes.end(); };
+    return in(m_player->txtInfo) || in(m_player->txtAppr) || in(m_player->txtAbbi);
+}
+
+void frmWE7Editor::FillPlayerLists() {
+    QComboBox* nationality = m_player->cbInfo[0];
+    nationality->clear();
+    for (int t = 0; t < kTeamCount; ++t) nationality->addItem(QString::fromStdString(Teams().GetTeamFullName(t)));
+    FitDropDownWidth(nationality);
+    SetComboItemCount(m_player->cbAppr[3], m_data->Layout().HairStyleCount);
+    SetComboItemCount(m_player->cbAppr[20], m_data->Layout().ShoesModelCount);
+}
+
+void frmWE7Editor::RenamePlayerPagesTeam(int nTeamID, const QString& name) {
+    if (nTeamID >= 0 && nTeamID < m_player->cbInfo[0]->count()) m_player->cbInfo[0]->setItemText(nTeamID, name);
 }
 
 bool frmWE7Editor::IsPlayerShown() const { return m_shownKey.startsWith(QLatin1String("PLYR")); }
@@ -414,74 +490,74 @@ void frmWE7Editor::ValidatePlayerText(int k) {
     clsWE7PlayerData& p = Player();
     switch (k) {
         case 1: {
-            p.SetFullName(txtInfo[1]->text().toStdString());
+            p.SetFullName(m_player->txtInfo[1]->text().toStdString());
             const QString stored = QString::fromStdString(p.GetFullName());
             if (QTreeWidgetItem* node = PlayerNode(SelectedTeam(), SelectedSlot())) node->setText(0, stored);
             fmeDBName->setTitle(stored);
             break;
         }
-        case 2: p.SetBackName(txtInfo[2]->text().toStdString()); break;
+        case 2: p.SetBackName(m_player->txtInfo[2]->text().toStdString()); break;
         case 3:
-            txtInfo[3]->setText(ClampNumberText(txtInfo[3]->text(), 15, 46));
-            p.SetAge(RoundedNumber(txtInfo[3]->text()));
+            m_player->txtInfo[3]->setText(ClampNumberText(m_player->txtInfo[3]->text(), 15, 46));
+            p.SetAge(RoundedNumber(m_player->txtInfo[3]->text()));
             break;
-        case 4: p.SetCallName(static_cast<std::int16_t>(RoundedNumber(txtInfo[4]->text()))); break;
+        case 4: p.SetCallName(static_cast<std::int16_t>(RoundedNumber(m_player->txtInfo[4]->text()))); break;
         default: break;
     }
 }
 
 void frmWE7Editor::ShowCallName() {
-    const int n = RoundedNumber(txtInfo[4]->text());
+    const int n = RoundedNumber(m_player->txtInfo[4]->text());
     if (n == CallNameNone)
-        txtInfo[5]->setText(QStringLiteral("NUMBER"));
+        m_player->txtInfo[5]->setText(QStringLiteral("NUMBER"));
     else
-        txtInfo[5]->setText(oVoiceArchive.InRange(n) ? QString::fromStdString(oVoiceArchive.GetFileName(n)) : QString());
-    txtInfo[4]->setCursorPosition(0);
+        m_player->txtInfo[5]->setText(m_archives.voices.InRange(n) ? QString::fromStdString(m_archives.voices.GetFileName(n)) : QString());
+    m_player->txtInfo[4]->setCursorPosition(0);
 }
 
-void frmWE7Editor::ShowFaceType() { txtAppr[2]->setText(nFaceType == 0 ? QStringLiteral("Montage") : QString::number(nFaceType)); }
+void frmWE7Editor::ShowFaceType() { m_player->txtAppr[2]->setText(m_player->nFaceType == 0 ? QStringLiteral("Montage") : QString::number(m_player->nFaceType)); }
 
 void frmWE7Editor::FillPlayerPages() {
     clsWE7PlayerData& p = Player();
-    txtInfo[0]->setText(QString::number(m_nShownPlayer));
-    txtInfo[1]->setText(QString::fromStdString(p.GetFullName()));
-    txtInfo[2]->setText(QString::fromStdString(p.GetBackName()));
-    txtInfo[3]->setText(QString::number(p.GetAge()));
-    txtInfo[4]->setText(QString::number(p.GetCallName()));
+    m_player->txtInfo[0]->setText(QString::number(m_nShownPlayer));
+    m_player->txtInfo[1]->setText(QString::fromStdString(p.GetFullName()));
+    m_player->txtInfo[2]->setText(QString::fromStdString(p.GetBackName()));
+    m_player->txtInfo[3]->setText(QString::number(p.GetAge()));
+    m_player->txtInfo[4]->setText(QString::number(p.GetCallName()));
     ShowCallName();
-    for (std::size_t k = 0; k < cbInfo.size(); ++k) ShowPosition(cbInfo[k], p.GetAttribute(InfoLists()[k].field));
-    for (std::size_t k = 0; k < chkInfo.size(); ++k) chkInfo[k]->setChecked(p.GetAttribute(kPositionFlags[k]) == 1);
+    for (std::size_t k = 0; k < m_player->cbInfo.size(); ++k) ShowPosition(m_player->cbInfo[k], p.GetAttribute(InfoLists()[k].field));
+    for (std::size_t k = 0; k < m_player->chkInfo.size(); ++k) m_player->chkInfo[k]->setChecked(p.GetAttribute(kPositionFlags[k]) == 1);
 
     bRefresh = false;
-    txtAppr[0]->setText(QString::number(p.GetHeight()));
-    txtAppr[1]->setText(QString::number(p.GetWeight()));
-    nFaceType = p.GetFaceType();
-    for (std::size_t k = 0; k < cbAppr.size(); ++k) ShowPosition(cbAppr[k], p.GetAttribute(AppearanceLists()[k].field));
+    m_player->txtAppr[0]->setText(QString::number(p.GetHeight()));
+    m_player->txtAppr[1]->setText(QString::number(p.GetWeight()));
+    m_player->nFaceType = p.GetFaceType();
+    for (std::size_t k = 0; k < m_player->cbAppr.size(); ++k) ShowPosition(m_player->cbAppr[k], p.GetAttribute(AppearanceLists()[k].field));
     if (previews.refreshFaceType)
         previews.refreshFaceType();
     else
         ShowFaceType();
-    for (std::size_t k = 0; k < cbFace.size(); ++k) ShowPosition(cbFace[k], p.GetAttribute(FaceLists()[k].field));
+    for (std::size_t k = 0; k < m_player->cbFace.size(); ++k) ShowPosition(m_player->cbFace[k], p.GetAttribute(FaceLists()[k].field));
     if (previews.drawFace) previews.drawFace();
     if (previews.drawBoots) previews.drawBoots();
     bRefresh = true;
 
-    for (std::size_t k = 0; k < txtAbbi.size(); ++k) txtAbbi[k]->setText(QString::number(p.GetAttribute(Abilities()[k].field)));
-    for (std::size_t k = 0; k < chkSkill.size(); ++k) chkSkill[k]->setChecked(p.GetAttribute(Skills()[k].field) == 1);
-    for (std::size_t k = 0; k < cbSkill.size(); ++k) ShowPosition(cbSkill[k], p.GetAttribute(SkillLists()[k].field));
+    for (std::size_t k = 0; k < m_player->txtAbbi.size(); ++k) m_player->txtAbbi[k]->setText(QString::number(p.GetAttribute(Abilities()[k].field)));
+    for (std::size_t k = 0; k < m_player->chkSkill.size(); ++k) m_player->chkSkill[k]->setChecked(p.GetAttribute(Skills()[k].field) == 1);
+    for (std::size_t k = 0; k < m_player->cbSkill.size(); ++k) ShowPosition(m_player->cbSkill[k], p.GetAttribute(SkillLists()[k].field));
 }
 
 void frmWE7Editor::PlayCallName() {
     const int n = Player().GetCallName();
-    if (oVoiceArchive.InRange(n)) {
-        const std::int64_t at = oVoiceArchive.GetFileStartOffset(n);
+    if (m_archives.voices.InRange(n)) {
+        const std::int64_t at = m_archives.voices.GetFileStartOffset(n);
         if (m_media->LoadInfo(m_data->DataArchiveExtent().sFile, at) == kMediaAdx) {
             // Played to its end before the window goes on; silently nothing without a device.
             if (Bytes wav = m_media->GetSoundWavImage(0); !wav.empty()) PlayWavImageAndWait(std::move(wav));
         }
     }
     m_media->DeleteTemporaryFile();
-    txtInfo[4]->setFocus();
+    m_player->txtInfo[4]->setFocus();
 }
 
 }  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <QPalette>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
 #include "media/picture_import.h"
@@ -20,6 +22,7 @@
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
+#include "uikit/window_place.h"
 #include "uikit/ui_services.h"
 
 namespace vantrel {
@@ -98,6 +101,16 @@ clsMediaPack& frmPICVantrel::Pack() {
 
 std::int32_t frmPICVantrel::MediaKind() const { return m_pack ? m_pack->Kind() : 0; }
 
+void frmPICVantrel::showEvent(QShowEvent* event) {
+    // The first showing puts the viewer over the right part of the main window, on the screen;
+    // after that it stays where the user moves it.
+    if (!m_bPlaced) {
+        m_bPlaced = true;
+        PlaceOverOwner(this, parentWidget(), Corner::TopRight);
+    }
+    QMainWindow::showEvent(event);
+}
+
 void frmPICVantrel::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LayoutControls();
@@ -129,6 +142,8 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     MnuFileExp->setEnabled(false);
     MnuFileImp->setEnabled(false);
     setWindowTitle(sTitle);
+    // Small pictures shrink the window; never below the width its title needs.
+    setMinimumWidth(std::max(Px(kMinimumWidthTwips), TitleBarWidth(this, sTitle)));
 
     m_sFilename = sFilename.toStdString();
     m_lFileOffset = lFileOffset;
@@ -205,6 +220,7 @@ void frmPICVantrel::ShowPicture(std::int32_t i) {
     resize(size() + change);
     m_bLayoutEnabled = true;
     LayoutControls();
+    KeepOnScreen(this);
     picViewer->update();
 }
 
@@ -221,6 +237,7 @@ void frmPICVantrel::ListTexts(std::int32_t i) {
     // A small picture shown before may have shrunk the window; a list of texts needs at
     // least the window's designed size to be read.
     resize(size().expandedTo(QSize(Px(4680), Px(3195))));
+    KeepOnScreen(this);
     lvwTextEditor->show();
     lvwTextEditor->clear();
     QList<QTreeWidgetItem*> rows;

@@ -56,6 +56,7 @@ public:
     std::string CacheFile(std::int32_t i) const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -75,6 +76,7 @@ private:
     qint64 m_lFileOffset = 0;
     std::string m_sCacheBase;
     bool m_bLayoutEnabled = false;
+    bool m_bPlaced = false;  // placed over the owner at the first showing
 };
 
 }  // namespace vantrel

@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -434,6 +436,27 @@ TEST(ConverterWindow, AboutWindowHidesTheConverterWhileItIsOpen) {
     EXPECT_EQ(w.lbl_destino_wav->text(), QStringLiteral("Destino de arquivo do tipo MP3 (*.mp3):"));
 }
 
+TEST(ConverterWindow, OpensInTheMiddleOfTheScreenAndTheAboutWindowOverIt) {
+    ScriptedServices ui;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Placed before it is shown, so that the system knows where its lists and dialogs belong.
+    Tfrm_conversor w;
+    const QPoint middle = w.frameGeometry().center();
+    EXPECT_LE((middle - screen.center()).manhattanLength(), 2);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.frameGeometry().center(), middle);
+    QRect about;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<Tfrm_sobre*>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        about = window->frameGeometry();
+        window->close();
+    });
+    w.btn_sobre->click();
+    EXPECT_LE((about.center() - middle).manhattanLength(), 2);
+}
+
 TEST(ConverterWindow, LooksFinished) {
     ScriptedServices ui;
     Tfrm_conversor w;
@@ -515,8 +538,8 @@ TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
     QtConverterServices real;
     QWidget window;
     TempDir dir;
-    WriteFile(dir.File("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
-    Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
+    WriteFile(dir.File("good.wav"), BuildPcmWav(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    Bytes eightBit = BuildPcmWav(1, 22050, Samples(100, 0));
     eightBit[34] = 8;
     WriteFile(dir.File("8bit.wav"), eightBit);
     auto path = [&](const char* name) { return QString::fromStdString(dir.File(name)); };

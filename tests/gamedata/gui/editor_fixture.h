@@ -21,6 +21,7 @@
 #include "gamedata/gui/frm_we7_editor.h"
 #include "platform/ansi_text.h"
 #include "testkit/game_folder.h"
+#include "tests/gamedata/gui/editor_controls.h"
 #include "tests/support/scripted_ui.h"
 
 namespace vantrel::testkit {
@@ -85,8 +86,8 @@ protected:
     // "&Load Data..." with the folder chosen in the dialog.
     bool Load(const std::string& folder) {
         ui.folderAnswers.push_back(QString::fromStdString(folder));
-        w->MnuFileLoad->trigger();
-        return w->bDataLoaded;
+        Action(*w, "MnuFileLoad")->trigger();
+        return w->DataLoaded();
     }
     bool Load(int v) { return Load(GameFolders::Get().Folder(v)); }
 
@@ -97,7 +98,7 @@ protected:
         return data;
     }
 
-    QTreeWidgetItem* Team(int t) { return w->tvwDBType->topLevelItem(t); }
+    QTreeWidgetItem* Team(int t) { return Tree(*w, "tvwDBType")->topLevelItem(t); }
     // Expands team t and clicks the player node of slot s.
     QTreeWidgetItem* ClickPlayer(int t, int s) {
         Team(t)->setExpanded(true);
@@ -107,7 +108,7 @@ protected:
     }
     void ClickTeam(int t) { w->NodeClick(Team(t)); }
     void ChooseTab(int index) {
-        w->tabDBData->setCurrentIndex(index);
+        TabStrip(*w)->setCurrentIndex(index);
         QApplication::processEvents();
     }
 
@@ -118,7 +119,7 @@ protected:
         QTest::keyClicks(box, text);
         Leave();
     }
-    void Leave() { w->tvwDBType->setFocus(); }
+    void Leave() { Tree(*w, "tvwDBType")->setFocus(); }
     void Choose(QComboBox* list, int index) {
         list->setFocus();
         list->setCurrentIndex(index);

@@ -16,20 +16,20 @@ TEST_F(EditorTest, LoadsAndSavesTheGameInsideItsDiscImage) {
     ASSERT_TRUE(BuildDiscImage(GameFolders::Get().Folder(1), image, {true, true})) << "xorriso failed";
     const std::int64_t length = FileLength(image);
 
-    EXPECT_EQ(w->MnuFileLoadImage->text(), QStringLiteral("Load Disc &Image..."));
+    EXPECT_EQ(Action(*w, "MnuFileLoadImage")->text(), QStringLiteral("Load Disc &Image..."));
     ui.openAnswers.push_back(QString::fromStdString(image));
-    w->MnuFileLoadImage->trigger();
-    ASSERT_TRUE(w->bDataLoaded) << ui.MessageTexts().join(QLatin1Char('|')).toStdString();
+    Action(*w, "MnuFileLoadImage")->trigger();
+    ASSERT_TRUE(w->DataLoaded()) << ui.MessageTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui.openFilters, QStringList{"Disc Image (*.iso)|*.iso|"});
     EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(w->tvwDBType->topLevelItemCount(), 133);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->topLevelItemCount(), 133);
     // The flags, faces, voices, skin palettes and boots come from the data archive in the image.
-    ASSERT_EQ(w->imlFlag.size(), 174);
-    EXPECT_FALSE(w->imlFlag[173].isNull());
-    EXPECT_GT(w->oFaceArchive.m_nCount, 0);
-    EXPECT_GT(w->oVoiceArchive.m_nCount, 0);
-    EXPECT_FALSE(w->media.skinPalettes.path.empty());
-    EXPECT_FALSE(w->media.bootsPack.path.empty());
+    ASSERT_EQ(w->Flags().size(), 174);
+    EXPECT_FALSE(w->Flags()[173].isNull());
+    EXPECT_GT(w->Archives().faces.m_nCount, 0);
+    EXPECT_GT(w->Archives().voices.m_nCount, 0);
+    EXPECT_FALSE(w->Sources().skinPalettes.path.empty());
+    EXPECT_FALSE(w->Sources().bootsPack.path.empty());
 
     // An edit saved goes into the image, which keeps its length.
     ClickPlayer(0, 0);

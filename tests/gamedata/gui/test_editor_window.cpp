@@ -1,6 +1,7 @@
 // The editor window: loading a game folder (lists, flags, tree, first team), the tab modes and
 // page-filled marks, the tree's lazy expansion and collapse, saving into the game's files, the
 // question about unsaved edits, the caches swept, and every page laid out within its frame.
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -36,23 +37,23 @@ std::vector<std::string> CacheFiles() {
 
 TEST_F(EditorTest, TheWindowBeforeAnyLoad) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Zuzudaz Azarev 7 Ezidav - ") + VersionCaption());
-    EXPECT_EQ(w->MnuFileLoad->text(), QStringLiteral("&Load Data..."));
-    EXPECT_EQ(w->MnuFileLoad->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-    EXPECT_EQ(w->MnuFileSave->text(), QStringLiteral("&Save Data"));
-    EXPECT_EQ(w->MnuFileSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_TRUE(w->MnuFileBar2->isSeparator());
-    EXPECT_EQ(w->MnuFileExit->text(), QStringLiteral("E&xit"));
-    EXPECT_EQ(w->tvwDBType->topLevelItemCount(), 0);
-    EXPECT_EQ(w->tabDBData->count(), 0);
+    EXPECT_EQ(Action(*w, "MnuFileLoad")->text(), QStringLiteral("&Load Data..."));
+    EXPECT_EQ(Action(*w, "MnuFileLoad")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_EQ(Action(*w, "MnuFileSave")->text(), QStringLiteral("&Save Data"));
+    EXPECT_EQ(Action(*w, "MnuFileSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(Action(*w, "MnuFileBar2")->isSeparator());
+    EXPECT_EQ(Action(*w, "MnuFileExit")->text(), QStringLiteral("E&xit"));
+    EXPECT_EQ(Tree(*w, "tvwDBType")->topLevelItemCount(), 0);
+    EXPECT_EQ(TabStrip(*w)->count(), 0);
     EXPECT_EQ(w->TabMode(), 0);
     // Saving without data does nothing and says nothing.
     EXPECT_FALSE(w->SaveData());
     EXPECT_TRUE(ui.messages.empty());
     // The design size, the menu bar included; the tree on the left over the whole height.
     EXPECT_EQ(w->size(), QSize(787, 532));
-    EXPECT_EQ(w->tvwDBType->width(), 201);
-    EXPECT_EQ(w->tvwDBType->geometry().bottom(), w->fmeDBName->geometry().bottom());
-    EXPECT_EQ(w->fmeDBName->x(), w->tvwDBType->geometry().right() + 1 + 5);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->width(), 201);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->geometry().bottom(), NameFrame(*w)->geometry().bottom());
+    EXPECT_EQ(NameFrame(*w)->x(), Tree(*w, "tvwDBType")->geometry().right() + 1 + 5);
 }
 
 TEST_F(EditorTest, LoadingFillsListsTreeAndFlagsAndSelectsTheFirstTeam) {
@@ -61,49 +62,49 @@ TEST_F(EditorTest, LoadingFillsListsTreeAndFlagsAndSelectsTheFirstTeam) {
     EXPECT_EQ(ui.folderTitles, QStringList{"Choose folder which contain Fileover.afs, SLPM_623.56"});
     EXPECT_TRUE(ui.messages.empty()) << ui.MessageTexts().join(QLatin1Char('|')).toStdString();
 
-    ASSERT_EQ(w->cbInfo[0]->count(), 173);
-    ASSERT_EQ(w->cbSquad->count(), 133);
-    for (int t : {0, 64, 65, 132, 172}) EXPECT_EQ(w->cbInfo[0]->itemText(t), Text(files.Teams[t].FullName)) << t;
-    EXPECT_EQ(w->cbSquad->itemText(132), w->cbInfo[0]->itemText(132));
-    EXPECT_EQ(w->cbAppr[3]->count(), 200);
-    EXPECT_EQ(w->cbAppr[20]->count(), 7);
-    EXPECT_EQ(w->cbAppr[20]->itemText(6), QStringLiteral("7"));
+    ASSERT_EQ(List(*w, "cbInfo", 0)->count(), 173);
+    ASSERT_EQ(List(*w, "cbSquad")->count(), 133);
+    for (int t : {0, 64, 65, 132, 172}) EXPECT_EQ(List(*w, "cbInfo", 0)->itemText(t), Text(files.Teams[t].FullName)) << t;
+    EXPECT_EQ(List(*w, "cbSquad")->itemText(132), List(*w, "cbInfo", 0)->itemText(132));
+    EXPECT_EQ(List(*w, "cbAppr", 3)->count(), 200);
+    EXPECT_EQ(List(*w, "cbAppr", 20)->count(), 7);
+    EXPECT_EQ(List(*w, "cbAppr", 20)->itemText(6), QStringLiteral("7"));
 
-    ASSERT_EQ(w->tvwDBType->topLevelItemCount(), 133);
+    ASSERT_EQ(Tree(*w, "tvwDBType")->topLevelItemCount(), 133);
     EXPECT_EQ(Team(5)->text(0), QStringLiteral("5. ") + Text(files.Teams[5].FullName));
     ASSERT_EQ(Team(5)->childCount(), 1);
     EXPECT_EQ(Team(5)->child(0)->text(0), QStringLiteral("DUMMY"));
     // 173 flags, image t + 1 for team t, on every team node.
-    ASSERT_EQ(w->imlFlag.size(), 174);
-    EXPECT_FALSE(w->imlFlag[173].isNull());
+    ASSERT_EQ(w->Flags().size(), 174);
+    EXPECT_FALSE(w->Flags()[173].isNull());
     EXPECT_FALSE(Team(132)->icon(0).isNull());
 
     // The first team is selected, its name is the frame's caption and the team tabs show.
-    EXPECT_EQ(w->tvwDBType->currentItem(), Team(0));
-    EXPECT_EQ(w->fmeDBName->title(), Text(files.Teams[0].FullName));
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(0));
+    EXPECT_EQ(NameFrame(*w)->title(), Text(files.Teams[0].FullName));
     EXPECT_EQ(w->TabMode(), 1);
-    EXPECT_EQ(Tabs(w->tabDBData), kTeamTabs);
-    EXPECT_TRUE(w->fmeTeam[0]->isVisible());
+    EXPECT_EQ(Tabs(TabStrip(*w)), kTeamTabs);
+    EXPECT_TRUE(Frame(*w, "fmeTeam", 0)->isVisible());
     EXPECT_TRUE(w->PageFilled(0));
     EXPECT_FALSE(w->PageFilled(1));
-    EXPECT_EQ(w->txtTeamInfo[0]->text(), Text(files.Teams[0].FullName));
+    EXPECT_EQ(Box(*w, "txtTeamInfo", 0)->text(), Text(files.Teams[0].FullName));
     // The face archive and the voices were found where the edition keeps them.
-    EXPECT_GT(w->oFaceArchive.m_nCount, 0);
-    EXPECT_GT(w->oVoiceArchive.m_nCount, 0);
-    EXPECT_FALSE(w->media.skinPalettes.path.empty());
-    EXPECT_FALSE(w->media.bootsPack.path.empty());
+    EXPECT_GT(w->Archives().faces.m_nCount, 0);
+    EXPECT_GT(w->Archives().voices.m_nCount, 0);
+    EXPECT_FALSE(w->Sources().skinPalettes.path.empty());
+    EXPECT_FALSE(w->Sources().bootsPack.path.empty());
 }
 
 TEST_F(EditorTest, FailedOrCancelledLoadsKeepWhatIsShown) {
     // Cancelled before anything was loaded: still nothing.
-    w->MnuFileLoad->trigger();
-    EXPECT_FALSE(w->bDataLoaded);
-    EXPECT_EQ(w->tvwDBType->topLevelItemCount(), 0);
+    Action(*w, "MnuFileLoad")->trigger();
+    EXPECT_FALSE(w->DataLoaded());
+    EXPECT_EQ(Tree(*w, "tvwDBType")->topLevelItemCount(), 0);
 
     ASSERT_TRUE(Load(0));
     // Cancelled after a load: the data stays loaded and saving possible.
-    w->MnuFileLoad->trigger();
-    EXPECT_TRUE(w->bDataLoaded);
+    Action(*w, "MnuFileLoad")->trigger();
+    EXPECT_TRUE(w->DataLoaded());
 
     // A folder without the game: the data set's message, the old tree stays, saving is off.
     QTemporaryDir empty;
@@ -111,7 +112,7 @@ TEST_F(EditorTest, FailedOrCancelledLoadsKeepWhatIsShown) {
     EXPECT_EQ(ui.MessageTexts(), QStringList{"SLPM_623.56 (SLES_519.12, PES3.exe) not found!"});
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(ui.messages[0].title, AppTitle());
-    EXPECT_EQ(w->tvwDBType->topLevelItemCount(), 133);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->topLevelItemCount(), 133);
     EXPECT_FALSE(w->SaveData());
     EXPECT_EQ(ui.messages.size(), 1u);
 }
@@ -123,19 +124,19 @@ TEST_F(EditorTest, WithoutADataArchiveThereAreNoFlagsVoicesOrMessages) {
     const std::string folder = root.path().toStdString() + "/bare/";
     ASSERT_TRUE(WriteGameFolder(folder, BuildGameFiles(0, options)));
     ASSERT_TRUE(Load(1));  // flags from the folder before are not kept
-    ASSERT_FALSE(w->imlFlag.isEmpty());
+    ASSERT_FALSE(w->Flags().isEmpty());
     ASSERT_TRUE(Load(folder));
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_TRUE(w->imlFlag.isEmpty());
+    EXPECT_TRUE(w->Flags().isEmpty());
     EXPECT_TRUE(Team(0)->icon(0).isNull());
-    EXPECT_EQ(w->oVoiceArchive.m_nCount, 0);
-    EXPECT_TRUE(w->media.bootsPack.path.empty());
+    EXPECT_EQ(w->Archives().voices.m_nCount, 0);
+    EXPECT_TRUE(w->Sources().bootsPack.path.empty());
     ClickPlayer(0, 0);
     EXPECT_TRUE(Team(0)->child(0)->icon(0).isNull());
-    w->txtInfo[4]->setFocus();
-    QTest::keyClick(w->txtInfo[4], Qt::Key_Down);
-    EXPECT_EQ(w->txtInfo[5]->text(), QString());
-    w->cmdInfo[0]->click();  // nothing to play, nothing said
+    Box(*w, "txtInfo", 4)->setFocus();
+    QTest::keyClick(Box(*w, "txtInfo", 4), Qt::Key_Down);
+    EXPECT_EQ(Box(*w, "txtInfo", 5)->text(), QString());
+    Button(*w, "cmdInfo", 0)->click();  // nothing to play, nothing said
     EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -146,13 +147,13 @@ TEST_F(EditorTest, AnIdBeyondThePlayersIsShownEmptyAndNeverReachesTheTables) {
     const Bytes executable(w->GameData().ExecutableImage().begin(), w->GameData().ExecutableImage().end());
     const Bytes database(w->GameData().PlayerDataImage().begin(), w->GameData().PlayerDataImage().end());
     ClickPlayer(4, 0);
-    EXPECT_EQ(w->txtInfo[0]->text(), QString::number(beyond));
-    EXPECT_EQ(w->txtInfo[1]->text(), QString());
-    TypeAndLeave(w->txtInfo[1], QStringLiteral("NOBODY"));
-    TypeAndLeave(w->txtInfo[2], QStringLiteral("NOBODY"));
-    TypeAndLeave(w->txtInfo[3], QStringLiteral("30"));
+    EXPECT_EQ(Box(*w, "txtInfo", 0)->text(), QString::number(beyond));
+    EXPECT_EQ(Box(*w, "txtInfo", 1)->text(), QString());
+    TypeAndLeave(Box(*w, "txtInfo", 1), QStringLiteral("NOBODY"));
+    TypeAndLeave(Box(*w, "txtInfo", 2), QStringLiteral("NOBODY"));
+    TypeAndLeave(Box(*w, "txtInfo", 3), QStringLiteral("30"));
     ChooseTab(3);
-    TypeAndLeave(w->txtAbbi[0], QStringLiteral("90"));
+    TypeAndLeave(Box(*w, "txtAbbi", 0), QStringLiteral("90"));
     ClickPlayer(4, 1);
     w->Player().Save();
     EXPECT_TRUE(std::ranges::equal(w->GameData().ExecutableImage(), executable));
@@ -163,44 +164,44 @@ TEST_F(EditorTest, TabModesFollowTheSelectedNode) {
     ASSERT_TRUE(Load(1));
     // Another team keeps the chosen team tab and fills it anew.
     ChooseTab(1);
-    EXPECT_TRUE(w->fmeTeam[1]->isVisible());
+    EXPECT_TRUE(Frame(*w, "fmeTeam", 1)->isVisible());
     EXPECT_TRUE(w->PageFilled(1));
     ClickTeam(7);
-    EXPECT_EQ(w->tabDBData->currentIndex(), 1);
+    EXPECT_EQ(TabStrip(*w)->currentIndex(), 1);
     EXPECT_TRUE(w->PageFilled(1));
     EXPECT_FALSE(w->PageFilled(0));
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItemCount(), 23);
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItemCount(), 23);
     ClickTeam(70);
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItemCount(), 40);
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItemCount(), 40);
 
     // A player after a team: the player tabs, "Player Info" first; the face over two pages.
     ClickPlayer(70, 2);
     EXPECT_EQ(w->TabMode(), 2);
-    EXPECT_EQ(Tabs(w->tabDBData), kPlayerTabs);
-    EXPECT_EQ(w->tabDBData->currentIndex(), 0);
-    EXPECT_TRUE(w->fmePlayer[0]->isVisible());
-    EXPECT_FALSE(w->picFace->isVisible());
+    EXPECT_EQ(Tabs(TabStrip(*w)), kPlayerTabs);
+    EXPECT_EQ(TabStrip(*w)->currentIndex(), 0);
+    EXPECT_TRUE(Frame(*w, "fmePlayer", 0)->isVisible());
+    EXPECT_FALSE(Picture(*w, "picFace")->isVisible());
     for (int tab : {1, 2}) {
         ChooseTab(tab);
-        EXPECT_TRUE(w->fmePlayer[static_cast<std::size_t>(tab)]->isVisible());
-        EXPECT_TRUE(w->picFace->isVisible());
+        EXPECT_TRUE(Frame(*w, "fmePlayer", static_cast<std::size_t>(tab))->isVisible());
+        EXPECT_TRUE(Picture(*w, "picFace")->isVisible());
     }
     ChooseTab(3);
-    EXPECT_FALSE(w->picFace->isVisible());
+    EXPECT_FALSE(Picture(*w, "picFace")->isVisible());
     // Another player keeps the chosen player tab.
     ClickPlayer(70, 3);
-    EXPECT_EQ(w->tabDBData->currentIndex(), 3);
-    EXPECT_TRUE(w->fmePlayer[3]->isVisible());
+    EXPECT_EQ(TabStrip(*w)->currentIndex(), 3);
+    EXPECT_TRUE(Frame(*w, "fmePlayer", 3)->isVisible());
 
     // Back to a team: the team tabs again, from the first.
     ClickTeam(3);
-    EXPECT_EQ(Tabs(w->tabDBData), kTeamTabs);
-    EXPECT_EQ(w->tabDBData->currentIndex(), 0);
+    EXPECT_EQ(Tabs(TabStrip(*w)), kTeamTabs);
+    EXPECT_EQ(TabStrip(*w)->currentIndex(), 0);
     // "Uniform" is an empty page.
     ChooseTab(3);
-    EXPECT_TRUE(w->fmeTeam[3]->isVisible());
-    EXPECT_TRUE(w->fmeTeam[3]->children().isEmpty());
-    for (QFrame* f : w->fmePlayer) EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(Frame(*w, "fmeTeam", 3)->isVisible());
+    EXPECT_TRUE(Frame(*w, "fmeTeam", 3)->children().isEmpty());
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_FALSE(Frame(*w, "fmePlayer", k)->isVisible());
 }
 
 TEST_F(EditorTest, ExpandingListsTheSquadWithFlagsAndKeepsTheEditedPlayer) {
@@ -218,11 +219,11 @@ TEST_F(EditorTest, ExpandingListsTheSquadWithFlagsAndKeepsTheEditedPlayer) {
         const std::int16_t id = fresh.TeamData().GetTeamPlayerID(80, s);
         EXPECT_EQ(Team(80)->child(s)->text(0), Text(fresh.GetPlayerFullName(id))) << s;
         fresh.PlayerData().Init(id);
-        EXPECT_EQ(Team(80)->child(s)->icon(0).cacheKey(), w->imlFlag[fresh.PlayerData().GetNationality() + 1].cacheKey());
+        EXPECT_EQ(Team(80)->child(s)->icon(0).cacheKey(), w->Flags()[fresh.PlayerData().GetNationality() + 1].cacheKey());
     }
     // The pages still edit the selected player.
     EXPECT_EQ(w->Player().ID(), edited);
-    TypeAndLeave(w->txtInfo[3], QStringLiteral("33"));
+    TypeAndLeave(Box(*w, "txtInfo", 3), QStringLiteral("33"));
     EXPECT_EQ(w->Player().ID(), edited);
     EXPECT_EQ(w->Player().GetAge(), 33);
     // Expanding again lists nothing twice.
@@ -234,24 +235,60 @@ TEST_F(EditorTest, ExpandingListsTheSquadWithFlagsAndKeepsTheEditedPlayer) {
 
 TEST_F(EditorTest, MovingThroughTheTreeWithKeysShowsEachNode) {
     ASSERT_TRUE(Load(1));
-    w->tvwDBType->setFocus();
-    QTest::keyClick(w->tvwDBType, Qt::Key_Down);
-    EXPECT_EQ(w->tvwDBType->currentItem(), Team(1));
-    EXPECT_EQ(w->fmeDBName->title(), w->cbInfo[0]->itemText(1));
-    QTest::keyClick(w->tvwDBType, Qt::Key_Right);  // expands
-    QTest::keyClick(w->tvwDBType, Qt::Key_Down);
-    EXPECT_EQ(w->tvwDBType->currentItem(), Team(1)->child(0));
+    Tree(*w, "tvwDBType")->setFocus();
+    QTest::keyClick(Tree(*w, "tvwDBType"), Qt::Key_Down);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(1));
+    EXPECT_EQ(NameFrame(*w)->title(), List(*w, "cbInfo", 0)->itemText(1));
+    QTest::keyClick(Tree(*w, "tvwDBType"), Qt::Key_Right);  // expands
+    QTest::keyClick(Tree(*w, "tvwDBType"), Qt::Key_Down);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(1)->child(0));
     EXPECT_EQ(w->TabMode(), 2);
-    EXPECT_EQ(w->txtInfo[1]->text(), Team(1)->child(0)->text(0));
+    EXPECT_EQ(Box(*w, "txtInfo", 1)->text(), Team(1)->child(0)->text(0));
+}
+
+TEST_F(EditorTest, AfterALoadTheArrowKeysMoveInTheTree) {
+    ASSERT_TRUE(Load(1));
+    ASSERT_EQ(QApplication::focusWidget(), Tree(*w, "tvwDBType"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(1));
+    EXPECT_EQ(TabStrip(*w)->currentIndex(), 0);
+    // So after loading again with the focus on the pages.
+    ClickPlayer(2, 0);
+    TabStrip(*w)->setFocus();
+    ASSERT_TRUE(Load(1));
+    EXPECT_EQ(QApplication::focusWidget(), Tree(*w, "tvwDBType"));
+}
+
+TEST_F(EditorTest, EscapeClosesWhatIsOpenInsideTheWindowNeverTheWindow) {
+    ASSERT_TRUE(Load(1));
+    ClickPlayer(3, 0);
+    TypeAndLeave(Box(*w, "txtInfo", 3), QStringLiteral("40"));  // an unsaved edit
+    ChooseTab(1);
+    QComboBox* list = List(*w, "cbAppr", 4);
+    for (QWidget* where : {static_cast<QWidget*>(Tree(*w, "tvwDBType")), static_cast<QWidget*>(Box(*w, "txtAppr", 0)),
+                           static_cast<QWidget*>(list)}) {
+        where->setFocus();
+        QTest::keyClick(where, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible()) << where->objectName().toStdString();
+    }
+    // An open drop-down takes the first Escape; the second reaches the window, which stays.
+    list->setFocus();
+    list->showPopup();
+    ASSERT_TRUE(list->view()->isVisible());
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    EXPECT_FALSE(list->view()->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ui.questions.isEmpty());
 }
 
 TEST_F(EditorTest, CollapsingTheSelectedPlayersTeamSelectsTheTeam) {
     ASSERT_TRUE(Load(1));
     ClickPlayer(4, 1);
     Team(4)->setExpanded(false);
-    EXPECT_EQ(w->tvwDBType->currentItem(), Team(4));
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(4));
     EXPECT_EQ(w->TabMode(), 1);
-    EXPECT_TRUE(w->fmeTeam[0]->isVisible());
+    EXPECT_TRUE(Frame(*w, "fmeTeam", 0)->isVisible());
 }
 
 TEST_F(EditorTest, LoadingAnotherFolderRebuildsEverything) {
@@ -259,14 +296,14 @@ TEST_F(EditorTest, LoadingAnotherFolderRebuildsEverything) {
     ClickPlayer(2, 0);
     ASSERT_TRUE(Load(0));
     const GameFiles& files = GameFolders::Get().Files(0);
-    EXPECT_EQ(w->tvwDBType->currentItem(), Team(0));
+    EXPECT_EQ(Tree(*w, "tvwDBType")->currentItem(), Team(0));
     EXPECT_EQ(w->TabMode(), 1);
-    EXPECT_EQ(w->fmeDBName->title(), Text(files.Teams[0].FullName));
+    EXPECT_EQ(NameFrame(*w)->title(), Text(files.Teams[0].FullName));
     EXPECT_EQ(Team(2)->childCount(), 1);  // not listed yet
-    EXPECT_EQ(w->cbAppr[3]->count(), 199);
-    EXPECT_EQ(w->cbAppr[20]->count(), 9);
-    EXPECT_EQ(w->cbInfo[0]->itemText(10), Text(files.Teams[10].FullName));
-    EXPECT_EQ(w->imlFlag.size(), 174);
+    EXPECT_EQ(List(*w, "cbAppr", 3)->count(), 199);
+    EXPECT_EQ(List(*w, "cbAppr", 20)->count(), 9);
+    EXPECT_EQ(List(*w, "cbInfo", 0)->itemText(10), Text(files.Teams[10].FullName));
+    EXPECT_EQ(w->Flags().size(), 174);
 }
 
 TEST_F(EditorTest, EditsReachTheGameFilesOnSaveAndNowhereElse) {
@@ -274,15 +311,15 @@ TEST_F(EditorTest, EditsReachTheGameFilesOnSaveAndNowhereElse) {
     ASSERT_TRUE(Load(folder));
     ClickPlayer(66, 5);
     const std::int16_t id = w->Player().ID();
-    TypeAndLeave(w->txtAbbi[4], QStringLiteral("77"));        // Top Speed
+    TypeAndLeave(Box(*w, "txtAbbi", 4), QStringLiteral("77"));        // Top Speed
     ChooseTab(1);
-    Choose(w->cbAppr[14], 1);                                  // Cap: Yes
+    Choose(List(*w, "cbAppr", 14), 1);                                  // Cap: Yes
     ClickTeam(66);
     ChooseTab(1);
-    w->cmdSquad[1]->click();                                   // Remove: slot 0 is selected
+    Button(*w, "cmdSquad", 1)->click();                                   // Remove: slot 0 is selected
     // The Team Info page is shown first, so that the name box is there to type into.
     ChooseTab(0);
-    TypeAndLeave(w->txtTeamInfo[1], QStringLiteral("xyz"));    // Short Team Name
+    TypeAndLeave(Box(*w, "txtTeamInfo", 1), QStringLiteral("xyz"));    // Short Team Name
 
     // Nothing on disk yet.
     const auto before = OnDisk(folder);
@@ -309,11 +346,11 @@ TEST_F(EditorTest, SavingCommitsTheEditStillInTheFocusedBox) {
     ClickPlayer(1, 0);
     const std::int16_t id = w->Player().ID();
     ChooseTab(3);
-    w->txtAbbi[0]->setFocus();
-    w->txtAbbi[0]->selectAll();
-    QTest::keyClicks(w->txtAbbi[0], QStringLiteral("120"));
+    Box(*w, "txtAbbi", 0)->setFocus();
+    Box(*w, "txtAbbi", 0)->selectAll();
+    QTest::keyClicks(Box(*w, "txtAbbi", 0), QStringLiteral("120"));
     ASSERT_TRUE(w->SaveData());  // the focus is still in the box
-    EXPECT_EQ(w->txtAbbi[0]->text(), QStringLiteral("99"));
+    EXPECT_EQ(Box(*w, "txtAbbi", 0)->text(), QStringLiteral("99"));
     const auto after = OnDisk(folder);
     after->PlayerData().Init(id);
     EXPECT_EQ(after->PlayerData().GetOffense(), 99);
@@ -327,11 +364,11 @@ TEST_F(EditorTest, UnsavedEditsAreAskedAboutOnceBeforeTheyWouldBeLost) {
     EXPECT_TRUE(ui.questions.isEmpty());
 
     ClickPlayer(3, 0);
-    TypeAndLeave(w->txtInfo[3], QStringLiteral("40"));
+    TypeAndLeave(Box(*w, "txtInfo", 3), QStringLiteral("40"));
     // Cancel: the load does not happen and the edit stays.
     ui.yesNoCancelAnswers.push_back(Answer::Cancel);
     ui.folderAnswers.push_back(QString::fromStdString(folder));
-    w->MnuFileLoad->trigger();
+    Action(*w, "MnuFileLoad")->trigger();
     EXPECT_EQ(ui.questions, QStringList{"Save changes to the game data?"});
     EXPECT_EQ(w->TabMode(), 2);
     EXPECT_EQ(w->Player().GetAge(), 40);
@@ -353,11 +390,11 @@ TEST_F(EditorTest, NoLeavesTheFilesAsTheyWere) {
     const std::string folder = GameFolders::Get().FreshCopy(1, "dropped");
     ASSERT_TRUE(Load(folder));
     ClickTeam(9);
-    TypeAndLeave(w->txtTeamInfo[1], QStringLiteral("QQ"));
+    TypeAndLeave(Box(*w, "txtTeamInfo", 1), QStringLiteral("QQ"));
     ui.yesNoCancelAnswers.push_back(Answer::No);
     ASSERT_TRUE(Load(folder));
     EXPECT_EQ(ui.questions.size(), 1);
-    EXPECT_NE(w->txtTeamInfo[1]->text(), QStringLiteral("QQ"));
+    EXPECT_NE(Box(*w, "txtTeamInfo", 1)->text(), QStringLiteral("QQ"));
     const auto after = OnDisk(folder);
     EXPECT_NE(after->TeamData().GetTeamShortName(9), "QQ");
 }
@@ -393,23 +430,23 @@ TEST_F(EditorTest, EveryPageIsLaidOutWithinItsFrame) {
     ASSERT_TRUE(Load(1));
     for (std::size_t k = 0; k < 2; ++k) {
         ChooseTab(static_cast<int>(k));
-        ExpectLaidOut(w->fmeTeam[k], "team page " + std::to_string(k));
+        ExpectLaidOut(Frame(*w, "fmeTeam", k), "team page " + std::to_string(k));
     }
     ClickPlayer(10, 0);
-    for (std::size_t k = 0; k < w->fmePlayer.size(); ++k) {
+    for (std::size_t k = 0; k < 5; ++k) {
         ChooseTab(static_cast<int>(k));
-        ExpectLaidOut(w->fmePlayer[k], "player page " + std::to_string(k));
+        ExpectLaidOut(Frame(*w, "fmePlayer", k), "player page " + std::to_string(k));
         // The face preview lies on the page, clear of its controls.
         if (k == 1 || k == 2) {
-            const QRect face(w->fmePlayer[k]->mapFrom(w->picFace->parentWidget(), w->picFace->pos()), w->picFace->size());
-            EXPECT_TRUE(w->fmePlayer[k]->rect().contains(face));
-            for (QWidget* c : w->fmePlayer[k]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            const QRect face(Frame(*w, "fmePlayer", k)->mapFrom(Picture(*w, "picFace")->parentWidget(), Picture(*w, "picFace")->pos()), Picture(*w, "picFace")->size());
+            EXPECT_TRUE(Frame(*w, "fmePlayer", k)->rect().contains(face));
+            for (QWidget* c : Frame(*w, "fmePlayer", k)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 EXPECT_FALSE(c->geometry().intersects(face)) << c->objectName().toStdString();
         }
     }
     // The pages lie inside the tab strip's panel, below its tabs.
-    EXPECT_TRUE(w->tabPane->geometry().contains(w->fmePlayer[0]->geometry()));
-    EXPECT_LE(w->tabDBData->geometry().bottom(), w->fmePlayer[0]->y());
+    EXPECT_TRUE(Frame(*w, "tabPane")->geometry().contains(Frame(*w, "fmePlayer", 0)->geometry()));
+    EXPECT_LE(TabStrip(*w)->geometry().bottom(), Frame(*w, "fmePlayer", 0)->y());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/gui/formation_page.h"
 #include "gamedata/gui/frm_we7_editor.h"
+#include "tests/gamedata/gui/editor_controls.h"
 #include "gamedata/team_formation.h"
 #include "media/gui/bitmap_draw.h"
 #include "platform/bytes.h"
@@ -36,15 +37,15 @@ protected:
         static const GameFiles files = BuildGameFiles(1);
         ASSERT_TRUE(WriteGameFolder(dir.File("game"), files));
         ASSERT_TRUE(editor.LoadFolder(QString::fromStdString(dir.File("game"))));
-        page = editor.fmeTeam[2]->findChild<FormationPage*>();
+        page = Frame(editor, "fmeTeam", 2)->findChild<FormationPage*>();
         ASSERT_NE(page, nullptr);
         ShowTeam(0);
     }
 
     void ShowTeam(int team) {
         editor.NodeClick(editor.TeamNode(team));
-        if (editor.tabDBData->currentIndex() != 2)
-            editor.tabDBData->setCurrentIndex(2);
+        if (TabStrip(editor)->currentIndex() != 2)
+            TabStrip(editor)->setCurrentIndex(2);
         else
             editor.TabClick();
     }

@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include "gamedata/gui/editor_helpers.h"
 #include "tests/gamedata/gui/editor_fixture.h"
@@ -24,42 +28,42 @@ protected:
     void SquadOf(int t, int s) {
         ClickTeam(t);
         ChooseTab(1);
-        w->lvwSquad[0]->setCurrentItem(w->lvwSquad[0]->topLevelItem(s));
+        Tree(*w, "lvwSquad", 0)->setCurrentItem(Tree(*w, "lvwSquad", 0)->topLevelItem(s));
     }
-    int SelectedLeftRow() { return w->lvwSquad[0]->indexOfTopLevelItem(w->lvwSquad[0]->currentItem()); }
+    int SelectedLeftRow() { return Tree(*w, "lvwSquad", 0)->indexOfTopLevelItem(Tree(*w, "lvwSquad", 0)->currentItem()); }
     // Chooses team t in the right list's team list, then (s ≥ 0) its row s.
     void ChooseOther(int t, int s = -1) {
-        w->cbSquad->setCurrentIndex(t);
-        emit w->cbSquad->activated(t);
-        if (s >= 0) w->lvwSquad[1]->setCurrentItem(w->lvwSquad[1]->topLevelItem(s));
+        List(*w, "cbSquad")->setCurrentIndex(t);
+        emit List(*w, "cbSquad")->activated(t);
+        if (s >= 0) Tree(*w, "lvwSquad", 1)->setCurrentItem(Tree(*w, "lvwSquad", 1)->topLevelItem(s));
     }
 };
 
 TEST_F(TeamPagesTest, TeamInfoShowsNamesAndKickersOfKickerTeamsOnly) {
     ClickTeam(10);
-    EXPECT_EQ(w->txtTeamInfo[0]->text(), QString::fromStdString(Teams().GetTeamFullName(10)));
-    EXPECT_EQ(w->txtTeamInfo[1]->text(), QString::fromStdString(Teams().GetTeamShortName(10)));
+    EXPECT_EQ(Box(*w, "txtTeamInfo", 0)->text(), QString::fromStdString(Teams().GetTeamFullName(10)));
+    EXPECT_EQ(Box(*w, "txtTeamInfo", 1)->text(), QString::fromStdString(Teams().GetTeamShortName(10)));
     for (int r = 0; r < 6; ++r) {
         const auto box = static_cast<std::size_t>(3 + r);
-        EXPECT_EQ(w->lblTeamInfo[box]->text(), QString::fromLatin1(kKickerRoleNames[static_cast<std::size_t>(r)]));
-        EXPECT_EQ(w->nKickerSlot[box], Teams().GetTeamKickers(10, r));
-        EXPECT_EQ(w->txtTeamInfo[box]->text(), Name(10, Teams().GetTeamKickers(10, r)));
-        EXPECT_TRUE(w->txtTeamInfo[box]->isVisible());
+        EXPECT_EQ(Label(*w, "lblTeamInfo", box)->text(), QString::fromLatin1(kKickerRoleNames[static_cast<std::size_t>(r)]));
+        EXPECT_EQ(w->KickerSlot(box), Teams().GetTeamKickers(10, r));
+        EXPECT_EQ(Box(*w, "txtTeamInfo", box)->text(), Name(10, Teams().GetTeamKickers(10, r)));
+        EXPECT_TRUE(Box(*w, "txtTeamInfo", box)->isVisible());
     }
     ClickTeam(131);
     for (std::size_t box = 3; box < 9; ++box) {
-        EXPECT_FALSE(w->txtTeamInfo[box]->isVisible());
-        EXPECT_FALSE(w->lblTeamInfo[box]->isVisible());
-        EXPECT_TRUE(w->txtTeamInfo[box]->text().isEmpty());
+        EXPECT_FALSE(Box(*w, "txtTeamInfo", box)->isVisible());
+        EXPECT_FALSE(Label(*w, "lblTeamInfo", box)->isVisible());
+        EXPECT_TRUE(Box(*w, "txtTeamInfo", box)->text().isEmpty());
     }
 }
 
 TEST_F(TeamPagesTest, KickerBoxesStepThroughTheSquadAndWriteWhenLeft) {
     ClickTeam(2);
-    QLineEdit* box = w->txtTeamInfo[8];  // Captain
+    QLineEdit* box = Box(*w, "txtTeamInfo", 8);  // Captain
     box->setFocus();
     for (int i = 0; i < 30; ++i) QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(w->nKickerSlot[8], 22);  // the last slot of a national team
+    EXPECT_EQ(w->KickerSlot(8), 22);  // the last slot of a national team
     EXPECT_EQ(box->text(), Name(2, 22));
     QTest::keyClicks(box, QStringLiteral("x"));
     EXPECT_EQ(box->text(), Name(2, 22));
@@ -68,12 +72,12 @@ TEST_F(TeamPagesTest, KickerBoxesStepThroughTheSquadAndWriteWhenLeft) {
     Leave();
     EXPECT_EQ(Teams().GetTeamKickers(2, 5), 21);
     for (int i = 0; i < 30; ++i) QTest::keyClick(box, Qt::Key_Up);
-    EXPECT_EQ(w->nKickerSlot[8], 0);
+    EXPECT_EQ(w->KickerSlot(8), 0);
 }
 
 TEST_F(TeamPagesTest, RenamingATeamRenamesItEverywhere) {
     ClickTeam(12);
-    QLineEdit* box = w->txtTeamInfo[0];
+    QLineEdit* box = Box(*w, "txtTeamInfo", 0);
     const int width = Teams().NameRow(12).FullNameWidth;
     box->setFocus();
     box->clear();
@@ -82,36 +86,36 @@ TEST_F(TeamPagesTest, RenamingATeamRenamesItEverywhere) {
     box->setText(QStringLiteral("Renamed"));
     Leave();
     EXPECT_EQ(Teams().GetTeamFullName(12), "Renamed");
-    EXPECT_EQ(w->fmeDBName->title(), QStringLiteral("Renamed"));
+    EXPECT_EQ(NameFrame(*w)->title(), QStringLiteral("Renamed"));
     EXPECT_EQ(Team(12)->text(0), QStringLiteral("12. Renamed"));
-    EXPECT_EQ(w->cbInfo[0]->itemText(12), QStringLiteral("Renamed"));
-    EXPECT_EQ(w->cbSquad->itemText(12), QStringLiteral("Renamed"));
+    EXPECT_EQ(List(*w, "cbInfo", 0)->itemText(12), QStringLiteral("Renamed"));
+    EXPECT_EQ(List(*w, "cbSquad")->itemText(12), QStringLiteral("Renamed"));
 
     // The short name takes three letters, in upper case.
-    TypeAndLeave(w->txtTeamInfo[1], QStringLiteral("a1bcd"));
-    EXPECT_EQ(w->txtTeamInfo[1]->text(), QStringLiteral("ABC"));
+    TypeAndLeave(Box(*w, "txtTeamInfo", 1), QStringLiteral("a1bcd"));
+    EXPECT_EQ(Box(*w, "txtTeamInfo", 1)->text(), QStringLiteral("ABC"));
     EXPECT_EQ(Teams().GetTeamShortName(12), "ABC");
 }
 
 TEST_F(TeamPagesTest, SquadPageListsBothSquads) {
     SquadOf(70, 0);
-    ASSERT_EQ(w->lvwSquad[0]->topLevelItemCount(), 40);
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(5)->text(0), QString::number(Teams().GetTeamShirtNumber(70, 5) + 1));
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(5)->text(1), Name(70, 5));
-    EXPECT_EQ(w->lblSquad->text(), QStringLiteral("Total Players:"));
+    ASSERT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItemCount(), 40);
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(5)->text(0), QString::number(Teams().GetTeamShirtNumber(70, 5) + 1));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(5)->text(1), Name(70, 5));
+    EXPECT_EQ(Label(*w, "lblSquad")->text(), QStringLiteral("Total Players:"));
     // The right list starts at team 0 and keeps the chosen position, the last row included.
-    EXPECT_EQ(w->cbSquad->currentIndex(), 0);
-    EXPECT_EQ(w->lvwSquad[1]->topLevelItemCount(), 23);
+    EXPECT_EQ(List(*w, "cbSquad")->currentIndex(), 0);
+    EXPECT_EQ(Tree(*w, "lvwSquad", 1)->topLevelItemCount(), 23);
     ChooseOther(0, 22);
     ChooseOther(1);
-    EXPECT_EQ(w->lvwSquad[1]->currentItem(), w->lvwSquad[1]->topLevelItem(22));
-    w->lvwSquad[1]->setCurrentItem(nullptr);
-    w->lvwSquad[1]->clearSelection();
-    emit w->cbSquad->activated(1);
-    EXPECT_EQ(w->lvwSquad[1]->currentItem(), w->lvwSquad[1]->topLevelItem(0));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 1)->currentItem(), Tree(*w, "lvwSquad", 1)->topLevelItem(22));
+    Tree(*w, "lvwSquad", 1)->setCurrentItem(nullptr);
+    Tree(*w, "lvwSquad", 1)->clearSelection();
+    emit List(*w, "cbSquad")->activated(1);
+    EXPECT_EQ(Tree(*w, "lvwSquad", 1)->currentItem(), Tree(*w, "lvwSquad", 1)->topLevelItem(0));
     ChooseOther(80, 39);
     ChooseOther(3);  // 40 rows down to 23: position 40 is gone
-    EXPECT_TRUE(w->lvwSquad[1]->selectedItems().isEmpty());
+    EXPECT_TRUE(Tree(*w, "lvwSquad", 1)->selectedItems().isEmpty());
 }
 
 TEST_F(TeamPagesTest, MovesSwapPlayersWithTheirNumbers) {
@@ -120,28 +124,28 @@ TEST_F(TeamPagesTest, MovesSwapPlayersWithTheirNumbers) {
     Teams().SetTeamShirtNumber(70, 3, 6);
     Teams().SetTeamShirtNumber(70, 4, 9);
     Team(70)->setExpanded(true);
-    w->cmdSquad[4]->click();  // Move Down
+    Button(*w, "cmdSquad", 4)->click();  // Move Down
     EXPECT_EQ(Teams().GetTeamPlayerID(70, 3), b);
     EXPECT_EQ(Teams().GetTeamShirtNumber(70, 3), 9);
     EXPECT_EQ(Teams().GetTeamPlayerID(70, 4), a);
     EXPECT_EQ(Teams().GetTeamShirtNumber(70, 4), 6);
     EXPECT_EQ(SelectedLeftRow(), 4);
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(3)->text(0), QStringLiteral("10"));
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(4)->text(0), QStringLiteral("7"));
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(4)->text(1), w->PlayerName(a));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(3)->text(0), QStringLiteral("10"));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(4)->text(0), QStringLiteral("7"));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(4)->text(1), w->PlayerName(a));
     EXPECT_EQ(Team(70)->child(3)->text(0), w->PlayerName(b));
-    w->cmdSquad[3]->click();  // Move Up puts it back
+    Button(*w, "cmdSquad", 3)->click();  // Move Up puts it back
     EXPECT_EQ(Teams().GetTeamPlayerID(70, 3), a);
     EXPECT_EQ(SelectedLeftRow(), 3);
 
     // Nothing moves past either end.
     const std::int16_t first = Teams().GetTeamPlayerID(70, 0), last = Teams().GetTeamPlayerID(70, 39);
     SquadOf(70, 0);
-    w->cmdSquad[3]->click();
+    Button(*w, "cmdSquad", 3)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(70, 0), first);
     EXPECT_EQ(SelectedLeftRow(), 0);
-    w->lvwSquad[0]->setCurrentItem(w->lvwSquad[0]->topLevelItem(39));
-    w->cmdSquad[4]->click();
+    Tree(*w, "lvwSquad", 0)->setCurrentItem(Tree(*w, "lvwSquad", 0)->topLevelItem(39));
+    Button(*w, "cmdSquad", 4)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(70, 39), last);
 }
 
@@ -160,16 +164,16 @@ TEST_F(TeamPagesTest, AddAsksForAnIdWithinThePlayers) {
     for (const Case& c : cases) {
         Teams().SetTeamPlayerID(5, 2, before);
         ui.inputAnswers.push_back(c.answer);
-        w->cmdSquad[0]->click();
+        Button(*w, "cmdSquad", 0)->click();
         EXPECT_EQ(Teams().GetTeamPlayerID(5, 2), c.expected == -2 ? before : c.expected)
             << (c.answer ? c.answer->toStdString() : "cancel");
     }
     EXPECT_EQ(ui.inputPrompts.front(), QStringLiteral("Player ID (1 - 2714):"));
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(2)->text(1), QString::fromStdString(w->GameData().GetPlayerFullName(42)));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(2)->text(1), QString::fromStdString(w->GameData().GetPlayerFullName(42)));
     // Remove empties the slot.
-    w->cmdSquad[1]->click();
+    Button(*w, "cmdSquad", 1)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(5, 2), 0);
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(2)->text(1), QStringLiteral("UNREGISTERED"));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(2)->text(1), QStringLiteral("UNREGISTERED"));
 }
 
 TEST_F(TeamPagesTest, TransferExchangesPlayersAcrossTeamsAndWithinOne) {
@@ -179,32 +183,32 @@ TEST_F(TeamPagesTest, TransferExchangesPlayersAcrossTeamsAndWithinOne) {
     const std::int16_t mine = Teams().GetTeamPlayerID(8, 1), theirs = Teams().GetTeamPlayerID(90, 7);
     const int myNumber = Teams().GetTeamShirtNumber(8, 1);
     ChooseOther(90, 7);
-    w->cmdSquad[2]->click();
+    Button(*w, "cmdSquad", 2)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(8, 1), theirs);
     EXPECT_EQ(Teams().GetTeamPlayerID(90, 7), mine);
     EXPECT_EQ(Teams().GetTeamShirtNumber(8, 1), myNumber);  // numbers stay with the slots
-    EXPECT_EQ(w->lvwSquad[1]->topLevelItem(7)->text(0), w->PlayerName(mine));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 1)->topLevelItem(7)->text(0), w->PlayerName(mine));
     EXPECT_EQ(Team(90)->child(7)->text(0), w->PlayerName(mine));
     EXPECT_EQ(Team(8)->child(1)->text(0), w->PlayerName(theirs));
 
     // The right list showing the same team: two of its slots change places, both lists show it.
     const std::int16_t s1 = Teams().GetTeamPlayerID(8, 1), s5 = Teams().GetTeamPlayerID(8, 5);
     ChooseOther(8, 5);
-    w->cmdSquad[2]->click();
+    Button(*w, "cmdSquad", 2)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(8, 1), s5);
     EXPECT_EQ(Teams().GetTeamPlayerID(8, 5), s1);
-    EXPECT_EQ(w->lvwSquad[0]->topLevelItem(5)->text(1), w->PlayerName(s1));
-    EXPECT_EQ(w->lvwSquad[1]->topLevelItem(1)->text(0), w->PlayerName(s5));
-    EXPECT_EQ(w->lvwSquad[1]->topLevelItem(5)->text(0), w->PlayerName(s1));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->topLevelItem(5)->text(1), w->PlayerName(s1));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 1)->topLevelItem(1)->text(0), w->PlayerName(s5));
+    EXPECT_EQ(Tree(*w, "lvwSquad", 1)->topLevelItem(5)->text(0), w->PlayerName(s1));
     // Without a row chosen on the right nothing moves.
-    w->lvwSquad[1]->clearSelection();
-    w->cmdSquad[2]->click();
+    Tree(*w, "lvwSquad", 1)->clearSelection();
+    Button(*w, "cmdSquad", 2)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(8, 1), s5);
 }
 
 TEST_F(TeamPagesTest, ShirtNumbersAreEditedInPlaceAndClamped) {
     SquadOf(20, 4);
-    QTreeWidgetItem* row = w->lvwSquad[0]->topLevelItem(4);
+    QTreeWidgetItem* row = Tree(*w, "lvwSquad", 0)->topLevelItem(4);
     struct Case {
         const char* typed;
         const char* shown;
@@ -216,7 +220,45 @@ TEST_F(TeamPagesTest, ShirtNumbersAreEditedInPlaceAndClamped) {
         EXPECT_EQ(Teams().GetTeamShirtNumber(20, 4), c.stored) << c.typed;
     }
     // The names are not edited in place.
-    EXPECT_EQ(w->lvwSquad[0]->itemDelegateForColumn(1)->createEditor(w->lvwSquad[0], {}, {}), nullptr);
+    EXPECT_EQ(Tree(*w, "lvwSquad", 0)->itemDelegateForColumn(1)->createEditor(Tree(*w, "lvwSquad", 0), {}, {}), nullptr);
+}
+
+TEST_F(TeamPagesTest, TheKeyboardAndADoubleClickOpenTheNumberEditorFromEitherColumn) {
+    QTreeWidget* list = Tree(*w, "lvwSquad", 0);
+    struct Way {
+        const char* name;
+        int column;  // the cell the user is on
+        std::function<void(QTreeWidget*, const QRect&)> open;
+    };
+    const Way ways[] = {
+        {"F2", 1, [](QTreeWidget* l, const QRect&) { QTest::keyClick(l, Qt::Key_F2); }},
+        {"Enter", 1, [](QTreeWidget* l, const QRect&) { QTest::keyClick(l, Qt::Key_Return); }},
+        {"Enter on No.", 0, [](QTreeWidget* l, const QRect&) { QTest::keyClick(l, Qt::Key_Enter); }},
+        {"double click", 1, [](QTreeWidget* l, const QRect& cell) {
+             // The first click of the pair, then the double click itself.
+             QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, cell.center());
+             QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+    };
+    int number = 30;
+    for (const Way& way : ways) {
+        SquadOf(20, 3);
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(3, way.column));
+        way.open(list, list->visualRect(list->currentIndex()));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << way.name;
+        EXPECT_EQ(editor->parentWidget(), list->viewport()) << way.name;
+        // The editor is the row's "No.": what is typed there is the shirt number.
+        EXPECT_EQ(editor->text(), list->topLevelItem(3)->text(0)) << way.name;
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::number(++number));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();  // the view commits the editor's text after the key
+        EXPECT_EQ(list->topLevelItem(3)->text(0), QString::number(number)) << way.name;
+        EXPECT_EQ(list->topLevelItem(3)->text(1), Name(20, 3)) << way.name;
+        EXPECT_EQ(Teams().GetTeamShirtNumber(20, 3), number - 1) << way.name;
+    }
 }
 
 TEST_F(TeamPagesTest, KickerPopUpMarksTheRolesOfThePlayerAndSetsNewOnes) {
@@ -232,22 +274,57 @@ TEST_F(TeamPagesTest, KickerPopUpMarksTheRolesOfThePlayerAndSetsNewOnes) {
     ClickPlayer(10, 2);
     ASSERT_TRUE(w->PrepareKickerPopup());
     for (int r = 0; r < 6; ++r)
-        EXPECT_EQ(w->MnuPopupSetKickersCaptain[static_cast<std::size_t>(r)]->isChecked(), r >= 4) << r;
-    EXPECT_EQ(w->MnuPopupSetKickersCaptainMain->title(), QStringLiteral("Set Kickers Captain"));
+        EXPECT_EQ(Action(*w, "MnuPopupSetKickersCaptain", static_cast<std::size_t>(r))->isChecked(), r >= 4) << r;
+    EXPECT_EQ(Named<QMenu>(*w, QStringLiteral("MnuPopupSetKickersCaptainMain"))->title(), QStringLiteral("Set Kickers Captain"));
     // A checked role changes nothing; an unchecked one goes to the player.
-    w->MnuPopupSetKickersCaptain[5]->trigger();
+    Action(*w, "MnuPopupSetKickersCaptain", 5)->trigger();
     EXPECT_EQ(Teams().GetTeamKickers(10, 5), 2);
-    EXPECT_TRUE(w->MnuPopupSetKickersCaptain[5]->isChecked());
-    w->MnuPopupSetKickersCaptain[0]->trigger();
+    EXPECT_TRUE(Action(*w, "MnuPopupSetKickersCaptain", 5)->isChecked());
+    Action(*w, "MnuPopupSetKickersCaptain", 0)->trigger();
     EXPECT_EQ(Teams().GetTeamKickers(10, 0), 2);
     // Team Info shows the new holder when it is filled next.
     ClickTeam(10);
-    EXPECT_EQ(w->txtTeamInfo[3]->text(), Name(10, 2));
-    // The right button selects nothing in the tree.
-    Team(11)->setExpanded(false);
-    const QRect r = w->tvwDBType->visualItemRect(Team(11));
-    QTest::mousePress(w->tvwDBType->viewport(), Qt::RightButton, {}, QPoint(r.left() + 30, r.center().y()));
-    EXPECT_EQ(w->tvwDBType->currentItem(), Team(10));
+    EXPECT_EQ(Box(*w, "txtTeamInfo", 3)->text(), Name(10, 2));
+}
+
+TEST_F(TeamPagesTest, ARightClickSelectsThePlayerAndThePopUpActsOnHim) {
+    QTreeWidget* tree = Tree(*w, "tvwDBType");
+    Teams().SetTeamKickers(10, 1, 2);  // slot 2 takes the right corners
+    ClickPlayer(10, 0);
+    // An edit pending for the player shown so far is his.
+    const std::int16_t first = w->Player().ID();
+    const int age = w->Player().GetAge() == 33 ? 34 : 33;
+    Box(*w, "txtInfo", 3)->setFocus();
+    Box(*w, "txtInfo", 3)->setText(QString::number(age));
+
+    // While the pop-up is open it shows the clicked player's roles; choosing "Left Corner" gives
+    // it to him.
+    std::vector<bool> marks;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* role : menu->actions()) marks.push_back(role->isChecked());
+        menu->actions().at(2)->trigger();
+        menu->close();
+    });
+    const QRect r = tree->visualItemRect(w->PlayerNode(10, 2));
+    const QPoint at(r.left() + 30, r.center().y());
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(tree->currentItem(), w->PlayerNode(10, 2));
+    EXPECT_EQ(w->SelectedSlot(), 2);
+    EXPECT_EQ(Box(*w, "txtInfo", 1)->text(), Name(10, 2));
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false, false, false}));
+    EXPECT_EQ(Teams().GetTeamKickers(10, 2), 2);
+    // The first player kept his edit, the second got none of it.
+    w->Player().Init(first);
+    EXPECT_EQ(w->Player().GetAge(), age);
+
+    // A right click on a team selects it; no pop-up opens for a team.
+    const QRect t = tree->visualItemRect(Team(11));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(t.left() + 30, t.center().y()));
+    EXPECT_EQ(tree->currentItem(), Team(11));
+    EXPECT_EQ(w->TabMode(), 1);
 }
 
 }  // namespace

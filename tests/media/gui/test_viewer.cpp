@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -22,6 +24,7 @@
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
 #include "tests/support/scripted_ui.h"
+#include "uikit/window_place.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
 #include "platform/file_helpers.h"
@@ -178,13 +181,55 @@ TEST(Viewer, NamedPictureListShowsPictureZeroAndFitsTheWindow) {
 TEST(Viewer, APictureOpenedBeforeTheWindowIsShownFitsItOnceShown) {
     // The main window opens the sub-file first and shows the viewer only when that succeeded.
     Viewer v(false);
-    const PictureDesc pic = Pic(160, 48, 256, false, 7);
+    // Wider than the window's title needs, so that the picture alone decides the width.
+    const PictureDesc pic = Pic(320, 48, 256, false, 7);
     const std::string archive = v.Archive({{"p.bin", Picture10300(pic)}});
     ASSERT_TRUE(v.Open(archive, 0));
     v.form->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(v.form->picViewer->size(), QSize(160, 48));
+    EXPECT_EQ(v.form->picViewer->size(), QSize(320, 48));
     EXPECT_TRUE(ShowsPicture(*v.form, pic));
+}
+
+TEST(Viewer, OpensOverItsOwnerOnTheScreenAndWideEnoughForItsTitle) {
+    TempDir dir;
+    TmpdirOverride tmp{dir.Path()};
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.left() + 40, screen.top() + 30, 500, 300);
+    owner.show();
+    struct Case {
+        const char* title;
+        int width, height;  // of the picture
+    };
+    const Case cases[] = {
+        {"AFS File\\0012.bin", 16, 8},                                   // a tiny flag, a short title
+        {"/a/rather/long/folder/of/the/game/DATA\\ALL_FLAGS.bin", 16, 8},  // a title longer than the picture
+        {"AFS File\\big.bin", 256, 2 * screen.height()},                 // taller than the screen
+    };
+    for (const Case& c : cases) {
+        auto* viewer = new frmPICVantrel(&owner);
+        AfsBuilder b;
+        b.Add("p.bin", Picture10300(Pic(c.width, c.height, 16, false, 3)));
+        const Bytes archive = b.Build();
+        WriteFile(dir.File("M.AFS"), archive);
+        ASSERT_TRUE(viewer->OpenMedia(QString::fromLatin1(c.title), QString::fromStdString(dir.File("M.AFS")),
+                                      ReadUInt32LE(archive, 8)));
+        viewer->show();
+        QCoreApplication::processEvents();
+        const QRect frame = viewer->frameGeometry();
+        EXPECT_GE(viewer->width(), TitleBarWidth(viewer, viewer->windowTitle())) << c.title;
+        EXPECT_TRUE(frame.intersects(owner.frameGeometry())) << c.title;
+        // Its top on the owner's, unless that would take it off the bottom of the screen.
+        const bool fits = frame.height() <= screen.bottom() - owner.frameGeometry().top();
+        EXPECT_EQ(frame.top(), fits ? owner.frameGeometry().top() : screen.top()) << c.title;
+        EXPECT_LE(frame.right(), screen.right()) << c.title;
+        EXPECT_GE(frame.left(), screen.left()) << c.title;
+        EXPECT_GE(frame.top(), screen.top()) << c.title;
+        viewer->bUnloadByMainForm = true;
+        viewer->close();
+        delete viewer;
+    }
 }
 
 TEST(Viewer, PicturesComeFromTheCacheUntilItIsSwept) {

@@ -1,4 +1,5 @@
-// Dialog filters, the save dialog's question about replacing a file, and the list helpers.
+// Dialog filters, the save dialog's question about replacing a file, the list helpers, and where
+// windows open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,21 +8,51 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <new>
 
+#include "platform/system_texts.h"
+#include "uikit/guarded_application.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
+#include "uikit/window_place.h"
 
 using namespace vantrel;
+
+// An event handler that runs out of memory: the program shows why and ends with exit code 1
+// instead of aborting.
+TEST(UiKit, RunningOutOfMemoryInAnEventHandlerEndsTheProgramWithAMessage) {
+    struct Hungry : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::bad_alloc();
+            return QObject::event(e);
+        }
+    } hungry;
+    ASSERT_NE(dynamic_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    closer.start(10);
+    QCoreApplication::postEvent(&hungry, new QEvent(QEvent::User));
+    EXPECT_EQ(QApplication::exec(), 1);
+    EXPECT_EQ(shown, QString::fromLatin1(kOutOfMemoryText));
+}
 
 TEST(UiKit, FiltersKeepTheirDescriptionsAndListFilesWithoutADot) {
     const struct {
@@ -196,4 +227,60 @@ TEST(UiKit, HitTestAndAutoSize) {
     EXPECT_EQ(row, 1);
     EXPECT_EQ(column, 1);
     EXPECT_FALSE(HitTestSubItem(&list, 5, 290, row, column));  // below the last row
+}
+
+TEST(UiKit, WindowsOpenOverTheirOwnerAndOnTheScreen) {
+    const QRect screen(0, 0, 1000, 700);
+    const struct {
+        const char* what;
+        QRect owner;
+        QSize size;
+        Corner corner;
+        QPoint at;
+    } cases[] = {
+        {"centred", {100, 100, 600, 400}, {200, 100}, Corner::Centre, {300, 250}},
+        {"top right", {100, 100, 600, 400}, {200, 100}, Corner::TopRight, {500, 100}},
+        {"owner off the bottom", {100, 650, 600, 400}, {200, 100}, Corner::TopRight, {500, 600}},
+        {"owner off the left", {-500, 100, 300, 300}, {200, 100}, Corner::Centre, {0, 200}},
+        {"owner off the right", {900, 100, 600, 400}, {200, 100}, Corner::TopRight, {800, 100}},
+        {"larger than the screen", {100, 100, 600, 400}, {1200, 900}, Corner::Centre, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = PlacedOver(c.owner, c.size, screen, c.corner);
+        EXPECT_EQ(placed, QRect(c.at, c.size)) << c.what;
+    }
+    // A frame on the screen stays where it is; an empty screen moves nothing.
+    EXPECT_EQ(MovedOnto({10, 20, 30, 40}, screen), QRect(10, 20, 30, 40));
+    EXPECT_EQ(MovedOnto({-10, 900, 30, 40}, QRect()), QRect(-10, 900, 30, 40));
+}
+
+TEST(UiKit, AMessageBoxIsWideEnoughForItsTitle) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("AFSVantrel - a caption much longer than the text"),
+                    QStringLiteral("Saved!"), QMessageBox::Ok);
+    const int before = box.sizeHint().width();
+    FitTitle(box);
+    box.show();
+    EXPECT_GE(box.width(), TitleBarWidth(&box, box.windowTitle()));
+    EXPECT_GT(box.width(), before);
+}
+
+TEST(UiKit, ALargeWindowIsFittedToTheScreenAndKeptOnIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setMinimumSize(100, 80);
+    window.resize(screen.size() * 2);
+    FitToScreen(&window);
+    EXPECT_LT(window.width(), screen.width());
+    EXPECT_LT(window.height(), screen.height());
+    EXPECT_GE(window.width(), 100);
+    // A minimum the screen cannot hold wins over the screen.
+    window.setMinimumSize(screen.width() + 10, 80);
+    FitToScreen(&window);
+    EXPECT_EQ(window.width(), screen.width() + 10);
+
+    QWidget grown;
+    grown.setGeometry(screen.right() - 50, screen.bottom() - 50, 300, 200);
+    grown.show();
+    KeepOnScreen(&grown);
+    EXPECT_TRUE(screen.contains(grown.frameGeometry())) << grown.frameGeometry().x() << "," << grown.frameGeometry().y();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -145,9 +146,9 @@ TEST(MainWindow, OpeningShowsEveryNestedLevelAtOnce) {
     EXPECT_EQ(TreeOutline(w.form->tvwFolder),
               (QStringList{"AFS File", "  LEVEL1.AFS", "    level2.afs", "      LEVEL3.AFS"}));
     // The archive list holds them in depth-first order.
-    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 3);
-    EXPECT_EQ(g_ArchiveList.Node(3).lParentArchive, 2);
-    EXPECT_EQ(g_ArchiveList.m_sAfsPath, dir.File("three.afs"));
+    ASSERT_EQ(w.form->ArchiveList().m_nLastArchive, 3);
+    EXPECT_EQ(w.form->ArchiveList().Node(3).lParentArchive, 2);
+    EXPECT_EQ(w.form->ArchiveList().m_sAfsPath, dir.File("three.afs"));
     // The root's sub-files are listed with size, space, type and date.
     EXPECT_EQ(w.Column(0), (QStringList{"first.bin", "LEVEL1.AFS", "last.bin"}));
     EXPECT_EQ(w.Column(1), (QStringList{"1000", "18432", "10"}));
@@ -163,12 +164,26 @@ TEST(MainWindow, OpeningShowsEveryNestedLevelAtOnce) {
     EXPECT_EQ(w.form->SelectedArchive(), 3);
 }
 
+TEST(MainWindow, AfterOpeningTheArrowKeysMoveThroughTheFolders) {
+    TempDir dir;
+    WriteFile(dir.File("three.afs"), ThreeLevels());
+    Window w;
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    w.form->lvwFile->setFocus();
+    w.Open(dir.File("three.afs"));
+    ASSERT_EQ(QApplication::focusWidget(), w.form->tvwFolder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w.form->tvwFolder->currentItem(), w.form->tvwFolder->topLevelItem(0)->child(0));
+    EXPECT_EQ(w.Column(0), (QStringList{"level2.afs", "y.bin"}));
+}
+
 TEST(MainWindow, SpaceIsBlueWhenANewReservedSpaceIsPending) {
     TempDir dir;
     WriteFile(dir.File("three.afs"), ThreeLevels());
     Window w;
     w.Open(dir.File("three.afs"));
-    g_ArchiveList.Archive(0).SetNewFileSpace(2, 10240);
+    w.form->ArchiveList().Archive(0).SetNewFileSpace(2, 10240);
     w.form->FillListFromSelectedFolder();
     QTreeWidgetItem* changed = w.form->lvwFile->topLevelItem(2);
     QTreeWidgetItem* same = w.form->lvwFile->topLevelItem(0);
@@ -191,7 +206,7 @@ TEST(MainWindow, FailedOpenLeavesNothingThatPointsAtOldArchives) {
     EXPECT_EQ(w.ui.messages[0].title, "AFSVantrel");
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
     EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 0);
+    EXPECT_EQ(w.form->ArchiveList().m_nLastArchive, 0);
     EXPECT_EQ(w.form->SelectedArchive(), -1);
 
     // Cancelling the dialog changes nothing, not even bUpdateList.
@@ -216,7 +231,7 @@ TEST(MainWindow, ClickingASubFileOpensTheViewer) {
     ASSERT_EQ(w.viewer->opened.size(), 1u);
     EXPECT_EQ(w.viewer->opened[0].title, "AFS File\\last.bin");
     EXPECT_EQ(w.viewer->opened[0].path, QString::fromStdString(dir.File("three.afs")));
-    EXPECT_EQ(w.viewer->opened[0].offset, g_ArchiveList.Archive(0).GetFileStartOffset(2));
+    EXPECT_EQ(w.viewer->opened[0].offset, w.form->ArchiveList().Archive(0).GetFileStartOffset(2));
     EXPECT_TRUE(w.viewer->window.isVisible());
 
     // With two rows selected nothing opens.
