@@ -105,7 +105,7 @@ public:
     // Rewrites the name block in place with the header copy words of the current table, through
     // the rollback journal (only bytes that change are written). It is written only inside
     // [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot its parents reserve for
-    // it); false when the block lies outside or cannot be written (LastWriteError says why).
+    // it); false when the block lies outside or cannot be written.
     bool RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
     // Called after every piece written with its length; returning false stops the rebuild,
     // which then returns false.
@@ -125,10 +125,6 @@ public:
     // header, every new reserved space and the name block padded to 2048 (2048 in all for
     // the single empty slot).
     std::int64_t RebuiltLength() const;
-
-    // Why the last RebuildNameBlock could not write (empty when it did, or found the block
-    // outside its limits).
-    const std::string& LastWriteError() const { return m_lastWriteError; }
 
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }
@@ -168,7 +164,6 @@ private:
     std::uint32_t m_lNameBlockSize = 0;    // as stored in the header
     std::vector<std::int64_t> m_newSpaces;
     std::vector<std::uint32_t> m_loadedTable;  // the table before any import changed it
-    std::string m_lastWriteError;
 };
 
 }  // namespace vantrel

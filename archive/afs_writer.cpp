@@ -114,7 +114,7 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
     if (const Outcome done = change.Commit(); !done) {
         m_table = tableBefore;
         SetHeaderCopyWords(m_table);
-        if (change.LeftAsBefore()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
+        if (change.LeftAsBefore() && !change.Cause().empty()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
         return cannotWrite(done.sReason, "");
     }
     writable.KeepWritable();
@@ -180,9 +180,7 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
     if (block.empty()) return true;
     InPlaceChange change;
     change.Write(change.AddFile(file, m_sFile), at, block);
-    const Outcome done = change.Commit();
-    m_lastWriteError = done.sReason;
-    return static_cast<bool>(done);
+    return static_cast<bool>(change.Commit());
 }
 
 bool clsAfsFile::SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const {

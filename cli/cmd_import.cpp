@@ -1,7 +1,8 @@
 // afsvantrel import ARCHIVE PATH INFILE: INFILE written over the sub-file an archive path
 // names, in place, and the name block rewritten; prints "File Imported!". A file larger than
 // the sub-file's reserved space prints the two lines "Not enough room!" and "Please rebuild
-// AFS File with more reserved space!" on standard error, exits 1 and changes nothing. Any
+// AFS File with more reserved space!" on standard error, then the two sizes ("INFILE is N
+// bytes; sub-file PATH has room for M."), exits 1 and changes nothing. Any
 // other failure prints what failed ("Cannot open INFILE.", or what could not be written and
 // why) and leaves the archive as it was.
 #include <iostream>
@@ -11,7 +12,6 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
-#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -26,9 +26,10 @@ int Run(const Args& args) {
     bool noRoom = false;
     std::string reason;
     if (!ImportSubFile(list, k, i, args[2], [&] { noRoom = true; }, &reason)) {
-        if (noRoom)
-            std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
-        else
+        if (noRoom) {
+            PrintNotEnoughRoom();
+            PrintRoomSizes(list, args[2], k, i);
+        } else
             std::cerr << reason << '\n';
         return 1;
     }

@@ -1,5 +1,6 @@
 // afsvantrel media FILE [--offset N]: what the media pack recognises at the offset (0 unless
-// given), as tab-separated lines: "kind K", "count N", then "item I NAME" per item, NAME empty
+// given), as tab-separated lines: "kind K", "kind-name NAME" ("pictures", "ADX sound", "text
+// list", "texts", "CES sound"), "count N", then "item I NAME" per item, NAME empty
 // where the container stores no names; tabs, line breaks and other control characters inside a
 // name are written as spaces so that every item stays one line. Kind 0 prints "kind 0" alone and exits 1.
 // FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH.
@@ -28,6 +29,7 @@ int Run(const Args& given) {
         pack.DeleteTemporaryFile();
         return 1;
     }
+    std::cout << "kind-name\t" << MediaKindName(kind) << '\n';
     const std::int32_t count = pack.GetSubPicCount();
     std::cout << "count\t" << count << '\n';
     for (std::int32_t i = 0; i < count; ++i) std::cout << "item\t" << i << '\t' << OneLine(pack.GetSubPicName(i)) << '\n';

@@ -55,6 +55,8 @@ bool TakeOffset(Args& args, long long& offset);
 
 // What command `name` does, a few lines for "afsvantrel COMMAND --help"; empty when unknown.
 std::string CommandSummary(const std::string& name);
+// What command `name` does in one line, for the list of commands; empty when unknown.
+std::string CommandBrief(const std::string& name);
 
 // The text with tabs, line breaks and every other control character turned into spaces, so that
 // it stays one field of one line and nothing in it reaches the terminal as a command.

@@ -5,11 +5,13 @@
 namespace vantrel::cli {
 
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
-    if (!data.LoadGameData(sFolder)) {
+    const bool loaded = data.LoadGameData(sFolder);
+    if (!data.LoadNotice().sMessage.empty()) std::cerr << data.LoadNotice().sMessage << '\n';
+    if (!loaded) {
         std::cerr << data.LastError() << '\n';
+        if (!data.LastReason().empty()) std::cerr << data.LastReason() << ".\n";
         return false;
     }
-    if (!data.LoadNotice().empty()) std::cerr << data.LoadNotice() << '\n';
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';
     return true;
 }

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     // The list of commands: asked for, on standard output; after a wrong command, on standard error.
     std::ostream& out = isHelp(name) ? std::cout : std::cerr;
     out << "usage: afsvantrel COMMAND [ARGUMENTS]\n       afsvantrel COMMAND --help\n       afsvantrel --version\ncommands:\n";
-    for (const auto& c : commands) out << "  afsvantrel " << c.usage << "\n";
+    // Each command's line, then what it does on a line of its own below it.
+    for (const auto& c : commands) out << "  afsvantrel " << c.usage << "\n      " << CommandBrief(c.name) << ".\n";
     out << "An ARCHIVE, FILE or INPUT may be IMAGE:PATH, a file inside a disc image (GAME.ISO:/DATA_E.AFS);\n"
            "a FOLDER may be the game's disc image.\n";
     return isHelp(name) ? 0 : 2;

@@ -1,13 +1,23 @@
 #include "cli/open_archive.h"
 
 #include <iostream>
+#include <set>
 
 #include "platform/binary_file.h"
+#include "platform/journal.h"
 #include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
 namespace vantrel::cli {
+
+// An unfinished change found beside the file is undone (or, when its journal cannot be applied,
+// left alone) before anything is read, and told once per file however often it is opened.
+void RecoverBeforeOpening(const std::string& file) {
+    static std::set<std::string> told;
+    const JournalRecovery r = RecoverUnfinishedChange(file);
+    if (!r.sMessage.empty() && told.insert(file).second) std::cerr << r.sMessage << "\n";
+}
 
 namespace {
 
@@ -17,9 +27,11 @@ bool Locate(const std::string& text, FileExtent& extent, std::string& inner) {
     std::string image, reason;
     inner.clear();
     if (!SplitDiscImagePath(text, image, inner)) {
+        RecoverBeforeOpening(text);
         extent = {text, 0, FileLength(text), false};
         return true;
     }
+    RecoverBeforeOpening(image);
     if (LocateInDiscImage(image, inner, extent, reason)) return true;
     std::cerr << reason << "\n";
     return false;
@@ -40,7 +52,20 @@ bool OpenArchiveFile(const std::string& file, clsArchiveList& list) {
                                         : list.Open(file);
     if (opened) return true;
     std::cerr << kFailedToOpenAfs << "\n";
+    // A disc image given where an archive belongs: say how to reach the archives inside it.
+    if (!extent.bInImage && LooksLikeDiscImage(file))
+        std::cerr << file << " is a disc image: 'afsvantrel iso-list " << file
+                  << "' lists its files, and IMAGE:PATH names an archive inside it (" << file << ":/DATA_E.AFS).\n";
     return false;
+}
+
+void PrintNotEnoughRoom() { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; }
+
+void PrintRoomSizes(const clsArchiveList& list, const std::string& file, std::int32_t k, std::int32_t i) {
+    const clsAfsFile& archive = list.Archive(k);
+    if (!archive.InRange(i)) return;
+    std::cerr << file << " is " << FileLength(file) << " bytes; sub-file " << list.ArchivePathOf(k, i)
+              << " has room for " << archive.GetFileSpace(i) << ".\n";
 }
 
 bool OpenSubFile(const Args& args, clsArchiveList& list, std::int32_t& k, std::int32_t& i) {

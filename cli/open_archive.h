@@ -14,6 +14,12 @@ struct DiscImageReplacePlan;
 
 namespace vantrel::cli {
 
+// Before a command reads a file (for "IMAGE:PATH" the image, which the caller names): undoes an
+// unfinished change a journal beside it records, and says so once on standard error. A journal
+// that cannot be applied is named there too and left alone; the command goes on reading, but
+// no change can be written to that file while the journal is there.
+void RecoverBeforeOpening(const std::string& file);
+
 // Where the file an argument names lies: a plain file as it stands (the command finds out
 // itself whether it opens), or for "IMAGE:PATH" ("GAME.ISO:/DATA_E.AFS") the file's extent
 // inside the disc image. False, after printing why (standard error), when the image cannot be
@@ -21,8 +27,14 @@ namespace vantrel::cli {
 bool LocateArgument(const std::string& text, FileExtent& extent);
 
 // Opens `file` (or the archive "IMAGE:PATH" names, inside its extent) and its nested archives
-// into `list`; prints "Failed to open AFS file." when it cannot.
+// into `list`; prints "Failed to open AFS file." when it cannot, and for a disc image given as
+// it stands, how to list and name the archives inside it.
 bool OpenArchiveFile(const std::string& file, clsArchiveList& list);
+
+// The two lines of a file too large for its sub-file's reserved space, on standard error.
+void PrintNotEnoughRoom();
+// After them, the sizes that did not fit: "FILE is N bytes; sub-file PATH has room for M."
+void PrintRoomSizes(const clsArchiveList& list, const std::string& file, std::int32_t k, std::int32_t i);
 
 // Offsets the commands print and take for an archive inside a disc image are relative to the
 // archive's own start, as if it were a file of its own; this is where the archive opened into

@@ -123,8 +123,17 @@ bool ConvertAdxToMp3(const std::string& adxPath, const std::string& mp3Path, std
 }
 
 int Adx2Mp3Main(int argc, char** argv) {
+    constexpr const char* kUsage = "usage: adx2mp3 ADX MP3\n";
+    // Asked for: the usage and what the program does, on standard output.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        std::fputs("\nDecodes an ADX stream and encodes it as an MP3 file. The MP3 file appears under its name\n"
+                   "only once it is complete.\n",
+                   stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fputs("usage: adx2mp3 ADX MP3\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::string error, warning;

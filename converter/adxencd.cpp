@@ -210,6 +210,14 @@ bool EncodeWavToAdx(const std::string& wavPath, const std::string& adxPath, cons
 }
 
 int AdxEncdMain(int argc, char** argv) {
+    // Asked for: the usage and what the program does, on standard output.
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        std::fputs("\nEncodes a 16-bit PCM WAV file into an ADX stream, resampled, remixed and looped as the\n"
+                   "options say. The ADX file appears under its name only once it is complete.\n",
+                   stdout);
+        return 0;
+    }
     if (argc < 3) {
         std::fputs(kUsage, stderr);
         return 2;

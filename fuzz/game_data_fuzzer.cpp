@@ -253,6 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
     if (change != 0 && change != 5) Check(change <= 2 ? tk::WriteFile(exePath, exe) : tk::WriteFile(overPath, over));
 
+    // The save publishes the records' working copies first; so does this, to know the images.
+    data.PublishRecords();
     const Bytes exeImage = Image(data.ExecutableImage());
     const bool saved = data.SaveGameData();
     if (change != 0) {

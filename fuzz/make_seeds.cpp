@@ -113,6 +113,12 @@ std::vector<Seed> Seeds() {
         // The writer takes its first byte as the length of the file imported, in 37-byte steps.
         {"afs_writer", "nest.afs", Prefixed(20, nest.Build())},
         {"afs_writer", "demo.afs", Prefixed(200, DemoArchive())},
+        // The journal target's first byte picks the journal it puts beside its file: the real
+        // one (as it is, or cut), or bytes with a checksum made right.
+        {"journal_recovery", "real.bin", Bytes{0}},
+        {"journal_recovery", "real_cut.bin", Bytes{0, 0x81, 0, 0, 0}},
+        {"journal_recovery", "checksummed.bin", Bytes{2, 'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0}},
+        {"journal_recovery", "foreign.bin", Bytes{3}},
     };
 }
 

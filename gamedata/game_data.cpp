@@ -37,7 +37,7 @@ public:
         if (!IsDirectory(sPlace) && LooksLikeDiscImage(sPlace)) {
             m_inImage = true;
             m_top = sPlace + ":/";
-            m_imageNotice = RecoverUnfinishedChange(sPlace).sMessage;
+            m_imageNotice = RecoverUnfinishedChange(sPlace);
             return OpenDiscImage(sPlace, m_image, error);
         }
         m_top = WithSlash(sPlace);
@@ -47,7 +47,7 @@ public:
     // Undoes an unfinished change found beside the files the data set reads (the executables,
     // the over and data archives; the image for a game inside one). The messages of what was
     // found, one per line.
-    std::string RecoverGameFiles() const {
+    JournalRecovery RecoverGameFiles() const {
         if (m_inImage) return m_imageNotice;  // undone before the image was read
         std::vector<std::string> paths;
         for (const char* name : kExecutableNames) paths.push_back(Find(name).extent.sFile);
@@ -101,7 +101,7 @@ public:
 private:
     bool m_inImage = false;
     std::string m_top;
-    std::string m_imageNotice;
+    JournalRecovery m_imageNotice;
     DiscImage m_image;
 };
 
@@ -125,22 +125,6 @@ GameFiles::Found FindDataArchive(const GameFiles& files, std::int32_t nVersion) 
     return found;
 }
 
-// The hash of `length` bytes of `file` from `offset`, read in pieces; false when they cannot
-// be read whole.
-bool HashOfExtent(BinaryFile& file, std::int64_t offset, std::int64_t length, std::uint64_t& hash) {
-    ContentHash h;
-    Bytes piece;
-    for (std::int64_t done = 0; done < length;) {
-        const std::int64_t n = std::min<std::int64_t>(1 << 20, length - done);
-        piece.resize(static_cast<std::size_t>(n));
-        if (!file.ReadAt(offset + done, piece.data(), n)) return false;
-        h.Add(piece);
-        done += n;
-    }
-    hash = h.Value();
-    return true;
-}
-
 bool IsLink(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -160,7 +144,7 @@ bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error,
     if (!file.Open(at.extent.sFile, at.bLinkAtLoad ? BinaryFile::Mode::Write : BinaryFile::Mode::WriteNoLink)) {
         changed = errno == ELOOP;
         error = changed ? at.extent.sFile + " is now a link to another file; it was not written. Load the game again."
-                        : "Cannot open " + at.sShown + " for writing.";
+                        : "Cannot open " + at.sShown + " for writing: " + LastFileError() + ".";
         return false;
     }
     FileIdentity id;
@@ -181,7 +165,7 @@ bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error,
 // True when the extent still holds the bytes whose hash the load (or the last save) kept.
 bool CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at, std::string& error, bool& changed) {
     std::uint64_t now = 0;
-    if (!HashOfExtent(file, at.extent.lOffset, at.extent.lSize, now)) {
+    if (!HashOfFileBytes(file, at.extent.lOffset, at.extent.lSize, now)) {
         error = "Cannot read " + at.sShown + "; nothing was written.";
         return false;
     }
@@ -234,7 +218,18 @@ struct OverArchiveRead {
     GameFileAtLoad at;
     clsAfsFile over;
     Bytes playerData;
+    std::string whyNoArchive;  // for a file found under the over archive's name that is none
 };
+
+// Why the file at `extent`, found under the over archive's name, holds no archive.
+std::string WhyNoArchive(const FileExtent& extent) {
+    BinaryFile file;
+    if (!file.Open(extent.sFile, BinaryFile::Mode::Read)) return LastFileError();
+    file.LimitTo(extent.End());
+    if (file.Length() <= extent.lOffset) return "the file is empty";
+    if (!HasAfsSignatureAt(file, extent.lOffset)) return "it does not begin with an AFS archive's signature";
+    return "its table of sub-files runs past the end of the file";
+}
 
 // 3: the over archive (editions 0 and 1): its table, its database entry, and the checks that
 // the role entries are large enough and lie inside its extent. `source` is left open on it for
@@ -246,8 +241,11 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
     out.at.sShown = found.sShown.empty() ? files.Top() + overName : found.sShown;
     out.at.extent = found.extent;
     const std::string& overPath = out.at.sShown;
-    if (found.sShown.empty() || !out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End()))
+    if (found.sShown.empty()) return error = overPath + kNotFoundSuffix, false;
+    if (!out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End())) {
+        out.whyNoArchive = overPath + ": " + WhyNoArchive(found.extent);
         return error = overPath + kNotFoundSuffix, false;
+    }
     const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
     if (out.over.m_nCount < needEntries)
         return error = overPath + " holds " + std::to_string(out.over.m_nCount) + " entries; this edition needs at least " +
@@ -273,7 +271,7 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
     const std::int32_t database = layout.OverEntry[0];
     out.playerData.resize(out.over.GetActualFileSize(database));
     if (!source.ReadAt(out.over.GetFileStartOffset(database), out.playerData.data(), static_cast<std::int64_t>(out.playerData.size())) ||
-        !HashOfExtent(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
+        !HashOfFileBytes(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
         return error = "Cannot read " + overPath + ".", false;
     return true;
 }
@@ -290,7 +288,8 @@ clsWE7GameData::clsWE7GameData() : m_player(this), m_team(this), m_formation(thi
 
 bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_lastError.clear();
-    m_loadNotice.clear();
+    m_lastReason.clear();
+    m_loadNotice = {};
     auto fail = [this](std::string message) {
         m_lastError = std::move(message);
         return false;
@@ -309,7 +308,10 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     BinaryFile source;  // the file holding the templates and the hair styles
     std::int64_t templatesBase = exe.at.extent.lOffset, hairStylesAt = exe.at.extent.lOffset + layout.HairStyleTableAt;
     if (version != 2) {
-        if (!ReadOverArchive(files, version, layout, source, over, error)) return fail(error);
+        if (!ReadOverArchive(files, version, layout, source, over, error)) {
+            m_lastReason = over.whyNoArchive;
+            return fail(error);
+        }
         templatesBase = over.over.GetFileStartOffset(layout.OverEntry[2]);
         hairStylesAt = over.over.GetFileStartOffset(layout.OverEntry[5]) + layout.HairStyleTableAt;
     } else if (!source.Open(exe.at.extent.sFile, BinaryFile::Mode::Read)) {
@@ -394,7 +396,7 @@ bool clsWE7GameData::SaveGameData() {
     }
     // What the files hold now is what the next save checks against.
     m_executableAt.nHash = ContentHash::Of(m_executable);
-    if (m_nGameVersion != 2 && !HashOfExtent(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
+    if (m_nGameVersion != 2 && !HashOfFileBytes(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
         m_overArchiveAt.nHash = 0;  // unreadable now: the next save is refused and says so
     return true;
 }

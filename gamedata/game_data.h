@@ -26,6 +26,7 @@
 #include "gamedata/team_formation.h"
 #include "gamedata/team_names.h"
 #include "platform/bytes.h"
+#include "platform/journal.h"
 #include "platform/system_texts.h"
 
 namespace vantrel {
@@ -35,6 +36,8 @@ inline constexpr const char* kExecutableNotFoundMessage = "SLPM_623.56 (SLES_519
 inline constexpr const char* kNotFoundSuffix = " Not Found!";
 // The editor's messages for the result of a save; a failure carries LastError() with it.
 inline constexpr const char* kSavedMessage = "Saved!";
+// Asked after a save refused because a game file changed since the load.
+inline constexpr const char* kLoadAgainQuestion = "Load the game data again? Changes not saved are lost.";
 inline constexpr const char* kCantWriteMessage = kCantWriteToFile;  // "Can't write to file."
 
 // A game file as the load found it: the path shown in messages, where its bytes lie (the file
@@ -82,14 +85,18 @@ public:
     void SetPlayerFullName(std::int16_t nID, std::string_view sText);
 
     bool IsLoaded() const { return m_loaded; }
-    // What the last load found and undid beside the game files, one line per journal; empty
-    // when nothing was found.
-    const std::string& LoadNotice() const { return m_loadNotice; }
+    // What the last load found beside the game files and undid (or left alone), one line per
+    // journal; an empty message when nothing was found.
+    const JournalRecovery& LoadNotice() const { return m_loadNotice; }
     // True when the last failed save failed because a file changed since the load (loading
     // again is the way on).
     bool ChangedSinceLoad() const { return m_changedSinceLoad; }
     // Why the last load or save failed (empty after a success).
     const std::string& LastError() const { return m_lastError; }
+    // What lies behind LastError where the message the editor shows is a fixed text that does
+    // not say it ("OVER.AFS Not Found!" for an over archive that is there but is no archive):
+    // "…/OVER.AFS: the file is empty", for the command line to add. Empty otherwise.
+    const std::string& LastReason() const { return m_lastReason; }
 
     // --- the data set as the editor reads it ---
     std::int32_t GameVersion() const { return m_nGameVersion; }  // −1 before a load
@@ -134,7 +141,8 @@ public:
 private:
     bool m_loaded = false;
     std::string m_lastError;
-    std::string m_loadNotice;
+    std::string m_lastReason;
+    JournalRecovery m_loadNotice;
     bool m_changedSinceLoad = false;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;

@@ -25,6 +25,19 @@ enum MediaKind : std::int32_t {
     kMediaCes = 5,       // a CES sound
 };
 
+// The kind's name as the command line prints it beside its number ("pictures", "ADX sound"…);
+// "none" for kMediaNone and any number that is not a kind.
+inline const char* MediaKindName(std::int32_t kind) {
+    switch (kind) {
+        case kMediaPictures: return "pictures";
+        case kMediaAdx: return "ADX sound";
+        case kMediaTextList: return "text list";
+        case kMediaText: return "texts";
+        case kMediaCes: return "CES sound";
+        default: return "none";
+    }
+}
+
 // Picture info ("hdrbuf"): seven little-endian signed 32-bit values, see the picture handlers.
 inline constexpr std::size_t kPictureInfoSize = 28;
 using PictureInfo = std::array<std::uint8_t, kPictureInfoSize>;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/binary_file.h"
 #include "platform/bytes.h"
 
 namespace vantrel {
@@ -68,5 +69,9 @@ private:
     std::uint8_t m_word[8] = {};
     std::size_t m_pending = 0;
 };
+
+// The hash of `length` bytes of `file` from `offset`, read in pieces of 1 MiB; false when they
+// cannot be read whole.
+bool HashOfFileBytes(BinaryFile& file, std::int64_t offset, std::int64_t length, std::uint64_t& hash);
 
 }  // namespace vantrel

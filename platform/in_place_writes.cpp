@@ -20,20 +20,10 @@ constexpr std::int64_t kPiece = 1 << 20;
 // Changed runs closer than this are written (and journalled) as one.
 constexpr std::int64_t kJoinGap = 64;
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // How a journal names a file: by its name alone in the journal's own folder, else by its
 // absolute path.
 std::string StoredPath(const std::string& journal, const std::string& file) {
-    if (FolderOf(journal) == FolderOf(file)) return NameOf(file);
+    if (FolderPart(journal) == FolderPart(file)) return NamePart(file);
     if (!file.empty() && file.front() == '/') return file;
     char cwd[4096];
     return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + file : file;
@@ -101,7 +91,7 @@ bool InPlaceChange::WriteRegion(const Region& r) {
 }
 
 Outcome InPlaceChange::Fail(std::string sReason, bool bAsBefore) {
-    m_cause = LastFileError().empty() ? std::string("the file ended early") : LastFileError();
+    m_cause = LastFileError();
     m_asBefore = bAsBefore;
     return Outcome::Failure(std::move(sReason));
 }
@@ -187,7 +177,7 @@ Outcome InPlaceChange::Commit() {
             }
         }
         if (!w.Finish()) return cannotJournal(journal, w);
-        folders.insert(FolderOf(journal));
+        folders.insert(FolderPart(journal));
         // Each further file gets a pointer to the journal, so that opening it alone finds it.
         for (std::size_t i = nFirst + 1; i < m_files.size(); ++i) {
             if (!touched[i]) continue;
@@ -199,7 +189,7 @@ Outcome InPlaceChange::Commit() {
                 return cannotJournal(pointer, p);
             }
             pointers.push_back(pointer);
-            folders.insert(FolderOf(pointer));
+            folders.insert(FolderPart(pointer));
         }
         for (const std::string& folder : folders)
             if (!SyncFolder(folder)) {

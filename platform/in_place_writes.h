@@ -41,7 +41,8 @@ public:
     // left as they were (or, when even putting back failed, that the journal keeps the old bytes
     // for the next open).
     Outcome Commit();
-    // After a failed Commit: the system's reason alone ("No space left on device"), and whether
+    // After a failed Commit: the system's reason alone ("No space left on device"; empty when the
+    // failure was not the system's, a journal already there for example), and whether
     // every file is as it was before (nothing written, or all of it put back).
     const std::string& Cause() const { return m_cause; }
     bool LeftAsBefore() const { return m_asBefore; }

@@ -23,19 +23,9 @@ constexpr std::size_t kMaxPath = 4096;
 
 std::string NewPathFor(const std::string& journal) { return journal + ".new"; }
 
-std::string NameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // A path stored in a journal is read against the journal's own folder.
 std::string Resolve(const std::string& journalPath, const std::string& stored) {
-    return !stored.empty() && stored.front() == '/' ? stored : FolderOf(journalPath) + stored;
+    return !stored.empty() && stored.front() == '/' ? stored : FolderPart(journalPath) + stored;
 }
 
 bool IsRegularNoLink(const std::string& path, bool& exists) {
@@ -146,12 +136,20 @@ JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std
         const std::string target = Resolve(journalPath, c.sTarget);
         bool targetExists = false;
         IsRegularNoLink(target, targetExists);
+        // A pointer whose change's journal is gone, or is now the journal of another change, is
+        // left over from a change that was made: it is removed (and that other change, if any,
+        // undone as its own file's open would undo it).
+        std::optional<std::uint64_t> expect = c.nChange;
+        if (BinaryFile t; targetExists && t.Open(target, BinaryFile::Mode::Read)) {
+            JournalContent other;
+            std::string ignored;
+            if (ReadJournal(t, other, ignored) && !other.bPointer && other.nChange != c.nChange) expect.reset();
+        }
         JournalRecovery r;
-        // Without its change's journal the change was made: the pointer is only left over.
-        if (targetExists) r = ApplyJournalOf(target, c.nChange);
-        if (r.result != JournalRecovery::Result::LeftAlone) {
+        if (targetExists) r = ApplyJournalOf(target, expect);
+        if (!expect || r.result != JournalRecovery::Result::LeftAlone) {
             DeleteFileAt(journalPath);
-            SyncFolder(FolderOf(journalPath));
+            SyncFolder(FolderPart(journalPath));
         }
         return r;
     }
@@ -187,11 +185,11 @@ JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std
     for (std::size_t i = 1; i < c.files.size(); ++i) RemovePointer(Resolve(journalPath, c.files[i].sPath), c.nChange);
     journal.Close();
     DeleteFileAt(journalPath);
-    SyncFolder(FolderOf(journalPath));
+    SyncFolder(FolderPart(journalPath));
     std::string names;
     for (const JournalEntry& e : c.files) names += (names.empty() ? "" : " and ") + Resolve(journalPath, e.sPath);
     return {JournalRecovery::Result::RolledBack,
-            "An unfinished change to " + names + " was found (" + NameOf(journalPath) + ") and undone: " +
+            "An unfinished change to " + names + " was found (" + NamePart(journalPath) + ") and undone: " +
                 (c.files.size() == 1 ? "the file is" : "the files are") + " as before that change."};
 }
 
@@ -204,23 +202,16 @@ bool ReadJournal(BinaryFile& journal, JournalContent& content, std::string& sWhy
     const std::int64_t length = journal.Length();
     if (length < kHeaderSize + 8) return sWhy = "is truncated", false;
     // The checksum first: nothing of a damaged journal is trusted, not even its counts.
-    ContentHash hash;
-    Bytes piece;
     const std::int64_t body = length - 8;
-    for (std::int64_t done = 0; done < body;) {
-        const std::int64_t n = std::min(kPiece, body - done);
-        piece.resize(static_cast<std::size_t>(n));
-        if (!journal.ReadAt(done, piece.data(), n)) return sWhy = "cannot be read", false;
-        hash.Add(piece);
-        done += n;
-    }
+    std::uint64_t hash = 0;
+    if (!HashOfFileBytes(journal, 0, body, hash)) return sWhy = "cannot be read", false;
     std::uint8_t stored[8];
     if (!journal.ReadAt(body, stored, 8)) return sWhy = "cannot be read", false;
     std::uint64_t sum = 0;
     for (int i = 7; i >= 0; --i) sum = (sum << 8) | stored[i];
     std::uint8_t magic[8];
     if (!journal.ReadAt(0, magic, 8) || std::memcmp(magic, kMagic, 8) != 0) return sWhy = "is not a journal this program wrote", false;
-    if (sum != hash.Value()) return sWhy = "is damaged or truncated (its checksum is wrong)", false;
+    if (sum != hash) return sWhy = "is damaged or truncated (its checksum is wrong)", false;
 
     Reader in(journal, body);
     in.Skip(8);
@@ -273,12 +264,14 @@ JournalRecovery RecoverUnfinishedChange(const std::string& file) {
     return ApplyJournal(journal);
 }
 
-std::string RecoverUnfinishedChanges(const std::vector<std::string>& files) {
-    std::string out;
+JournalRecovery RecoverUnfinishedChanges(const std::vector<std::string>& files) {
+    JournalRecovery out;
     for (const std::string& f : files) {
         if (f.empty()) continue;
         const JournalRecovery r = RecoverUnfinishedChange(f);
-        if (!r.sMessage.empty()) out += (out.empty() ? "" : "\n") + r.sMessage;
+        if (r.sMessage.empty()) continue;
+        out.sMessage += (out.sMessage.empty() ? "" : "\n") + r.sMessage;
+        out.result = std::max(out.result, r.result);
     }
     return out;
 }

@@ -115,7 +115,8 @@ JournalRecovery RecoverUnfinishedChange(const std::string& file);
 // Applies the journal at `journalPath` (a change or a pointer) as RecoverUnfinishedChange does.
 JournalRecovery ApplyJournal(const std::string& journalPath);
 
-// Recovery for each file in turn; the messages of those that found something, one per line.
-std::string RecoverUnfinishedChanges(const std::vector<std::string>& files);
+// Recovery for each file in turn: the messages of those that found something, one per line,
+// and the gravest result (a journal left alone before one applied).
+JournalRecovery RecoverUnfinishedChanges(const std::vector<std::string>& files);
 
 }  // namespace vantrel

@@ -9,6 +9,8 @@ packages=(
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev libimagequant-dev
   libiso9660-dev xorriso genisoimage
   clang libclang-rt-dev
+  # Driving the windows on a virtual display as a user would, and grabbing what it shows.
+  xvfb openbox xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do

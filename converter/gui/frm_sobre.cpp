@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,7 +42,11 @@ QLabel* MakeLink(QWidget* parent, const char* name, const QString& text, const Q
 QUrl Tfrm_sobre::FolderUrl() { return QUrl::fromLocalFile(QCoreApplication::applicationDirPath()); }
 
 QUrl Tfrm_sobre::ReadMeUrl() {
-    return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("LEIAME-Mirelant.txt")));
+    // Beside the program in the build folder; in the documentation folder once installed.
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString beside = programs.filePath(QStringLiteral("LEIAME-Mirelant.txt"));
+    const QString installed = QDir::cleanPath(programs.filePath(QString::fromUtf8(MIRELANT_README_FROM_BIN)));
+    return QUrl::fromLocalFile(QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed);
 }
 
 Tfrm_sobre::Tfrm_sobre(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {

@@ -114,16 +114,20 @@ TEST(DiscImage, AFileEndingAtTheImagesLastByteIsListedAndReadable) {
 }
 
 TEST(DiscImage, LongAndLowerCaseNamesComeFromJolietOrRockRidge) {
-    TempDir dir;
-    const std::string sImage = MakeImage(dir, {true, true}, {{"/Saves/long name of a file.afs", testkit::Pattern(10)}});
-    DiscImage image;
-    std::string sReason;
-    ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
-    ASSERT_EQ(image.files.size(), 1u);
-    EXPECT_EQ(image.files[0].sPath, "/Saves/long name of a file.afs");
-    // Found without regard to case, with or without the leading "/".
-    EXPECT_NE(FindDiscImageFile(image, "saves/LONG NAME OF A FILE.AFS"), nullptr);
-    EXPECT_EQ(FindDiscImageFile(image, "/Saves"), nullptr);  // folders are not files
+    // Both kinds of names, and Joliet's alone (xorriso always adds Rock Ridge).
+    for (const DiscImageOptions options : {DiscImageOptions{true, true}, DiscImageOptions{true, false, true}}) {
+        SCOPED_TRACE(options.bRockRidge ? "Joliet and Rock Ridge" : "Joliet alone");
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, options, {{"/Saves/long name of a file.afs", testkit::Pattern(10)}});
+        DiscImage image;
+        std::string sReason;
+        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        ASSERT_EQ(image.files.size(), 1u);
+        EXPECT_EQ(image.files[0].sPath, "/Saves/long name of a file.afs");
+        // Found without regard to case, with or without the leading "/".
+        EXPECT_NE(FindDiscImageFile(image, "saves/LONG NAME OF A FILE.AFS"), nullptr);
+        EXPECT_EQ(FindDiscImageFile(image, "/Saves"), nullptr);  // folders are not files
+    }
 }
 
 TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
@@ -164,11 +168,17 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
         {"folder sector above 2^31",  // negative where sector numbers are read as signed
          [](const std::string& s) { ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", 0xF0000000u)); },
          "past its end"},
+        {"record running past its sector",  // the root holds enough files to fill its first sector
+         [](const std::string& s) { ASSERT_TRUE(testkit::StretchRootRecordPastItsSector(s)); },
+         "a record of the folder / runs past the end of its sector"},
     };
+    // Files enough to fill the root folder's first sector and more.
+    std::vector<ImageContent> content = SampleContent();
+    for (int n = 0; n < 60; ++n) content.push_back({"/FILE" + std::to_string(100 + n) + ".BIN", {}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
-        const std::string sImage = MakeImage(dir, {}, SampleContent());
+        const std::string sImage = MakeImage(dir, {}, content);
         c.damage(sImage);
         DiscImage image;
         std::string sReason;

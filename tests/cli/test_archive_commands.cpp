@@ -75,7 +75,8 @@ TEST(CliArchiveCommands, ImportWritesInPlaceOrChangesNothing) {
     WriteFile(f.dir.File("big"), Pattern(2049));
     r = RunCli({"import", f.archive, "0", f.dir.File("big")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n");
+    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n" + f.dir.File("big") +
+                         " is 2049 bytes; sub-file 0 has room for 2048.\n");
     EXPECT_EQ(r.out, "");
     r = RunCli({"import", f.archive, "0", f.dir.File("missing")});
     EXPECT_EQ(r.exitCode, 1);
@@ -93,6 +94,14 @@ TEST(CliArchiveCommands, ImportFolderCountsWhatItFound) {
     EXPECT_EQ(r.err, "Cannot open " + f.dir.File("in/in.bin") + ".\n");
     EXPECT_EQ(RunCli({"extract", f.archive, "2/1", f.dir.File("back")}).exitCode, 0);
     EXPECT_EQ(ReadFile(f.dir.File("back")), Pattern(40, 8));
+
+    // A file too large for the sub-file its name matches (without regard to case) says both sizes.
+    WriteFile(f.dir.File("in/IN.BIN"), Pattern(3000, 1));
+    const CliResult big = RunCli({"import-folder", f.archive, "2", f.dir.File("in")});
+    EXPECT_EQ(big.exitCode, 0);
+    EXPECT_EQ(big.out, "1 Files Imported!\n");
+    EXPECT_EQ(big.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n" + f.dir.File("in/IN.BIN") +
+                           " is 3000 bytes; sub-file 2/0 has room for 2048.\nCannot open " + f.dir.File("in/IN.BIN") + ".\n");
 }
 
 TEST(CliArchiveCommands, RegenerateWithNewSpacesCarriedUpTheNest) {
@@ -195,7 +204,8 @@ TEST(CliArchiveCommands, ARefusedImportLeavesTheArchiveWriteProtected) {
     fs::permissions(f.archive, fs::perms::owner_read);
     const CliResult r = RunCli({"import", f.archive, "0", f.dir.File("big")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n");
+    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n" + f.dir.File("big") +
+                         " is 4000 bytes; sub-file 0 has room for 2048.\n");
     EXPECT_EQ(fs::status(f.archive).permissions(), fs::perms::owner_read);
     EXPECT_EQ(ReadFile(f.archive), f.original);
 }

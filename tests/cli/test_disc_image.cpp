@@ -154,7 +154,8 @@ TEST(CliDiscImage, ImportsChangeTheImageExactlyAsTheyChangeTheArchiveFile) {
     const Bytes image = ReadFile(f.image);
     const CliResult r = RunCli({"import", f.inImage, "1", f.dir.File("big.bin")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n");
+    EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n" + f.dir.File("big.bin") +
+                         " is 5000 bytes; sub-file 1 has room for 2048.\n");
     EXPECT_EQ(ReadFile(f.image), image);
 }
 
@@ -236,6 +237,11 @@ TEST(CliDiscImage, SoundsInsideTheImageDecodeAsTheLooseFile) {
 
 TEST(CliDiscImage, PathsThatCannotBeFollowedAreRefusedWithAReason) {
     ImageFixture f;
+    // The image itself where an archive belongs: how to list it and name an archive inside it.
+    const CliResult listed = RunCli({"list", f.image});
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_EQ(listed.err, "Failed to open AFS file.\n" + f.image + " is a disc image: 'afsvantrel iso-list " + f.image +
+                              "' lists its files, and IMAGE:PATH names an archive inside it (" + f.image + ":/DATA_E.AFS).\n");
     CliResult r = RunCli({"list", f.image + ":/NONE.AFS"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "The disc image " + f.image + " holds no file /NONE.AFS.\n");

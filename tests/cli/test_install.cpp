@@ -1,13 +1,17 @@
 // `cmake --install` of the build: the five programs, a desktop entry and an icon for each window
-// program, the manual; each desktop entry starts an installed program and names an installed icon.
+// program, the manual and Mirelant's read-me, a manual page for each command-line program; each
+// desktop entry starts an installed program and names an installed icon, and the page of
+// afsvantrel has an entry for every command the program lists.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "testkit/afs_builder.h"
+#include "tests/cli/support/run_cli.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,28 @@ TEST(Install, ProgramsDesktopEntriesIconsAndManual) {
         EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << p;
     }
     EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/AFSVantrel/README.md"));
+    // Mirelant's read-me is documentation, not a program.
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/doc/AFSVantrel/LEIAME-Mirelant.txt"));
+    EXPECT_FALSE(fs::exists(prefix / "bin/LEIAME-Mirelant.txt"));
+    for (const std::string program : {"afsvantrel", "adxencd", "adx2mp3"}) {
+        std::ifstream file(prefix / "share/man/man1" / (program + ".1"));
+        ASSERT_TRUE(file) << program;
+        const std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string title = program;
+        for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(page.rfind(".TH " + title + " 1 ", 0), 0u) << program;
+        for (const char* section : {"\n.SH NAME\n" , "\n.SH SYNOPSIS\n", "\n.SH EXIT STATUS\n"})
+            EXPECT_NE(page.find(section), std::string::npos) << program << section;
+        if (program != "afsvantrel") continue;
+        const std::string list = vantrel::testkit::RunCli({"--help"}).out;
+        int commands = 0;
+        for (std::size_t at = 0; (at = list.find("\n  afsvantrel ", at)) != std::string::npos; ++commands) {
+            at += 14;
+            const std::string usage = list.substr(at, list.find('\n', at) - at);
+            EXPECT_NE(page.find("\n.TP\n.B " + usage + "\n"), std::string::npos) << usage;
+        }
+        EXPECT_GE(commands, 18);
+    }
     for (const char* name : {"afsvantrel", "mirelant"}) {
         std::ifstream file(prefix / "share/applications" / (std::string(name) + ".desktop"));
         ASSERT_TRUE(file) << name;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/binary_file.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
@@ -54,10 +55,10 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     WriteFile(dir.File("named.bin"), NamedList200({{"first", Picture10300(Small16())}, {"second", Picture10300(Small16())}}));
     const CliResult named = RunCli({"media", dir.File("named.bin")});
     EXPECT_EQ(named.exitCode, 0);
-    EXPECT_EQ(named.out, "kind\t1\ncount\t2\nitem\t0\tfirst\nitem\t1\tsecond\n");
+    EXPECT_EQ(named.out, "kind\t1\nkind-name\tpictures\ncount\t2\nitem\t0\tfirst\nitem\t1\tsecond\n");
     // A stored name with a tab and line breaks still gives one item line.
     WriteFile(dir.File("odd.bin"), NamedList200({{"a\tb\r\nc", Picture10300(Small16())}}));
-    EXPECT_EQ(RunCli({"media", dir.File("odd.bin")}).out, "kind\t1\ncount\t1\nitem\t0\ta b  c\n");
+    EXPECT_EQ(RunCli({"media", dir.File("odd.bin")}).out, "kind\t1\nkind-name\tpictures\ncount\t1\nitem\t0\ta b  c\n");
 
     const CliResult bmp = RunCli({"media-export", dir.File("named.bin"), "1", dir.File("p.bmp")});
     EXPECT_EQ(bmp.exitCode, 0) << bmp.err;
@@ -95,7 +96,7 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     WriteFile(dir.File("texts.bin"), texts);
     const CliResult listed = RunCli({"media", dir.File("texts.bin"), "--offset", "100"});
     EXPECT_EQ(listed.exitCode, 0);
-    EXPECT_EQ(listed.out.substr(0, 7), "kind\t4\n");
+    EXPECT_EQ(listed.out.substr(0, 23), "kind\t4\nkind-name\ttexts\n");
     const CliResult lines = RunCli({"media-export", dir.File("texts.bin"), "--offset", "100", "0", "-"});
     EXPECT_EQ(lines.exitCode, 0) << lines.err;
     EXPECT_EQ(lines.out, "0\tCamp Nou\t16\n1\tWembley\t8\n");
@@ -104,7 +105,7 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     AdxStreamOptions options;
     options.channels = 2;
     WriteFile(dir.File("s.adx"), EncodeAdx(TestTone(2, 1000, 22050), options));
-    EXPECT_EQ(RunCli({"media", dir.File("s.adx")}).out.substr(0, 7), "kind\t2\n");
+    EXPECT_EQ(RunCli({"media", dir.File("s.adx")}).out.substr(0, 27), "kind\t2\nkind-name\tADX sound\n");
     ASSERT_EQ(RunCli({"media-export", dir.File("s.adx"), "0", dir.File("s.wav")}).exitCode, 0);
     const Bytes wav = ReadFile(dir.File("s.wav"));
     ASSERT_GE(wav.size(), 44u);
@@ -117,6 +118,38 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     const CliResult junk = RunCli({"media", dir.File("junk.bin")});
     EXPECT_EQ(junk.exitCode, 1);
     EXPECT_EQ(junk.out, "kind\t0\n");
+}
+
+// A picture that cannot be written says what is wrong with it, not only that it failed.
+TEST(CliMedia, PicturesThatCannotBeWrittenSayWhy) {
+    TempDir dir;
+    const TmpdirOverride tmp(dir.Path());
+    Bytes past = RawPicture(Small16());
+    WriteInt32LE(past, 8, 0x7FFFFFFF);  // the limit: the pixels are to be drawn…
+    WriteInt16LE(past, 16, 0x7FF0);     // …but lie far past the picture's end
+    WriteFile(dir.File("past.bin"), Wrap(0x10300, past));
+    Bytes none = RawPicture(Small16());
+    WriteInt32LE(none, 8, 0);  // every pixel offset at or past the limit: nothing to draw
+    WriteFile(dir.File("none.bin"), Wrap(0x10300, none));
+    WriteFile(dir.File("good.bin"), Picture10300(Small16()));
+    const struct {
+        const char* file;
+        std::string out, why;
+    } cases[] = {
+        {"past.bin", dir.File("p.png"), "its palette or pixels run past the end of its container"},
+        {"past.bin", dir.File("p.bmp"), "its palette or pixels run past the end of its container"},
+        {"none.bin", dir.File("n.png"), "it has no pixels to draw"},
+        {"good.bin", dir.File("missing/g.png"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const CliResult r = RunCli({"media-export", dir.File(c.file), "0", c.out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Cannot write picture 0 to " + c.out + ": " + c.why + ".\n");
+        EXPECT_FALSE(FileExists(c.out));
+    }
+    // A bitmap file holds a picture without pixels: headers and palette.
+    EXPECT_EQ(RunCli({"media-export", dir.File("none.bin"), "0", dir.File("n.bmp")}).exitCode, 0);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "gamedata/player_fields.h"
 #include "testkit/afs_builder.h"
 #include "tests/cli/support/run_cli.h"
 
@@ -166,6 +167,12 @@ TEST(CliHelp, VersionAndEveryCommandsHelp) {
     for (std::size_t at = 0; (at = list.out.find("\n  afsvantrel ", at)) != std::string::npos; ++commands) {
         at += 14;  // past "\n  afsvantrel "
         const std::string name = list.out.substr(at, list.out.find_first_of(" \n", at) - at);
+        // What it does, on the line below its usage.
+        const std::size_t below = list.out.find('\n', at) + 1;
+        const std::string brief = list.out.substr(below, list.out.find('\n', below) - below);
+        EXPECT_EQ(brief.rfind("      ", 0), 0u) << name << ": " << brief;
+        EXPECT_GT(brief.find_first_not_of(' '), 5u) << name;
+        EXPECT_NE(brief.find_first_not_of(" ."), std::string::npos) << name;
         const CliResult help = RunCli({name, "--help"});
         EXPECT_EQ(help.exitCode, 0) << name;
         EXPECT_EQ(help.out.rfind("usage: afsvantrel " + name, 0), 0u) << help.out;
@@ -173,6 +180,18 @@ TEST(CliHelp, VersionAndEveryCommandsHelp) {
         EXPECT_NE(help.out.find_first_not_of(" \n", help.out.find("\n\n")), std::string::npos) << name;
     }
     EXPECT_GE(commands, 18);
+    // The player commands name every field they take.
+    for (const char* command : {"player", "player-set", "players-import"}) {
+        const std::string help = RunCli({command, "--help"}).out;
+        const auto listed = [&help](const std::string& field) {
+            for (std::size_t at = help.find(" " + field); at != std::string::npos; at = help.find(" " + field, at + 1)) {
+                const std::size_t end = at + 1 + field.size();
+                if (end == help.size() || help[end] == ' ' || help[end] == '\n') return true;
+            }
+            return false;
+        };
+        for (const std::string& field : vantrel::PlayerFieldNames()) EXPECT_TRUE(listed(field)) << command << " lacks " << field;
+    }
     EXPECT_EQ(RunCli({}).exitCode, 2);
     EXPECT_EQ(RunCli({"no-such-command"}).exitCode, 2);
 }

@@ -10,8 +10,10 @@
 #include "archive/disc_image.h"
 #include "gamedata/game_data.h"
 #include "platform/binary_file.h"
+#include "platform/journal.h"
 #include "testkit/disc_image_builder.h"
 #include "testkit/game_folder.h"
+#include "testkit/killed_writes.h"
 
 namespace vantrel {
 namespace {
@@ -145,6 +147,32 @@ TEST(GameInImage, NamesAreFoundWithoutCaseAndTheDataArchiveAsInAFolder) {
     EXPECT_EQ(data.ExecutablePath(), image + ":/sles_519.12");
     EXPECT_EQ(data.OverArchivePath(), image + ":/Over.Afs");
     EXPECT_EQ(data.DataArchivePath(), image + ":/DATA_F.AFS");  // no DATA_E.AFS: the first DATA*.AFS
+}
+
+// A save inside the image killed before its flush leaves the journal beside the image; the next
+// load puts the old bytes back, says so, and the image reads as before.
+TEST(GameInImage, AnUnfinishedSaveInsideTheImageIsUndoneByTheNextLoad) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    TempDir dir;
+    const std::string image = MakeGameImage(dir, folder.Files());
+    const Bytes before = ReadFile(image);
+    ASSERT_TRUE(testkit::KillBeforeTheFlush(
+        [&] {
+            clsWE7GameData data;
+            if (!data.LoadGameData(image)) return false;
+            Edit(data);
+            return data.SaveGameData();
+        },
+        [&] { testkit::WriteFile(image, before); }));
+    ASSERT_NE(ReadFile(image), before);
+    ASSERT_TRUE(std::filesystem::exists(JournalPathFor(image)));
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(image)) << data.LastError();
+    EXPECT_EQ(data.LoadNotice().result, JournalRecovery::Result::RolledBack);
+    EXPECT_EQ(data.LoadNotice().sMessage, "An unfinished change to " + image +
+                                              " was found (GAME.ISO.afsvantrel-journal) and undone: the file is as before that change.");
+    EXPECT_EQ(ReadFile(image), before);
+    EXPECT_FALSE(std::filesystem::exists(JournalPathFor(image)));
 }
 
 TEST(GameInImage, AnImageThatChangedOrIsDamagedIsRefusedWithoutAWrite) {

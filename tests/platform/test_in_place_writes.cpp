@@ -8,6 +8,7 @@
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
 #include "testkit/afs_builder.h"
+#include "testkit/killed_writes.h"
 
 namespace vantrel {
 namespace {
@@ -225,6 +226,42 @@ TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
         EXPECT_NE(refused.sReason.find("is already there"), std::string::npos) << refused.sReason;
         EXPECT_EQ(ReadFile(f.a), spoilt) << tc.says;
     }
+}
+
+// A pointer left by a kill between the removal of its change's journal and its own, then a
+// later change of the first file alone cut short: opening the second file removes the stale
+// pointer and undoes the later change, and no journal is left.
+TEST(RecoverUnfinishedChange, AStalePointerIsRemovedAndTheLaterChangeUndone) {
+    TwoFiles f;
+    const Change c;
+    std::int64_t steps = WritesMade();
+    ASSERT_TRUE(c.Make(f));
+    steps = WritesMade() - steps;
+    WriteFile(f.a, f.contentA), WriteFile(f.b, f.contentB);
+    StopWritingAfter(steps - 2);  // the pointer's removal and the folder's flush never happen
+    c.Make(f);
+    StopWritingAfter(-1);
+    ASSERT_FALSE(std::filesystem::exists(JournalPathFor(f.a)));
+    ASSERT_TRUE(std::filesystem::exists(JournalPathFor(f.b)));
+    const auto [newA, newB] = c.Expected(f);
+    const Bytes later(8, 0x11);
+    ASSERT_TRUE(testkit::KillBeforeTheFlush(
+        [&] {
+            BinaryFile a(f.a, BinaryFile::Mode::Write);
+            InPlaceChange change;
+            change.Write(change.AddFile(a, f.a), 0, later);
+            return static_cast<bool>(change.Commit());
+        },
+        [&] {
+            BinaryFile a(f.a, BinaryFile::Mode::Write);
+            a.WriteAt(0, newA.data(), 8);
+        }));
+    ASSERT_TRUE(std::filesystem::exists(JournalPathFor(f.a)));
+    const JournalRecovery r = RecoverUnfinishedChange(f.b);
+    EXPECT_EQ(r.result, JournalRecovery::Result::RolledBack) << r.sMessage;
+    EXPECT_EQ(ReadFile(f.a), newA);
+    EXPECT_EQ(ReadFile(f.b), newB);
+    EXPECT_TRUE(f.NoJournalLeft());
 }
 
 TEST(RecoverUnfinishedChange, NothingBesideTheFileIsNothingToDo) {

@@ -20,6 +20,7 @@
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/journal.h"
 #include "platform/safe_names.h"
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
@@ -344,6 +345,11 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
     oImageArchives->Clear();
     oArchiveFile.Reset();
     const std::string path = sPath.toStdString();
+    // An unfinished change found beside the file is undone (or, when its journal cannot be
+    // applied, left alone) before anything is read, and told once.
+    if (const JournalRecovery found = RecoverUnfinishedChange(path); !found.sMessage.empty())
+        ShowMessage(this, QString::fromStdString(found.sMessage),
+                    found.result == JournalRecovery::Result::LeftAlone ? MsgIcon::Critical : MsgIcon::Information);
     // A disc image shows every archive it holds; an archive file itself and every archive
     // nested in it at any depth, depth-first.
     if (OpensAsDiscImage(path)) {

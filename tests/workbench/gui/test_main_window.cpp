@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "testkit/afs_builder.h"
+#include "testkit/killed_writes.h"
 #include "tests/support/scripted_ui.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
@@ -213,6 +214,30 @@ TEST(MainWindow, FailedOpenLeavesNothingThatPointsAtOldArchives) {
     w.form->bUpdateList = false;
     w.form->MnuFileOpen->trigger();
     EXPECT_FALSE(w.form->bUpdateList);
+    EXPECT_EQ(w.ui.messages.size(), 1u);
+}
+
+TEST(MainWindow, OpeningUndoesAnUnfinishedImportAndSaysSoOnce) {
+    TempDir dir;
+    const std::string path = dir.File("three.afs");
+    const Bytes original = ThreeLevels();
+    WriteFile(path, original);
+    WriteFile(dir.File("in"), Pattern(500, 7));
+    ASSERT_TRUE(KillBeforeTheFlush(
+        [&] {
+            clsAfsFile afs;
+            return afs.LoadAFSInfo(path, 0) && afs.ImportSingleFile(0, dir.File("in"));
+        },
+        [&] { WriteFile(path, original); }));
+    Window w;
+    w.Open(path);
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text.toStdString(),
+              "An unfinished change to " + path + " was found (three.afs.afsvantrel-journal) and undone: the file is as before that change.");
+    EXPECT_EQ(w.ui.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_GT(w.form->tvwFolder->topLevelItemCount(), 0);
+    w.Open(path);
     EXPECT_EQ(w.ui.messages.size(), 1u);
 }
 
