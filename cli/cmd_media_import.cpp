@@ -18,6 +18,7 @@
 // exits 1 with the reason and writes nothing.
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
@@ -104,10 +105,8 @@ bool FindPictureFile(const std::string& dir, std::int32_t k, const std::string& 
     return true;
 }
 
-// Whether a file shows picture k exactly as it is now.
-bool ShowsTheSame(ByteView container, std::int32_t k, const InputPicture& picture) {
-    InputPicture now;
-    if (!CurrentPicture(container, k, now)) return false;
+// Whether a file shows a picture exactly as `now` holds it.
+bool ShowsTheSame(const InputPicture& now, const InputPicture& picture) {
     Bytes a = picture.Rgba(), b = now.Rgba();
     if (a.size() != b.size()) return false;
     if (!picture.hasAlpha)
@@ -175,6 +174,8 @@ int Run(const Args& given) {
 
     std::vector<PictureReplacement> replacements;
     std::int32_t unchanged = 0;
+    std::map<std::int32_t, InputPicture> current;
+    if (all) CurrentPictures(source.container, current);
     const auto take = [&](std::int32_t k, const std::string& path) {
         const PictureShape& shape = shapes[static_cast<std::size_t>(k)];
         if (!shape.refusal.empty()) {
@@ -184,7 +185,7 @@ int Run(const Args& given) {
         PictureReplacement r;
         r.nIndex = k;
         if (!ReadInputPicture(path, shape.width, shape.height, r.picture, error)) return false;
-        if (all && ShowsTheSame(source.container, k, r.picture)) {
+        if (all && current.count(k) != 0 && ShowsTheSame(current.at(k), r.picture)) {
             ++unchanged;
             return true;
         }

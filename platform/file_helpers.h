@@ -68,6 +68,11 @@ bool OpenScratchFile(BinaryFile& file);
 // Makes the file writable by its owner (the only attribute that exists here).
 bool ClearFileAttributes(const std::string& path);
 
+// What changes whenever the file's contents may have: its device, inode, length and time of last
+// change (to the nanosecond), as one text; empty when the file cannot be examined. Two equal
+// stamps mean the file has not been written in between.
+std::string FileChangeStamp(const std::string& path);
+
 // The private per-user temporary folder: $TMPDIR (or /tmp) + "afsvantrel-<uid>/", created with
 // mode 0700. Refused (empty text) when it exists but belongs to another user, is not a folder or
 // is open to others, so fixed temporary names cannot be planted there. Ends in "/".

@@ -31,6 +31,9 @@ namespace {
 
 constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 
+// The picture files the viewer writes and reads back.
+constexpr const char* kPictureFilter = "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|";
+
 // The narrowest the window becomes when it fits a small picture.
 constexpr int kMinimumWidthTwips = 2040;
 
@@ -271,7 +274,7 @@ void frmPICVantrel::OnExport() {
     const bool picture = kind == kMediaPictures;
     const QString chosen =
         ShowSaveDialog(this, ProposedName(entry),
-                       picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")
+                       picture ? QString::fromLatin1(kPictureFilter)
                                : QStringLiteral("Wave file (*.wav)|*.wav|"),
                        picture ? QStringLiteral("bmp") : QStringLiteral("wav"));
     if (chosen.isEmpty()) return;
@@ -304,8 +307,7 @@ void frmPICVantrel::OnImportPicture() {
     if (static_cast<std::size_t>(entry) >= shapes.size()) return;
     const PictureShape& shape = shapes[static_cast<std::size_t>(entry)];
     if (!shape.refusal.empty()) return refuse("Picture " + std::to_string(entry) + " cannot be replaced: " + shape.refusal + ".");
-    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QStringLiteral("PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|"),
-                                          QStringLiteral("png"));
+    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QString::fromLatin1(kPictureFilter), QStringLiteral("bmp"));
     if (chosen.isEmpty()) return;
     std::vector<PictureReplacement> replacements(1);
     replacements.front().nIndex = entry;
