@@ -27,7 +27,9 @@ void clsAfsFile::Reset() {
 }
 
 bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool bForWriting) const {
-    return file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read);
+    if (!file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read)) return false;
+    file.LimitTo(m_lFileEnd);
+    return true;
 }
 
 namespace {
@@ -40,12 +42,14 @@ std::int64_t clsAfsFile::HeldBytes() const {
     return kHeldPerEntry * m_nCount + static_cast<std::int64_t>(m_nameBlock.size());
 }
 
-bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes) {
+bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes,
+                             std::int64_t lFileEnd) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
     m_sFile = sFile;
     m_lFileOffset = lFileOffset;
+    m_lFileEnd = lFileEnd;
     BinaryFile file;
     if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignatureAt(file, lFileOffset)) return false;
     const std::int64_t length = file.Length();

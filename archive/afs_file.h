@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "archive/afs_date.h"
+#include "archive/afs_layout.h"
 #include "platform/binary_file.h"
 #include "platform/replacing_file.h"
 #include "platform/bytes.h"
@@ -52,9 +53,13 @@ public:
     // Reads the header table and the name block of the archive at `lFileOffset` in `sFile`.
     // On failure the object describes no archive (count 0) under the new path and base. An
     // archive whose table and name block would take more than `lMaxHeldBytes` (as HeldBytes
-    // counts them) is refused before anything is allocated.
+    // counts them) is refused before anything is allocated. `lFileEnd` is where the file the
+    // archive lies in ends: the end of its extent for an archive inside a disc image. Every
+    // read and write of the archive then stops there, as it stops at the end of a file of its
+    // own, so a damaged table never reaches the image's next file.
     bool LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
-                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max());
+                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max(),
+                     std::int64_t lFileEnd = std::numeric_limits<std::int64_t>::max());
     // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
     // reserved spaces and name block.
     std::int64_t HeldBytes() const;
@@ -77,7 +82,8 @@ public:
     // `folder` tells what the caller knows of the output's folder (ReplacingFile::Folder).
     bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
                            ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) const;
-    // Opens the archive's file for reading, for the overload above.
+    // Opens the archive's file for reading (bounded by the end given at load), for the
+    // overload above.
     bool OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
 
     void SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue);
@@ -85,18 +91,21 @@ public:
 
     // --- writer side (archive/afs_writer.cpp) ---
     // Writes `sInFile` into the slot of sub-file nIndex: data and padding of the whole slot,
-    // then the size field. It completes or leaves the archive byte for byte as it was (what it
-    // overwrites is kept and put back when a write fails, a full disk for example). The
-    // archive is made writable only once the import goes ahead, and made read-only again when
-    // it fails. `notEnoughRoom` is called (once) when the file is larger than the slot's
+    // the size field and the name block with its new copy word (where it lies inside
+    // [lLimitFrom, lLimitTo) of the file, as for RebuildNameBlock), as one change through the
+    // rollback journal: it completes or leaves the archive byte for byte as it was, whether a
+    // write fails (a full disk) or the process is killed. The archive is made writable only
+    // once the import goes ahead, and made read-only again when it fails. `notEnoughRoom` is called (once) when the file is larger than the slot's
     // reserved space; nothing is changed then. On failure `sError`, when given, receives the
     // sentence to show: "Cannot open <sInFile>." when the file cannot be read or does not fit,
     // else what could not be written and why.
     bool ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
-                          const std::function<void()>& notEnoughRoom = {}, std::string* sError = nullptr);
-    // Rewrites the name block in place with the header copy words of the current table. It is
-    // written only inside [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot
-    // its parents reserve for it); false when the block lies outside.
+                          const std::function<void()>& notEnoughRoom = {}, std::string* sError = nullptr,
+                          std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
+    // Rewrites the name block in place with the header copy words of the current table, through
+    // the rollback journal (only bytes that change are written). It is written only inside
+    // [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot its parents reserve for
+    // it); false when the block lies outside or cannot be written (LastWriteError says why).
     bool RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
     // Called after every piece written with its length; returning false stops the rebuild,
     // which then returns false.
@@ -107,14 +116,24 @@ public:
     using GapFiller = std::function<bool(std::int32_t nIndex, std::int64_t lSlotOffset)>;
     bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {},
                     const GapFiller& fillGap = {});
+    // The layout RebuildAFS writes: the new reserved spaces and, for each, the stored size of
+    // the slot (the sub-file cut to its space, by the stored-size rule). No name block.
+    AfsLayout RebuiltLayout() const;
+    // The copy word RebuildAFS gives name entry k: from the table as loaded (AfsCopyWord).
+    std::uint32_t RebuiltCopyWord(std::int64_t k) const;
     // Length of the archive as RebuildAFS writes it with the current new reserved spaces:
     // header, every new reserved space and the name block padded to 2048 (2048 in all for
     // the single empty slot).
     std::int64_t RebuiltLength() const;
 
+    // Why the last RebuildNameBlock could not write (empty when it did, or found the block
+    // outside its limits).
+    const std::string& LastWriteError() const { return m_lastWriteError; }
+
     // Accessors for the windows and the regeneration.
     const std::string& Path() const { return m_sFile; }
     std::int64_t BaseOffset() const { return m_lFileOffset; }
+    std::int64_t FileEnd() const { return m_lFileEnd; }
     std::uint32_t NameBlockOffset() const { return m_lNameBlockOffset; }
     bool InRange(std::int32_t nIndex) const { return m_nCount > 0 && nIndex >= 0 && nIndex < m_nCount; }
     // The 48 bytes of name entry nIndex, or nothing when the name block does not hold it.
@@ -133,17 +152,23 @@ private:
     // Sets the last word of every name entry held from the count and `table` (entry k gets
     // the header word at offset 4 + 4k).
     void SetHeaderCopyWords(const std::vector<std::uint32_t>& table);
+    // Where the name block held is written in a file of `lFileLength` bytes, kept inside the
+    // limits: `bytes` empty when nothing is to be written; false when it lies outside.
+    bool NameBlockPlace(std::int64_t lFileLength, std::int64_t lLimitFrom, std::int64_t lLimitTo, std::int64_t& lAt,
+                        ByteView& bytes) const;
 
     std::string m_sFile;
     // 64-bit: an archive inside a disc image may lie past 2 GiB; the format's own fields stay
     // 32-bit and relative to it.
     std::int64_t m_lFileOffset = 0;
+    std::int64_t m_lFileEnd = std::numeric_limits<std::int64_t>::max();
     std::vector<std::uint32_t> m_table;   // 2·count words as stored
     Bytes m_nameBlock;                    // as stored (clipped to the file)
     std::uint32_t m_lNameBlockOffset = 0;  // relative
     std::uint32_t m_lNameBlockSize = 0;    // as stored in the header
     std::vector<std::int64_t> m_newSpaces;
     std::vector<std::uint32_t> m_loadedTable;  // the table before any import changed it
+    std::string m_lastWriteError;
 };
 
 }  // namespace vantrel

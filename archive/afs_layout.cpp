@@ -31,15 +31,26 @@ std::int64_t AfsLayoutLength(const std::vector<std::int64_t>& spaces) {
     return length + RoundUpToAfsBlock(kNameEntry * count);
 }
 
+std::uint32_t AfsCopyWord(std::int32_t count, const std::vector<std::uint32_t>& table, std::int64_t k) {
+    if (k == 0) return static_cast<std::uint32_t>(count);
+    return k > 0 && static_cast<std::size_t>(k - 1) < table.size() ? table[static_cast<std::size_t>(k - 1)] : 0;
+}
+
 void SetAfsCopyWords(Bytes& nameBlock, std::int32_t count, const std::vector<std::uint32_t>& table) {
     const std::int64_t entries = std::min<std::int64_t>(count, static_cast<std::int64_t>(nameBlock.size()) / kNameEntry);
     std::span<std::uint8_t> block(nameBlock);
-    for (std::int64_t k = 0; k < entries; ++k) {
-        const std::uint32_t word = k == 0 ? static_cast<std::uint32_t>(count)
-                                   : static_cast<std::size_t>(k - 1) < table.size() ? table[static_cast<std::size_t>(k - 1)]
-                                                                                    : 0;
-        WriteUInt32LE(block, kNameEntry * k + 44, word);
+    for (std::int64_t k = 0; k < entries; ++k) WriteUInt32LE(block, kNameEntry * k + 44, AfsCopyWord(count, table, k));
+}
+
+std::vector<std::uint32_t> AfsLayoutTable(const AfsLayout& layout) {
+    std::vector<std::uint32_t> table;
+    std::int64_t running = AfsHeaderLength(static_cast<std::int32_t>(layout.spaces.size()));
+    for (std::size_t i = 0; i < layout.spaces.size(); ++i) {
+        table.push_back(static_cast<std::uint32_t>(running));
+        table.push_back(i < layout.storedSizes.size() ? layout.storedSizes[i] : 0);
+        running += layout.spaces[i];
     }
+    return table;
 }
 
 bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
@@ -58,12 +69,8 @@ bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout,
     Bytes header(static_cast<std::size_t>(headerLength), 0);
     std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
     WriteUInt32LE(header, 4, static_cast<std::uint32_t>(count));
-    std::int64_t running = headerLength;
-    for (std::int32_t i = 0; i < count; ++i) {
-        WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(i), static_cast<std::uint32_t>(running));
-        WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(i), layout.storedSizes[static_cast<std::size_t>(i)]);
-        running += layout.spaces[static_cast<std::size_t>(i)];
-    }
+    const std::vector<std::uint32_t> table = AfsLayoutTable(layout);
+    for (std::size_t w = 0; w < table.size(); ++w) WriteUInt32LE(header, 8 + 4 * static_cast<std::int64_t>(w), table[w]);
     WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(nameOffset));
     WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(kNameEntry * count));
     if (!out.Seek(base) || out.Write(header.data(), headerLength) != headerLength) return false;

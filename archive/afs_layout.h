@@ -37,13 +37,21 @@ std::int64_t AfsLayoutLength(const std::vector<std::int64_t>& spaces);
 
 // The words of a header (count, then start and stored size of each sub-file) that the last
 // word of each name entry copies: entry 0 the count, entry k word k − 1 of `table`.
+// Regeneration takes the table of the archive as it was loaded, a pack the table of the header
+// it writes (AfsLayoutTable), so both go through the one rule: AfsCopyWord.
 void SetAfsCopyWords(Bytes& nameBlock, std::int32_t count, const std::vector<std::uint32_t>& table);
+// The copy word of name entry k: the count for entry 0, else word k − 1 of `table` (0 past it).
+std::uint32_t AfsCopyWord(std::int32_t count, const std::vector<std::uint32_t>& table, std::int64_t k);
 
 struct AfsLayout {
     std::vector<std::int64_t> spaces;        // reserved space of each sub-file
     std::vector<std::uint32_t> storedSizes;  // the size each table entry records
     ByteView nameBlock;                      // up to 48·count bytes; entries missing are zeros
 };
+
+// The table of the header WriteAfsLayout writes for `layout`: each sub-file's start (relative
+// to the archive: the header's length, then one slot after another) and stored size.
+std::vector<std::uint32_t> AfsLayoutTable(const AfsLayout& layout);
 
 // Called after every piece written with its length; false stops the writing.
 using AfsWriteProgress = std::function<bool(std::int64_t bytesWritten)>;

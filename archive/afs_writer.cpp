@@ -14,6 +14,7 @@
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
 #include "platform/file_helpers.h"
+#include "platform/in_place_writes.h"
 #include "platform/system_texts.h"
 
 namespace vantrel {
@@ -30,34 +31,6 @@ bool Fail(std::string* sError, const std::string& text) {
     if (sError != nullptr) *sError = text;
     return false;
 }
-
-// The bytes an import overwrites, kept until it has completed so that a failure can put them
-// back: in memory for slots up to 64 MiB, else in an unnamed file of the private temporary
-// folder.
-class SlotBackup {
-public:
-    bool Keep(BinaryFile& archive, std::int64_t start, std::int64_t length) {
-        if (length <= kInMemory) {
-            m_bytes.resize(static_cast<std::size_t>(length));
-            return length == 0 || archive.ReadAt(start, m_bytes.data(), length);
-        }
-        m_inFile = OpenScratchFile(m_file);
-        return m_inFile && CopyFileData(archive, start, m_file, length) == length;
-    }
-    // Writes the first `length` bytes kept back at `start`.
-    bool PutBack(BinaryFile& archive, std::int64_t start, std::int64_t length) {
-        if (length <= 0) return true;
-        if (!archive.Seek(start)) return false;
-        if (!m_inFile) return archive.Write(m_bytes.data(), length) == length;
-        return CopyFileData(m_file, 0, archive, length) == length;
-    }
-
-private:
-    static constexpr std::int64_t kInMemory = 64 << 20;
-    Bytes m_bytes;
-    BinaryFile m_file;
-    bool m_inFile = false;
-};
 
 // Makes a file writable for as long as the object lives, then puts its protection back unless
 // told to keep the file writable.
@@ -82,39 +55,11 @@ private:
     bool m_changed = false;
 };
 
-// Where an import writes: the slot and its size field, with the sizes before and after.
-struct SlotPlace {
-    std::int64_t start;
-    std::int64_t space;
-    std::int64_t fieldAt;
-    std::uint32_t oldSize;
-    std::uint32_t newSize;
-};
-
-// Writes `n` bytes of `in` and zero bytes up to the end of the slot, then the size field (only
-// when the size changes): until everything else is written the table still describes the old
-// sub-file. When a write fails, what was overwritten is put back from `backup`. Empty text on
-// success, else why it failed and how the sub-file was left.
-std::string WriteSlot(BinaryFile& archive, const SlotPlace& slot, BinaryFile& in, std::int64_t n, SlotBackup& backup) {
-    std::uint8_t field[4];
-    SetLastFileError(0);
-    const bool dataWritten =
-        archive.Seek(slot.start) && CopyBytes(in, archive, n) == n && WriteZeros(archive, slot.space - n);
-    WriteUInt32LE(field, 0, slot.newSize);
-    if (dataWritten && (slot.newSize == slot.oldSize || archive.WriteAt(slot.fieldAt, field, 4))) return {};
-
-    const std::string reason = LastFileError().empty() ? std::string("the file ended early") : LastFileError();
-    const std::int64_t touched =
-        dataWritten ? slot.space : std::clamp<std::int64_t>(archive.Position() - slot.start, 0, slot.space);
-    WriteUInt32LE(field, 0, slot.oldSize);
-    const bool restored = backup.PutBack(archive, slot.start, touched) && (!dataWritten || archive.WriteAt(slot.fieldAt, field, 4));
-    return reason + (restored ? "; the sub-file was left as it was." : "; the sub-file could not be put back as it was.");
-}
-
 }  // namespace
 
 bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
-                                  const std::function<void()>& notEnoughRoom, std::string* sError) {
+                                  const std::function<void()>& notEnoughRoom, std::string* sError, std::int64_t lLimitFrom,
+                                  std::int64_t lLimitTo) {
     const std::string cannotOpen = CannotOpenText(sInFile);
     if (!InRange(nIndex)) return Fail(sError, cannotOpen);
     BinaryFile in(sInFile, BinaryFile::Mode::Read);
@@ -144,37 +89,61 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
     BinaryFile archive;
     if (!OpenArchiveFile(archive, true)) return cannotWrite(LastFileError(), "; nothing was imported.");
     // The slot's blocks are claimed before anything changes, so that a sparse archive on a full
-    // disk fails here, untouched. (Where claiming is not supported the backup below still
+    // disk fails here, untouched. (Where claiming is not supported the journal below still
     // covers a failure.)
     if (space > 0 && ::fallocate(archive.Descriptor(), FALLOC_FL_KEEP_SIZE, start, space) != 0 && errno == ENOSPC)
         return cannotWrite(std::strerror(ENOSPC), "; nothing was imported.");
-    SlotBackup backup;
-    if (!backup.Keep(archive, start, space))
-        return Fail(sError, "Cannot keep a copy of sub-file " + std::to_string(nIndex) + " of " + m_sFile + ": " +
-                                LastFileError() + "; nothing was imported.");
 
+    // One change: the data, zeros up to the end of the slot, the size field (only when the size
+    // changes) and the name block with its new copy word; all of it or none of it lands.
     const std::int64_t fieldAt = m_lFileOffset + 12 + 8 * static_cast<std::int64_t>(nIndex);
     const std::uint32_t size = n != old ? AfsStoredSize(n, space) : static_cast<std::uint32_t>(old);
-    const std::string failure =
-        WriteSlot(archive, {start, space, fieldAt, static_cast<std::uint32_t>(old), size}, in, n, backup);
-    if (!failure.empty()) return cannotWrite(failure, "");
+    std::uint8_t field[4];
+    WriteUInt32LE(field, 0, size);
+    const std::vector<std::uint32_t> tableBefore = m_table;
     m_table[2 * static_cast<std::size_t>(nIndex) + 1] = size;
+    SetHeaderCopyWords(m_table);
+    InPlaceChange change;
+    const std::size_t file = change.AddFile(archive, m_sFile);
+    change.CopyFrom(file, start, in, 0, n);
+    change.Zeros(file, start + n, space - n);
+    if (size != old) change.Write(file, fieldAt, ByteView(field, 4));
+    std::int64_t blockAt = 0;
+    ByteView block;
+    if (NameBlockPlace(archive.Length(), lLimitFrom, lLimitTo, blockAt, block) && !block.empty()) change.Write(file, blockAt, block);
+    if (const Outcome done = change.Commit(); !done) {
+        m_table = tableBefore;
+        SetHeaderCopyWords(m_table);
+        if (change.LeftAsBefore() && !change.Cause().empty()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
+        return cannotWrite(done.sReason, "");
+    }
     writable.KeepWritable();
     return true;
 }
 
+AfsLayout clsAfsFile::RebuiltLayout() const {
+    AfsLayout layout;
+    for (std::int32_t i = 0; i < std::max(m_nCount, 0); ++i) {
+        const std::int64_t space = GetNewFileSpace(i);
+        layout.spaces.push_back(space);
+        layout.storedSizes.push_back(AfsStoredSize(std::min<std::int64_t>(GetActualFileSize(i), space), space));
+    }
+    return layout;
+}
+
+std::uint32_t clsAfsFile::RebuiltCopyWord(std::int64_t k) const { return AfsCopyWord(std::max(m_nCount, 0), m_loadedTable, k); }
+
 void clsAfsFile::SetHeaderCopyWords(const std::vector<std::uint32_t>& table) { SetAfsCopyWords(m_nameBlock, m_nCount, table); }
 
-bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
-    BinaryFile file;
-    if (!OpenArchiveFile(file, true)) return false;
+bool clsAfsFile::NameBlockPlace(std::int64_t lFileLength, std::int64_t lLimitFrom, std::int64_t lLimitTo, std::int64_t& lAt,
+                                ByteView& bytes) const {
+    bytes = {};
     if (m_nCount <= 0) return true;
-    SetHeaderCopyWords(m_table);
     // Writes go only where the file and the limits both allow.
     const std::int64_t from = std::max<std::int64_t>(lLimitFrom, 0);
-    const std::int64_t to = std::min<std::int64_t>(lLimitTo, std::max<std::int64_t>(file.Length(), 0));
-    const auto fits = [&](std::int64_t at, std::int64_t bytes) {
-        return to > from && at >= from && RangeFits(static_cast<std::uint64_t>(to - from), at - from, bytes);
+    const std::int64_t to = std::min<std::int64_t>(lLimitTo, std::max<std::int64_t>(lFileLength, 0));
+    const auto fits = [&](std::int64_t at, std::int64_t n) {
+        return to > from && at >= from && RangeFits(static_cast<std::uint64_t>(to - from), at - from, n);
     };
     const std::int64_t base = m_lFileOffset;
     if (m_nCount == 1 && m_loadedTable.size() >= 2 && m_loadedTable[1] == 0) {
@@ -187,14 +156,33 @@ bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo
         if (m_nameBlock.size() < static_cast<std::size_t>(kAfsNameEntrySize) || m_table[0] < kAfsNameEntrySize ||
             !fits(base + 32, 16))
             return true;
-        return file.WriteAt(base + 32, m_nameBlock.data() + 32, 16);
+        lAt = base + 32;
+        bytes = ByteView(m_nameBlock).subspan(32, 16);
+        return true;
     }
     // The block held is clipped to the file, so it never reaches past the file's end.
-    const std::int64_t bytes = std::min<std::int64_t>(kAfsNameEntrySize * m_nCount, static_cast<std::int64_t>(m_nameBlock.size()));
-    const std::int64_t at = base + static_cast<std::int64_t>(m_lNameBlockOffset);
-    if (bytes <= 0) return true;
-    if (!fits(at, bytes)) return false;
-    return file.WriteAt(at, m_nameBlock.data(), bytes);
+    const std::int64_t n = std::min<std::int64_t>(kAfsNameEntrySize * m_nCount, static_cast<std::int64_t>(m_nameBlock.size()));
+    lAt = base + static_cast<std::int64_t>(m_lNameBlockOffset);
+    if (n <= 0) return true;
+    if (!fits(lAt, n)) return false;
+    bytes = ByteView(m_nameBlock).first(static_cast<std::size_t>(n));
+    return true;
+}
+
+bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
+    BinaryFile file;
+    if (!OpenArchiveFile(file, true)) return false;
+    if (m_nCount <= 0) return true;
+    SetHeaderCopyWords(m_table);
+    std::int64_t at = 0;
+    ByteView block;
+    if (!NameBlockPlace(file.Length(), lLimitFrom, lLimitTo, at, block)) return false;
+    if (block.empty()) return true;
+    InPlaceChange change;
+    change.Write(change.AddFile(file, m_sFile), at, block);
+    const Outcome done = change.Commit();
+    m_lastWriteError = done.sReason;
+    return static_cast<bool>(done);
 }
 
 bool clsAfsFile::SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const {
@@ -229,12 +217,7 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
     BinaryFile source;
     if (!OpenArchiveFile(source, false)) return false;
     const std::int32_t count = std::max(m_nCount, 0);
-    AfsLayout layout;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t space = GetNewFileSpace(i);
-        layout.spaces.push_back(space);
-        layout.storedSizes.push_back(AfsStoredSize(std::min<std::int64_t>(GetActualFileSize(i), space), space));
-    }
+    AfsLayout layout = RebuiltLayout();
     SetHeaderCopyWords(m_loadedTable);
     layout.nameBlock = m_nameBlock;
     std::vector<char> nested(static_cast<std::size_t>(count));

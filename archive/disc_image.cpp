@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "archive/afs_file.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
 #include "platform/system_texts.h"
@@ -136,6 +137,11 @@ bool LooksLikeDiscImage(const std::string& sFile) {
     return id[1] == 'C' && id[2] == 'D' && id[3] == '0' && id[4] == '0' && id[5] == '1';
 }
 
+bool OpensAsDiscImage(const std::string& sFile) {
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    return file.IsOpen() && !HasAfsSignatureAt(file, 0) && LooksLikeDiscImage(sFile);
+}
+
 bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason) {
     image = DiscImage{};
     image.sImageFile = sImageFile;
@@ -171,6 +177,8 @@ const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view 
     return it == image.files.end() ? nullptr : &*it;
 }
 
+std::string ShownDiscImageName(std::string sStored) { return DisplayName(std::move(sStored)); }
+
 bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::string& sInnerPath) {
     struct stat info {};
     // A file of that very name is a plain file, whatever characters its name holds.
@@ -200,11 +208,17 @@ bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReas
         extent.lSize = info.st_size;
         return true;
     }
+    return LocateInDiscImage(sImageFile, sInner, extent, sReason);
+}
+
+bool LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent,
+                       std::string& sReason) {
+    extent = FileExtent{};
     DiscImage image;
     if (!OpenDiscImage(sImageFile, image, sReason)) return false;
-    const DiscImageFile* found = FindDiscImageFile(image, sInner);
+    const DiscImageFile* found = FindDiscImageFile(image, sInnerPath);
     if (!found) {
-        sReason = "The disc image " + sImageFile + " holds no file " + sInner + ".";
+        sReason = "The disc image " + sImageFile + " holds no file " + sInnerPath + ".";
         return false;
     }
     extent.sFile = sImageFile;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,18 @@ bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string&
 // True when the file starts like an ISO 9660 image (a volume descriptor "CD001" at sector 16).
 bool LooksLikeDiscImage(const std::string& sFile);
 
+// How a file the user opens is read: as a disc image when it starts like one and not with the
+// archive signature (an archive whose bytes at sector 16 happen to read "CD001" stays an
+// archive), else as an archive file (which may still fail to open as one).
+bool OpensAsDiscImage(const std::string& sFile);
+
 // The file whose path equals `sPath` ignoring ASCII case (a leading "/" is optional); null
 // when there is none.
 const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view sPath);
+
+// A stored ISO 9660 or Joliet name as the image shows it to a user: without its version (";1")
+// and without the trailing dot of a name that has no extension.
+std::string ShownDiscImageName(std::string sStored);
 
 // Splits "IMAGE:PATH" ("GAME.ISO:/DATA_E.AFS") into the image file and the path inside it.
 // False when the text holds no ":/" (a plain file name).
@@ -52,10 +62,19 @@ struct FileExtent {
     std::int64_t lOffset = 0;  // where the named file starts in it
     std::int64_t lSize = 0;    // its length (the plain file's length)
     bool bInImage = false;
+    // Where reads and writes of the named file must stop: the end of its extent inside an
+    // image, none for a plain file (which ends where it ends).
+    std::int64_t End() const { return bInImage ? lOffset + lSize : std::numeric_limits<std::int64_t>::max(); }
 };
 
 // Locates `sText`. False with `sReason` set when "IMAGE:PATH" names an image that cannot be
 // opened or has no file PATH (found ignoring case), or a plain file that does not exist.
 bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReason);
+
+// The extent of the file `sInnerPath` (found ignoring case) inside the disc image
+// `sImageFile`, for a text SplitDiscImagePath has split already. False with `sReason` set when
+// the image cannot be opened or has no such file.
+bool LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent,
+                       std::string& sReason);
 
 }  // namespace vantrel

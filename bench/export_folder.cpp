@@ -51,11 +51,12 @@ bool MakeArchive(const std::string& path, int count, std::int64_t kib) {
 void BM_ExportFolder(benchmark::State& state) {
     TempDir dir;
     const std::string in = dir.File("flat.afs");
-    if (!MakeArchive(in, static_cast<int>(state.range(0)), 256) || !g_ArchiveList.Open(in)) {
+    clsArchiveList list;
+    if (!MakeArchive(in, static_cast<int>(state.range(0)), 256) || !list.Open(in)) {
         state.SkipWithError("cannot write the archive");
         return;
     }
-    const clsAfsFile& archive = g_ArchiveList.Archive(0);
+    const clsAfsFile& archive = list.Archive(0);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir.File("out"));

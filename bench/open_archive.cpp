@@ -73,9 +73,10 @@ void BM_OpenArchiveNest(benchmark::State& state) {
     TempDir dir;
     const int archives = static_cast<int>(state.range(0));
     const std::string path = NestFile(dir, archives);
+    clsArchiveList list;
     for (auto _ : state) {
-        g_ArchiveList.Open(path);
-        benchmark::DoNotOptimize(g_ArchiveList.m_nLastArchive);
+        list.Open(path);
+        benchmark::DoNotOptimize(list.m_nLastArchive);
     }
     state.SetComplexityN(archives * 100);
     state.counters["sub-files"] = archives * 100;

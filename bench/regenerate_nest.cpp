@@ -81,12 +81,13 @@ bool MakeNest(const std::string& path, std::int64_t mib) {
 void BM_RegenerateNest(benchmark::State& state) {
     TempDir dir;
     const std::string in = dir.File("nest.afs"), out = dir.File("out.afs");
-    if (!MakeNest(in, state.range(0)) || !g_ArchiveList.Open(in)) {
+    clsArchiveList list;
+    if (!MakeNest(in, state.range(0)) || !list.Open(in)) {
         state.SkipWithError("cannot write the nest");
         return;
     }
     for (auto _ : state)
-        if (!RegenerateArchive(g_ArchiveList, out).Ok()) state.SkipWithError("regeneration failed");
+        if (!RegenerateArchive(list, out).Ok()) state.SkipWithError("regeneration failed");
     state.SetBytesProcessed(state.iterations() * FileLength(in));
 }
 

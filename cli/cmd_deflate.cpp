@@ -1,6 +1,6 @@
 // afsvantrel deflate INPUT OUT --tag HEX: INPUT compressed into a wrapper file with the given
 // tag (hexadecimal, "10700" or "0x10700"). Prints the compressed length. A failed run leaves an
-// existing OUT as it was; OUT may be INPUT itself.
+// existing OUT as it was; OUT may not be INPUT itself.
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -31,6 +31,7 @@ int Run(const Args& given) {
     std::uint32_t tag = 0;
     if (!TakeOption(args, "--tag", tagText, bad) || bad || !ParseHex(tagText, tag) || args.size() != 2)
         return UsageError(kUsage);
+    if (WritesOverAnInput(args[1], {args[0]})) return 1;
     SetLastFileError(0);
     const std::int32_t packed = DeflateToWrapper(args[0], args[1], tag);
     if (packed == 0) {

@@ -21,14 +21,15 @@ constexpr const char* kUsage = "export ARCHIVE [PATH] DIR";
 
 int Run(const Args& args) {
     if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
-    const std::int32_t k = OpenArchiveAt(args);
+    clsArchiveList list;
+    const std::int32_t k = OpenArchiveAt(args, list);
     if (k < 0) return 1;
     const std::string folder = WithSlash(args.back());
     if (!CreateFolder(args.back())) {
         std::cerr << "Cannot create " << args.back() << ": " << LastFileError() << ".\n";
         return 1;
     }
-    const clsAfsFile& archive = g_ArchiveList.Archive(k);
+    const clsAfsFile& archive = list.Archive(k);
     int failures = 0;
     std::int32_t written = 0;
     {

@@ -17,14 +17,15 @@ constexpr const char* kUsage = "extract ARCHIVE PATH OUTFILE";
 int Run(const Args& args) {
     if (args.size() != 3) return UsageError(kUsage);
     std::int32_t k = 0, i = 0;
-    if (!OpenSubFile(args, k, i)) return 1;
+    clsArchiveList list;
+    if (!OpenSubFile(args, list, k, i)) return 1;
     // Creating the output truncates it first: never the archive being read.
-    if (IsOpenedArchive(g_ArchiveList, args[2])) {
+    if (IsOpenedArchive(list, args[2])) {
         std::cerr << kCantSaveOverOriginal << "\n";
         return 1;
     }
     std::string reason;
-    if (!ExtractSubFile(g_ArchiveList.Archive(k), i, args[2], &reason)) {
+    if (!ExtractSubFile(list.Archive(k), i, args[2], &reason)) {
         std::cerr << reason << '\n';
         return 1;
     }

@@ -17,28 +17,28 @@ int Run(const Args& args) {
     if (!ParseFormationTeam(args[1], t)) return 1;
     long long templateIndex = -1;
     std::vector<std::function<void(clsWE7TeamFormation&)>> changes;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        std::string key, value;
+    const int bad = ForEachAssignment(args, 2, "KEY", [&](const std::string& key, const std::string& value, const std::string& arg) {
         long long index = 0, n = 0;
-        if (!SplitAssignment(args[i], key, value)) return BadArgument("Not KEY=VALUE: " + args[i]);
-        if (!ParseNumber(value, n)) return BadArgument("Not a number: " + args[i]);
+        if (!ParseNumber(value, n)) return BadArgument("Not a number: " + arg);
         if (key == "template") {
-            if (n < 0 || n > kFormationTemplateCount) return BadArgument("Templates are 0 .. 21: " + args[i]);
+            if (n < 0 || n > kFormationTemplateCount) return BadArgument("Templates are 0 .. 21: " + arg);
             templateIndex = n;
-            continue;
+            return 0;
         }
         const bool role = IndexedKey(key, "role", index), x = !role && IndexedKey(key, "x", index),
                    y = !role && !x && IndexedKey(key, "y", index);
         if (!role && !x && !y) return BadArgument("Unknown key " + key + "; nothing written.");
-        if (index >= kFormationSlotCount) return BadArgument("Formation slots are 0 .. 9: " + args[i]);
+        if (index >= kFormationSlotCount) return BadArgument("Formation slots are 0 .. 9: " + arg);
         if (role && (n < 0 || n >= static_cast<long long>(kFormationRoleNames.size())))
-            return BadArgument("Role codes are 0 .. 33: " + args[i]);
+            return BadArgument("Role codes are 0 .. 33: " + arg);
         const auto s = static_cast<std::int32_t>(index);
         const auto v = static_cast<std::int32_t>(std::clamp<long long>(n, -1000, 1000));
         if (role) changes.push_back([s, v](clsWE7TeamFormation& f) { f.SetPlayerTeamRole(s, v); });
         if (x) changes.push_back([s, v](clsWE7TeamFormation& f) { std::int32_t p = v; f.SetPlayerPlacementX(s, p); });
         if (y) changes.push_back([s, v](clsWE7TeamFormation& f) { std::int32_t p = v; f.SetPlayerPlacementY(s, p); });
-    }
+        return 0;
+    });
+    if (bad != 0) return bad;
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
     clsWE7TeamFormation& formation = data.TeamFormation();

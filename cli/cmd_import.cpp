@@ -21,18 +21,19 @@ constexpr const char* kUsage = "import ARCHIVE PATH INFILE";
 int Run(const Args& args) {
     if (args.size() != 3) return UsageError(kUsage);
     std::int32_t k = 0, i = 0;
-    if (!OpenSubFile(args, k, i)) return 1;
+    clsArchiveList list;
+    if (!OpenSubFile(args, list, k, i)) return 1;
     bool noRoom = false;
     std::string reason;
-    if (!ImportSubFile(k, i, args[2], [&] { noRoom = true; }, &reason)) {
+    if (!ImportSubFile(list, k, i, args[2], [&] { noRoom = true; }, &reason)) {
         if (noRoom) {
             PrintNotEnoughRoom();
-            PrintRoomSizes(args[2], k, i);
+            PrintRoomSizes(args[2], list, k, i);
         } else
             std::cerr << reason << '\n';
         return 1;
     }
-    if (!RebuildNameBlockInNest(k)) {
+    if (!RebuildNameBlockInNest(list, k)) {
         std::cerr << kFileImportFailure << "\n";
         return 1;
     }

@@ -21,13 +21,14 @@ constexpr const char* kUsage = "import-folder ARCHIVE [PATH] DIR";
 
 int Run(const Args& args) {
     if (args.size() != 2 && args.size() != 3) return UsageError(kUsage);
-    const std::int32_t k = OpenArchiveAt(args);
+    clsArchiveList list;
+    const std::int32_t k = OpenArchiveAt(args, list);
     if (k < 0) return 1;
-    const clsAfsFile& archive = g_ArchiveList.Archive(k);
+    const clsAfsFile& archive = list.Archive(k);
     const std::vector<std::string> names = SubFileNames(archive);
     bool noRoom = false;
     const std::int32_t imported = ImportSubFiles(
-        k, AllSubFiles(archive), WithSlash(args.back()),
+        list, k, AllSubFiles(archive), WithSlash(args.back()),
         [&noRoom] {
             PrintNotEnoughRoom();
             noRoom = true;
@@ -38,7 +39,7 @@ int Run(const Args& args) {
                 noRoom = false;
                 const auto match = std::find_if(names.begin(), names.end(),
                                                 [&path](const std::string& name) { return EqualsNoCase(name, NamePart(path)); });
-                if (match != names.end()) PrintRoomSizes(path, k, static_cast<std::int32_t>(match - names.begin()));
+                if (match != names.end()) PrintRoomSizes(path, list, k, static_cast<std::int32_t>(match - names.begin()));
             }
             std::cerr << reason << '\n';
         });

@@ -4,6 +4,7 @@
 
 #include "archive/disc_image.h"
 #include "cli/command.h"
+#include "cli/open_archive.h"
 
 namespace vantrel::cli {
 namespace {
@@ -12,6 +13,7 @@ constexpr const char* kUsage = "iso-list IMAGE";
 
 int Run(const Args& args) {
     if (args.size() != 1) return UsageError(kUsage);
+    RecoverBeforeOpening(args[0]);
     DiscImage image;
     std::string sReason;
     if (!OpenDiscImage(args[0], image, sReason)) return Failed(sReason);

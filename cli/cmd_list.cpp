@@ -12,23 +12,24 @@ namespace {
 
 constexpr const char* kUsage = "list ARCHIVE";
 
-void ListArchive(std::int32_t k) {
-    const clsAfsFile& a = g_ArchiveList.Archive(k);
+void ListArchive(const clsArchiveList& list, std::int32_t k) {
+    const clsAfsFile& a = list.Archive(k);
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         const std::string name = a.GetFileName(i);
-        std::cout << g_ArchiveList.ArchivePathOf(k, i) << '\t' << OneLine(name) << '\t' << a.GetActualFileSize(i) << '\t'
-                  << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) - OpenedArchiveStart() << '\t'
+        std::cout << list.ArchivePathOf(k, i) << '\t' << OneLine(name) << '\t' << a.GetActualFileSize(i) << '\t'
+                  << a.GetFileSpace(i) << '\t' << a.GetFileStartOffset(i) - OpenedArchiveStart(list) << '\t'
                   << (IsAfsName(name) ? "Folder" : "File") << '\t' << a.GetFileDateTime(i) << '\n';
-        const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
-        if (child > 0) ListArchive(child);
+        const std::int32_t child = list.ChildArchiveOf(k, i);
+        if (child > 0) ListArchive(list, child);
     }
 }
 
 int Run(const Args& args) {
     if (args.size() != 1) return UsageError(kUsage);
-    if (!OpenArchiveFile(args[0])) return 1;
+    clsArchiveList list;
+    if (!OpenArchiveFile(args[0], list)) return 1;
     std::cout << "path\tname\tsize\tspace\toffset\ttype\tdate\n";
-    ListArchive(0);
+    ListArchive(list, 0);
     return 0;
 }
 

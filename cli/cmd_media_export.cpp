@@ -7,10 +7,10 @@
 // it is written beside itself and renamed into place, so a failed run leaves an existing OUT.
 // FILE may be "IMAGE:PATH"; the offset is then counted from the start of PATH, and OUT may not
 // be the image.
-// "all DIR" writes every item into DIR as NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt and
-// prints "<n> Files Exported!".
+// "all DIR" writes every item into DIR as NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt, a
+// picture of a container that names its pictures as NNN_NAME.png ("000_FRANCE.png"), and prints
+// "<n> Files Exported!".
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <sstream>
 
@@ -69,7 +69,7 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
     return 0;
 }
 
-// Every item into DIR as NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt.
+// Every item into DIR under its MediaItemFileName: NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt.
 int ExportAll(clsMediaPack& pack, std::int32_t kind, std::int32_t count, const std::string& file, const std::string& dir,
               bool bmp) {
     if (!CreateFolder(dir)) {
@@ -79,9 +79,7 @@ int ExportAll(clsMediaPack& pack, std::int32_t kind, std::int32_t count, const s
     const char* ext = kind == kMediaPictures ? (bmp ? ".bmp" : ".png") : kind == kMediaAdx || kind == kMediaCes ? ".wav" : ".txt";
     int result = 0;
     for (std::int32_t k = 0; k < count; ++k) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%03d%s", k, ext);
-        const std::string path = WithSlash(dir) + name;
+        const std::string path = WithSlash(dir) + MediaItemFileName(k, pack.GetSubPicName(k), ext);
         if (IsSameFile(path, file)) {
             std::cerr << "Will not write over " << file << " itself.\n";
             result = 1;

@@ -16,11 +16,11 @@ int Run(const Args& args) {
     long long id = 0;
     if (!ParseNumber(args[1], id)) return UsageError(kUsage);
     std::vector<std::pair<std::string, std::string>> changes;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        std::string key, value;
-        if (!SplitAssignment(args[i], key, value)) return BadArgument("Not FIELD=VALUE: " + args[i]);
+    const int bad = ForEachAssignment(args, 2, "FIELD", [&](const std::string& key, const std::string& value, const std::string&) {
         changes.emplace_back(key, value);
-    }
+        return 0;
+    });
+    if (bad != 0) return bad;
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
     if (!CheckPlayerId(data, id, args[1])) return 1;

@@ -1,7 +1,9 @@
 // afsvantrel wav2ces IN.wav CESFILE: the 16-bit PCM WAV file (mono or stereo) encoded into the
 // CES sound CESFILE, which serves as the template and is rewritten: its head is kept apart from
-// the lengths and offsets, its sample rate stays. The new sound is written beside CESFILE and
-// renamed over it, so a failure leaves CESFILE as it was. Prints the new length of CESFILE.
+// the lengths and offsets, its sample rate stays. CESFILE may be a bare CES sound or, as the
+// game and the CES tool keep them, a compressed wrapper around one, which is written back
+// wrapped with its own tag. The new file is written beside CESFILE and renamed over it, so a
+// failure leaves CESFILE as it was. Prints the new length of CESFILE.
 #include <iostream>
 
 #include "cli/command.h"
@@ -21,7 +23,8 @@ int Run(const Args& args) {
     }
     Outcome encoded;
     SetLastFileError(0);
-    const std::int32_t length = EncodeWavToCes(args[0], args[1], &encoded);
+    bool wrapped = false;
+    const std::int64_t length = EncodeWavIntoCesFile(args[0], args[1], wrapped, &encoded);
     if (length <= 0) {
         // A file that could not be read or written adds the system's words.
         std::string reason = encoded.sReason;

@@ -32,8 +32,18 @@ int UsageError(const std::string& usage);
 int Failed(const std::string& sMessage);
 // Exit code 2 with the message on standard error: arguments that cannot be applied.
 int BadArgument(const std::string& sMessage);
+// True when `output` is one of `inputs` on disk (the same file, also through a symbolic or hard
+// link: same device and inode); then says so on standard error ("Will not write over INPUT
+// itself."). A command that writes asks this before it writes anything.
+bool WritesOverAnInput(const std::string& output, const std::vector<std::string>& inputs);
+
 // "KEY=VALUE" split at the first "=", false when there is none or the key is empty.
 bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue);
+// Walks the KEY=VALUE arguments from args[first] on, in order, handing each one's key, value
+// and whole text to `apply`; the first result other than 0 ends the walk and is returned. An
+// argument that is no assignment ends it with exit code 2 and "Not <keyWord>=VALUE: <arg>".
+using Assignment = std::function<int(const std::string& key, const std::string& value, const std::string& arg)>;
+int ForEachAssignment(const Args& args, std::size_t first, const std::string& keyWord, const Assignment& apply);
 
 // Takes "--name VALUE" out of `args`; false when absent. Sets `bad` when the value is missing.
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad);

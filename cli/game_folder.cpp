@@ -5,7 +5,9 @@
 namespace vantrel::cli {
 
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
-    if (!data.LoadGameData(sFolder)) {
+    const bool loaded = data.LoadGameData(sFolder);
+    if (!data.LoadNotice().sMessage.empty()) std::cerr << data.LoadNotice().sMessage << '\n';
+    if (!loaded) {
         std::cerr << data.LastError() << '\n';
         return false;
     }
@@ -14,10 +16,16 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
 }
 
 bool SaveGame(clsWE7GameData& data) {
-    data.PublishRecords();
     if (data.SaveGameData()) return true;
     std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
     return false;
+}
+
+std::vector<std::string> GameFiles(const clsWE7GameData& data) {
+    std::vector<std::string> files = {data.ExecutableExtent().sFile};
+    if (!data.OverArchive().Path().empty()) files.push_back(data.OverArchive().Path());
+    if (data.HasDataArchive()) files.push_back(data.DataArchiveExtent().sFile);
+    return files;
 }
 
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex) {

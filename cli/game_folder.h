@@ -3,18 +3,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "gamedata/game_data.h"
 
 namespace vantrel::cli {
 
-// Loads FOLDER; on failure prints the load's message to standard error. When the team names
+// Loads FOLDER; on failure prints the load's message to standard error. An unfinished change
+// the load found and undid is told on standard error, one line each. When the team names
 // are read-only for this game, says why once (standard error) and still succeeds.
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data);
-// Publishes the records' working copies and saves; on failure prints "Can't write to file."
+// Saves (which publishes the records' working copies first); on failure prints "Can't write to file."
 // with the reason to standard error.
 bool SaveGame(clsWE7GameData& data);
+
+// The files on disk the loaded game's data comes from: executable, over archive and data
+// archive (for a disc image, the image).
+std::vector<std::string> GameFiles(const clsWE7GameData& data);
 
 // "NAME.N" with a whole decimal N: true and the index when `sKey` has that form.
 bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nIndex);

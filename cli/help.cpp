@@ -53,11 +53,17 @@ const std::map<std::string, CommandHelp>& HelpTable() {
         {"regenerate",
          {"Write an archive anew with new reserved spaces",
           "Sets new reserved spaces (--space PATH=BYTES, carried up every enclosing archive), then writes\n"
-          "the whole nest anew into OUTFILE, never over ARCHIVE."}},
+          "the whole nest anew into OUTFILE, never over ARCHIVE. For IMAGE:PATH, --in-place puts the new nest into the\n"
+          "disc image in place of PATH instead, as iso-replace does."}},
         {"iso-list",
          {"List the files of a disc image",
           "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
           "in the image, its length and the byte offset of its extent."}},
+        {"iso-replace",
+         {"Replace a file of a disc image with a file of any length",
+          "Replaces the file PATH of a disc image with NEWFILE of any length: in its own sectors when it\n"
+          "fits, else at the end of the image; every other file keeps its sectors. --beyond-dvd lets the\n"
+          "image grow past a single-layer DVD."}},
         {"resolve",
          {"Print the offset an archive path reaches",
           "The absolute offset an archive path reaches in FILE (for IMAGE:PATH, from the start of PATH)."}},
@@ -69,7 +75,15 @@ const std::map<std::string, CommandHelp>& HelpTable() {
          {"Write the pictures, sounds or texts of a media container",
           "Writes item INDEX: a picture as a bitmap file (PNG when OUT ends in \".png\"), a sound as a WAV\n"
           "file, texts as lines (OUT \"-\" prints them). \"all DIR\" writes every item into DIR as\n"
-          "NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt."}},
+          "NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt; pictures of a container that names them as\n"
+          "NNN_NAME.png."}},
+        {"media-import",
+         {"Put pictures back into a media container",
+          "Replaces picture INDEX of the container at the offset with a PNG or bitmap file of its size, in\n"
+          "place through the ordinary import (--out NEW.BIN writes the new container there instead).\n"
+          "\"all DIR\" takes the files media-export all wrote, skipping those that show their picture\n"
+          "unchanged. Colours that do not fit are reduced (--dither dithers); a container that outgrows\n"
+          "its reserved space says how much it needs and changes nothing."}},
         {"adx2wav", {"Decode an ADX stream into a WAV file", "Decodes the ADX stream at the offset into a WAV file."}},
         {"inflate", {"Unpack a compressed wrapper", "Unpacks a compressed wrapper; prints the decompressed length."}},
         {"deflate",
@@ -116,7 +130,8 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "Writes every sub-file of the archive into DIR (new or empty); a nested archive becomes a folder\n"
           "with its own sub-files, at any depth. Each folder receives " +
               std::string(kPackManifestName) +
-              ", which lists\nits sub-files in index order with their names, reserved spaces and dates."}},
+              ", which lists\nits sub-files in index order with their names, reserved spaces and dates. A sub-file that cannot be\n"
+              "read whole fails the unpack, unless --keep-partial keeps what can be read (zeros for the rest)."}},
         {"pack",
          {"Build an archive from a folder",
           "Builds a new archive from DIR: in the order and with the names, dates and reserved spaces of its\n" +

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "platform/binary_file.h"
+#include "platform/out_of_memory.h"
 #include "version.h"
 
 namespace vantrel::cli {
@@ -29,12 +31,30 @@ int BadArgument(const std::string& sMessage) {
     return 2;
 }
 
+bool WritesOverAnInput(const std::string& output, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        if (!IsSameFile(output, input)) continue;
+        std::cerr << "Will not write over " << input << " itself.\n";
+        return true;
+    }
+    return false;
+}
+
 bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sValue) {
     const auto eq = sArg.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     sKey = sArg.substr(0, eq);
     sValue = sArg.substr(eq + 1);
     return true;
+}
+
+int ForEachAssignment(const Args& args, std::size_t first, const std::string& keyWord, const Assignment& apply) {
+    for (std::size_t i = first; i < args.size(); ++i) {
+        std::string key, value;
+        if (!SplitAssignment(args[i], key, value)) return BadArgument("Not " + keyWord + "=VALUE: " + args[i]);
+        if (const int code = apply(key, value, args[i]); code != 0) return code;
+    }
+    return 0;
 }
 
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad) {
@@ -105,7 +125,7 @@ int main(int argc, char** argv) {
             std::cout << "usage: afsvantrel " << c.usage << "\n\n" << CommandSummary(c.name) << '\n';
             return 0;
         }
-        return c.run(Args(argv + 2, argv + argc));
+        return vantrel::ExitOnOutOfMemory(nullptr, [&] { return c.run(Args(argv + 2, argv + argc)); });
     }
     // The list of commands: asked for, on standard output; after a wrong command, on standard error.
     std::ostream& out = isHelp(name) ? std::cout : std::cerr;

@@ -1,6 +1,9 @@
 # Each subsystem folder gives two libraries by the same rule: its *.cpp files are the core
 # library (no Qt) named vantrel_<folder>, its gui/*.cpp files the window library named
 # vantrel_<folder>_gui. New files are picked up without editing any CMake file.
+#
+# Window code turns text into QString only where it says how (QStringLiteral, fromLatin1,
+# fromStdString, tr): a plain char* never becomes a QString in an unstated encoding.
 function(vantrel_folder folder)
   cmake_parse_arguments(ARG "" "" "CORE_DEPS;GUI_DEPS" ${ARGN})
   file(GLOB core_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -13,6 +16,7 @@ function(vantrel_folder folder)
   endif()
   if(gui_sources)
     add_library(vantrel_${folder}_gui STATIC ${gui_sources})
+    target_compile_definitions(vantrel_${folder}_gui PRIVATE QT_NO_CAST_FROM_ASCII)
     string(REPLACE ";" "," deps "${ARG_GUI_DEPS}")
     set_property(GLOBAL APPEND PROPERTY VANTREL_DEPS "vantrel_${folder}_gui=${deps}")
     if(core_sources)

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/bytes.h"
+
 namespace mirelant {
 
 namespace {
 
-constexpr char kSignature[] = "(c)CRI";
 constexpr std::uint8_t kEncodingFixedCoefficients = 3;
 constexpr std::uint16_t kCutOffHz = 500;
 constexpr std::uint8_t kHeaderVersion = 3;
@@ -17,18 +18,10 @@ constexpr std::uint8_t kHeaderVersion = 3;
 constexpr std::size_t kLoopFlagOffset = 0x18;
 constexpr std::size_t kLoopFieldsEnd = 0x2C;
 
-std::uint32_t BE16(std::span<const std::uint8_t> b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
-std::uint32_t BE32(std::span<const std::uint8_t> b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-void PutBE16(Bytes& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 1] = static_cast<std::uint8_t>(v);
-}
-void PutBE32(Bytes& b, std::size_t at, std::uint32_t v) {
-    PutBE16(b, at, v >> 16);
-    PutBE16(b, at + 2, v);
-}
+using vantrel::ReadUInt16BE;
+using vantrel::ReadUInt32BE;
+using vantrel::WriteUInt16BE;
+using vantrel::WriteUInt32BE;
 
 std::int32_t Predict(const AdxHistory& h) { return kAdxCoef1 * h.h1 - kAdxCoef2 * h.h2; }
 
@@ -99,27 +92,27 @@ bool ParseAdxHeader(std::span<const std::uint8_t> stream, AdxHeader& header, std
         error = "not an ADX stream (it does not begin with 0x80 0x00)";
         return false;
     }
-    const std::uint32_t x = BE16(stream, 2);
-    if (x < 2 || x - 2 > stream.size() || 6 > stream.size() - (x - 2) ||
-        std::memcmp(stream.data() + (x - 2), kSignature, 6) != 0) {
+    const std::uint32_t x = ReadUInt16BE(stream, 2);
+    if (x < 2 || x - 2 > stream.size() || kAdxSignatureBytes > stream.size() - (x - 2) ||
+        std::memcmp(stream.data() + (x - 2), kAdxSignature, kAdxSignatureBytes) != 0) {
         error = "not an ADX stream (no \"(c)CRI\" signature at offset " + std::to_string(x >= 2 ? x - 2 : 0) + ")";
         return false;
     }
     AdxHeader h;
     h.firstFrameOffset = x + 4;
     h.channels = stream[7];
-    h.sampleRate = BE32(stream, 8);
-    h.totalSamples = BE32(stream, 12);
+    h.sampleRate = ReadUInt32BE(stream, 8);
+    h.totalSamples = ReadUInt32BE(stream, 12);
     if (h.channels != 1 && h.channels != 2) {
         error = "the stream has " + std::to_string(h.channels) + " channels; only mono and stereo are supported";
         return false;
     }
-    if (x - 2 >= kLoopFieldsEnd && stream[0x12] == kHeaderVersion && BE32(stream, kLoopFlagOffset) != 0) {
+    if (x - 2 >= kLoopFieldsEnd && stream[0x12] == kHeaderVersion && ReadUInt32BE(stream, kLoopFlagOffset) != 0) {
         h.looping = true;
-        h.loopStartSample = BE32(stream, 0x1C);
-        h.loopStartByte = BE32(stream, 0x20);
-        h.loopEndSample = BE32(stream, 0x24);
-        h.loopEndByte = BE32(stream, 0x28);
+        h.loopStartSample = ReadUInt32BE(stream, 0x1C);
+        h.loopStartByte = ReadUInt32BE(stream, 0x20);
+        h.loopEndSample = ReadUInt32BE(stream, 0x24);
+        h.loopEndByte = ReadUInt32BE(stream, 0x28);
     }
     header = h;
     return true;
@@ -129,27 +122,27 @@ Bytes MakeAdxHeader(int channels, std::uint32_t sampleRate, std::uint32_t totalS
     Bytes h(kAdxEncodedDataOffset, 0);
     const std::uint32_t x = kAdxEncodedDataOffset - 4;
     h[0] = 0x80;
-    PutBE16(h, 2, x);
+    WriteUInt16BE(h, 2, x);
     h[4] = kEncodingFixedCoefficients;
     h[5] = kAdxFrameBytes;
     h[6] = 4;
     h[7] = static_cast<std::uint8_t>(channels);
-    PutBE32(h, 8, sampleRate);
-    PutBE32(h, 12, totalSamples);
-    PutBE16(h, 0x10, kCutOffHz);
+    WriteUInt32BE(h, 8, sampleRate);
+    WriteUInt32BE(h, 12, totalSamples);
+    WriteUInt16BE(h, 0x10, kCutOffHz);
     h[0x12] = kHeaderVersion;
     if (looping) {
         const std::uint64_t frames = (std::uint64_t{totalSamples} + kAdxSamplesPerFrame - 1) / kAdxSamplesPerFrame;
         const std::uint64_t end = kAdxEncodedDataOffset + frames * kAdxFrameBytes * static_cast<std::uint64_t>(channels);
-        PutBE16(h, 0x14, 0);  // samples added to align the loop start: none, it is sample 0
-        PutBE16(h, 0x16, 1);
-        PutBE32(h, kLoopFlagOffset, 1);
-        PutBE32(h, 0x1C, 0);
-        PutBE32(h, 0x20, kAdxEncodedDataOffset);
-        PutBE32(h, 0x24, totalSamples);
-        PutBE32(h, 0x28, static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu)));
+        WriteUInt16BE(h, 0x14, 0);  // samples added to align the loop start: none, it is sample 0
+        WriteUInt16BE(h, 0x16, 1);
+        WriteUInt32BE(h, kLoopFlagOffset, 1);
+        WriteUInt32BE(h, 0x1C, 0);
+        WriteUInt32BE(h, 0x20, kAdxEncodedDataOffset);
+        WriteUInt32BE(h, 0x24, totalSamples);
+        WriteUInt32BE(h, 0x28, static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu)));
     }
-    std::memcpy(h.data() + (x - 2), kSignature, 6);
+    std::memcpy(h.data() + (x - 2), kAdxSignature, kAdxSignatureBytes);
     return h;
 }
 

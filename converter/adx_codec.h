@@ -19,6 +19,9 @@ inline constexpr int kAdxFrameBytes = 18;
 inline constexpr int kAdxSamplesPerFrame = 32;
 inline constexpr int kAdxCoef1 = 29336;
 inline constexpr int kAdxCoef2 = 13136;
+// The signature that ends the header, at X - 2 (without its terminating zero).
+inline constexpr char kAdxSignature[] = "(c)CRI";
+inline constexpr std::size_t kAdxSignatureBytes = sizeof kAdxSignature - 1;
 // Where the encoder puts the first frame; the signature lies just before it.
 inline constexpr std::uint32_t kAdxEncodedDataOffset = 0x40;
 

@@ -7,52 +7,28 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "converter/adx_codec.h"
 #include "converter/output_file.h"
+#include "platform/bytes.h"
+#include "platform/wav_file.h"
 
 namespace mirelant {
 
 namespace {
 
-constexpr int kFrameBytes = 18;
-constexpr int kSamplesPerFrame = 32;
-constexpr std::uint32_t kWavHeaderBytes = 44;
-constexpr char kSignature[] = "(c)CRI";
+constexpr int kFrameBytes = kAdxFrameBytes;
+constexpr int kSamplesPerFrame = kAdxSamplesPerFrame;
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using SourceFile = std::unique_ptr<std::FILE, FileCloser>;
 
-std::uint32_t ReadBE32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-void PutLE16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutLE32(std::uint8_t* p, std::uint32_t v) {
-    PutLE16(p, v);
-    PutLE16(p + 2, v >> 16);
-}
-
 // The 44-byte RIFF WAVE header of 16-bit PCM for `frames` sample frames of `channels` channels.
-std::array<std::uint8_t, kWavHeaderBytes> MakeWavHeader(int channels, std::uint32_t rate, std::uint32_t frames) {
-    std::array<std::uint8_t, kWavHeaderBytes> h{};
-    const std::uint32_t block = 2u * static_cast<std::uint32_t>(channels);
-    const std::uint32_t dataSize = frames * block;
-    std::memcpy(h.data(), "RIFF", 4);
-    PutLE32(&h[4], dataSize + 36);
-    std::memcpy(&h[8], "WAVEfmt ", 8);
-    PutLE32(&h[16], 16);
-    PutLE16(&h[20], 1);
-    PutLE16(&h[22], static_cast<std::uint32_t>(channels));
-    PutLE32(&h[24], rate);
-    PutLE32(&h[28], rate * block);
-    PutLE16(&h[32], block);
-    PutLE16(&h[34], 16);
-    std::memcpy(&h[36], "data", 4);
-    PutLE32(&h[40], dataSize);
+std::array<std::uint8_t, vantrel::wav::kHeaderSize> MakeWavHeader(int channels, std::uint32_t rate, std::uint32_t frames) {
+    std::array<std::uint8_t, vantrel::wav::kHeaderSize> h{};
+    vantrel::WriteWavHeader(h.data(), static_cast<std::int16_t>(channels), static_cast<std::int32_t>(rate),
+                            frames * 2u * static_cast<std::uint32_t>(channels));
     return h;
 }
 
@@ -69,8 +45,8 @@ void DecodeConverterFrame(const std::uint8_t* frame, ChannelHistory& history, st
         if (nibble >= 8) nibble -= 16;
         // Unsigned arithmetic wraps like the two's-complement sum it stands for.
         const std::uint32_t sum = static_cast<std::uint32_t>(nibble) * 8192u * static_cast<std::uint32_t>(scale) +
-                                  29336u * static_cast<std::uint32_t>(history.h1) -
-                                  13136u * static_cast<std::uint32_t>(history.h2);
+                                  std::uint32_t{kAdxCoef1} * static_cast<std::uint32_t>(history.h1) -
+                                  std::uint32_t{kAdxCoef2} * static_cast<std::uint32_t>(history.h2);
         const std::int32_t floored = static_cast<std::int32_t>(sum) >> 14;
         const auto sample = static_cast<std::int16_t>(std::clamp<std::int32_t>(floored, -32768, 32767));
         samples[i] = sample;
@@ -92,20 +68,20 @@ void ConvertAdxToWavFile(const std::string& sourcePath, const std::string& destP
         return;
     }
     std::uint8_t head[16];
-    std::uint8_t signature[6];
+    std::uint8_t signature[kAdxSignatureBytes];
     const bool haveHead = ReadExactly(source.get(), head, sizeof head);
     const std::uint32_t signatureOffset = haveHead ? ((head[2] << 8) | head[3]) : 0;
     const bool isAdx = haveHead && head[0] == 0x80 && signatureOffset >= 2 &&
                        std::fseek(source.get(), static_cast<long>(signatureOffset - 2), SEEK_SET) == 0 &&
                        ReadExactly(source.get(), signature, sizeof signature) &&
-                       std::memcmp(signature, kSignature, sizeof signature) == 0;
+                       std::memcmp(signature, kAdxSignature, sizeof signature) == 0;
     if (!isAdx) {
         report.ShowMessage(kMsgNotAdx);
         return;
     }
     const int channels = head[7];
-    const std::uint32_t rate = ReadBE32(&head[8]);
-    const std::uint32_t declaredSamples = ReadBE32(&head[12]);
+    const std::uint32_t rate = vantrel::ReadUInt32BE(head, 8);
+    const std::uint32_t declaredSamples = vantrel::ReadUInt32BE(head, 12);
     if (channels != 1 && channels != 2) {
         report.ShowMessage(kMsgUnsupportedChannels);
         return;
@@ -155,7 +131,7 @@ void ConvertAdxToWavFile(const std::string& sourcePath, const std::string& destP
         std::size_t pos = 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             for (int ch = 0; ch < channels; ++ch) {
-                PutLE16(&out[pos], static_cast<std::uint16_t>(decoded[ch][i]));
+                vantrel::WriteInt16LE(out, static_cast<std::int64_t>(pos), decoded[ch][i]);
                 pos += 2;
             }
         }

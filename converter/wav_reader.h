@@ -1,12 +1,11 @@
-// Reads 16-bit PCM RIFF WAVE files chunk by chunk: the "fmt " and "data" chunks may stand
-// anywhere among other chunks (LIST, fact, …), odd-sized chunks carry their pad byte, and a data
-// chunk that claims more than the file holds is read up to the file's last whole sample frame.
+// Reads 16-bit PCM RIFF WAVE files of one or two channels for the encoder, chunk by chunk as
+// every program here reads them (platform/wav_file.h), and streams their samples.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
+
+#include "platform/binary_file.h"
 
 namespace mirelant {
 
@@ -29,10 +28,7 @@ public:
     const std::string& Error() const { return m_error; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> m_file;
+    vantrel::BinaryFile m_file;
     int m_channels = 0;
     std::uint32_t m_rate = 0;
     std::uint64_t m_frames = 0, m_framesLeft = 0;

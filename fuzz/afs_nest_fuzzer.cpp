@@ -14,16 +14,17 @@
 namespace {
 
 void OpenAndRead(const std::string& path, std::size_t size) {
-    if (!vantrel::g_ArchiveList.Open(path)) return;
+    vantrel::clsArchiveList list;
+    if (!list.Open(path)) return;
     std::int64_t held = 0;
-    for (int k = 0; k <= vantrel::g_ArchiveList.m_nLastArchive; ++k) {
-        const vantrel::clsAfsFile& a = vantrel::g_ArchiveList.Archive(k);
+    for (int k = 0; k <= list.m_nLastArchive; ++k) {
+        const vantrel::clsAfsFile& a = list.Archive(k);
         held += a.HeldBytes();
         for (int i = 0; i < a.m_nCount && i < 4096; ++i) {
             (void)a.GetFileName(i);
             (void)a.GetFileDateTime(i);
             (void)a.GetFileSpace(i);
-            (void)vantrel::g_ArchiveList.ArchivePathOf(k, i);
+            (void)list.ArchivePathOf(k, i);
         }
     }
     if (held > 2 * static_cast<std::int64_t>(size) + vantrel::kNestTableSlack) {

@@ -23,27 +23,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testkit::WriteFile(in, testkit::Pattern(static_cast<std::size_t>(data[0]) * 37, data[0]));
     const Bytes archive(data + 1, data + size);
     testkit::WriteFile(path, archive);
-    if (!g_ArchiveList.Open(path)) return 0;
+    clsArchiveList list;
+    if (!list.Open(path)) return 0;
 
     int imports = 0;
-    for (std::int32_t k = 0; k <= g_ArchiveList.m_nLastArchive && imports < 8; ++k) {
-        for (std::int32_t i = 0; i < g_ArchiveList.Archive(k).m_nCount && imports < 8; ++i, ++imports) {
+    for (std::int32_t k = 0; k <= list.m_nLastArchive && imports < 8; ++k) {
+        for (std::int32_t i = 0; i < list.Archive(k).m_nCount && imports < 8; ++i, ++imports) {
             const Bytes before = testkit::ReadFile(path);
-            const bool imported = ImportSubFile(k, i, in, {});
+            const bool imported = ImportSubFile(list, k, i, in, {});
             const Bytes after = testkit::ReadFile(path);
             Check(after.size() == before.size());
             if (!imported) Check(after == before);
         }
-        RebuildNameBlockInNest(k);
+        RebuildNameBlockInNest(list, k);
         Check(testkit::ReadFile(path).size() == archive.size());
     }
 
-    const std::int64_t planned = RegeneratedLength(g_ArchiveList);
-    if (planned >= 0 && planned <= (8 << 20) && RegenerateArchive(g_ArchiveList, out).Ok()) {
+    const std::int64_t planned = RegeneratedLength(list);
+    if (planned >= 0 && planned <= (8 << 20) && RegenerateArchive(list, out).Ok()) {
         Check(static_cast<std::int64_t>(testkit::ReadFile(out).size()) == planned);
         clsAfsFile again;
         Check(again.LoadAFSInfo(out, 0));
-        Check(again.m_nCount == g_ArchiveList.Archive(0).m_nCount);
+        Check(again.m_nCount == list.Archive(0).m_nCount);
     }
     DeleteFileAt(out);
     return 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/disc_image.h"
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
 #include "gamedata/previews.h"
@@ -19,6 +20,8 @@
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/demo_content.h"
+#include "testkit/disc_image_tools.h"
+#include "testkit/disc_image_builder.h"
 #include "testkit/game_folder.h"
 #include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"
@@ -107,7 +110,43 @@ std::vector<Seed> Seeds() {
         {"archive_roundtrip", "pattern.bin", Pattern(4000, 3)},
         {"wrapper_roundtrip", "tag_and_adx.bin", Tagged(vantrel::wrapper::kTagAdxSound, adx)},
         {"pack_manifest", "manifest.txt", Text(vantrel::FormatManifest(ManifestSample()))},
+        // The writer takes its first byte as the length of the file imported, in 37-byte steps.
+        {"afs_writer", "nest.afs", Prefixed(20, nest.Build())},
+        {"afs_writer", "demo.afs", Prefixed(200, DemoArchive())},
+        // The journal target's first byte picks the journal it puts beside its file: the real
+        // one (as it is, or cut), or bytes with a checksum made right.
+        {"journal_recovery", "real.bin", Bytes{0}},
+        {"journal_recovery", "real_cut.bin", Bytes{0, 0x81, 0, 0, 0}},
+        {"journal_recovery", "checksummed.bin", Bytes{2, 'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0}},
+        {"journal_recovery", "foreign.bin", Bytes{3}},
     };
+}
+
+// Disc images of a small tree (a file without an extension, a folder two levels deep) with
+// plain ISO 9660 names, with Joliet names and with Rock Ridge names; the target puts its input
+// at sector 16, so each seed leaves out the system area before it.
+void AddDiscImageSeeds(std::vector<Seed>& seeds) {
+    TempDir dir;
+    const std::string tree = dir.File("tree");
+    std::filesystem::create_directories(tree + "/MODULES/SUB");
+    WriteFile(tree + "/README", Pattern(100, 1));
+    WriteFile(tree + "/DATA_E.AFS", Pattern(3000, 2));
+    WriteFile(tree + "/MODULES/SUB/IOP.IRX", Pattern(10, 3));
+    const std::pair<const char*, DiscImageOptions> kinds[] = {
+        {"plain.iso", {false, false, true}}, {"joliet.iso", {true, false, true}}, {"rock_ridge.iso", {false, true, true}}};
+    for (const auto& [name, options] : kinds) {
+        const std::string image = dir.File(name);
+        if (!BuildDiscImage(tree, image, options)) continue;
+        // Up to the end of the last file: the tools' padding would only slow the fuzzing down.
+        vantrel::DiscImage listed;
+        std::string reason;
+        if (!vantrel::OpenDiscImage(image, listed, reason)) continue;
+        std::int64_t end = 0;
+        for (const vantrel::DiscImageFile& f : listed.files) end = std::max(end, f.lOffset + f.lSize);
+        const Bytes bytes = ReadFile(image);
+        if (end > 16 * 2048 && end <= static_cast<std::int64_t>(bytes.size()))
+            seeds.push_back({"disc_image", name, Bytes(bytes.begin() + 16 * 2048, bytes.begin() + end)});
+    }
 }
 
 Bytes Text(std::uint8_t first, std::string_view text) { return Prefixed(first, Bytes(text.begin(), text.end())); }
@@ -237,6 +276,30 @@ void AddPreviewSeeds(std::vector<Seed>& seeds) {
     seeds.push_back({"previews", "boots_from_pack.bin", fromPack.bytes});
 }
 
+// Images of a small tree by both writers, with and without Joliet and Rock Ridge names, less the
+// 16 sectors of zeros the disc-image targets put before every input.
+void AddDiscImageReplaceSeeds(std::vector<Seed>& seeds) {
+    TempDir dir;
+    const std::string tree = dir.File("tree");
+    std::filesystem::create_directories(tree + "/SUB");
+    WriteFile(tree + "/A.BIN", Pattern(5000, 3));
+    WriteFile(tree + "/SUB/DATA.AFS", Pattern(9000, 4));
+    WriteFile(tree + "/SUB/EMPTY.BIN", {});
+    WriteFile(tree + "/Z.BIN", Pattern(100, 5));
+    const struct {
+        const char* name;
+        ImageMaker maker;
+        DiscImageOptions options;
+    } images[] = {{"xorriso_plain.iso", ImageMaker::Xorriso, {}},
+                  {"xorriso_both.iso", ImageMaker::Xorriso, {true, true}},
+                  {"genisoimage_both.iso", ImageMaker::Genisoimage, {true, true}}};
+    for (const auto& i : images) {
+        if (!BuildDiscImageWith(i.maker, tree, dir.File(i.name), i.options, {"-no-pad"})) continue;
+        const Bytes image = ReadFile(dir.File(i.name));
+        if (image.size() > 16 * 2048) seeds.push_back({"disc_image_replace", i.name, Bytes(image.begin() + 16 * 2048, image.end())});
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: make_fuzz_seeds FOLDER\n";
@@ -245,6 +308,8 @@ int main(int argc, char** argv) {
     std::vector<Seed> seeds = Seeds();
     AddGameDataSeeds(seeds);
     AddPreviewSeeds(seeds);
+    AddDiscImageSeeds(seeds);
+    AddDiscImageReplaceSeeds(seeds);
     for (const Seed& seed : seeds) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / seed.target;
         std::filesystem::create_directories(folder);

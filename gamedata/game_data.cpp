@@ -1,15 +1,20 @@
 #include "gamedata/game_data.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include <cerrno>
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include "archive/disc_image.h"
-#include "gamedata/in_place_writes.h"
 #include "platform/binary_file.h"
+#include "platform/content_hash.h"
 #include "platform/file_helpers.h"
+#include "platform/in_place_writes.h"
+#include "platform/journal.h"
 
 namespace vantrel {
 
@@ -32,10 +37,27 @@ public:
         if (!IsDirectory(sPlace) && LooksLikeDiscImage(sPlace)) {
             m_inImage = true;
             m_top = sPlace + ":/";
+            m_imageNotice = RecoverUnfinishedChange(sPlace);
             return OpenDiscImage(sPlace, m_image, error);
         }
         m_top = WithSlash(sPlace);
         return true;
+    }
+
+    // Undoes an unfinished change found beside the files the data set reads (the executables,
+    // the over and data archives; the image for a game inside one). The messages of what was
+    // found, one per line.
+    JournalRecovery RecoverGameFiles() const {
+        if (m_inImage) return m_imageNotice;  // undone before the image was read
+        std::vector<std::string> paths;
+        for (const char* name : kExecutableNames) paths.push_back(Find(name).extent.sFile);
+        for (const char* name : kOverArchiveNames)
+            if (*name != '\0') paths.push_back(Find(name).extent.sFile);
+        for (const char* pattern : {"DATA*.AFS", "FILEDATA.AFS"}) {
+            for (const Found& f : Matching(pattern)) paths.push_back(f.extent.sFile);
+            for (const Found& f : Matching(pattern, "DAT")) paths.push_back(f.extent.sFile);
+        }
+        return RecoverUnfinishedChanges(paths);
     }
 
     // The top folder as paths are shown: it ends in "/".
@@ -79,6 +101,7 @@ public:
 private:
     bool m_inImage = false;
     std::string m_top;
+    JournalRecovery m_imageNotice;
     DiscImage m_image;
 };
 
@@ -102,18 +125,156 @@ GameFiles::Found FindDataArchive(const GameFiles& files, std::int32_t nVersion) 
     return found;
 }
 
+// The hash of `length` bytes of `file` from `offset`, read in pieces; false when they cannot
+// be read whole.
+bool HashOfExtent(BinaryFile& file, std::int64_t offset, std::int64_t length, std::uint64_t& hash) {
+    ContentHash h;
+    Bytes piece;
+    for (std::int64_t done = 0; done < length;) {
+        const std::int64_t n = std::min<std::int64_t>(1 << 20, length - done);
+        piece.resize(static_cast<std::size_t>(n));
+        if (!file.ReadAt(offset + done, piece.data(), n)) return false;
+        h.Add(piece);
+        done += n;
+    }
+    hash = h.Value();
+    return true;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What the load keeps of a game file it opened to check it again at the save.
+void NoteFileAtLoad(GameFileAtLoad& at, const BinaryFile& file) {
+    at.lLengthAtLoad = file.Length();
+    IdentityOf(file, at.id);
+    at.bLinkAtLoad = IsLink(at.extent.sFile);
+}
+
 // Opens a game file for writing in place and checks that it is still the file of the load:
-// the file (for a file inside a disc image, the image) has its length of the load.
-bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error) {
-    if (!file.Open(at.extent.sFile, BinaryFile::Mode::Write)) {
-        error = "Cannot open " + at.sShown + " for writing.";
+// the same file on disk (a link put at its name since is not followed), of its length then.
+// The bytes are checked by the caller (CheckUnchanged).
+bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error, bool& changed) {
+    if (!file.Open(at.extent.sFile, at.bLinkAtLoad ? BinaryFile::Mode::Write : BinaryFile::Mode::WriteNoLink)) {
+        changed = errno == ELOOP;
+        error = changed ? at.extent.sFile + " is now a link to another file; it was not written. Load the game again."
+                        : "Cannot open " + at.sShown + " for writing.";
+        return false;
+    }
+    FileIdentity id;
+    if (!IdentityOf(file, id) || !(id == at.id)) {
+        changed = true;
+        error = at.extent.sFile + " is no longer the file that was loaded (another file was put at its name); load the game again.";
         return false;
     }
     if (file.Length() != at.lLengthAtLoad) {
+        changed = true;
         error = at.extent.sFile + " has changed since it was loaded (" + ByteCount(file.Length()) + ", it had " +
                 ByteCount(at.lLengthAtLoad) + "); load the game again.";
         return false;
     }
+    return true;
+}
+
+// True when the extent still holds the bytes whose hash the load (or the last save) kept.
+bool CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at, std::string& error, bool& changed) {
+    std::uint64_t now = 0;
+    if (!HashOfExtent(file, at.extent.lOffset, at.extent.lSize, now)) {
+        error = "Cannot read " + at.sShown + "; nothing was written.";
+        return false;
+    }
+    if (now == at.nHash) return true;
+    changed = true;
+    error = at.sShown + " has changed since it was loaded; load the game again.";
+    return false;
+}
+
+// --- the steps of a load, each giving what it read; the data set takes them all at once ---
+
+struct ExecutableRead {
+    std::int32_t version = -1;
+    GameFileAtLoad at;
+    Bytes image;
+};
+
+// 1 and 2: the edition, by the first executable that opens, and the whole executable, which
+// must hold every table of the edition.
+bool ReadExecutable(const GameFiles& files, ExecutableRead& out, std::string& error) {
+    BinaryFile exe;
+    for (std::int32_t v = 0; v < 3 && out.version < 0; ++v) {
+        const GameFiles::Found found = files.Find(kExecutableNames[static_cast<std::size_t>(v)]);
+        if (!found.sShown.empty() && exe.Open(found.extent.sFile, BinaryFile::Mode::Read)) {
+            out.version = v;
+            out.at = GameFileAtLoad{};
+            out.at.sShown = found.sShown;
+            out.at.extent = found.extent;
+            NoteFileAtLoad(out.at, exe);
+        }
+    }
+    if (out.version < 0) return error = kExecutableNotFoundMessage, false;
+    const std::int64_t size = out.at.extent.lSize;
+    const RequiredSizes need = RequiredImageSizes(out.version);
+    if (size < need.Executable)
+        return error = out.at.sShown + " is too small for this edition's tables: it holds " + ByteCount(size) + ", they need " +
+                       ByteCount(need.Executable) + ".",
+               false;
+    if (size > need.Executable + kExecutableMargin)
+        return error = out.at.sShown + " is too large for this edition's executable: it holds " + ByteCount(size) + ", at most " +
+                       ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.",
+               false;
+    out.image.resize(static_cast<std::size_t>(size));
+    if (!exe.ReadAt(out.at.extent.lOffset, out.image.data(), size)) return error = "Cannot read " + out.at.sShown + ".", false;
+    out.at.nHash = ContentHash::Of(out.image);
+    return true;
+}
+
+struct OverArchiveRead {
+    GameFileAtLoad at;
+    clsAfsFile over;
+    Bytes playerData;
+};
+
+// 3: the over archive (editions 0 and 1): its table, its database entry, and the checks that
+// the role entries are large enough and lie inside its extent. `source` is left open on it for
+// the templates and hair styles.
+bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLayout& layout, BinaryFile& source,
+                     OverArchiveRead& out, std::string& error) {
+    const std::string overName = kOverArchiveNames[static_cast<std::size_t>(version)];
+    const GameFiles::Found found = files.Find(overName);
+    out.at.sShown = found.sShown.empty() ? files.Top() + overName : found.sShown;
+    out.at.extent = found.extent;
+    const std::string& overPath = out.at.sShown;
+    if (found.sShown.empty() || !out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End()))
+        return error = overPath + kNotFoundSuffix, false;
+    const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
+    if (out.over.m_nCount < needEntries)
+        return error = overPath + " holds " + std::to_string(out.over.m_nCount) + " entries; this edition needs at least " +
+                       std::to_string(needEntries) + ".",
+               false;
+    if (!source.Open(out.at.extent.sFile, BinaryFile::Mode::Read)) return error = "Cannot open " + overPath + " for reading.", false;
+    NoteFileAtLoad(out.at, source);
+    if (!out.at.extent.bInImage) out.at.extent.lSize = out.at.lLengthAtLoad;
+    source.LimitTo(out.at.extent.End());
+    const RequiredSizes need = RequiredImageSizes(version);
+    // Every entry must lie inside the archive's own extent (in an image, other files follow).
+    const std::int64_t overEnd = out.at.extent.lOffset + out.at.extent.lSize;
+    for (std::size_t k = 0; k < layout.OverEntry.size(); ++k) {
+        const std::int32_t e = layout.OverEntry[k];
+        const std::int64_t start = out.over.GetFileStartOffset(e), size = out.over.GetActualFileSize(e);
+        if (size < need.OverEntry[k])
+            return error = overPath + ": entry " + std::to_string(e) + " holds " + ByteCount(size) +
+                           "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".",
+                   false;
+        if (!RangeFits(static_cast<std::uint64_t>(overEnd), start, size))
+            return error = overPath + ": entry " + std::to_string(e) + " runs past the end of the file.", false;
+    }
+    const std::int32_t database = layout.OverEntry[0];
+    out.playerData.resize(out.over.GetActualFileSize(database));
+    if (!source.ReadAt(out.over.GetFileStartOffset(database), out.playerData.data(), static_cast<std::int64_t>(out.playerData.size())) ||
+        !HashOfExtent(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
+        return error = "Cannot read " + overPath + ".", false;
     return true;
 }
 
@@ -129,109 +290,53 @@ clsWE7GameData::clsWE7GameData() : m_player(this), m_team(this), m_formation(thi
 
 bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_lastError.clear();
+    m_loadNotice = {};
     auto fail = [this](std::string message) {
         m_lastError = std::move(message);
         return false;
     };
+    std::string error;
     GameFiles files;
-    if (std::string error; !files.Open(sFolder, error)) return fail(error);
-    const std::string& folder = files.Top();
+    if (!files.Open(sFolder, error)) return fail(error);
+    m_loadNotice = files.RecoverGameFiles();
 
-    // 1. The edition, by the first executable that opens.
-    std::int32_t version = -1;
-    GameFileAtLoad exeAt;
-    BinaryFile exe;
-    for (std::int32_t v = 0; v < 3 && version < 0; ++v) {
-        const GameFiles::Found found = files.Find(kExecutableNames[static_cast<std::size_t>(v)]);
-        if (!found.sShown.empty() && exe.Open(found.extent.sFile, BinaryFile::Mode::Read))
-            version = v, exeAt = {found.sShown, found.extent, exe.Length()};
-    }
-    if (version < 0) return fail(kExecutableNotFoundMessage);
-    const std::string& exePath = exeAt.sShown;
+    ExecutableRead exe;
+    if (!ReadExecutable(files, exe, error)) return fail(error);
+    const std::int32_t version = exe.version;
     const GameLayout& layout = *LayoutForVersion(version);
-    const RequiredSizes need = RequiredImageSizes(version);
 
-    // 2. The whole executable, which must hold every table of the edition.
-    const std::int64_t exeSize = exeAt.extent.lSize;
-    if (exeSize < need.Executable)
-        return fail(exePath + " is too small for this edition's tables: it holds " + ByteCount(exeSize) + ", they need " +
-                    ByteCount(need.Executable) + ".");
-    vantrel::Bytes executable(static_cast<std::size_t>(exeSize));
-    if (!exe.ReadAt(exeAt.extent.lOffset, executable.data(), exeSize)) return fail("Cannot read " + exePath + ".");
-    exe.Close();
-
-    GameFileAtLoad overAt;
-    const std::string& overPath = overAt.sShown;
-    clsAfsFile over;
-    vantrel::Bytes playerData;
-    std::array<std::uint8_t, 256> hairCodes{};
-    clsWE7TeamFormation formation(this);
-    // The formation record reads the templates with the new layout; a failed load puts the
-    // old one back, so the data set stays as it was.
-    struct LayoutSwap {
-        GameLayout& current;
-        GameLayout previous;
-        bool keep = false;
-        ~LayoutSwap() {
-            if (!keep) current = previous;
-        }
-    } swap{m_layout, std::exchange(m_layout, layout)};
-
+    OverArchiveRead over;
     BinaryFile source;  // the file holding the templates and the hair styles
-    std::int64_t templatesBase = exeAt.extent.lOffset, hairStylesAt = exeAt.extent.lOffset + layout.HairStyleTableAt;
+    std::int64_t templatesBase = exe.at.extent.lOffset, hairStylesAt = exe.at.extent.lOffset + layout.HairStyleTableAt;
     if (version != 2) {
-        // 3. The over archive: its table, its database entry, the template and hair-style entries.
-        const std::string overName = kOverArchiveNames[static_cast<std::size_t>(version)];
-        const GameFiles::Found found = files.Find(overName);
-        overAt.sShown = found.sShown.empty() ? folder + overName : found.sShown;
-        overAt.extent = found.extent;
-        if (found.sShown.empty() || !over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset))
-            return fail(overPath + kNotFoundSuffix);
-        const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
-        if (over.m_nCount < needEntries)
-            return fail(overPath + " holds " + std::to_string(over.m_nCount) + " entries; this edition needs at least " +
-                        std::to_string(needEntries) + ".");
-        if (!source.Open(overAt.extent.sFile, BinaryFile::Mode::Read)) return fail("Cannot open " + overPath + " for reading.");
-        overAt.lLengthAtLoad = source.Length();
-        // Every entry must lie inside the archive's own extent (in an image, other files follow).
-        const std::int64_t overEnd = overAt.extent.lOffset + overAt.extent.lSize;
-        for (std::size_t k = 0; k < layout.OverEntry.size(); ++k) {
-            const std::int32_t e = layout.OverEntry[k];
-            const std::int64_t start = over.GetFileStartOffset(e), size = over.GetActualFileSize(e);
-            if (size < need.OverEntry[k])
-                return fail(overPath + ": entry " + std::to_string(e) + " holds " + ByteCount(size) +
-                            "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".");
-            if (!RangeFits(static_cast<std::uint64_t>(overEnd), start, size))
-                return fail(overPath + ": entry " + std::to_string(e) + " runs past the end of the file.");
-        }
-        const std::int32_t database = layout.OverEntry[0];
-        playerData.resize(over.GetActualFileSize(database));
-        if (!source.ReadAt(over.GetFileStartOffset(database), playerData.data(), static_cast<std::int64_t>(playerData.size())))
-            return fail("Cannot read " + overPath + ".");
-        templatesBase = over.GetFileStartOffset(layout.OverEntry[2]);
-        hairStylesAt = over.GetFileStartOffset(layout.OverEntry[5]) + layout.HairStyleTableAt;
-    } else if (!source.Open(exeAt.extent.sFile, BinaryFile::Mode::Read)) {
-        return fail("Cannot open " + exePath + " for reading.");
+        if (!ReadOverArchive(files, version, layout, source, over, error)) return fail(error);
+        templatesBase = over.over.GetFileStartOffset(layout.OverEntry[2]);
+        hairStylesAt = over.over.GetFileStartOffset(layout.OverEntry[5]) + layout.HairStyleTableAt;
+    } else if (!source.Open(exe.at.extent.sFile, BinaryFile::Mode::Read)) {
+        return fail("Cannot open " + exe.at.sShown + " for reading.");
     }
     // 4. Templates and hair styles.
-    if (!formation.InitFormationTemplate(source, templatesBase) ||
+    clsWE7TeamFormation formation(this);
+    std::array<std::uint8_t, 256> hairCodes{};
+    if (!formation.InitFormationTemplate(source, templatesBase, layout) ||
         !source.ReadAt(hairStylesAt, hairCodes.data(), layout.HairStyleCount))
-        return fail("Cannot read the formation templates and hair styles of " + (version == 2 ? exePath : overPath) + ".");
+        return fail("Cannot read the formation templates and hair styles of " + (version == 2 ? exe.at.sShown : over.at.sShown) + ".");
     source.Close();
 
     // 5. Everything read: the data set becomes the new one.
     m_nGameVersion = version;
-    m_sFolder = folder;
-    m_sExecutablePath = exePath;
-    m_executableAt = exeAt;
-    m_overArchiveAt = overAt;
+    m_layout = layout;
+    m_sFolder = files.Top();
+    m_sExecutablePath = exe.at.sShown;
+    m_executableAt = exe.at;
+    m_overArchiveAt = over.at;
     const GameFiles::Found dataArchive = FindDataArchive(files, version);
     m_sDataArchivePath = dataArchive.sShown;
     m_dataArchiveAt = dataArchive.extent;
-    m_sOverArchivePath = overPath;
-    m_overArchive = over;
-    m_executable = std::move(executable);
-    m_playerData = std::move(playerData);
+    m_sOverArchivePath = over.at.sShown;
+    m_overArchive = over.over;
+    m_executable = std::move(exe.image);
+    m_playerData = std::move(over.playerData);
     m_teamNames = DeriveTeamNameTable(m_executable, version);
     m_hairStyleCodes = hairCodes;
     m_hairStyleIndex = BuildHairStyleIndex(hairCodes, layout.HairStyleCount);
@@ -239,19 +344,21 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_team = clsWE7TeamData(this);
     m_formation = formation;
     m_loaded = true;
-    swap.keep = true;
     return true;
 }
 
 bool clsWE7GameData::SaveGameData() {
     m_lastError.clear();
+    m_changedSinceLoad = false;
     if (!m_loaded) {
         m_lastError = "No game data is loaded.";
         return false;
     }
+    PublishRecords();
     const std::vector<MirroredTable> tables = MirroredTables(m_nGameVersion);
-    std::vector<InPlaceWrite> writes;
+    InPlaceChange change;
     BinaryFile overFile, exeFile;
+    std::size_t over = 0;
 
     if (m_nGameVersion == 2) {
         // The mirrors live in the executable image itself.
@@ -263,29 +370,33 @@ bool clsWE7GameData::SaveGameData() {
             m_lastError = m_sOverArchivePath + " holds no entries.";
             return false;
         }
-        if (!OpenForSave(overFile, m_overArchiveAt, m_lastError)) return false;
-        // The entries must still lie where they lay at the load.
-        clsAfsFile now;
-        bool same = now.LoadAFSInfo(m_overArchiveAt.extent.sFile, m_overArchiveAt.extent.lOffset) &&
-                    now.m_nCount == m_overArchive.m_nCount;
-        for (const std::int32_t e : m_layout.OverEntry)
-            same = same && now.GetFileStartOffset(e) == m_overArchive.GetFileStartOffset(e) &&
-                   now.GetActualFileSize(e) == m_overArchive.GetActualFileSize(e);
-        if (!same) {
-            m_lastError = m_sOverArchivePath + " has changed since it was loaded; load the game again.";
+        if (!OpenForSave(overFile, m_overArchiveAt, m_lastError, m_changedSinceLoad) ||
+            !CheckUnchanged(overFile, m_overArchiveAt, m_lastError, m_changedSinceLoad))
             return false;
-        }
+        over = change.AddFile(overFile, m_overArchiveAt.extent.sFile, m_sOverArchivePath);
         for (const MirroredTable& t : tables) {
             const ByteView bytes = ByteView(m_playerData).subspan(static_cast<std::size_t>(t.PrimaryAt), static_cast<std::size_t>(t.Size));
             for (const TableCopy& c : t.Targets) {
                 const std::int32_t entry = m_layout.OverEntry[static_cast<std::size_t>(c.Entry)];
-                writes.push_back({&overFile, &m_sOverArchivePath, m_overArchive.GetFileStartOffset(entry) + c.At, bytes, {}});
+                change.Write(over, m_overArchive.GetFileStartOffset(entry) + c.At, bytes);
             }
         }
     }
-    if (!OpenForSave(exeFile, m_executableAt, m_lastError)) return false;
-    writes.push_back({&exeFile, &m_sExecutablePath, m_executableAt.extent.lOffset, ByteView(m_executable), {}});
-    return WriteAllOrPutBack(writes, m_lastError);
+    if (!OpenForSave(exeFile, m_executableAt, m_lastError, m_changedSinceLoad) ||
+        !CheckUnchanged(exeFile, m_executableAt, m_lastError, m_changedSinceLoad))
+        return false;
+    // Inside a disc image both lie in the image: one file of the change.
+    const std::size_t exe = change.AddFile(exeFile, m_executableAt.extent.sFile, m_sExecutablePath);
+    change.Write(exe, m_executableAt.extent.lOffset, ByteView(m_executable));
+    if (const Outcome done = change.Commit(); !done) {
+        m_lastError = done.sReason;
+        return false;
+    }
+    // What the files hold now is what the next save checks against.
+    m_executableAt.nHash = ContentHash::Of(m_executable);
+    if (m_nGameVersion != 2 && !HashOfExtent(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
+        m_overArchiveAt.nHash = 0;  // unreadable now: the next save is refused and says so
+    return true;
 }
 
 std::string clsWE7GameData::GetPlayerFullName(std::int16_t nID) const {

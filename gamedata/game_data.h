@@ -26,6 +26,7 @@
 #include "gamedata/team_formation.h"
 #include "gamedata/team_names.h"
 #include "platform/bytes.h"
+#include "platform/journal.h"
 #include "platform/system_texts.h"
 
 namespace vantrel {
@@ -35,14 +36,21 @@ inline constexpr const char* kExecutableNotFoundMessage = "SLPM_623.56 (SLES_519
 inline constexpr const char* kNotFoundSuffix = " Not Found!";
 // The editor's messages for the result of a save; a failure carries LastError() with it.
 inline constexpr const char* kSavedMessage = "Saved!";
+// Asked after a save refused because a game file changed since the load.
+inline constexpr const char* kLoadAgainQuestion = "Load the game data again? Changes not saved are lost.";
 inline constexpr const char* kCantWriteMessage = kCantWriteToFile;  // "Can't write to file."
 
 // A game file as the load found it: the path shown in messages, where its bytes lie (the file
-// itself, or its extent inside a disc image) and the length of the file holding it then.
+// itself, or its extent inside a disc image), and what a save checks before it writes: the
+// file holding it (its identity, whether its name was a link, its length) and the hash of the
+// bytes of its extent as the load read them or the last save left them.
 struct GameFileAtLoad {
     std::string sShown;
     FileExtent extent;
     std::int64_t lLengthAtLoad = 0;
+    FileIdentity id;
+    bool bLinkAtLoad = false;
+    std::uint64_t nHash = 0;
 };
 
 class clsWE7GameData {
@@ -77,6 +85,12 @@ public:
     void SetPlayerFullName(std::int16_t nID, std::string_view sText);
 
     bool IsLoaded() const { return m_loaded; }
+    // What the last load found beside the game files and undid (or left alone), one line per
+    // journal; an empty message when nothing was found.
+    const JournalRecovery& LoadNotice() const { return m_loadNotice; }
+    // True when the last failed save failed because a file changed since the load (loading
+    // again is the way on).
+    bool ChangedSinceLoad() const { return m_changedSinceLoad; }
     // Why the last load or save failed (empty after a success).
     const std::string& LastError() const { return m_lastError; }
 
@@ -85,6 +99,8 @@ public:
     const GameLayout& Layout() const { return m_layout; }
     const std::string& Folder() const { return m_sFolder; }           // ends in "/"
     const std::string& ExecutablePath() const { return m_sExecutablePath; }
+    // Where the executable's bytes lie: the file itself, or its extent inside the disc image.
+    const FileExtent& ExecutableExtent() const { return m_executableAt.extent; }
     // The data archive's full path; just the folder when none was found (then the editor's
     // pictures and voices stay empty).
     const std::string& DataArchivePath() const { return m_sDataArchivePath; }
@@ -121,6 +137,8 @@ public:
 private:
     bool m_loaded = false;
     std::string m_lastError;
+    JournalRecovery m_loadNotice;
+    bool m_changedSinceLoad = false;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;
     std::string m_sFolder;

@@ -157,6 +157,11 @@ struct RequiredSizes {
     std::array<std::int64_t, kOverEntryCount> OverEntry{};
 };
 RequiredSizes RequiredImageSizes(std::int32_t nVersion);
+// How far an executable may pass what its edition's tables need before it is taken for some
+// other (or padded) file and refused unread: the whole executable is held in memory and written
+// back at every save. A console edition's program fits the console's 32 MiB of memory, and the
+// PC edition's is a few megabytes, so a margin of that size refuses no real executable.
+inline constexpr std::int64_t kExecutableMargin = std::int64_t{32} << 20;
 
 // The layout of edition 0, 1 or 2; nullptr for any other number.
 const GameLayout* LayoutForVersion(std::int32_t nVersion);

@@ -1,9 +1,12 @@
 #include "gamedata/player_fields.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <set>
 
 #include "gamedata/game_data.h"
+#include "platform/ansi_text.h"
 
 namespace vantrel {
 
@@ -39,7 +42,25 @@ void AppendCell(std::string& out, std::string_view cell) {
     out += '"';
 }
 
+// A cell a spreadsheet would take for a formula: one beginning with "=", "+", "-", "@", a tab
+// or a carriage return.
+bool StartsFormula(std::string_view cell) { return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos; }
+
+// Whether the text needs the guard on export: it would start a formula, or it is itself such a
+// text behind apostrophes (so that taking one apostrophe off on import gives it back).
+bool NeedsFormulaGuard(std::string_view text) {
+    const std::size_t quotes = text.find_first_not_of('\'');
+    return quotes != std::string_view::npos && StartsFormula(text.substr(quotes));
+}
+
 }  // namespace
+
+std::string WithFormulaGuard(std::string_view sText) { return NeedsFormulaGuard(sText) ? "'" + std::string(sText) : std::string(sText); }
+
+std::string WithoutFormulaGuard(std::string_view sCell) {
+    if (!sCell.empty() && sCell.front() == '\'' && NeedsFormulaGuard(sCell.substr(1))) return std::string(sCell.substr(1));
+    return std::string(sCell);
+}
 
 const std::vector<std::string>& PlayerFieldNames() {
     static const std::vector<std::string> names = [] {
@@ -65,13 +86,16 @@ std::string GetPlayerField(const clsWE7PlayerData& player, std::string_view sFie
 FieldProblem CheckPlayerField(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue, std::string& sWhy) {
     sWhy.clear();
     if (!IsPlayerField(sField)) {
-        sWhy = "unknown field " + std::string(sField);
+        sWhy = "unknown field " + EscapedForMessage(sField);
         return FieldProblem::Unknown;
     }
-    if (IsText(sField)) return FieldProblem::None;
+    if (IsText(sField)) {
+        sWhy = FixedTextProblem(sField, sValue, sField == kFullName ? FullNameSize : BackNameSize);
+        return sWhy.empty() ? FieldProblem::None : FieldProblem::DoesNotFit;
+    }
     std::int64_t v = 0;
     if (!ParseWhole(sValue, v)) {
-        sWhy = "\"" + std::string(sValue) + "\" is not a number";
+        sWhy = QuotedForMessage(sValue) + " is not a number";
         return FieldProblem::NotANumber;
     }
     std::int64_t lo = CallNameNone, hi = CallNameMax;
@@ -119,9 +143,9 @@ std::string ExportPlayersCsv(clsWE7GameData& data) {
         // The columns of PlayerFieldNames: the two names, the call name, then the attributes in
         // the table's order (read by entry, not looked up by name).
         out += ',';
-        AppendCell(out, player.GetFullName());
+        AppendCell(out, WithFormulaGuard(player.GetFullName()));
         out += ',';
-        AppendCell(out, player.GetBackName());
+        AppendCell(out, WithFormulaGuard(player.GetBackName()));
         out += ',';
         appendNumber(player.GetCallName());
         for (const AttributeField& f : kPlayerAttributeFields) {
@@ -134,58 +158,160 @@ std::string ExportPlayersCsv(clsWE7GameData& data) {
     return out;
 }
 
-bool ParseCsv(std::string_view sCsv, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines, std::string& sError) {
+namespace {
+
+// Pulls the CSV a piece at a time, so that a file of any size is read through one buffer.
+class CsvReader {
+public:
+    explicit CsvReader(const CsvSource& source) : m_source(source) {}
+    // The next byte, or −1 at the end (also after a failed read, which Failed() then tells).
+    int Peek() {
+        if (m_at == m_filled && !Fill()) return -1;
+        return static_cast<unsigned char>(m_buffer[m_at]);
+    }
+    int Get() {
+        const int c = Peek();
+        if (c >= 0) ++m_at;
+        return c;
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    bool Fill() {
+        if (m_ended) return false;
+        const std::int64_t n = m_source(m_buffer.data(), m_buffer.size());
+        m_at = 0;
+        m_filled = n > 0 ? static_cast<std::size_t>(n) : 0;
+        m_failed = n < 0;
+        m_ended = n <= 0;
+        return n > 0;
+    }
+
+    const CsvSource& m_source;
+    std::array<char, 65536> m_buffer{};
+    std::size_t m_at = 0, m_filled = 0;
+    bool m_ended = false, m_failed = false;
+};
+
+std::string Where(int line, std::size_t column) { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
+
+}  // namespace
+
+bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
+              std::string& sError) {
     rows.clear();
     lines.clear();
-    if (sCsv.substr(0, 3) == "\xEF\xBB\xBF") sCsv.remove_prefix(3);
-    std::size_t i = 0;
+    CsvReader in(source);
+    // A leading UTF-8 byte order mark is skipped.
+    for (const char bom : {'\xEF', '\xBB', '\xBF'}) {
+        if (in.Peek() != static_cast<unsigned char>(bom)) {
+            if (bom != '\xEF') {
+                sError = "line 1: the file begins with a cut byte order mark";
+                return false;
+            }
+            break;
+        }
+        in.Get();
+    }
     int line = 1;
-    while (i < sCsv.size()) {
+    auto fail = [&](std::string message) {
+        sError = std::move(message);
+        return false;
+    };
+    while (in.Peek() >= 0) {
         std::vector<std::string> row;
         const int rowLine = line;
         for (;;) {
+            if (row.size() == limits.MaxCells)
+                return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxCells) + " cells");
+            const std::size_t column = row.size() + 1;
             std::string cell;
-            if (i < sCsv.size() && sCsv[i] == '"') {
-                for (++i;; ++i) {
-                    if (i >= sCsv.size()) {
-                        sError = "line " + std::to_string(rowLine) + ": a quoted cell is not closed";
-                        return false;
+            auto add = [&](char c) {
+                if (cell.size() == limits.MaxCellBytes) return false;
+                cell += c;
+                return true;
+            };
+            const auto tooLong = [&] {
+                return fail(Where(line, column) + ": a cell of more than " + std::to_string(limits.MaxCellBytes) +
+                            " bytes, more than any field holds");
+            };
+            if (in.Peek() == '"') {
+                // Quoted: up to the closing quote, "" standing for one quote; the cell ends there.
+                in.Get();
+                for (;;) {
+                    const int c = in.Get();
+                    if (c < 0) return fail(in.Failed() ? "line " + std::to_string(line) + ": the file cannot be read"
+                                                       : "line " + std::to_string(rowLine) + ": a quoted cell is not closed");
+                    if (c == '"') {
+                        if (in.Peek() != '"') break;
+                        in.Get();
                     }
-                    if (sCsv[i] == '"') {
-                        if (i + 1 < sCsv.size() && sCsv[i + 1] == '"') {
-                            cell += '"';
-                            ++i;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (sCsv[i] == '\n') ++line;
-                    cell += sCsv[i];
+                    if (c == '\n') ++line;
+                    if (!add(static_cast<char>(c))) return tooLong();
+                }
+                const int after = in.Peek();
+                if (after >= 0 && after != ',' && after != '\r' && after != '\n')
+                    return fail(Where(line, column) + ": text after the closing quote of a quoted cell");
+            } else {
+                for (int c = in.Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = in.Peek()) {
+                    if (c == '"') return fail(Where(line, column) + ": a quote inside a cell that does not begin with one");
+                    if (!add(static_cast<char>(in.Get()))) return tooLong();
                 }
             }
-            while (i < sCsv.size() && sCsv[i] != ',' && sCsv[i] != '\n' && sCsv[i] != '\r') cell += sCsv[i++];
             row.push_back(std::move(cell));
-            if (i < sCsv.size() && sCsv[i] == ',') {
-                ++i;
+            if (in.Peek() == ',') {
+                in.Get();
                 continue;
             }
             break;
         }
-        if (i < sCsv.size() && sCsv[i] == '\r') ++i;
-        if (i < sCsv.size() && sCsv[i] == '\n') ++i, ++line;
+        if (in.Peek() == '\r') {
+            in.Get();
+            if (in.Peek() != '\n') return fail(Where(line, row.size()) + ": a carriage return that does not end the line");
+        }
+        if (in.Peek() == '\n') in.Get(), ++line;
+        if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
         // A line with nothing on it is no row.
         if (row.size() == 1 && row[0].empty()) continue;
+        if (rows.size() == limits.MaxRows)
+            return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxRows) + " rows");
         rows.push_back(std::move(row));
         lines.push_back(rowLine);
     }
+    if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
     return true;
 }
 
-int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& sError) {
+bool ParseCsv(std::string_view sCsv, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines, std::string& sError,
+              const CsvLimits& limits) {
+    return ParseCsv(StringCsvSource(sCsv), limits, rows, lines, sError);
+}
+
+CsvSource StringCsvSource(std::string_view sCsv) {
+    return [sCsv](char* buffer, std::size_t size) mutable {
+        const std::size_t n = std::min(size, sCsv.size());
+        std::copy_n(sCsv.data(), n, buffer);
+        sCsv.remove_prefix(n);
+        return static_cast<std::int64_t>(n);
+    };
+}
+
+CsvLimits PlayerCsvLimits(const clsWE7GameData& data) {
+    CsvLimits limits;
+    limits.MaxRows = static_cast<std::size_t>(std::max(data.Layout().PlayerCount, 0)) + 1;
+    limits.MaxCells = PlayerFieldNames().size() + 1;
+    limits.MaxCellBytes = kMaxPlayerCsvCellBytes;
+    return limits;
+}
+
+int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& sError, CsvImportCounts* pCounts) {
+    return ImportPlayersCsv(data, StringCsvSource(sCsv), sError, pCounts);
+}
+
+int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string& sError, CsvImportCounts* pCounts) {
     std::vector<std::vector<std::string>> rows;
     std::vector<int> lines;
-    if (!ParseCsv(sCsv, rows, lines, sError)) return -1;
+    if (!ParseCsv(source, PlayerCsvLimits(data), rows, lines, sError)) return -1;
     if (rows.empty()) {
         sError = "line 1: the file has no header";
         return -1;
@@ -194,14 +320,14 @@ int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& s
     std::size_t idColumn = header.size();
     std::set<std::string> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
-        const std::string where = "line " + std::to_string(lines[0]) + ", column " + std::to_string(c + 1);
+        const std::string where = Where(lines[0], c + 1);
         if (!seen.insert(header[c]).second) {
-            sError = where + ": the column " + header[c] + " appears twice";
+            sError = where + ": the column " + EscapedForMessage(header[c]) + " appears twice";
             return -1;
         }
         if (header[c] == "Id") idColumn = c;
         else if (!IsPlayerField(header[c])) {
-            sError = where + ": unknown column " + header[c];
+            sError = where + ": unknown column " + EscapedForMessage(header[c]);
             return -1;
         }
     }
@@ -210,42 +336,68 @@ int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& s
         return -1;
     }
 
-    // Every row checked against its player before any is applied.
+    // Every row checked against its player before any is applied. A cell that already reads
+    // as its value is left alone before any check, so that an export (which shows a stored
+    // number above its field's limits as it reads) imports again unchanged.
     clsWE7PlayerData& player = data.PlayerData();
     const std::int16_t held = player.ID();
+    struct Change {
+        std::size_t row;
+        std::vector<std::size_t> columns;  // the cells that do not read as their value yet
+    };
+    std::vector<Change> changes;
+    std::vector<int> lineOfPlayer(static_cast<std::size_t>(data.Layout().PlayerCount) + 1, 0);
     std::string why;
+    auto refuse = [&](std::string message) {
+        sError = std::move(message);
+        player.Init(held);
+        return -1;
+    };
     for (std::size_t r = 1; r < rows.size(); ++r) {
+        std::vector<std::string>& row = rows[r];
         const std::string at = "line " + std::to_string(lines[r]);
-        if (rows[r].size() != header.size()) {
-            sError = at + ": " + std::to_string(rows[r].size()) + " cells, the header has " + std::to_string(header.size());
-            player.Init(held);
-            return -1;
-        }
+        if (row.size() != header.size())
+            return refuse(at + ": " + std::to_string(row.size()) + " cells, the header has " + std::to_string(header.size()));
         std::int64_t id = 0;
-        if (!ParseWhole(rows[r][idColumn], id) || id < 1 || id > data.Layout().PlayerCount) {
-            sError = at + ", column " + std::to_string(idColumn + 1) + " (Id): \"" + rows[r][idColumn] + "\" is not a player id";
-            player.Init(held);
-            return -1;
-        }
+        const std::string idAt = Where(lines[r], idColumn + 1) + " (Id): ";
+        if (!ParseWhole(row[idColumn], id) || id < 1 || id > data.Layout().PlayerCount)
+            return refuse(idAt + QuotedForMessage(row[idColumn]) + " is not a player id");
+        int& first = lineOfPlayer[static_cast<std::size_t>(id)];
+        if (first != 0) return refuse(idAt + "player " + std::to_string(id) + " is on line " + std::to_string(first) + " already");
+        first = lines[r];
         player.Init(static_cast<std::int16_t>(id));
+        Change change{r, {}};
         for (std::size_t c = 0; c < header.size(); ++c) {
             if (c == idColumn) continue;
-            if (CheckPlayerField(player, header[c], rows[r][c], why) != FieldProblem::None) {
-                sError = at + ", column " + std::to_string(c + 1) + " (" + header[c] + "): " + why;
-                player.Init(held);
-                return -1;
-            }
+            if (IsText(header[c])) row[c] = WithoutFormulaGuard(row[c]);
+            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            if (CheckPlayerField(player, header[c], row[c], why) != FieldProblem::None)
+                return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + why);
+            change.columns.push_back(c);
         }
+        if (!change.columns.empty()) changes.push_back(std::move(change));
     }
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        player.Init(static_cast<std::int16_t>(std::stoi(rows[r][idColumn])));
-        for (std::size_t c = 0; c < header.size(); ++c)
-            // What already reads as the value is left alone, so that an export imported again
-            // changes no byte (a stored number above its limit reads as the limit).
-            if (c != idColumn && !PlayerFieldReads(player, header[c], rows[r][c])) SetPlayerField(player, header[c], rows[r][c]);
+    CsvImportCounts counts;
+    counts.Rows = static_cast<int>(rows.size() - 1);
+    for (const Change& change : changes) {
+        const std::vector<std::string>& row = rows[change.row];
+        std::int64_t id = 0;
+        ParseWhole(row[idColumn], id);
+        player.Init(static_cast<std::int16_t>(id));
+        int cells = 0;
+        for (const std::size_t c : change.columns) {
+            // Setting one part of a combined code keeps what the others read, so a cell checked
+            // above is still the only one that changes; what reads as its value by now is left.
+            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            SetPlayerField(player, header[c], row[c]);
+            ++cells;
+        }
+        counts.Cells += cells;
+        counts.Players += cells > 0 ? 1 : 0;
     }
     player.Init(held);
-    return static_cast<int>(rows.size() - 1);
+    if (pCounts != nullptr) *pCounts = counts;
+    return counts.Rows;
 }
 
 }  // namespace vantrel

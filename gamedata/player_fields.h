@@ -4,6 +4,8 @@
 // setting goes through the record's setters, so a change lands exactly as the editor's would.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +23,11 @@ bool IsPlayerField(std::string_view sField);
 // The field of the record's current player, as text.
 std::string GetPlayerField(const clsWE7PlayerData& player, std::string_view sField);
 
-// Whether `sValue` can be stored in the field: empty text when it can, else the reason. Names
-// take any text; numbers must be whole decimal numbers within what the field reads back.
-enum class FieldProblem { None, Unknown, NotANumber, OutOfRange };
+// Whether `sValue` can be stored in the field as given: None when it can, else the kind of
+// problem and, in sWhy, the reason. Names must consist of characters of the code page and fit
+// their field's bytes (46 for the full name, 16 for the back name); numbers must be whole
+// decimal numbers within what the field reads back.
+enum class FieldProblem { None, Unknown, NotANumber, OutOfRange, DoesNotFit };
 FieldProblem CheckPlayerField(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue, std::string& sWhy);
 
 // Stores a checked value through the record's setter.
@@ -32,19 +36,59 @@ void SetPlayerField(clsWE7PlayerData& player, std::string_view sField, std::stri
 bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue);
 
 // Every player 1 .. PlayerCount as CSV (UTF-8, standard quoting, CRLF line ends), header
-// "Id" and the field names. The player held before is current again afterwards.
+// "Id" and the field names. A name a spreadsheet would take for a formula (beginning with "=",
+// "+", "-", "@", a tab or a carriage return) gets a leading apostrophe, the usual guard; so
+// does such a name behind apostrophes of its own, so that the import's removal of one
+// apostrophe gives every name back. The player held before is current again afterwards.
 std::string ExportPlayersCsv(clsWE7GameData& data);
+
+// The guard of the export and its exact removal on import: WithoutFormulaGuard(WithFormulaGuard(t)) == t.
+std::string WithFormulaGuard(std::string_view sText);
+std::string WithoutFormulaGuard(std::string_view sCell);
+
+// Pulls the next bytes of a CSV into `buffer`: the count, 0 at the end, −1 when reading failed.
+using CsvSource = std::function<std::int64_t(char* buffer, std::size_t size)>;
+CsvSource StringCsvSource(std::string_view sCsv);
+
+// What the parser accepts at most, so that memory stays proportional to what the game can
+// hold whatever size the file has: rows (the header included), cells per row, bytes per cell.
+struct CsvLimits {
+    std::size_t MaxRows = SIZE_MAX;
+    std::size_t MaxCells = SIZE_MAX;
+    std::size_t MaxCellBytes = SIZE_MAX;
+};
+// The longest cell a players CSV needs: a 46-byte name at up to four UTF-8 bytes a byte of
+// the code page, and the formula guard.
+inline constexpr std::size_t kMaxPlayerCsvCellBytes = 4 * 46 + 1;
+// A header and one row per player of the edition, "Id" and every field, kMaxPlayerCsvCellBytes.
+CsvLimits PlayerCsvLimits(const clsWE7GameData& data);
+
+// What an import did: the rows read, the players and the cells that changed.
+struct CsvImportCounts {
+    int Rows = 0;
+    int Players = 0;
+    int Cells = 0;
+};
 
 // Sets every value of the CSV through the record (columns: "Id" and any of the field names,
 // in any order). All rows are checked before anything changes: on a bad header, row or value
-// nothing changes and `sError` names the line and column. A field that already reads as its
-// value is not set, so importing an export changes no byte. Returns the rows applied, −1 on
-// failure. The caller saves.
-int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& sError);
+// (an Id given twice, a name the field cannot hold as given, a number out of range, more than
+// PlayerCsvLimits allows) nothing changes and `sError` names the line and column. A cell that
+// already reads as its value is left alone and not checked, so importing an export changes no
+// byte. Names lose the formula guard of the export first. Returns the rows read, −1 on failure;
+// `pCounts` receives what changed. The caller saves.
+int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string& sError, CsvImportCounts* pCounts = nullptr);
+int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& sError, CsvImportCounts* pCounts = nullptr);
 
-// Reads one CSV text into rows of cells (standard quoting; LF or CRLF; a leading UTF-8 byte
-// order mark is skipped). `lines` receives the line each row starts on. False (with the line)
-// when a quoted cell is not closed.
-bool ParseCsv(std::string_view sCsv, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines, std::string& sError);
+// Reads one CSV into rows of cells (LF or CRLF line ends; a leading UTF-8 byte order mark is
+// skipped). Quoting is strict: a quote opens a cell only at its start, "" inside stands for a
+// quote, and the closing quote ends the cell; a quote anywhere else, text after a closing quote
+// and a carriage return that does not end a line are refused. `lines` receives the line each
+// row starts on. False, with the line (and column), on malformed quoting, an unclosed quoted
+// cell, a read that fails, or more than `limits` allows.
+bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
+              std::string& sError);
+bool ParseCsv(std::string_view sCsv, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines, std::string& sError,
+              const CsvLimits& limits = {});
 
 }  // namespace vantrel

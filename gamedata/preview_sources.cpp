@@ -1,5 +1,6 @@
 #include "gamedata/preview_sources.h"
 
+#include <limits>
 #include <array>
 #include <cstdio>
 
@@ -12,6 +13,10 @@
 namespace vantrel {
 
 namespace {
+
+// The archives inside the data archive are read only up to the end of its extent, whatever
+// size they claim.
+constexpr std::int64_t kAnySize = std::numeric_limits<std::int64_t>::max();
 
 constexpr const char* kFlagCache = "WE7E_FLAG.TMP";
 constexpr const char* kBootCache = "WE7E_BOOT.TMP";
@@ -82,7 +87,7 @@ PreviewSources FindPreviewSources(const clsWE7GameData& data, const std::string&
     // 3 to 11 are the palettes.
     if (const std::int64_t at = Resolve(archive, kBootsPackPath); at > 0 && !media.bootsCacheBase.empty()) {
         clsAfsFile boots;
-        if (boots.LoadAFSInfo(archive.sFile, at) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
+        if (boots.LoadAFSInfo(archive.sFile, at, kAnySize, archive.End()) && boots.ExtractSingleFile(3, media.bootsCacheBase) &&
             reader.LoadInfo(media.bootsCacheBase, 0) > 0) {
             static constexpr std::array<std::int32_t, 9> kEntries{3, 4, 5, 6, 7, 8, 9, 10, 11};
             media.bootsPack.path =
@@ -101,11 +106,11 @@ PreviewSources FindPreviewSources(const clsWE7GameData& data, const std::string&
         reader.DeleteTemporaryFile();
     }
 
-    if (const std::int64_t at = Resolve(archive, data.Layout().FacesPath); at > 0) archives.faces.LoadAFSInfo(archive.sFile, at);
+    if (const std::int64_t at = Resolve(archive, data.Layout().FacesPath); at > 0) archives.faces.LoadAFSInfo(archive.sFile, at, kAnySize, archive.End());
     if (const std::int64_t at = Resolve(archive, data.Layout().FacePartsPath); at > 0)
-        archives.faceParts.LoadAFSInfo(archive.sFile, at);
+        archives.faceParts.LoadAFSInfo(archive.sFile, at, kAnySize, archive.End());
     if (const std::int64_t at = Resolve(archive, data.Layout().PlayerCallVoicesPath); at > 0)
-        archives.voices.LoadAFSInfo(archive.sFile, at);
+        archives.voices.LoadAFSInfo(archive.sFile, at, kAnySize, archive.End());
     return media;
 }
 

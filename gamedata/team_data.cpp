@@ -101,6 +101,12 @@ void clsWE7TeamData::SetTeamShortName(std::int32_t nTeamID, std::string_view sTe
         WriteTeamText(field, sTeamShortName);
 }
 
+std::string clsWE7TeamData::TeamNameProblem(std::int32_t nTeamID, bool bShortName, std::string_view sField, std::string_view sText) const {
+    const TeamNameRow row = NameRow(nTeamID);
+    const std::int32_t width = bShortName ? kShortNameSize : row.FullNameWidth;
+    return FixedTextProblem(sField, sText, std::max(width - 1, 0), true);
+}
+
 std::int16_t clsWE7TeamData::GetTeamPlayerID(std::int32_t nTeamID, std::int32_t nPlayerIndex) {
     if (m_data == nullptr) return 0;
     SelectTeam(nTeamID);

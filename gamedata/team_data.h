@@ -47,6 +47,12 @@ public:
     // The same for the short name: at most 3 bytes, zero-filled, and a zero byte.
     void SetTeamShortName(std::int32_t nTeamID, std::string_view sTeamShortName);
 
+    // Why the text cannot be stored as given as the team's full (short) name, beginning with
+    // sField, the name the caller knows the field by; empty when it can. Refused: characters
+    // the code page lacks, NULs and control characters, and more bytes than the field holds
+    // before its terminator (its width less one; 3 for the short name).
+    std::string TeamNameProblem(std::int32_t nTeamID, bool bShortName, std::string_view sField, std::string_view sText) const;
+
     std::int16_t GetTeamPlayerID(std::int32_t nTeamID, std::int32_t nPlayerIndex);
     void SetTeamPlayerID(std::int32_t nTeamID, std::int32_t nPlayerIndex, std::int16_t nPlayerID);
     std::int32_t GetTeamShirtNumber(std::int32_t nTeamID, std::int32_t nPlayerIndex);  // 0 .. 255

@@ -36,8 +36,11 @@ void clsWE7TeamFormation::Save() {
 }
 
 bool clsWE7TeamFormation::InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset) {
-    if (m_data == nullptr || !hFile.IsOpen()) return false;
-    const GameLayout& l = m_data->Layout();
+    return m_data != nullptr && InitFormationTemplate(hFile, lFileOffset, m_data->Layout());
+}
+
+bool clsWE7TeamFormation::InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset, const GameLayout& l) {
+    if (!hFile.IsOpen()) return false;
     // Read both blocks whole before anything changes, so a short file leaves the templates.
     std::array<std::uint8_t, kFormationTemplateCount * (kFormationSlotCount + 1)> roles{};
     std::array<std::uint8_t, kFormationTemplateCount * kFormationSlotCount * 2> places{};

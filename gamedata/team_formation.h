@@ -57,6 +57,8 @@ public:
     // lFileOffset + TemplatePlacementsAt. Does nothing for a file that is not open. False
     // (templates left as they were) when the rows cannot be read whole.
     bool InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset);
+    // The same with the offsets of `layout`, for a load that has not made its layout current yet.
+    bool InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset, const GameLayout& layout);
     // 1 .. 21: the working copy becomes template nIndex − 1; 0: reloaded from the executable
     // image (discarding unsaved changes); any other index: nothing.
     void LoadFormationTemplate(std::int32_t nIndex);

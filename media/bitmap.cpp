@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "media/picture_info.h"
 #include "platform/file_helpers.h"
@@ -144,21 +146,15 @@ void ReorderPalette256(std::span<std::uint8_t> palette) {
     }
 }
 
-Bytes UnswizzlePixels(ByteView input, std::int32_t width, std::int32_t height, std::int64_t rowBytes,
-                      std::int32_t colours) {
-    if (width <= 0 || height <= 0 || rowBytes <= 0) return {};
-    Bytes out(static_cast<std::size_t>(rowBytes * height), 0);
+namespace {
+
+// Walks the texture-memory order: `visit` (b, row, column) hears, for every stored byte index b
+// in the order the hardware lays them down, the bottom-up row and the column it belongs to. Two
+// passes over alternate row pairs; blocks of 16 columns take stored bytes b and b + 2 to columns
+// d and d + 8, d running from the block's column base.
+template <typename Visit>
+void WalkSwizzle(std::int32_t width, std::int32_t height, std::int32_t colours, Visit&& visit) {
     const SwizzleTable& table = colours == 16 ? kSwizzle16 : kSwizzle256;
-    const std::int64_t limit = std::min<std::int64_t>(width, rowBytes);
-    const auto in = [&](std::int64_t b) -> std::uint8_t {
-        return b < static_cast<std::int64_t>(input.size()) ? input[static_cast<std::size_t>(b)] : 0;
-    };
-    // Pixels that would land outside the picture (sizes that are not whole 16 × 4 blocks) are
-    // dropped rather than written past a row or the buffer.
-    const auto put = [&](std::int64_t row, std::int64_t column, std::uint8_t value) {
-        if (row >= 0 && row < height && column >= 0 && column < limit)
-            out[static_cast<std::size_t>(row * rowBytes + column)] = value;
-    };
     for (int pass = 0; pass < 2; ++pass) {
         int a = pass;
         std::int64_t b = pass;
@@ -168,18 +164,54 @@ Bytes UnswizzlePixels(ByteView input, std::int32_t width, std::int32_t height, s
                 for (const auto* bases : {&table.columnA, &table.columnB}) {
                     std::int64_t d = (*bases)[a];
                     for (int i = 0; i < 4; ++i, b += 4, ++d) {
-                        put(row, x + d, in(b));
-                        put(row, x + d + 8, in(b + 2));
+                        visit(b, row, x + d);
+                        visit(b + 2, row, x + d + 8);
                     }
                 }
             }
             a = a + 2 < 8 ? a + 2 : a - 6;
         }
     }
+}
+
+}  // namespace
+
+Bytes UnswizzlePixels(ByteView input, std::int32_t width, std::int32_t height, std::int64_t rowBytes,
+                      std::int32_t colours) {
+    if (width <= 0 || height <= 0 || rowBytes <= 0) return {};
+    Bytes out(static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int64_t limit = std::min<std::int64_t>(width, rowBytes);
+    // Pixels that would land outside the picture (sizes that are not whole 16 × 4 blocks) are
+    // dropped rather than written past a row or the buffer; input past its end reads as 0.
+    WalkSwizzle(width, height, colours, [&](std::int64_t b, std::int64_t row, std::int64_t column) {
+        if (row >= 0 && row < height && column >= 0 && column < limit)
+            out[static_cast<std::size_t>(row * rowBytes + column)] =
+                b < static_cast<std::int64_t>(input.size()) ? input[static_cast<std::size_t>(b)] : 0;
+    });
     return out;
 }
 
-bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out) {
+void SwizzlePixels(ByteView rows, std::int32_t width, std::int32_t height, std::int64_t rowBytes, std::int32_t colours,
+                   Bytes& stored) {
+    if (width <= 0 || height <= 0 || rowBytes <= 0 || static_cast<std::int64_t>(rows.size()) < rowBytes * height) return;
+    const std::int64_t limit = std::min<std::int64_t>(width, rowBytes);
+    // Where the order sends two stored bytes to one pixel, the later one is what the reader
+    // shows: only that one takes the pixel, so that unswizzling gives these rows back and the
+    // other keeps its byte.
+    std::vector<std::int64_t> owner(static_cast<std::size_t>(rowBytes * height), -1);
+    WalkSwizzle(width, height, colours, [&](std::int64_t b, std::int64_t row, std::int64_t column) {
+        if (row >= 0 && row < height && column >= 0 && column < limit) owner[static_cast<std::size_t>(row * rowBytes + column)] = b;
+    });
+    for (std::size_t p = 0; p < owner.size(); ++p)
+        if (owner[p] >= 0 && owner[p] < static_cast<std::int64_t>(stored.size())) stored[static_cast<std::size_t>(owner[p])] = rows[p];
+}
+
+namespace {
+
+// Reads `count` bytes at `position` of wherever the picture lies; false unless they all lie there.
+using BlockReader = std::function<bool(std::int64_t position, std::int64_t count, Bytes& out)>;
+
+bool BuildBitmapFrom(const BlockReader& read, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out) {
     const std::int32_t w = GetInfoValue(hdrbuf, kInfoWidth);
     const std::int32_t h = GetInfoValue(hdrbuf, kInfoHeight);
     const bool swizzled = GetInfoValue(hdrbuf, kInfoSwizzled) != 0;
@@ -195,13 +227,13 @@ bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, 
         out = std::move(bitmap);
         return true;
     }
-    if (!file.IsOpen() || pos < 0) return false;
+    if (pos < 0) return false;
 
     Bytes palette(static_cast<std::size_t>(4 * colours), 0);
     if (paletteOffset == pixelOffset) {
         MakeGreyPalette(palette, colours);
     } else {
-        if (!ReadBlock(file, pos + paletteOffset, 4 * colours, palette)) return false;
+        if (!read(pos + paletteOffset, 4 * colours, palette)) return false;
         SwapRedBlue(palette, colours);
     }
 
@@ -211,11 +243,10 @@ bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, 
         bitsPerPixel = 4;
         // An odd pixel count ends in half a byte; the stored data may stop before it.
         Bytes stored;
-        if (!ReadBlock(file, pos + pixelOffset, pixelCount / 2, stored)) return false;
+        if (!read(pos + pixelOffset, pixelCount / 2, stored)) return false;
         if (pixelCount % 2 != 0) {
-            std::uint8_t last = 0;
-            file.ReadAt(pos + pixelOffset + pixelCount / 2, &last, 1);
-            stored.push_back(last);
+            Bytes last;
+            stored.push_back(read(pos + pixelOffset + pixelCount / 2, 1, last) ? last[0] : 0);
         }
         // Rows of a 4-bit bitmap hold w rounded up to 8 pixels, so widths that are not
         // multiples of 8 still give rows of whole 32-bit words.
@@ -224,7 +255,7 @@ bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, 
         bitsPerPixel = 8;
         ReorderPalette256(palette);
         Bytes stored;
-        if (!ReadBlock(file, pos + pixelOffset, pixelCount, stored)) return false;
+        if (!read(pos + pixelOffset, pixelCount, stored)) return false;
         bitmap.pixels = Build256(stored, w, h, swizzled, BitmapRowBytes(w, 8));
     }
 
@@ -242,6 +273,39 @@ bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, 
     bitmap.palette = std::move(palette);
     out = std::move(bitmap);
     return true;
+}
+
+}  // namespace
+
+bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out) {
+    if (!file.IsOpen()) return false;
+    return BuildBitmapFrom([&file](std::int64_t position, std::int64_t count, Bytes& block) { return ReadBlock(file, position, count, block); },
+                           pos, hdrbuf, out);
+}
+
+bool BuildBitmap(ByteView data, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out) {
+    return BuildBitmapFrom(
+        [data](std::int64_t position, std::int64_t count, Bytes& block) {
+            if (!RangeFits(data.size(), position, count)) return false;
+            block.assign(data.begin() + position, data.begin() + position + count);
+            return true;
+        },
+        pos, hdrbuf, out);
+}
+
+Bytes BitmapTopDownIndices(const Bitmap& bitmap) {
+    const std::int32_t w = bitmap.info.biWidth, h = bitmap.info.biHeight;
+    const int bits = bitmap.info.biBitCount;
+    if (w <= 0 || h <= 0 || (bits != 4 && bits != 8)) return {};
+    const std::int64_t row = BitmapRowBytes(w, bits);
+    if (static_cast<std::int64_t>(bitmap.pixels.size()) < row * h) return {};
+    Bytes indices(static_cast<std::size_t>(std::int64_t{w} * h));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* in = bitmap.pixels.data() + (h - 1 - y) * row;
+        std::uint8_t* to = indices.data() + static_cast<std::int64_t>(y) * w;
+        for (std::int32_t x = 0; x < w; ++x) to[x] = bits == 8 ? in[x] : (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F);
+    }
+    return indices;
 }
 
 Bytes BitmapFileBytes(const Bitmap& bitmap) {

@@ -62,11 +62,25 @@ std::int64_t BitmapRowBytes(std::int64_t width, int bitsPerPixel);
 // palette or pixels do not lie inside the file.
 bool BuildBitmap(BinaryFile& file, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out);
 
+// The same for a picture held in memory: `data` holds it at `pos`.
+bool BuildBitmap(ByteView data, std::int64_t pos, const PictureInfo& hdrbuf, Bitmap& out);
+
+// The one-byte pixels of a 4- or 8-bit bitmap's rows, top to bottom, width per row; empty when
+// it has no such pixels.
+Bytes BitmapTopDownIndices(const Bitmap& bitmap);
+
 // Reorders one-byte pixels from the swizzled order into `height` bottom-up rows of `rowBytes`
 // zero-filled bytes (rowBytes at least width). `colours` 16 or 256 chooses the table. Made for
 // widths that are multiples of 16 and heights that are multiples of 4; other sizes give the
 // pixels that fall inside the picture, the rest staying 0. Input past its end reads as 0.
 Bytes UnswizzlePixels(ByteView input, std::int32_t width, std::int32_t height, std::int64_t rowBytes, std::int32_t colours);
+
+// The inverse of UnswizzlePixels: puts `height` bottom-up rows of `rowBytes` one-byte pixels
+// (the first `width` of each row used) into `stored`, one byte per pixel in the swizzled order.
+// Stored bytes that no pixel comes from, or that another byte of the same pixel overrides when
+// read back, keep their values, so that unswizzling the result gives the rows back.
+void SwizzlePixels(ByteView rows, std::int32_t width, std::int32_t height, std::int64_t rowBytes, std::int32_t colours,
+                   Bytes& stored);
 
 // The whole bitmap file: file header, info header, palette and (when it has any) pixels.
 Bytes BitmapFileBytes(const Bitmap& bitmap);

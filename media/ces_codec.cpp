@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 
+#include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -130,14 +132,22 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
     return length;
 }
 
-std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
-    BinaryFile file(sFilename, BinaryFile::Mode::Read);
-    if (!file.IsOpen() || lFileOffset < 0) return 0;
-    const std::int64_t fileLength = file.Length();
+namespace {
+
+// Where the decoder reads a CES sound from: `count` bytes at an absolute position into `data`,
+// true only when all of them were there; and the length of what holds the sound.
+struct CesSource {
+    std::function<bool(std::int64_t position, std::uint8_t* data, std::int64_t count)> readAt;
+    std::int64_t length = 0;
+};
+
+std::int32_t DecodeCesStream(const CesSource& source, std::int64_t lFileOffset, const WavSink& sink) {
+    if (lFileOffset < 0) return 0;
+    const std::int64_t fileLength = source.length;
     if (!RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(fileLength, 0)), lFileOffset, ces::kHeadSize))
         return 0;
     Bytes head(ces::kHeadSize);
-    if (!file.ReadAt(lFileOffset, head.data(), ces::kHeadSize)) return 0;
+    if (!source.readAt(lFileOffset, head.data(), ces::kHeadSize)) return 0;
 
     const std::int64_t dataLength = ReadInt32LE(head, ces::kDataLength);
     const std::int64_t regionOffset[2] = {ReadInt32LE(head, ces::kRegion0), ReadInt32LE(head, ces::kRegion1)};
@@ -173,7 +183,7 @@ std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFi
     for (std::int64_t done = 0; done < blocks;) {
         const std::int64_t n = std::min(kBlocksPerChunk, blocks - done);
         for (int i = 0; i < 2; ++i) {
-            if (!file.ReadAt(regionStart[i] + done * ces::kBlockBytes, chunk.data(), n * ces::kBlockBytes)) return 0;
+            if (!source.readAt(regionStart[i] + done * ces::kBlockBytes, chunk.data(), n * ces::kBlockBytes)) return 0;
             std::size_t place = static_cast<std::size_t>(2 * i);
             for (std::int64_t b = 0; b < n; ++b) {
                 DecodeCesBlock(chunk.data() + b * ces::kBlockBytes, state[i], samples);
@@ -189,6 +199,32 @@ std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFi
         done += n;
     }
     return static_cast<std::int32_t>(wav::kHeaderSize + dataSize);
+}
+
+}  // namespace
+
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+    BinaryFile file(sFilename, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) return 0;
+    const CesSource source{[&](std::int64_t at, std::uint8_t* data, std::int64_t count) { return file.ReadAt(at, data, count); },
+                           file.Length()};
+    return DecodeCesStream(source, lFileOffset, sink);
+}
+
+std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink) {
+    const CesSource source{[&](std::int64_t at, std::uint8_t* data, std::int64_t count) {
+                               if (!RangeFits(sound.size(), at, count)) return false;
+                               std::copy_n(sound.begin() + at, count, data);
+                               return true;
+                           },
+                           static_cast<std::int64_t>(sound.size())};
+    return DecodeCesStream(source, 0, sink);
+}
+
+std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+    Bytes sound;
+    if (InflateWrapperAt(sFilename, lFileOffset, sound)) return DecodeCesBufferToWavStream(sound, sink);
+    return DecodeCesToWavStream(sFilename, lFileOffset, sink);
 }
 
 namespace {
@@ -213,29 +249,20 @@ struct CesLayout {
 };
 
 Outcome OpenWavInput(const std::string& sWavFile, WavInput& input) {
-    if (!input.file.Open(sWavFile, BinaryFile::Mode::Read)) return Outcome::Failure("cannot open the WAV file");
-    if (Outcome read = ReadWavFileInfo(input.file, input.info); !read) return read;
-    if (input.info.nChannels < 1 || input.info.nChannels > 2)
-        return Outcome::Failure("only mono and stereo WAV files can be encoded");
-    // The samples are taken from right behind the format block; when another chunk stands
-    // there, its bytes would be encoded as sound, so such a file is refused.
-    if (!input.info.bDataChunkNamed) return Outcome::Failure("the WAV file's data chunk does not follow its format block");
+    if (Outcome read = OpenWavFile(sWavFile, input.file, input.info); !read) return read;
+    if (input.info.nChannels > 2) return Outcome::Failure("only mono and stereo WAV files can be encoded");
     input.lFrames = input.info.lDataSize / (2 * input.info.nChannels);
     if (input.lFrames <= 0) return Outcome::Failure("the WAV file holds no samples");
     input.lBlocks = (input.lFrames + ces::kBlockSamples - 1) / ces::kBlockSamples;
     return Outcome::Success();
 }
 
-// Reads the template's head and lays the new sound out for `blocks` blocks per channel. The
-// head keeps everything but the lengths, offsets and flags computed here.
-Outcome PlanCesSound(const std::string& sCesFile, std::int64_t blocks, CesLayout& layout) {
-    std::int64_t templateLength = 0;
-    {
-        BinaryFile templ(sCesFile, BinaryFile::Mode::Read);
-        if (!templ.IsOpen()) return Outcome::Failure("cannot open the CES file");
-        templateLength = templ.Length();
-        if (!templ.ReadAt(0, layout.head.data(), ces::kHeadSize)) return Outcome::Failure("the CES file is too short");
-    }
+// Lays the new sound out for `blocks` blocks per channel from the template's head (its first
+// kHeadSize bytes) and its length. The head keeps everything but the lengths, offsets and
+// flags computed here.
+Outcome PlanCesSound(ByteView templateSound, std::int64_t templateLength, std::int64_t blocks, CesLayout& layout) {
+    if (templateSound.size() < static_cast<std::size_t>(ces::kHeadSize)) return Outcome::Failure("the CES file is too short");
+    std::copy_n(templateSound.begin(), ces::kHeadSize, layout.head.begin());
     layout.lDataOffset = ReadInt32LE(layout.head, ces::kDataOffset);
     // The sound data follows the head; an offset inside the head would write samples over the
     // fields just set.
@@ -322,29 +349,56 @@ Outcome WriteSoundData(WavInput& input, const CesLayout& layout, BinaryFile& out
     return Outcome::Success();
 }
 
-Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, std::int64_t& lNewLength) {
-    WavInput input;
-    if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
-    CesLayout layout;
-    if (Outcome planned = PlanCesSound(sCesFile, input.lBlocks, layout); !planned) return planned;
-
-    // The new sound goes into a fresh file beside the CES file and replaces it only when whole.
-    ReplacingFile replacement(sCesFile);
-    if (!replacement.IsOpen()) return Outcome::Failure("cannot create the new CES file beside the old one");
-    BinaryFile& out = replacement.File();
+// The whole new sound into `out` from its start: the head, zeros up to the sound data, the
+// data, zeros up to the new length. Flushed when complete.
+Outcome WriteCesSound(WavInput& input, const CesLayout& layout, BinaryFile& out) {
     Outcome written = Outcome::Failure("cannot write the new CES file");
     if (out.Write(layout.head.data(), ces::kHeadSize) == ces::kHeadSize && WriteZeros(out, layout.lDataOffset - ces::kHeadSize))
         written = WriteSoundData(input, layout, out);
     input.file.Close();
     if (written && !(WriteZeros(out, layout.lNewLength - layout.lDataOffset - layout.lDataLength) && out.Flush()))
         written = Outcome::Failure("cannot write the new CES file");
-    if (!written) {
+    return written;
+}
+
+Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, std::int64_t& lNewLength) {
+    WavInput input;
+    if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
+    CesLayout layout;
+    {
+        BinaryFile templ(sCesFile, BinaryFile::Mode::Read);
+        if (!templ.IsOpen()) return Outcome::Failure("cannot open the CES file");
+        Bytes head(ces::kHeadSize);
+        if (!templ.ReadAt(0, head.data(), ces::kHeadSize)) return Outcome::Failure("the CES file is too short");
+        if (Outcome planned = PlanCesSound(head, templ.Length(), input.lBlocks, layout); !planned) return planned;
+    }
+
+    // The new sound goes into a fresh file beside the CES file and replaces it only when whole.
+    ReplacingFile replacement(sCesFile);
+    if (!replacement.IsOpen()) return Outcome::Failure("cannot create the new CES file beside the old one");
+    if (Outcome written = WriteCesSound(input, layout, replacement.File()); !written) {
         replacement.Discard();
         return written;
     }
     // Flushed just above, where a failure still counts as one of writing.
     if (!replacement.Commit(ReplacingFile::Sync::NoFlush)) return Outcome::Failure("cannot replace the CES file");
     lNewLength = layout.lNewLength;
+    return Outcome::Success();
+}
+
+Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
+    WavInput input;
+    if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
+    CesLayout layout;
+    if (Outcome planned = PlanCesSound(templateSound, static_cast<std::int64_t>(templateSound.size()), input.lBlocks, layout); !planned)
+        return planned;
+    // Written through a scratch file the system removes on its own, then taken in whole.
+    BinaryFile scratch;
+    if (!OpenScratchFile(scratch)) return Outcome::Failure("cannot make a scratch file");
+    if (Outcome written = WriteCesSound(input, layout, scratch); !written) return written;
+    Bytes sound(static_cast<std::size_t>(layout.lNewLength));
+    if (!scratch.ReadAt(0, sound.data(), layout.lNewLength)) return Outcome::Failure("cannot read the scratch file back");
+    newSound = std::move(sound);
     return Outcome::Success();
 }
 
@@ -356,6 +410,38 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
     const bool ok = encoded.bOk;
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(length) : 0;
+}
+
+std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome) {
+    Outcome encoded = EncodeIntoCesBuffer(sWavFile, templateSound, newSound);
+    const bool ok = encoded.bOk;
+    if (outcome != nullptr) *outcome = std::move(encoded);
+    return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
+}
+
+std::int64_t EncodeWavIntoCesFile(const std::string& sWavFile, const std::string& sCesFile, bool& bWrapped, Outcome* outcome) {
+    Bytes sound;
+    bWrapped = InflateWrapperAt(sCesFile, 0, sound);
+    if (!bWrapped) return EncodeWavToCes(sWavFile, sCesFile, outcome);
+    // The wrapped sound is encoded in memory and wrapped again with the file's own tag, then
+    // replaces the file whole.
+    std::uint8_t tag[4] = {};
+    if (BinaryFile file(sCesFile, BinaryFile::Mode::Read); !file.ReadAt(wrapper::kTag, tag, sizeof tag)) {
+        if (outcome != nullptr) *outcome = Outcome::Failure("cannot read the CES file");
+        return 0;
+    }
+    Bytes newSound, wrapped;
+    if (EncodeWavToCesBuffer(sWavFile, sound, newSound, outcome) <= 0) return 0;
+    if (DeflateBufferToWrapper(newSound, ReadUInt32LE(tag, 0), wrapped) <= 0) {
+        if (outcome != nullptr) *outcome = Outcome::Failure("cannot compress the new CES sound");
+        return 0;
+    }
+    if (!ReplaceWholeFile(sCesFile, wrapped)) {
+        if (outcome != nullptr) *outcome = Outcome::Failure("cannot replace the CES file");
+        return 0;
+    }
+    if (outcome != nullptr) *outcome = Outcome::Success();
+    return static_cast<std::int64_t>(wrapped.size());
 }
 
 }  // namespace vantrel

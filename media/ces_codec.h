@@ -65,11 +65,30 @@ std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffs
 // cannot be read on the way or the sink refuses a piece).
 std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
 
+// The same decoding for a CES sound held in memory from its first byte.
+std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink);
+
+// A CES sound at `lFileOffset`, bare or inside a compressed wrapper (as the game and the CES
+// tool keep them, whatever the wrapper's tag): a wrapper there is inflated in memory and its
+// content decoded; anything else is decoded as a bare sound.
+std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
+
 // Encodes the 16-bit PCM WAV file (mono or stereo) into the CES sound that `sCesFile` holds
 // from its first byte. The template's head is kept apart from the lengths, offsets and flags
 // the encoder computes; the sample rate stays the template's. The new sound is written beside
 // the CES file and renamed over it, so a failure leaves the file as it was. Returns the new file
 // length, or 0 on failure; `outcome`, when given, says why.
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome = nullptr);
+
+// The encoding for a template held in memory (a CES sound from its first byte): the new sound
+// goes to `newSound` (replaced only on success). Returns its length, or 0 (`outcome` says why).
+std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome = nullptr);
+
+// Encodes the WAV file into the CES file as the CES tool's files are kept, or bare: when the
+// file is a compressed wrapper around a CES sound, the sound inside is the template and the
+// file is written back wrapped, with its own tag (`bWrapped` set); otherwise EncodeWavToCes.
+// The file is replaced only when the new one is whole. Returns the file's new length, or 0 on
+// failure (`outcome` says why).
+std::int64_t EncodeWavIntoCesFile(const std::string& sWavFile, const std::string& sCesFile, bool& bWrapped, Outcome* outcome = nullptr);
 
 }  // namespace vantrel

@@ -60,6 +60,11 @@ std::int32_t ReadWrapperFromFile(BinaryFile& file, WrapperHeader& header, Bytes&
 
 }  // namespace
 
+bool IsZlibStreamHeader(std::uint8_t cmf, std::uint8_t flg) {
+    // Deflate with a window of at most 32 KiB, no preset dictionary, and the check bits.
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0 && (cmf * 256 + flg) % 31 == 0;
+}
+
 std::int32_t InflateWrapperBuffer(ByteView data, Bytes& output) {
     const WrapperHeader header = ReadHeader(data);
     if (!header.Usable() || !RangeFits(data.size(), wrapper::kHeaderSize, header.compressed))
@@ -82,10 +87,13 @@ std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output) {
 bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content) {
     BinaryFile file(sFile, BinaryFile::Mode::Read);
     if (!file.IsOpen() || position < 0) return false;
-    std::uint8_t lengthBytes[4];
-    if (!file.ReadAt(position + wrapper::kCompressedLength, lengthBytes, sizeof lengthBytes)) return false;
-    const std::int32_t compressed = ReadInt32LE(lengthBytes, 0);
-    if (compressed <= 0) return false;
+    // The header and the stream's first two bytes first: what is no wrapper is told from them
+    // without reading the length its bytes 4 .. 7 happen to claim.
+    std::uint8_t head[wrapper::kHeaderSize + 2];
+    if (!file.ReadAt(position, head, sizeof head)) return false;
+    const std::int32_t compressed = ReadInt32LE(head, wrapper::kCompressedLength);
+    if (compressed <= 0 || ReadInt32LE(head, wrapper::kDecompressedLength) <= 0) return false;
+    if (!IsZlibStreamHeader(head[wrapper::kHeaderSize], head[wrapper::kHeaderSize + 1])) return false;
     const std::int64_t total = wrapper::kHeaderSize + compressed;
     if (!RangeFits(static_cast<std::uint64_t>(file.Length()), position, total)) return false;
     Bytes wrapped(static_cast<std::size_t>(total));

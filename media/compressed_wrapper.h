@@ -46,8 +46,14 @@ std::int32_t InflateWrapperBuffer(ByteView wrapper, Bytes& output);
 // when the file cannot be opened or read.
 std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output);
 
+// Whether two bytes begin a zlib stream (RFC 1950): deflate, a window of at most 32 KiB, no
+// preset dictionary, and the header's check bits right.
+bool IsZlibStreamHeader(std::uint8_t cmf, std::uint8_t flg);
+
 // Reads the wrapper at `position` of a file and inflates it into `content`. False when the file
-// cannot be read, the wrapper's stream does not lie inside the file, or it does not inflate.
+// cannot be read, a length field is 0 or less, no zlib stream begins at 32, the wrapper's
+// stream does not lie inside the file, or it does not inflate. What is no wrapper at all is
+// told from its first 34 bytes, whatever length they seem to claim.
 bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content);
 
 // Inflates the wrapper file `sInput` into the file `sOutput`. The content is inflated in memory

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/binary_file.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
 
@@ -90,5 +91,7 @@ enum class MediaFormat {
 // end of the file count as no match.
 MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position);
 MediaFormat DetectMediaKind(const std::string& path, std::int64_t position);
+// The same for data held in memory.
+MediaFormat DetectMediaKind(ByteView data, std::int64_t position);
 
 }  // namespace vantrel

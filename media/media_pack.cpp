@@ -1,6 +1,7 @@
 #include "media/media_pack.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "media/adx_decoder.h"
@@ -16,6 +17,7 @@
 #include "media/snd_compressed.h"
 #include "media/txt_400.h"
 #include "platform/bytes.h"
+#include "platform/safe_names.h"
 
 namespace vantrel {
 
@@ -31,10 +33,13 @@ bool ReadPadded(BinaryFile& file, std::int64_t position, std::uint8_t* data, std
 
 }  // namespace
 
-MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position) {
-    if (!file.IsOpen()) return MediaFormat::None;
-    std::uint8_t head[6];
-    if (!ReadPadded(file, position, head, sizeof head)) return MediaFormat::None;
+namespace {
+
+// The recognition itself, over whatever holds the data: `head` the six bytes at the position
+// (zero past the end), `pairAt4` the eight bytes at position + 4 and `adxAt` the ADX signature
+// test.
+template <typename ReadPair, typename AdxAt>
+MediaFormat Recognise(const std::uint8_t (&head)[6], ReadPair&& pairAt4, AdxAt&& adxAt) {
     switch (ReadUInt32LE(head, 0)) {
         case 0x200: return MediaFormat::Pic200;
         case 0x600: return MediaFormat::Pic600;
@@ -46,21 +51,52 @@ MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position) {
         case 0x400: {
             // A text container repeats one 32-bit value at offsets 4 and 8.
             std::uint8_t pair[8];
-            if (!file.ReadAt(position + 4, pair, sizeof pair)) return MediaFormat::None;
+            if (!pairAt4(pair)) return MediaFormat::None;
             return ReadUInt32LE(pair, 0) == ReadUInt32LE(pair, 4) ? MediaFormat::Txt400 : MediaFormat::None;
         }
         default: break;
     }
     if (head[0] == 0x80 && head[1] == 0x00) {
         // ADX: the big-endian word at 2 points just past the "(c)CRI" copyright text.
-        if (HasAdxSignatureAt(file, position + ReadInt16BE(head, 2) - 2)) return MediaFormat::SndAdx;
+        if (adxAt(ReadInt16BE(head, 2) - 2)) return MediaFormat::SndAdx;
     }
     return MediaFormat::None;
+}
+
+}  // namespace
+
+MediaFormat DetectMediaKind(BinaryFile& file, std::int64_t position) {
+    if (!file.IsOpen()) return MediaFormat::None;
+    std::uint8_t head[6];
+    if (!ReadPadded(file, position, head, sizeof head)) return MediaFormat::None;
+    return Recognise(
+        head, [&](std::uint8_t* pair) { return file.ReadAt(position + 4, pair, 8); },
+        [&](std::int64_t at) { return HasAdxSignatureAt(file, position + at); });
+}
+
+MediaFormat DetectMediaKind(ByteView data, std::int64_t position) {
+    if (position < 0 || static_cast<std::uint64_t>(position) >= data.size()) return MediaFormat::None;
+    std::uint8_t head[6] = {};
+    std::copy_n(data.begin() + position, std::min<std::size_t>(sizeof head, data.size() - static_cast<std::size_t>(position)), head);
+    return Recognise(
+        head,
+        [&](std::uint8_t* pair) {
+            if (!RangeFits(data.size(), position + 4, 8)) return false;
+            std::copy_n(data.begin() + position + 4, 8, pair);
+            return true;
+        },
+        [&](std::int64_t at) { return HasAdxSignatureAt(data, position + at); });
 }
 
 MediaFormat DetectMediaKind(const std::string& path, std::int64_t position) {
     BinaryFile file(path, BinaryFile::Mode::Read);
     return DetectMediaKind(file, position);
+}
+
+std::string MediaItemFileName(std::int32_t nIndex, const std::string& sName, const std::string& sExtension) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", static_cast<int>(nIndex));
+    return number + (sName.empty() ? std::string() : "_" + SafeFileName(sName, nIndex)) + sExtension;
 }
 
 clsMediaPack::clsMediaPack() {

@@ -25,6 +25,11 @@ struct MediaText {
     std::int64_t lLength = 0;
 };
 
+// The file an exported item is written to in a folder, and read back from by the import: its
+// number in three digits, then "_" and its stored name made a safe file name where the
+// container names its items ("000_FRANCE.png"), then the extension (".png", ".wav").
+std::string MediaItemFileName(std::int32_t nIndex, const std::string& sName, const std::string& sExtension);
+
 class clsMediaPack {
 public:
     // Creates one handler of every kind, in the order the formats are listed in MediaFormat.

@@ -14,8 +14,24 @@
 #include <vector>
 
 #include "media/media_handler.h"
+#include "platform/bytes.h"
 
 namespace vantrel {
+
+// Where the pictures of a decompressed set lie: their size, the shared palette and each
+// picture's pixels by number (trailing pictures without pixels dropped).
+struct PictureSetLayout {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t paletteOffset = 0;
+    std::vector<std::int32_t> pixelOffsets;
+};
+// Reads the head and index of a decompressed set; false when it holds no pictures or its index
+// does not lie inside it.
+bool ReadPictureSetLayout(ByteView content, PictureSetLayout& layout);
+// The picture info of picture nIndex (below the count) of a set: width, height, 256 colours, the
+// shared palette and its pixels, never swizzled.
+void SetPictureSetInfo(const PictureSetLayout& layout, std::int32_t nIndex, PictureInfo& hdrbuf);
 
 class clsPic10500 final : public clsMediaHandler {
 public:
@@ -35,10 +51,7 @@ public:
 
 private:
     std::string m_sTempPath;
-    std::int32_t m_nWidth = 0;
-    std::int32_t m_nHeight = 0;
-    std::int32_t m_lPaletteOffset = 0;
-    std::vector<std::int32_t> m_pixelOffsets;  // by picture number
+    PictureSetLayout m_layout;
 };
 
 }  // namespace vantrel

@@ -8,6 +8,22 @@
 
 namespace vantrel {
 
+bool ReadPictureListTable(ByteView content, std::vector<std::int32_t>& offsets, std::int64_t* tableAt,
+                          std::int32_t* storedCount) {
+    const std::int32_t count = ReadInt32LE(content, 0);
+    if (count <= 0) return false;
+    const std::int32_t tableOffset = ReadInt32LE(content, 4);
+    if (!RangeFits(content.size(), tableOffset, std::int64_t{4} * count)) return false;
+    std::vector<std::int32_t> read(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) read[static_cast<std::size_t>(i)] = ReadInt32LE(content, tableOffset + 4 * i);
+    while (!read.empty() && read.back() == 0) read.pop_back();
+    if (read.empty()) return false;
+    offsets = std::move(read);
+    if (tableAt != nullptr) *tableAt = tableOffset;
+    if (storedCount != nullptr) *storedCount = count;
+    return true;
+}
+
 std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
     Bytes content;
     if (!InflateWrapperAt(sFilename, lFileOffset, content)) return kMediaNone;
@@ -22,14 +38,8 @@ std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lF
     m_entryOffsets.clear();
     m_entries.clear();
 
-    const std::int32_t count = ReadInt32LE(content, 0);
-    if (count <= 0) return kMediaNone;
-    const std::int32_t tableOffset = ReadInt32LE(content, 4);
-    if (!RangeFits(content.size(), tableOffset, std::int64_t{4} * count)) return kMediaNone;
-    std::vector<std::int32_t> offsets(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) offsets[static_cast<std::size_t>(i)] = ReadInt32LE(content, tableOffset + 4 * i);
-    while (!offsets.empty() && offsets.back() == 0) offsets.pop_back();
-    if (offsets.empty()) return kMediaNone;
+    std::vector<std::int32_t> offsets;
+    if (!ReadPictureListTable(content, offsets)) return kMediaNone;
 
     switch (DetectMediaKind(m_sTempPath, offsets.front())) {
         case MediaFormat::Pic10300:

@@ -10,9 +10,16 @@
 #include <vector>
 
 #include "media/media_handler.h"
+#include "platform/bytes.h"
 #include "media/pic_10300.h"
 
 namespace vantrel {
+
+// Reads the entry table of a decompressed list into `offsets` (trailing zero offsets dropped),
+// with where the table lies and the count it states when asked; false when the table does not
+// lie inside the content or holds no entries.
+bool ReadPictureListTable(ByteView content, std::vector<std::int32_t>& offsets, std::int64_t* tableAt = nullptr,
+                          std::int32_t* storedCount = nullptr);
 
 class clsPic10600 final : public clsMediaHandler {
 public:

@@ -32,23 +32,28 @@ void SetInfoValue(PictureInfo& hdrbuf, int i, std::int32_t value) {
     WriteInt32LE(hdrbuf, 4 * i, value);
 }
 
-bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position) {
-    if (!file.IsOpen() || position < 0) return false;
-    std::uint8_t head[kHeadSize];
-    if (!file.ReadAt(position + kHeadStart, head, kHeadSize)) return false;
-    const ByteView view(head, kHeadSize);
+bool ReadPictureInfo(PictureInfo& hdrbuf, ByteView data, std::int64_t position) {
+    if (position < 0 || !RangeFits(data.size(), position + kHeadStart, kHeadSize)) return false;
+    const ByteView view = data.subspan(static_cast<std::size_t>(position + kHeadStart), kHeadSize);
     const std::int16_t width = ReadInt16LE(view, kWidth);
     const std::int16_t height = ReadInt16LE(view, kHeight);
     const std::int16_t pixelOffset = ReadInt16LE(view, kPixelOffset);
     SetInfoValue(hdrbuf, kInfoWidth, width);
     SetInfoValue(hdrbuf, kInfoHeight, height);
-    SetInfoValue(hdrbuf, kInfoColours, std::int32_t{head[kPaletteWidth]} * head[kPaletteHeight]);
+    SetInfoValue(hdrbuf, kInfoColours, std::int32_t{view[kPaletteWidth]} * view[kPaletteHeight]);
     SetInfoValue(hdrbuf, kInfoSwizzled,
                  Flag(width != ReadInt16LE(view, kStoredWidth) || height != ReadInt16LE(view, kStoredHeight)));
     SetInfoValue(hdrbuf, kInfoNoPixels, Flag(pixelOffset >= ReadInt32LE(view, kLimit)));
     SetInfoValue(hdrbuf, kInfoPaletteOffset, ReadInt16LE(view, kPaletteOffset));
     SetInfoValue(hdrbuf, kInfoPixelOffset, pixelOffset);
     return true;
+}
+
+bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position) {
+    if (!file.IsOpen() || position < 0) return false;
+    std::uint8_t head[kHeadStart + kHeadSize] = {};
+    if (!file.ReadAt(position + kHeadStart, head + kHeadStart, kHeadSize)) return false;
+    return ReadPictureInfo(hdrbuf, ByteView(head, sizeof head), 0);
 }
 
 bool ReadPictureInfo(PictureInfo& hdrbuf, const std::string& path, std::int64_t position) {

@@ -45,6 +45,8 @@ void SetInfoValue(PictureInfo& hdrbuf, int i, std::int32_t value);
 // Reads the head of the raw picture at `position` of an open file (36 bytes from position + 8)
 // and fills hdrbuf. False, with hdrbuf untouched, when the head does not lie inside the file.
 bool ReadPictureInfo(PictureInfo& hdrbuf, BinaryFile& file, std::int64_t position);
+// The same for the raw picture at `position` of bytes held in memory.
+bool ReadPictureInfo(PictureInfo& hdrbuf, ByteView data, std::int64_t position);
 // The same for the raw picture at `position` of the file at `path`.
 bool ReadPictureInfo(PictureInfo& hdrbuf, const std::string& path, std::int64_t position);
 

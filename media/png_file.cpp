@@ -15,16 +15,9 @@ Bytes PngFileBytes(const Bitmap& bitmap) {
     const int bits = bitmap.info.biBitCount;
     const auto colours = static_cast<std::int64_t>(bitmap.palette.size() / 4);
     if (w <= 0 || h <= 0 || (bits != 4 && bits != 8) || colours <= 0 || colours > 256) return {};
-    const std::int64_t row = BitmapRowBytes(w, bits);
-    if (static_cast<std::int64_t>(bitmap.pixels.size()) < row * h) return {};
-
     // One index per byte, rows from the top (the bitmap's run from the bottom).
-    Bytes indices(static_cast<std::size_t>(std::int64_t{w} * h));
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t* in = bitmap.pixels.data() + (h - 1 - y) * row;
-        std::uint8_t* out = indices.data() + static_cast<std::int64_t>(y) * w;
-        for (std::int32_t x = 0; x < w; ++x) out[x] = bits == 8 ? in[x] : (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F);
-    }
+    Bytes indices = BitmapTopDownIndices(bitmap);
+    if (indices.empty()) return {};
     // Bitmap palettes are blue, green, red, alpha; the PNG's is red, green, blue.
     Bytes colourMap(static_cast<std::size_t>(3 * colours));
     for (std::int64_t i = 0; i < colours; ++i) {

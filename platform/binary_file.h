@@ -14,7 +14,9 @@ class BinaryFile {
 public:
     // Create makes a new file: whatever file or link stands at the path is removed first and
     // the new one is created exclusively, so a link planted there is never written through.
-    enum class Mode { Read, Write /* existing file, no truncation */, Create /* a new, empty file */ };
+    // WriteNoLink is Write that refuses a link standing at the path: a file changed in place
+    // after a check of its identity is never reached through a link put there since.
+    enum class Mode { Read, Write /* existing file, no truncation */, Create /* a new, empty file */, WriteNoLink };
 
     BinaryFile() = default;
     BinaryFile(const std::string& path, Mode mode) { Open(path, mode); }
@@ -44,10 +46,25 @@ public:
     bool WriteAt(std::int64_t offset, const void* data, std::int64_t count);
 
     bool Flush();  // fsync, for files that are renamed into place
+    // Cuts or extends the file to `length` bytes.
+    bool Truncate(std::int64_t length);
     int Descriptor() const { return m_fd; }
 
+    // Makes the open file a bounded view that ends at `end`: a file lying inside another one
+    // (an archive inside a disc image) is read and written only up to the end of its extent,
+    // as a file of its own is up to its length. Length() is then at most `end`, and reads,
+    // writes and copies stop there. Open and Adopt lift the bound.
+    void LimitTo(std::int64_t end) { m_end = end < 0 ? 0 : end; }
+    // Where the view ends: the bound given, or the largest offset when there is none.
+    std::int64_t Limit() const { return m_end; }
+
 private:
+    // Of `count` bytes at the current position, how many lie before the bound.
+    std::int64_t WithinLimit(std::int64_t count) const;
+
     int m_fd = -1;
+    std::int64_t m_end = kNoLimit;
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 };
 
 // Why the last failed open, write, flush, rename or folder creation of this thread failed, in
@@ -61,6 +78,30 @@ void SetLastFileError(int error);
 // written (the write that crosses the mark writes only up to it and fails as a full disk
 // does); the simulation then ends by itself. A negative count ends it at once.
 void SimulateFullDiskAfter(std::int64_t bytes);
+
+// For tests: the process "is killed" once `writes` more changes to the disk have been made
+// (each write, file creation, truncation, flush, rename and removal through these helpers; the
+// last, when a write and `bTearLast`, moves only half of its bytes): from then on every such
+// change fails without doing anything, as if the process had died there (nothing is put back
+// or cleaned up). 0 stops at once; a negative count ends it (writing works again). WritesMade
+// counts the changes made so far, to find how many a change takes.
+void StopWritingAfter(std::int64_t writes, bool bTearLast = false);
+std::int64_t WritesMade();
+bool WritingStopped();
+// Every helper that changes the disk calls this first: false (make no change) once writing has
+// stopped; otherwise the change is counted (`*pLast` set when it is the last one allowed).
+bool CountDiskChange(bool* pLast = nullptr);
+
+// Who a file is on disk: its device and inode, whatever path reaches it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of an open file; false when it cannot be read.
+bool IdentityOf(const BinaryFile& file, FileIdentity& id);
+// Flushes a folder's entries (names created, renamed or removed) to the disk.
+bool SyncFolder(const std::string& folder);
 
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);

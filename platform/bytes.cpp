@@ -40,6 +40,7 @@ std::int32_t ReadInt32LE(ByteView b, std::int64_t off) { return static_cast<std:
 std::int16_t ReadInt16BE(ByteView b, std::int64_t off) { return static_cast<std::int16_t>(LoadBE(b, off, 2)); }
 std::int32_t ReadInt32BE(ByteView b, std::int64_t off) { return static_cast<std::int32_t>(LoadBE(b, off, 4)); }
 std::uint16_t ReadUInt16LE(ByteView b, std::int64_t off) { return static_cast<std::uint16_t>(LoadLE(b, off, 2)); }
+std::uint16_t ReadUInt16BE(ByteView b, std::int64_t off) { return static_cast<std::uint16_t>(LoadBE(b, off, 2)); }
 std::uint32_t ReadUInt32LE(ByteView b, std::int64_t off) { return LoadLE(b, off, 4); }
 std::uint32_t ReadUInt32BE(ByteView b, std::int64_t off) { return LoadBE(b, off, 4); }
 
@@ -53,6 +54,7 @@ bool WriteUInt32LE(std::span<std::uint8_t> b, std::int64_t off, std::uint32_t v)
 bool WriteInt16BE(std::span<std::uint8_t> b, std::int64_t off, std::int16_t v) {
     return StoreBE(b, off, 2, static_cast<std::uint16_t>(v));
 }
+bool WriteUInt16BE(std::span<std::uint8_t> b, std::int64_t off, std::uint16_t v) { return StoreBE(b, off, 2, v); }
 bool WriteUInt32BE(std::span<std::uint8_t> b, std::int64_t off, std::uint32_t v) { return StoreBE(b, off, 4, v); }
 
 void SwapInt32(std::uint8_t destination[4], std::int32_t value) {

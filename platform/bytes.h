@@ -27,6 +27,7 @@ std::int32_t ReadInt32LE(ByteView buffer, std::int64_t offset);
 std::int16_t ReadInt16BE(ByteView buffer, std::int64_t offset);
 std::int32_t ReadInt32BE(ByteView buffer, std::int64_t offset);
 std::uint16_t ReadUInt16LE(ByteView buffer, std::int64_t offset);
+std::uint16_t ReadUInt16BE(ByteView buffer, std::int64_t offset);
 std::uint32_t ReadUInt32LE(ByteView buffer, std::int64_t offset);
 std::uint32_t ReadUInt32BE(ByteView buffer, std::int64_t offset);
 
@@ -35,6 +36,7 @@ bool WriteInt16LE(std::span<std::uint8_t> buffer, std::int64_t offset, std::int1
 bool WriteInt32LE(std::span<std::uint8_t> buffer, std::int64_t offset, std::int32_t value);
 bool WriteUInt32LE(std::span<std::uint8_t> buffer, std::int64_t offset, std::uint32_t value);
 bool WriteInt16BE(std::span<std::uint8_t> buffer, std::int64_t offset, std::int16_t value);
+bool WriteUInt16BE(std::span<std::uint8_t> buffer, std::int64_t offset, std::uint16_t value);
 bool WriteUInt32BE(std::span<std::uint8_t> buffer, std::int64_t offset, std::uint32_t value);
 
 // Stores the value's four bytes in reverse order (big-endian) at `destination`.

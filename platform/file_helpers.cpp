@@ -1,6 +1,7 @@
 #include "platform/file_helpers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <fnmatch.h>
@@ -63,6 +64,36 @@ std::int64_t UpToBoundary(std::int64_t at, std::int64_t left, std::int64_t piece
     return piece > 0 ? std::min(left, piece - at % piece) : left;
 }
 
+// The refusal a test asked for (SimulateCopyRefusal); `on` keeps the copies that run without
+// one from taking the lock.
+struct SimulatedRefusal {
+    std::atomic<bool> on{false};
+    std::mutex lock;
+    int callsBefore = -1;  // calls to go before the one cut short
+    bool refusing = false;
+    std::int64_t limit = 0;
+    int error = 0;
+};
+SimulatedRefusal g_refusal;
+
+// Makes one of the kernel's copying calls, `call(length)` for up to `want` bytes, as a
+// simulated refusal lets it.
+template <class Call>
+ssize_t KernelCall(std::size_t want, Call call) {
+    if (g_refusal.on.load(std::memory_order_relaxed)) {
+        const std::lock_guard<std::mutex> guard(g_refusal.lock);
+        if (g_refusal.refusing) {
+            errno = g_refusal.error;
+            return -1;
+        }
+        if (g_refusal.callsBefore-- == 0) {
+            want = std::min<std::size_t>(want, static_cast<std::size_t>(g_refusal.limit));
+            g_refusal.refusing = true;
+        }
+    }
+    return call(want);
+}
+
 // A pipe of this thread's own for copies between places that lie at different offsets within a
 // page. Pages spliced from a file into a pipe are lent, not copied, and the file system then
 // copies each into the destination once, in pieces as large as the pipe: a copy through a
@@ -105,7 +136,8 @@ public:
         loff_t from = static_cast<loff_t>(at);
         ssize_t n;
         do {
-            n = ::splice(in, &from, m_write, nullptr, static_cast<std::size_t>(UpToBoundary(outAt, want, m_size / 2)), 0);
+            n = KernelCall(static_cast<std::size_t>(UpToBoundary(outAt, want, m_size / 2)),
+                           [&](std::size_t length) { return ::splice(in, &from, m_write, nullptr, length, 0); });
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             error = errno;
@@ -114,7 +146,8 @@ public:
         if (n == 0) return Piece::SourceEnded;
         // Every byte taken into the pipe goes out to `out` before the next piece.
         for (std::int64_t left = n; left > 0;) {
-            const ssize_t m = ::splice(m_read, nullptr, out, nullptr, static_cast<std::size_t>(left), 0);
+            const ssize_t m = KernelCall(static_cast<std::size_t>(left),
+                                         [&](std::size_t length) { return ::splice(m_read, nullptr, out, nullptr, length, 0); });
             if (m < 0 && errno == EINTR) continue;
             if (m <= 0) {
                 error = m < 0 ? errno : EIO;
@@ -145,11 +178,25 @@ std::int64_t Failed(int error) {
 
 }  // namespace
 
+void SimulateCopyRefusal(int call, std::int64_t limit, int error) {
+    const std::lock_guard<std::mutex> guard(g_refusal.lock);
+    g_refusal.callsBefore = call;
+    g_refusal.refusing = false;
+    g_refusal.limit = std::max<std::int64_t>(limit, 0);
+    g_refusal.error = error;
+    g_refusal.on = call >= 0;
+}
+
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t)>& onWritten) {
     // Sub-files start at multiples of 2048, an exported file at 0: often half a page apart.
     static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
     const std::int64_t toAt = to.Position();
+    // The kernel's copies pass by the views' bounds: the source ends at its bound, and a copy
+    // that would write past the destination's is refused before anything moves.
+    if (fromOffset < 0) return 0;
+    count = std::min(count, std::max<std::int64_t>(0, from.Limit() - fromOffset));
+    if (toAt >= 0 && count > to.Limit() - toAt) return Failed(EFBIG);
     Way way = toAt < 0 ? Way::Buffer : (fromOffset - toAt) % page == 0 ? Way::KernelCopy : Way::Splice;
     std::int64_t copied = 0;
     // Left uninitialised: zeroing it first would cost as much memory traffic again as the copy.
@@ -160,10 +207,14 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
         std::int64_t got = -1;
         if (way == Way::KernelCopy) {
             off_t in = static_cast<off_t>(fromOffset + copied);
-            const ssize_t n = ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr,
-                                                static_cast<std::size_t>(UpToBoundary(toAt + copied, count - copied, kCopyPiece)), 0);
-            if (n < 0 && copied == 0 && NotBetweenTheseFiles(errno)) {
-                way = Way::Splice;  // not between these files: through a pipe instead
+            const ssize_t n = KernelCall(static_cast<std::size_t>(UpToBoundary(toAt + copied, count - copied, kCopyPiece)),
+                                         [&](std::size_t length) {
+                                             return ::copy_file_range(from.Descriptor(), &in, to.Descriptor(), nullptr, length, 0);
+                                         });
+            if (n < 0 && NotBetweenTheseFiles(errno)) {
+                // Not between these files (a refused call copies nothing, even part-way
+                // through): through a pipe instead, from where the kernel stopped.
+                way = Way::Splice;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;

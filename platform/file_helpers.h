@@ -39,6 +39,13 @@ bool ReserveForWriting(BinaryFile& file, std::int64_t length);
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t bytesWritten)>& onWritten = {});
 
+// For tests of the copy's fallbacks: of the kernel's copying calls that CopyFileData makes from
+// now on (file-to-file copies and the splices into and out of its pipe, counted together from
+// 0), call number `call` moves at most `limit` bytes and every later one is refused with
+// `error`, as a system that does not copy between two files refuses, until this is called
+// again. A negative `call` ends the simulation.
+void SimulateCopyRefusal(int call, std::int64_t limit, int error);
+
 // Copies `count` bytes from the current position of `from` to that of `to` through one buffer
 // of at most 32768 bytes. Returns the number of bytes copied (fewer when `from` ends early or a
 // write is short).

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/file_helpers.h"
 
@@ -14,8 +20,14 @@ namespace vantrel {
 
 namespace {
 
-// How many writers of one target may be at work at once.
-constexpr int kSideFiles = 32;
+// What marks the names of the files and folders this toolkit makes beside a user's file: the
+// program's tag and the kind, then a random part. No user picks such a name, and the clean-up
+// recognises only names of exactly this form (the random part's length and letters included).
+constexpr std::string_view kSideTag = "~afsvantrel-";
+constexpr std::size_t kRandomLength = 12;
+constexpr std::string_view kRandomLetters = "0123456789abcdefghijklmnopqrstuv";
+// How many names are tried before giving up (another writer, or a planted file, holds each).
+constexpr int kSideAttempts = 32;
 
 // The file system's limit for one name in `folder`.
 long NameLimit(const std::string& folder) {
@@ -23,25 +35,128 @@ long NameLimit(const std::string& folder) {
     return limit > 0 ? limit : NAME_MAX;
 }
 
-std::string SideName(const std::string& folder, const std::string& name, long limit, int n) {
-    const std::string suffix = ".part-" + std::to_string(n);
-    const auto keep = static_cast<std::size_t>(std::max<long>(limit - static_cast<long>(suffix.size()), 1));
-    return folder + name.substr(0, keep) + suffix;
+std::string RandomPart() {
+    unsigned char bytes[kRandomLength];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof bytes) {
+        // No system randomness: the clock and the process still make the name one nobody
+        // picks, and exclusive creation keeps a clash harmless.
+        std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                            (static_cast<std::uint64_t>(::getpid()) << 40);
+        for (auto& b : bytes) {
+            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = static_cast<unsigned char>(mix >> 56);
+        }
+    }
+    std::string text(kRandomLength, '0');
+    for (std::size_t k = 0; k < kRandomLength; ++k) text[k] = kRandomLetters[bytes[k] % kRandomLetters.size()];
+    return text;
 }
 
-// Removes the side file at `path` when its writer is gone: a regular file of this user that
-// nobody holds locked. A file in use, or anyone else's, stays. False when nothing is there.
-bool RemoveIfAbandoned(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno != ENOENT;
+// Every side name of the target `name` of this kind starts with this: "." (hidden), the
+// target's name cut so that the whole fits the file system's limit for a name, the tag and the
+// kind.
+std::string SideStem(const std::string& name, std::string_view kind, long limit) {
+    const std::string rest = std::string(kSideTag) + std::string(kind) + "-";
+    const long room = limit - 1 - static_cast<long>(rest.size() + kRandomLength);
+    return "." + name.substr(0, static_cast<std::size_t>(std::max<long>(room, 1))) + rest;
+}
+
+// True when `entry` is a side name made from `stem`: the stem and a random part of our form.
+bool IsSideName(std::string_view entry, std::string_view stem) {
+    if (entry.size() != stem.size() + kRandomLength || entry.substr(0, stem.size()) != stem) return false;
+    return entry.substr(stem.size()).find_first_not_of(kRandomLetters) == std::string_view::npos;
+}
+
+constexpr std::string_view kFileKind = "part";
+constexpr std::string_view kFolderKind = "unpack";
+
+// Removes everything inside the open folder `dir` without following any link.
+void RemoveContents(int dir, int depth) {
+    const int listing = ::dup(dir);
+    if (listing < 0) return;
+    DIR* d = ::fdopendir(listing);
+    if (d == nullptr) {
+        ::close(listing);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    ::closedir(d);
+    for (const std::string& name : names) {
+        if (::unlinkat(dir, name.c_str(), 0) == 0 || errno != EISDIR) continue;
+        // A folder (only those are refused as files): emptied first, never entered through a link.
+        if (depth > 256) continue;
+        const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        RemoveContents(sub, depth + 1);
+        ::close(sub);
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// Removes the side file or folder `name` of the open folder `dir` when its writer is gone: a
+// regular file or folder of this user that nobody holds locked. One in use, anyone else's, or
+// a link stays.
+void RemoveIfAbandoned(int dir, const std::string& name) {
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
     struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+    if (::fstat(fd, &held) == 0 && (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode)) && held.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        // Still the file that was checked, not one put there meanwhile.
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-        ::unlink(path.c_str());
+        // Still the one that was checked, not one put there meanwhile.
+        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+        if (S_ISDIR(held.st_mode)) {
+            RemoveContents(fd, 0);
+            ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dir, name.c_str(), 0);
+        }
+    }
     ::close(fd);
-    return true;
+}
+
+// Removes the abandoned side files and folders in `folder`: those of the target `name`, or of
+// any target when `name` is empty.
+void RemoveAbandoned(const std::string& folder, const std::string& name) {
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    const long limit = NameLimit(folder);
+    const std::string stems[2] = {SideStem(name, kFileKind, limit), SideStem(name, kFolderKind, limit)};
+    std::vector<std::string> found;
+    if (const int listing = ::dup(dir); listing >= 0) {
+        if (DIR* d = ::fdopendir(listing)) {
+            while (const dirent* e = ::readdir(d)) {
+                const std::string_view entry(e->d_name);
+                bool ours = false;
+                if (!name.empty()) {
+                    ours = IsSideName(entry, stems[0]) || IsSideName(entry, stems[1]);
+                } else if (entry.size() > 1 && entry[0] == '.') {
+                    // Of any target: the tag and kind stand just before the random part.
+                    for (const std::string_view kind : {kFileKind, kFolderKind}) {
+                        const std::string tail = std::string(kSideTag) + std::string(kind) + "-";
+                        if (entry.size() > 1 + tail.size() + kRandomLength &&
+                            IsSideName(entry.substr(entry.size() - tail.size() - kRandomLength), tail))
+                            ours = true;
+                    }
+                }
+                if (ours) found.emplace_back(entry);
+            }
+            ::closedir(d);
+        } else {
+            ::close(listing);
+        }
+    }
+    for (const std::string& entry : found) RemoveIfAbandoned(dir, entry);
+    ::close(dir);
 }
 
 // A file without a name is named through its descriptor's entry under /proc.
@@ -67,17 +182,6 @@ int CreateLocked(const std::string& folder, const std::string& path) {
     return fd;
 }
 
-// Removes the abandoned side files of `target` as CreateSideFile does: the run from 0 up to the
-// first free number and the run after it.
-void RemoveAbandonedSideFiles(const std::string& target) {
-    const std::string folder = FolderPart(target);
-    const std::string name = NamePart(target);
-    const long limit = NameLimit(folder);
-    int n = 0;
-    while (n < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, n))) ++n;
-    for (++n; n < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, n)); ++n) {}
-}
-
 bool CanNameDescriptors() {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
     return can;
@@ -85,23 +189,47 @@ bool CanNameDescriptors() {
 
 }  // namespace
 
-int CreateSideFile(const std::string& target, std::string& sidePath) {
+void RemoveAbandonedSideFiles(const std::string& target) { RemoveAbandoned(FolderPart(target), NamePart(target)); }
+
+void RemoveAbandonedSideFilesIn(const std::string& folder) { RemoveAbandoned(WithSlash(folder), std::string()); }
+
+int CreateSideFile(const std::string& target, std::string& sidePath, bool clearAbandoned) {
     const std::string folder = FolderPart(target);
-    const std::string name = NamePart(target);
-    const long limit = NameLimit(folder);
-    // Side files take the lowest free number, so those of earlier writers form a run from 0:
-    // each is looked at (and removed when abandoned) up to the first free number, which is
-    // then taken, and the run after it is looked at as well.
-    for (int n = 0; n < kSideFiles; ++n) {
-        const std::string candidate = SideName(folder, name, limit, n);
-        RemoveIfAbandoned(candidate);
+    if (clearAbandoned) RemoveAbandonedSideFiles(target);
+    const std::string stem = folder + SideStem(NamePart(target), kFileKind, NameLimit(folder));
+    for (int attempt = 0; attempt < kSideAttempts; ++attempt) {
+        const std::string candidate = stem + RandomPart();
         const int fd = CreateLocked(folder, candidate);
         if (fd >= 0) {
-            for (int later = n + 1; later < kSideFiles && RemoveIfAbandoned(SideName(folder, name, limit, later)); ++later) {}
             sidePath = candidate;
             return fd;
         }
         if (errno != EEXIST) break;
+    }
+    SetLastFileError(errno);
+    return -1;
+}
+
+int CreateSideFolder(const std::string& target, std::string& sidePath) {
+    const std::string folder = FolderPart(target);
+    RemoveAbandonedSideFiles(target);
+    const std::string stem = folder + SideStem(NamePart(target), kFolderKind, NameLimit(folder));
+    for (int attempt = 0; attempt < kSideAttempts; ++attempt) {
+        const std::string candidate = stem + RandomPart();
+        if (::mkdir(candidate.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid()) {
+            sidePath = candidate;
+            return fd;
+        }
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        errno = error;
+        break;
     }
     SetLastFileError(errno);
     return -1;
@@ -119,11 +247,11 @@ ReplacingFile::ReplacingFile(std::string target, Folder known) : m_target(std::m
             m_unnamed = true;
             // Nothing of this writer will ever lie beside the target, but what killed writers
             // left there goes now, as it does for every other write of the target.
-            if (!fresh) RemoveAbandonedSideFiles(m_target);
+            if (known == Folder::Unknown) RemoveAbandonedSideFiles(m_target);
             return;
         }
     }
-    const int fd = CreateSideFile(m_target, m_tempPath);
+    const int fd = CreateSideFile(m_target, m_tempPath, known == Folder::Unknown);
     if (fd < 0) {
         m_done = true;
         return;
@@ -166,7 +294,7 @@ bool ReplacingFile::CommitUnnamed(Sync sync) {
         return false;
     }
     BinaryFile side;
-    const int fd = CreateSideFile(m_target, m_tempPath);
+    const int fd = CreateSideFile(m_target, m_tempPath, false);
     if (fd < 0) {
         Discard();
         return false;

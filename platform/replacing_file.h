@@ -13,25 +13,42 @@
 
 namespace vantrel {
 
-// Creates the side file a writer fills before renaming it over `target`: "NAME.part-N" in the
-// target's folder (N from 0 to 31, the first one free), with NAME cut short where the whole
-// would pass the file system's limit for a name, so that it fits whenever the target's name
-// fits. It is created exclusively, never through a link, and it appears under its name only
-// once locked; the lock lasts as long as the returned descriptor is open. Side files of the
-// target whose writer died (unlocked, owned by this user) are found under the same names and
-// removed, from 0 up to the first free number and the run after it, so a killed regeneration
-// leaves its hundreds of megabytes only until the same target is written again. Returns the descriptor (open for reading and writing) and the path,
-// or −1 (with LastFileError) when no side file can be made.
-int CreateSideFile(const std::string& target, std::string& sidePath);
+// Creates the side file a writer fills before renaming it over `target`, in the target's
+// folder: ".NAME~afsvantrel-part-" and a random part of 12 letters and digits, NAME cut short
+// where the whole would pass the file system's limit for a name, so that it fits whenever the
+// target's name fits. No user picks such a name. It is created exclusively, never through a
+// link, and it appears under its name only once locked; the lock lasts as long as the returned
+// descriptor is open. With `clearAbandoned`, the side files and folders of the target whose
+// writer died first go (RemoveAbandonedSideFiles), so a killed regeneration leaves its hundreds
+// of megabytes only until the same target is written again. Returns the descriptor (open for
+// reading and writing) and the path, or −1 (with LastFileError) when no side file can be made.
+int CreateSideFile(const std::string& target, std::string& sidePath, bool clearAbandoned = true);
+
+// Creates a working folder beside `target` the same way: ".NAME~afsvantrel-unpack-" and a
+// random part, made anew with mode 0700 and locked while the returned descriptor (of the
+// folder) is open. What killed writers of the target left first goes. −1 (with LastFileError)
+// when none can be made.
+int CreateSideFolder(const std::string& target, std::string& sidePath);
+
+// Removes what killed writers of `target` left beside it: the side files and folders of
+// exactly the two forms above, owned by this user and locked by nobody (a writer at work holds
+// its lock; a killed one's lock went with it). A link, anyone else's file and every name of
+// another form stay, so a user's own file is never removed.
+void RemoveAbandonedSideFiles(const std::string& target);
+// The same for every target in `folder`, for a batch that writes many files into it and looks
+// once before it begins.
+void RemoveAbandonedSideFilesIn(const std::string& folder);
 
 class ReplacingFile {
 public:
     // What the caller knows of the target's folder. Fresh: it held nothing when the caller began
     // writing its files into it, each under a name of its own, so neither a file of the target's
     // name nor a side file left by a killed writer can be there, and the look for them is
-    // skipped. Should a file of that name appear meanwhile, it is still replaced only whole at
-    // Commit, never written through.
-    enum class Folder { Unknown, Fresh };
+    // skipped. Cleared: the caller has removed what killed writers left in the folder
+    // (RemoveAbandonedSideFilesIn) before a batch, so it is not looked for again per file. Should
+    // a file of the target's name appear meanwhile, it is still replaced only whole at Commit,
+    // never written through.
+    enum class Folder { Unknown, Cleared, Fresh };
 
     // Creates the file beside `target` (CreateSideFile). It carries the target's permission bits
     // when the target exists.

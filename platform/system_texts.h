@@ -40,4 +40,10 @@ inline std::string FilesImportedText(std::int32_t nCount) { return std::to_strin
 // What an export of several files reports: the count followed by " Files Exported!".
 inline std::string FilesExportedText(std::int64_t nCount) { return std::to_string(nCount) + " Files Exported!"; }
 
+// What every program says when the system cannot give the memory an operation asks for (a
+// damaged or hostile file may claim sizes far beyond its own length): the operation stops and
+// the program ends with a failing exit code instead of aborting.
+inline constexpr const char* kOutOfMemoryText =
+    "Out of memory: the system could not give the memory this needs; the operation was stopped.";
+
 }  // namespace vantrel

@@ -6,8 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev
-  libiso9660-dev xorriso
+  libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev libimagequant-dev
+  libiso9660-dev xorriso genisoimage
+  clang libclang-rt-dev
   # Driving the windows on a virtual display as a user would, and grabbing what it shows.
   xvfb openbox xdotool x11-apps
 )

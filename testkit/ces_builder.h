@@ -1,5 +1,5 @@
-// Test-side writer of synthetic CES sounds and 16-bit PCM WAV files, plus test signals and a
-// signal-to-noise measure for checking the codec by ear-free numbers.
+// Test-side writer of synthetic CES sounds, plus test signals and a signal-to-noise measure for
+// checking the codec by ear-free numbers; the WAV files come from testkit/wav_builder.h.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "testkit/wav_builder.h"
 
 namespace vantrel::testkit {
 
@@ -34,25 +35,12 @@ Bytes EncodeCesSound(const std::vector<std::int16_t>& left, const std::vector<st
 // order.
 CesBlock MakeCesBlock(std::uint8_t filterShift, std::uint8_t flag, const std::array<std::uint8_t, 28>& nibbles);
 
-// A RIFF WAVE file of 16-bit PCM (or the format tag and bit depth given) with the samples
-// interleaved; `formatBlockSize` above 16 adds zero bytes to the format block, and `extra`
-// goes after the data chunk (bytes a reader must not take for samples).
-Bytes BuildPcmWav(int channels, std::int32_t rate, const std::vector<std::int16_t>& samples,
-                  std::uint32_t formatBlockSize = 16, std::uint16_t formatTag = 1, std::uint16_t bits = 16,
-                  const Bytes& extra = {});
-
 // Test signals of `frames` samples at `rate`: a voiced, pitch-gliding, syllable-shaped signal
 // with formant-like harmonics and breath noise, and a chord of decaying plucked notes.
 std::vector<std::int16_t> SpeechLikeSignal(std::size_t frames, std::int32_t rate, std::uint32_t seed = 1);
 std::vector<std::int16_t> MusicLikeSignal(std::size_t frames, std::int32_t rate);
 
-// Interleaves two channels of equal length.
-std::vector<std::int16_t> Interleave(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right);
-
 // 10 log10(signal energy / error energy) over the common length; large when they match.
 double SignalToNoiseDb(const std::vector<std::int16_t>& original, const std::vector<std::int16_t>& decoded);
-
-// The samples of a WAV image (44-byte header) of `channels` channels, one channel picked out.
-std::vector<std::int16_t> WavChannel(const Bytes& image, int channels, int channel);
 
 }  // namespace vantrel::testkit

@@ -1,15 +1,10 @@
 #include "testkit/disc_image_builder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <vector>
 
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
-
-extern char** environ;
+#include "testkit/disc_image_tools.h"
 
 namespace vantrel::testkit {
 
@@ -19,22 +14,7 @@ constexpr std::int64_t kSector = 2048;
 constexpr std::int64_t kPrimaryDescriptor = 16 * kSector;
 constexpr std::int64_t kRootRecord = kPrimaryDescriptor + 156;
 
-bool RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool RunProgram(std::vector<std::string> args) { return RunTestProgram(std::move(args)); }
 
 std::uint32_t ReadLe32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
@@ -51,6 +31,7 @@ void PutBoth32(std::uint8_t* p, std::uint32_t v) {  // both-endian field: LE the
 
 bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, DiscImageOptions options) {
     std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", sImageFile};
+    if (options.bGenisoimage) args = {"genisoimage", "-quiet", "-o", sImageFile};
     if (options.bJoliet) args.push_back("-J");
     if (options.bRockRidge) args.push_back("-R");
     args.push_back(sFolder);

@@ -1,6 +1,6 @@
-// Test-side disc images: a folder of files made into an ISO 9660 image by Debian's xorriso
-// (installed by scripts/install-deps.sh), with or without Joliet and Rock Ridge names, and the
-// byte patches that make a damaged image of a valid one.
+// Test-side disc images: a folder of files made into an ISO 9660 image by Debian's xorriso or
+// genisoimage (installed by scripts/install-deps.sh), with or without Joliet and Rock Ridge
+// names, and the byte patches that make a damaged image of a valid one.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,13 @@ namespace vantrel::testkit {
 struct DiscImageOptions {
     bool bJoliet = false;
     bool bRockRidge = false;
+    // Made by genisoimage, which writes only the extensions asked for: xorriso adds Rock Ridge
+    // records even when not asked, so only this makes an image of plain ISO 9660 names
+    // ("README.;1" for a file without an extension).
+    bool bGenisoimage = false;
 };
 
-// Writes the image of everything below `sFolder` to `sImageFile`. False when xorriso fails.
+// Writes the image of everything below `sFolder` to `sImageFile`. False when the tool fails.
 bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, DiscImageOptions options = {});
 
 // The sector of the folder record named `sName` (as stored, "SUB") in the root folder of the

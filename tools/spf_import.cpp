@@ -67,7 +67,7 @@ Outcome ReadSpfStream(const std::string& sSpfPath, SpfStream& spf) {
         BinaryFile spfFile(sSpfPath, BinaryFile::Mode::Read);
         std::uint8_t tag[4] = {};
         if (!spfFile.IsOpen() || !spfFile.ReadAt(0, tag, 4)) return Outcome::Failure("cannot read the SPF file");
-        if (ReadUInt32LE(ByteView(tag, 4), 0) != spf::kTag) return Outcome::Failure("the SPF file is not a sound wrapper");
+        if (ReadUInt32LE(ByteView(tag, 4), 0) != wrapper::kTagAdxSound) return Outcome::Failure("the SPF file is not a sound wrapper");
     }
     if (InflateWrapperFile(sSpfPath, spf.content) <= 0) return Outcome::Failure("the SPF file cannot be decompressed");
     if (spf.content.size() < static_cast<std::size_t>(spf::kHeaderSize)) return Outcome::Failure("the SPF content is too short");
@@ -125,7 +125,7 @@ Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPat
     if (Outcome written = WriteWorkingCopy(tempPath, spf, adx); !written) return written;
     adx.file.Close();
     SetLastFileError(0);
-    if (DeflateToWrapper(tempPath, sSpfPath, spf::kTag) <= 0)
+    if (DeflateToWrapper(tempPath, sSpfPath, wrapper::kTagAdxSound) <= 0)
         return Outcome::Failure("cannot write the SPF file: " + LastFileError());
     return Outcome::Success();
 }

@@ -1,7 +1,7 @@
-// The SPF tool's import. An SPF file is a compressed wrapper (tag 0x10700) whose content is a
-// 32-byte header followed, at the offset the header gives, by one ADX stream. The import puts
-// the ADX file of the same base name in place of that stream, keeping the SPF's header data,
-// and writes the SPF back. The working copy, the SPF path followed by ".TMP", stays beside the
+// The SPF tool's import. An SPF file is a compressed wrapper (media/compressed_wrapper.h) of the
+// ADX sound tag whose content is a 32-byte header followed, at the offset the header gives, by
+// one ADX stream. The import puts the ADX file of the same base name in place of that stream,
+// keeping the SPF's header data, and writes the SPF back. The working copy, the SPF path followed by ".TMP", stays beside the
 // SPF with the new content.
 #pragma once
 
@@ -15,7 +15,6 @@
 namespace vantrel {
 
 namespace spf {
-inline constexpr std::uint32_t kTag = 0x10700;
 // Offsets in the decompressed content (little-endian).
 inline constexpr std::int64_t kStreamLength = 12;
 inline constexpr std::int64_t kStreamOffset = 16;

@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -24,6 +26,13 @@ public:
     virtual void SetUnloadByMainForm() = 0;
     // Set by the main window: called when the user closes (hides) the viewer.
     std::function<void()> onHiddenByUser;
+    // Set by the main window, which owns the archive: the present bytes of the sub-file that
+    // starts at `offset` of the open archive (false, after saying why, when there is none), and
+    // writing new bytes over it through the ordinary import (false, after saying why, when they
+    // were not written: one that does not fit offers the Modify Reserved Space window). Without
+    // them the viewer imports nothing.
+    std::function<bool(qint64 offset, std::vector<std::uint8_t>& bytes)> onReadSubFile;
+    std::function<bool(qint64 offset, const std::vector<std::uint8_t>& bytes)> onWriteSubFile;
 };
 
 // The Modify Reserved Space window.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include <unistd.h>
+
 #include "workbench/archive_list.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -85,7 +87,13 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     // Exported into an empty folder (the usual case: a new one), every file is new, none can be
     // the archive and no side file of a killed writer lies there: each file then costs one
     // create and one name, not the looks a folder of existing files needs.
-    const auto known = FolderIsEmpty(folder) ? ReplacingFile::Folder::Fresh : ReplacingFile::Folder::Unknown;
+    // Into a folder of existing files, what killed writers left there is cleared once, not
+    // looked for again with every file.
+    auto known = ReplacingFile::Folder::Fresh;
+    if (!FolderIsEmpty(folder)) {
+        RemoveAbandonedSideFilesIn(folder);
+        known = ReplacingFile::Folder::Cleared;
+    }
     std::int64_t total = 0, done = 0;
     if (onProgress)
         for (const std::int32_t i : indexes)
@@ -111,16 +119,16 @@ std::string ExportShortfallText(std::int32_t written, const std::vector<std::str
     return text;
 }
 
-bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
+bool NestBounds(const clsArchiveList& list, std::int32_t k, std::int64_t& from, std::int64_t& to) {
     from = 0;
     to = std::numeric_limits<std::int64_t>::max();
-    if (!g_ArchiveList.Contains(k)) return false;
+    if (!list.Contains(k)) return false;
     // The opened archive's own space: the whole file, or its extent inside a disc image.
-    from = g_ArchiveList.Archive(0).BaseOffset();
-    to = g_ArchiveList.m_lLimit;
-    for (; k > 0; k = g_ArchiveList.Node(k).lParentArchive) {
-        const AfsNode& node = g_ArchiveList.Node(k);
-        const clsAfsFile& parent = g_ArchiveList.Archive(node.lParentArchive);
+    from = list.Archive(0).BaseOffset();
+    to = list.m_lLimit;
+    for (; k > 0; k = list.Node(k).lParentArchive) {
+        const AfsNode& node = list.Node(k);
+        const clsAfsFile& parent = list.Archive(node.lParentArchive);
         if (!parent.InRange(node.lEntryIndex)) return false;
         const std::int64_t start = parent.GetFileStartOffset(node.lEntryIndex);
         from = std::max(from, start);
@@ -129,33 +137,91 @@ bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to) {
     return true;
 }
 
-bool SlotInsideNest(std::int32_t k, std::int32_t i) {
+bool SlotInsideNest(const clsArchiveList& list, std::int32_t k, std::int32_t i) {
     std::int64_t nestFrom = 0, nestTo = 0;
-    if (!NestBounds(k, nestFrom, nestTo)) return false;
-    const clsAfsFile& a = g_ArchiveList.Archive(k);
+    if (!NestBounds(list, k, nestFrom, nestTo)) return false;
+    const clsAfsFile& a = list.Archive(k);
     if (!a.InRange(i)) return false;
     const std::int64_t from = a.GetFileStartOffset(i), to = from + a.GetFileSpace(i);
     return from >= nestFrom && to <= nestTo;
 }
 
-bool RebuildNameBlockInNest(std::int32_t k) {
+bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k) {
     std::int64_t from = 0, to = 0;
-    return NestBounds(k, from, to) && g_ArchiveList.Archive(k).RebuildNameBlock(from, to);
+    return NestBounds(list, k, from, to) && list.Archive(k).RebuildNameBlock(from, to);
 }
 
-bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom,
-                   std::string* sError) {
-    if (!SlotInsideNest(k, i)) {
-        if (sError != nullptr) *sError = "Sub-file " + g_ArchiveList.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
+bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
+                   const std::function<void()>& notEnoughRoom, std::string* sError) {
+    if (!SlotInsideNest(list, k, i)) {
+        if (sError != nullptr) *sError = "Sub-file " + list.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
         return false;
     }
-    return g_ArchiveList.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError);
+    // The archive's own file (or a link to it) would be read while it is written over.
+    if (IsSameFile(path, list.m_sAfsPath)) {
+        if (sError != nullptr) *sError = path + " is the opened archive itself; nothing was imported.";
+        return false;
+    }
+    std::int64_t from = 0, to = 0;
+    NestBounds(list, k, from, to);
+    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
 }
 
-std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
-                            const std::function<void()>& notEnoughRoom, const FileFailure& onFailure) {
+bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i) {
+    for (std::int32_t a = 0; a <= list.m_nLastArchive; ++a) {
+        const clsAfsFile& archive = list.Archive(a);
+        for (std::int32_t s = 0; s < archive.m_nCount; ++s) {
+            if (archive.GetFileStartOffset(s) != offset || archive.GetActualFileSize(s) <= 0) continue;
+            if (list.ChildArchiveOf(a, s) > 0) continue;
+            k = a;
+            i = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out, std::string* sError) {
+    const auto fail = [&](const std::string& why) {
+        if (sError != nullptr) *sError = why;
+        return false;
+    };
+    if (!list.Contains(k) || !list.Archive(k).InRange(i)) return fail("No such sub-file.");
+    const clsAfsFile& archive = list.Archive(k);
+    const std::int64_t start = archive.GetFileStartOffset(i), size = archive.GetActualFileSize(i);
+    // Inside a disc image the file ends where the archive's extent ends.
+    BinaryFile file;
+    if (!list.OpenSource(file)) return fail("Cannot open " + archive.Path() + ": " + LastFileError() + ".");
+    if (size < 0 || !RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(file.Length(), 0)), start, size))
+        return fail("Sub-file " + list.ArchivePathOf(k, i) + " reaches past the end of " + archive.Path() + ".");
+    Bytes bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !file.ReadAt(start, bytes.data(), size)) return fail("Cannot read " + archive.Path() + ": " + LastFileError() + ".");
+    out = std::move(bytes);
+    return true;
+}
+
+bool ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
+                          std::string* sError) {
+    const std::string temp = GetTempFolder();
+    if (temp.empty()) {
+        if (sError != nullptr) *sError = "There is no private temporary folder to prepare the import in.";
+        return false;
+    }
+    const std::string path = temp + "AFSIMPORT" + std::to_string(::getpid()) + "_TMP";
+    if (!WriteWholeFile(path, content)) {
+        if (sError != nullptr) *sError = "Cannot write " + path + ": " + LastFileError() + "; nothing was imported.";
+        return false;
+    }
+    const bool imported = ImportSubFile(list, k, i, path, notEnoughRoom, sError);
+    DeleteFileAt(path);
+    return imported;
+}
+
+std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vector<std::int32_t>& indexes,
+                            const std::string& folder, const std::function<void()>& notEnoughRoom,
+                            const FileFailure& onFailure) {
     std::int32_t imported = 0;
-    const clsAfsFile& archive = g_ArchiveList.Archive(k);
+    const clsAfsFile& archive = list.Archive(k);
     const std::vector<std::string> names = SubFileNames(archive);
     const FolderNames present(folder);
     for (const std::int32_t i : indexes) {
@@ -164,7 +230,7 @@ std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& ind
         const std::string found = present.Find(name);
         const std::string path = folder + (found.empty() ? name : found);
         std::string reason;
-        if (ImportSubFile(k, i, path, notEnoughRoom, &reason))
+        if (ImportSubFile(list, k, i, path, notEnoughRoom, &reason))
             ++imported;
         else if (onFailure)
             onFailure(path, reason);
@@ -172,7 +238,7 @@ std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& ind
     return imported;
 }
 
-bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
+bool FindSubFile(const clsArchiveList& list, const std::string& path, std::int32_t& k, std::int32_t& i) {
     k = 0;
     i = -1;
     std::size_t from = 0;
@@ -181,21 +247,21 @@ bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i) {
         const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
         if (i >= 0) {
-            k = g_ArchiveList.ChildArchiveOf(k, i);
+            k = list.ChildArchiveOf(k, i);
             if (k <= 0) return false;
         }
         i = std::stoi(part);
-        if (!g_ArchiveList.Archive(k).InRange(i)) return false;
+        if (!list.Archive(k).InRange(i)) return false;
         if (slash == std::string::npos) return true;
         from = slash + 1;
     }
 }
 
-std::int32_t FindArchive(const std::string& path) {
+std::int32_t FindArchive(const clsArchiveList& list, const std::string& path) {
     if (path.empty()) return 0;
     std::int32_t k = 0, i = 0;
-    if (!FindSubFile(path, k, i)) return -1;
-    const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
+    if (!FindSubFile(list, path, k, i)) return -1;
+    const std::int32_t child = list.ChildArchiveOf(k, i);
     return child > 0 ? child : -1;
 }
 

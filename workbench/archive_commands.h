@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "archive/afs_file.h"
+#include "platform/bytes.h"
 #include "platform/system_texts.h"
 
 namespace vantrel {
+
+class clsArchiveList;
 
 // Every sub-file index of the archive, in table order.
 std::vector<std::int32_t> AllSubFiles(const clsAfsFile& archive);
@@ -46,41 +49,56 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
 // the first failure and how many more there were, one per line ("\n").
 std::string ExportShortfallText(std::int32_t written, const std::vector<std::string>& failures);
 
-// True when the whole slot of sub-file i of archive k of the archive list lies inside the
-// space each enclosing archive reserves for the archive holding it. A damaged nested table
-// could otherwise make an import overwrite the sub-files that follow in a parent.
-bool SlotInsideNest(std::int32_t k, std::int32_t i);
+// True when the whole slot of sub-file i of archive k of `list` lies inside the space each
+// enclosing archive reserves for the archive holding it. A damaged nested table could
+// otherwise make an import overwrite the sub-files that follow in a parent.
+bool SlotInsideNest(const clsArchiveList& list, std::int32_t k, std::int32_t i);
 
 // The part of the opened file archive k may be written in: for a nested archive the slot its
 // parent reserves for it, narrowed by every enclosing archive's; for the opened archive the
 // whole file, or its extent when it lies inside a disc image. False when k is not in the
 // archive list.
-bool NestBounds(std::int32_t k, std::int64_t& from, std::int64_t& to);
+bool NestBounds(const clsArchiveList& list, std::int32_t k, std::int64_t& from, std::int64_t& to);
 
 // RebuildNameBlock of archive k, kept inside NestBounds: false (nothing written) when a
 // damaged table puts the name block outside the space the parents reserve for the archive.
-bool RebuildNameBlockInNest(std::int32_t k);
+bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k);
 
 // Imports `path` into sub-file i of archive k: ImportSingleFile (which makes the archive
-// writable only once the import goes ahead), refused (false) when the slot reaches outside the
-// nest. `sError` as for ImportSingleFile.
-bool ImportSubFile(std::int32_t k, std::int32_t i, const std::string& path, const std::function<void()>& notEnoughRoom,
-                   std::string* sError = nullptr);
+// writable only once the import goes ahead, and rewrites the archive's name block inside
+// NestBounds in the same change), refused (false) when the slot reaches outside the nest. `sError` as for ImportSingleFile.
+bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
+                   const std::function<void()>& notEnoughRoom, std::string* sError = nullptr);
+
+// The sub-file of the archive list whose data starts at the absolute `offset` of the opened
+// file, as archive k and sub-file i: one with data that is not itself a loaded nested archive
+// (whose slot holds sub-files of their own). False when there is none.
+bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i);
+
+// Sub-file i of archive k, its actual size of bytes; false, with `sError` saying why when given,
+// when it cannot be read whole.
+bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out, std::string* sError = nullptr);
+
+// ImportSubFile of `content`, which is first written to a file of our own in the private
+// temporary folder (removed again afterwards).
+bool ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
+                          std::string* sError = nullptr);
 
 // Imports into each listed sub-file of archive k the file of `folder` whose name is its
 // SubFileNames name, looked up without regard to case (the exact name first); the name block
 // is not rewritten. `notEnoughRoom` is passed on to ImportSingleFile; `onFailure` gets each
 // file not imported with the sentence to show ("Cannot open <path>." for a file that is
 // missing, unreadable or too large). Returns the number imported.
-std::int32_t ImportSubFiles(std::int32_t k, const std::vector<std::int32_t>& indexes, const std::string& folder,
-                            const std::function<void()>& notEnoughRoom, const FileFailure& onFailure = {});
+std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vector<std::int32_t>& indexes,
+                            const std::string& folder, const std::function<void()>& notEnoughRoom,
+                            const FileFailure& onFailure = {});
 
-// Follows an archive path ("1/0/3") through the archive list: archive `k` and sub-file `i`
+// Follows an archive path ("1/0/3") through `list`: archive `k` and sub-file `i`
 // of the last index. False when a part is not a decimal index, an index is out of range, or
 // an inner index names a sub-file that is not a loaded nested archive.
-bool FindSubFile(const std::string& path, std::int32_t& k, std::int32_t& i);
+bool FindSubFile(const clsArchiveList& list, const std::string& path, std::int32_t& k, std::int32_t& i);
 // The archive-list index of the nested archive a path names; 0 for the empty path; −1 when
 // the path names no loaded archive.
-std::int32_t FindArchive(const std::string& path);
+std::int32_t FindArchive(const clsArchiveList& list, const std::string& path);
 
 }  // namespace vantrel

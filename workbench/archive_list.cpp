@@ -6,8 +6,6 @@
 
 namespace vantrel {
 
-clsArchiveList g_ArchiveList;
-
 void clsArchiveList::Reset() {
     m_Archives.clear();
     m_Archives.emplace_back();
@@ -31,7 +29,7 @@ bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::i
     const std::int64_t length = std::min(FileLength(path), limit) - offset;
     m_tableBudget = 2 * std::max<std::int64_t>(length, 0) + kNestTableSlack;
     clsAfsFile& root = Archive(0);
-    if (!root.LoadAFSInfo(path, offset, m_tableBudget)) {
+    if (!root.LoadAFSInfo(path, offset, m_tableBudget, limit)) {
         Reset();
         return false;
     }
@@ -42,6 +40,12 @@ bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::i
     m_sInnerPath = innerPath;
     m_lOriginalSize = m_lModifiedSize = length;
     LoadNest(0, 0);
+    return true;
+}
+
+bool clsArchiveList::OpenSource(BinaryFile& source) const {
+    if (!source.Open(m_sAfsPath, BinaryFile::Mode::Read)) return false;
+    source.LimitTo(m_lLimit);
     return true;
 }
 
@@ -65,7 +69,7 @@ std::int32_t clsArchiveList::AppendNestedArchive(std::int32_t parent, std::int32
     // entry shares) is shown once; this entry stays a folder without sub-files.
     const bool allowed = offset < m_lLimit && depth <= kMaxNestingDepth && !m_loadedAt.contains(offset);
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
-    if (archive.LoadAFSInfo(m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0))) {
+    if (archive.LoadAFSInfo(m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0), m_lLimit)) {
         m_tableBudget -= archive.HeldBytes();
         m_loadedAt.insert(offset);
     }

@@ -1,8 +1,10 @@
 // The archive list: the opened file (element 0) and every archive nested in it, in depth-first
 // pre-order, so that a parent always comes before its children, together with the opened
 // file's path and sizes. The main window, the export and import commands, the reserved-space
-// editing and the regeneration all work on it. Opening a file replaces all of it at once, and
-// so does a failed open: the list never describes one file under another's path.
+// editing and the regeneration all work on it; whoever opens a file holds its list (the main
+// window, each command) and hands it to every function that works on it. Opening a file
+// replaces all of it at once, and so does a failed open: the list never describes one file
+// under another's path.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +65,10 @@ public:
     // no nested archive outside the extent is loaded.
     bool OpenAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath);
 
+    // Opens the opened file for reading as a view bounded by m_lLimit, so that nothing past
+    // the archive's extent is read. False when it cannot be opened.
+    bool OpenSource(BinaryFile& source) const;
+
     bool Contains(std::int32_t k) const { return k >= 0 && k <= m_nLastArchive; }
     // Archive k of the list (k from 0 to m_nLastArchive) and its element.
     clsAfsFile& Archive(std::int32_t k) const { return *m_Archives[static_cast<std::size_t>(k)].oArchive; }
@@ -91,8 +97,5 @@ private:
     std::unordered_set<std::int64_t> m_loadedAt;                 // base offsets of the archives loaded
     std::int64_t m_tableBudget = 0;                              // table and name bytes still allowed
 };
-
-// The archive list of the running program.
-extern clsArchiveList g_ArchiveList;
 
 }  // namespace vantrel

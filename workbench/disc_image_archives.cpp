@@ -9,7 +9,6 @@ namespace vantrel {
 
 bool clsDiscImageArchives::Open(const std::string& sImageFile, std::string& sReason) {
     Clear();
-    g_ArchiveList.Reset();
     DiscImage image;
     if (!OpenDiscImage(sImageFile, image, sReason)) return false;
     BinaryFile file(sImageFile, BinaryFile::Mode::Read);
@@ -23,9 +22,7 @@ bool clsDiscImageArchives::Open(const std::string& sImageFile, std::string& sRea
         sReason = "The disc image " + sImageFile + " holds no AFS archive.";
         return false;
     }
-    // Archive 0 becomes current; the empty list takes its place here.
     m_active = 0;
-    std::swap(m_archives[0].list, g_ArchiveList);
     return true;
 }
 
@@ -35,10 +32,7 @@ void clsDiscImageArchives::Clear() {
 }
 
 void clsDiscImageArchives::Activate(std::size_t n) {
-    if (n >= m_archives.size() || n == m_active) return;
-    std::swap(m_archives[m_active].list, g_ArchiveList);  // the current list goes back to its place
-    std::swap(m_archives[n].list, g_ArchiveList);
-    m_active = n;
+    if (n < m_archives.size()) m_active = n;
 }
 
 }  // namespace vantrel

@@ -94,14 +94,19 @@ std::string UniqueName(const std::string& safe, std::int32_t i, std::set<std::st
 
 class Unpacker {
 public:
-    Unpacker(BinaryFile& source, Progress& progress) : m_source(source), m_progress(progress) {}
+    // Writes into the working folder `work`, which becomes `folder` once complete; with
+    // `keepPartial`, a sub-file that cannot be read whole is kept as far as it can be read
+    // (with a warning) instead of failing the unpack.
+    Unpacker(const clsArchiveList& list, BinaryFile& source, Progress& progress, std::string work, std::string folder, bool keepPartial)
+        : m_list(list), m_source(source), m_progress(progress), m_work(std::move(work)), m_folder(std::move(folder)), m_keepPartial(keepPartial) {}
     std::vector<std::string> warnings;
     std::string error;
+    bool unreadable = false;  // failed on a sub-file that cannot be read whole
     std::int64_t files = 0;
 
     // What a regeneration keeps of each sub-file that is not a nested archive, across the nest.
     std::int64_t DataBytes(std::int32_t k) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         std::int64_t sum = 0;
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int32_t j = Nested(k, i);
@@ -111,23 +116,24 @@ public:
     }
 
     bool Unpack(std::int32_t k, const std::string& folder) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+        const clsAfsFile& a = m_list.Archive(k);
         const bool singleEmpty = a.m_nCount == 1 && a.GetNewFileSpace(0) == 0;
         std::set<std::string> used = {FoldCase(kPackManifestName)};
         std::vector<ManifestEntry> entries;
+        const std::vector<std::uint32_t> packedTable = AfsLayoutTable(a.RebuiltLayout());
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             ManifestEntry e;
             const std::int32_t j = Nested(k, i);
             e.folder = j > 0;
             e.file = UniqueName(SafeFileName(a.GetFileName(i), i), i, used);
             e.space = a.GetNewFileSpace(i);
-            Describe(a, i, singleEmpty, e);
+            Describe(a, packedTable, i, singleEmpty, e);
             const std::string path = Join(folder, e.file);
             if (e.folder) {
                 e.size = a.GetActualFileSize(i);
-                if (::mkdir(path.c_str(), 0777) != 0) return Fail("Cannot create the folder " + path + Reason());
+                if (::mkdir(path.c_str(), 0777) != 0) return Fail("Cannot create the folder " + Shown(path) + Reason());
                 if (!Unpack(j, path)) return false;
-            } else if (!WriteSubFile(a, i, path)) {
+            } else if (!WriteSubFile(k, i, path)) {
                 return false;
             } else {
                 ++files;
@@ -136,7 +142,7 @@ public:
         }
         const std::string text = FormatManifest(entries);
         if (!WriteWholeFile(Join(folder, kPackManifestName), ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-            return Fail("Cannot write " + Join(folder, kPackManifestName) + Reason());
+            return Fail("Cannot write " + Shown(Join(folder, kPackManifestName)) + Reason());
         return true;
     }
 
@@ -149,17 +155,26 @@ private:
     // The element of the nested archive in sub-file i of archive k when a regeneration would
     // write it afresh (else its data is a file like any other), or 0.
     std::int32_t Nested(std::int32_t k, std::int32_t i) {
-        const std::int32_t j = g_ArchiveList.ChildArchiveOf(k, i);
-        return j > 0 && IsRebuiltNestedArchive(g_ArchiveList, j, m_source) ? j : 0;
+        const std::int32_t j = m_list.ChildArchiveOf(k, i);
+        return j > 0 && IsRebuiltNestedArchive(m_list, j, m_source) ? j : 0;
     }
 
     // The name entry as a regeneration writes it: the stored name and date, and the copy word
-    // of the table as loaded (entry 0 the count, entry i word i − 1). An entry missing from a
-    // short name block is written as zeros.
-    static void Describe(const clsAfsFile& a, std::int32_t i, bool singleEmpty, ManifestEntry& e) {
+    // of the table as loaded (entry 0 the count, entry i word i − 1). The manifest keeps the
+    // copy word only where it is not the one a pack of the folder derives from the header it
+    // writes (the same header as the regeneration's), so that a file of the folder that
+    // changes takes its new size into the copy word, as a regeneration after an import does.
+    // An entry missing from a short name block is written as zeros.
+    static void Describe(const clsAfsFile& a, const std::vector<std::uint32_t>& packedTable, std::int32_t i, bool singleEmpty,
+                         ManifestEntry& e) {
         e.copy = 0;
         const auto entry = a.NameEntry(i);
         if (!entry) return;
+        const std::uint32_t copy = a.RebuiltCopyWord(i);
+        if (copy == AfsCopyWord(a.m_nCount, packedTable, i))
+            e.copy.reset();
+        else
+            e.copy = copy;
         if (singleEmpty) {
             // The entry overlaps the header: only its date and copy word are the archive's own.
             const std::string name = a.GetFileName(i);
@@ -169,59 +184,75 @@ private:
             while (!e.name.empty() && e.name.back() == 0) e.name.pop_back();
         }
         for (int f = 0; f < 6; ++f) e.date[f] = ReadInt16LE(*entry, 32 + 2 * f);
-        if (i == 0) {
-            e.copy = static_cast<std::uint32_t>(a.m_nCount);
-        } else {
-            const std::int32_t w = i - 1;
-            e.copy = w % 2 == 0 ? static_cast<std::uint32_t>(a.GetFileStartOffset(w / 2) - a.BaseOffset())
-                                : a.GetActualFileSize(w / 2);
-        }
     }
 
-    // What a regeneration keeps of the sub-file: its stored size cut to its reserved space,
-    // with zeros where a damaged table lets it run past the end of the file.
-    bool WriteSubFile(const clsAfsFile& a, std::int32_t i, const std::string& path) {
-        const std::int64_t n = std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
-        // The folder is fresh and only this user's (made by mkdtemp): nothing else can stand at
-        // the name.
-        BinaryFile out(path, BinaryFile::Mode::Create);
-        if (!out.IsOpen()) return Fail("Cannot create " + path + Reason());
-        const auto advance = [this](std::int64_t bytes) { return m_progress.Advance(bytes); };
-        const std::int64_t copied = CopyFileData(m_source, a.GetFileStartOffset(i), out, n, advance);
-        if (copied < 0) return Fail("Cannot write " + path + Reason());
-        if (copied < n) {
-            warnings.push_back(a.GetFileName(i) + " (" + path + ") runs past the end of the archive file; its last " +
-                               std::to_string(n - copied) + " bytes are written as zeros");
-            if (!WriteZeros(out, n - copied, advance)) return Fail("Cannot write " + path + Reason());
+    // Where a file of the working folder ends up once the unpack completes: what messages
+    // name, never the hidden working folder.
+    std::string Shown(const std::string& path) const {
+        return path.compare(0, m_work.size(), m_work) == 0 ? m_folder + path.substr(m_work.size()) : path;
+    }
+
+    // What a regeneration keeps of sub-file i of archive k: its stored size cut to its reserved
+    // space. A sub-file whose stored bytes do not all lie inside the archive (its start or end
+    // past the end of the file) cannot be read whole: that fails the unpack, or, when asked to
+    // keep what can be read, is written with zeros for the rest (as a regeneration writes it)
+    // and named in a warning.
+    bool WriteSubFile(std::int32_t k, std::int32_t i, const std::string& path) {
+        const clsAfsFile& a = m_list.Archive(k);
+        const std::int64_t size = a.GetActualFileSize(i);
+        const std::int64_t start = a.GetFileStartOffset(i);
+        const std::int64_t readable = std::clamp<std::int64_t>(m_source.Length() - start, 0, size);
+        const std::string name = a.GetFileName(i);
+        const std::string which = "Sub-file " + m_list.ArchivePathOf(k, i) + (name.empty() ? "" : " (" + name + ")");
+        const std::string shortfall = which + " runs past the end of the archive: " + std::to_string(readable) +
+                                      " of its " + std::to_string(size) + " bytes can be read";
+        if (readable < size && !m_keepPartial) {
+            unreadable = true;
+            return Fail(shortfall);
         }
+        const std::int64_t n = std::min<std::int64_t>(size, a.GetNewFileSpace(i));
+        // The folder is fresh and only this user's (made anew with mode 0700): nothing else can
+        // stand at the name.
+        BinaryFile out(path, BinaryFile::Mode::Create);
+        if (!out.IsOpen()) return Fail("Cannot create " + Shown(path) + Reason());
+        const auto advance = [this](std::int64_t bytes) { return m_progress.Advance(bytes); };
+        const std::int64_t copied = CopyFileData(m_source, start, out, std::min(n, readable), advance);
+        if (copied < 0) return Fail("Cannot write " + Shown(path) + Reason());
+        if (copied < n && !WriteZeros(out, n - copied, advance)) return Fail("Cannot write " + Shown(path) + Reason());
+        if (readable < size)
+            warnings.push_back(shortfall + "; " + Shown(path) + " holds what can be read" +
+                               (copied < n ? " and " + std::to_string(n - copied) + " zeros after it" : std::string()));
         StampDate(out, a.GetFileDate(i));
         return true;
     }
 
+    const clsArchiveList& m_list;
     BinaryFile& m_source;
     Progress& m_progress;
+    std::string m_work, m_folder;
+    bool m_keepPartial;
 };
 
-// A folder made beside `target` under a fresh name, removed with everything in it unless it
-// has been renamed into place.
+// A working folder made beside `target` (CreateSideFolder), locked while in use and removed
+// with everything in it unless it has been renamed into place. One a killed unpack left beside
+// the same target goes when the next one begins.
 class FolderBeside {
 public:
-    explicit FolderBeside(const std::string& target) : m_target(target) {
-        const fs::path t(target);
-        const std::string parent = t.has_parent_path() ? t.parent_path().string() : std::string(".");
-        std::string pattern = Join(parent, "." + t.filename().string() + ".unpack-XXXXXX");
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    explicit FolderBeside(const std::string& target) : m_target(target), m_fd(CreateSideFolder(target, m_path)) {
+        if (m_fd < 0) m_path.clear();
     }
     ~FolderBeside() {
         std::error_code ec;
         if (!m_path.empty()) fs::remove_all(m_path, ec);
+        if (m_fd >= 0) ::close(m_fd);
     }
     FolderBeside(const FolderBeside&) = delete;
     FolderBeside& operator=(const FolderBeside&) = delete;
     const std::string& Path() const { return m_path; }
-    // Renames the folder over the target (which may be an empty folder).
+    // Renames the folder over the target (which may be an empty folder), still locked, so that
+    // no clean-up takes it for a killed unpack's on the way.
     bool Commit() {
-        ::chmod(m_path.c_str(), 0777 & ~CurrentUmask());
+        ::fchmod(m_fd, 0777 & ~CurrentUmask());
         if (::rename(m_path.c_str(), m_target.c_str()) != 0) return false;
         m_path.clear();
         return true;
@@ -235,6 +266,7 @@ private:
     }
     std::string m_target;
     std::string m_path;
+    int m_fd = -1;
 };
 
 // ---- Packing -----------------------------------------------------------------------------
@@ -337,16 +369,10 @@ public:
                         " bytes long, beyond the 4 GiB its 32-bit offsets can reach");
 
         // Name entries: the name, the date and the copy word, which comes from the manifest or
-        // else from the new header (entry 0 the count, entry k header word k − 1).
+        // else from the new header (entry 0 the count, entry k header word k − 1), by the rule
+        // a regeneration follows with the table it copies.
         node.nameBlock.assign(static_cast<std::size_t>(kAfsNameEntrySize * count), 0);
-        std::vector<std::uint32_t> table;
-        std::int64_t start = AfsHeaderLength(count);
-        for (const PackEntry& e : node.entries) {
-            table.push_back(static_cast<std::uint32_t>(start));
-            table.push_back(e.stored);
-            start += e.space;
-        }
-        SetAfsCopyWords(node.nameBlock, count, table);
+        SetAfsCopyWords(node.nameBlock, count, AfsLayoutTable(node.layout));
         std::span<std::uint8_t> block(node.nameBlock);
         for (std::size_t i = 0; i < manifest.size(); ++i) {
             const ManifestEntry& m = manifest[i];
@@ -474,7 +500,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;  // equal but for case or leading zeros: a fixed order all the same
 }
 
-NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) {
+NestJobOutcome UnpackNest(const clsArchiveList& list, const std::string& given, const NestProgress& report, bool bKeepPartial) {
     // "out/" names the folder "out", which is made beside it.
     std::string folder = given;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -482,15 +508,19 @@ NestJobOutcome UnpackNest(const std::string& given, const NestProgress& report) 
     const fs::file_status st = fs::symlink_status(folder, ec);
     if (fs::exists(st) && !(fs::is_directory(st) && fs::is_empty(folder, ec)))
         return Failed(folder + " already exists and is not an empty folder.");
-    BinaryFile source(g_ArchiveList.m_sAfsPath, BinaryFile::Mode::Read);
-    if (!source.IsOpen()) return Failed(kFailedToOpenAfs);
+    BinaryFile source;
+    if (!list.OpenSource(source)) return Failed(kFailedToOpenAfs);
     FolderBeside work(folder);
     if (work.Path().empty()) return Failed("Cannot create a folder beside " + folder + Reason() + ".");
 
     Progress progress(report);
-    Unpacker unpacker(source, progress);
+    Unpacker unpacker(list, source, progress, work.Path(), folder, bKeepPartial);
     progress.total = unpacker.DataBytes(0);
-    if (!unpacker.Unpack(0, work.Path())) return Failed(unpacker.error);
+    if (!unpacker.Unpack(0, work.Path())) {
+        NestJobOutcome failed = Failed(unpacker.error);
+        failed.unreadable = unpacker.unreadable;
+        return failed;
+    }
     if (!work.Commit()) return Failed("Cannot rename the unpacked folder to " + folder + Reason() + ".");
     progress.Finish();
     NestJobOutcome outcome;

@@ -72,7 +72,12 @@ std::string EscapeStoredName(ByteView name) {
     if (std::any_of(name.begin(), name.end(), [](std::uint8_t b) { return b >= 0x80; })) {
         const std::string converted = AnsiToText(name);
         const Bytes back = TextToAnsi(converted);
-        if (back == Bytes(name.begin(), name.end()))
+        // A control character U+0080 .. U+009F (0xC2 0x80 .. 0x9F) would not be seen in the
+        // text: such a name keeps its bytes escaped.
+        bool control = false;
+        for (std::size_t i = 0; i + 1 < converted.size(); ++i)
+            control = control || (converted[i] == '\xC2' && static_cast<unsigned char>(converted[i + 1]) < 0xA0);
+        if (back == Bytes(name.begin(), name.end()) && !control)
             text = converted;
         else
             escapeHigh = true;

@@ -12,10 +12,11 @@
 //          subfolder that holds a nested archive
 //   space  the reserved space in bytes; empty: the smallest that holds the file
 //   size   for a nested archive, the size its entry records; empty: the packed archive's length
-//          (for a file the size is always the file's length)
+//          (a file's stored size is its length, or space − 2047 where that is larger)
 //   date   "YYYY-MM-DD HH:MM:SS" as the six stored fields are (kept as they are even when out
 //          of range); empty: no date
-//   copy   the header copy word of the name entry; empty: taken from the new table
+//   copy   the header copy word of the name entry; empty: taken from the new table (unpack
+//          writes it only where the archive's word differs from that)
 //   name   the stored name: text in the code page, "\\" for a backslash and "\xHH" for a byte
 //          that text cannot carry (controls, NULs inside the 32 bytes, bytes the code page
 //          does not round-trip)

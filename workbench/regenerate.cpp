@@ -145,15 +145,15 @@ std::string DefaultRegeneratedPath(const clsArchiveList& list) {
 }
 
 std::int64_t RegeneratedLength(const clsArchiveList& list) {
-    BinaryFile source(list.m_sAfsPath, BinaryFile::Mode::Read);
+    BinaryFile source;
     Plan plan;
-    return source.IsOpen() && MakePlan(list, source, plan).Ok() ? plan.total : -1;
+    return list.OpenSource(source) && MakePlan(list, source, plan).Ok() ? plan.total : -1;
 }
 
 RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& outPath, const RegenProgress& progress) {
     if (outPath.empty() || IsOpenedArchive(list, outPath)) return {RegenResult::SameAsOpened, {}};
-    BinaryFile source(list.m_sAfsPath, BinaryFile::Mode::Read);
-    if (!source.IsOpen()) return {RegenResult::CannotReadSource, {}};
+    BinaryFile source;
+    if (!list.OpenSource(source)) return {RegenResult::CannotReadSource, {}};
     Plan plan;
     if (RegenOutcome checked = MakePlan(list, source, plan); !checked.Ok()) return checked;
 

@@ -234,6 +234,7 @@ private:
     std::unique_ptr<clsWE7GameData> m_data;
     // The data set's images as last loaded or saved, to tell whether edits are pending.
     Bytes m_savedExecutable, m_savedDatabase;
+    QString m_sLoadedFrom;  // the folder or image of the last successful load
 };
 
 // Opens the editor modally over `owner` (the main window's "&WE7 / PES3 Editor...").

@@ -13,6 +13,8 @@
 
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
+#include "media/picture_import.h"
+#include "media/picture_input.h"
 #include "media/wav_player.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
@@ -48,6 +50,13 @@ frmPICVantrel::frmPICVantrel(QWidget* owner)
     // Nothing to export until a picture or a sound is open.
     MnuFileExp->setEnabled(false);
     connect(MnuFileExp, &QAction::triggered, this, &frmPICVantrel::OnExport);
+    MnuFileImp = MnuFile->addAction(QStringLiteral("&Import Picture..."));
+    MnuFileImp->setObjectName(QStringLiteral("MnuFileImp"));
+    MnuFileImp->setEnabled(false);
+    connect(MnuFileImp, &QAction::triggered, this, &frmPICVantrel::OnImportPicture);
+    MnuFileDither = MnuFile->addAction(QStringLiteral("&Dither Reduced Colours"));
+    MnuFileDither->setObjectName(QStringLiteral("MnuFileDither"));
+    MnuFileDither->setCheckable(true);
 
     cbSubFileList = new QComboBox(central);
     cbSubFileList->setObjectName(QStringLiteral("cbSubFileList"));
@@ -131,11 +140,13 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     lvwTextEditor->hide();
     MnuFileExp->setText(QStringLiteral("&Export..."));
     MnuFileExp->setEnabled(false);
+    MnuFileImp->setEnabled(false);
     setWindowTitle(sTitle);
     // Small pictures shrink the window; never below the width its title needs.
     setMinimumWidth(std::max(Px(kMinimumWidthTwips), TitleBarWidth(this, sTitle)));
 
     m_sFilename = sFilename.toStdString();
+    m_lFileOffset = lFileOffset;
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
     // as bitmaps, a playing sound is held in memory).
     Pack().DeleteTemporaryFile();
@@ -150,6 +161,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
             MnuFileExp->setText(QStringLiteral("Export BMP..."));
             // A list whose pictures all failed to load has nothing to export.
             MnuFileExp->setEnabled(n > 0);
+            MnuFileImp->setEnabled(n > 0 && onReadSubFile && onWriteSubFile);
             break;
         case kMediaAdx:
         case kMediaCes:
@@ -278,6 +290,42 @@ void frmPICVantrel::OnExport() {
         ShowMessage(this, QString::fromLatin1(kFileExported), MsgIcon::Plain);
     else
         ShowMessage(this, QString::fromLatin1(kCantWriteToFile), MsgIcon::Critical);
+}
+
+void frmPICVantrel::OnImportPicture() {
+    const int entry = cbSubFileList->currentIndex();
+    if (entry < 0 || MediaKind() != kMediaPictures || !onReadSubFile || !onWriteSubFile) return;
+    const auto refuse = [this](const std::string& why) { ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical); };
+    Bytes present;
+    if (!onReadSubFile(m_lFileOffset, present)) return;
+    std::vector<PictureShape> shapes;
+    std::string error;
+    if (!ListContainerPictures(present, shapes, error)) return refuse(error);
+    if (static_cast<std::size_t>(entry) >= shapes.size()) return;
+    const PictureShape& shape = shapes[static_cast<std::size_t>(entry)];
+    if (!shape.refusal.empty()) return refuse("Picture " + std::to_string(entry) + " cannot be replaced: " + shape.refusal + ".");
+    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QStringLiteral("PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|"),
+                                          QStringLiteral("png"));
+    if (chosen.isEmpty()) return;
+    std::vector<PictureReplacement> replacements(1);
+    replacements.front().nIndex = entry;
+    if (!ReadInputPicture(chosen.toStdString(), shape.width, shape.height, replacements.front().picture, error)) return refuse(error);
+    Bytes made;
+    std::vector<std::int32_t> changed;
+    if (!ReplacePictures(present, replacements, MnuFileDither->isChecked(), made, changed, error)) return refuse(error);
+    if (changed.empty()) {
+        ShowMessage(this, QStringLiteral("The picture is unchanged; nothing was written."), MsgIcon::Information);
+        return;
+    }
+    if (!onWriteSubFile(m_lFileOffset, made)) return;
+    // Every cached bitmap and inflated copy of the old contents goes; the picture is shown anew.
+    const QString title = windowTitle();
+    DeleteTemporaryFile();
+    if (OpenMedia(title, QString::fromStdString(m_sFilename), m_lFileOffset) && entry < cbSubFileList->count()) {
+        cbSubFileList->setCurrentIndex(entry);
+        OnSubFileClick(entry);
+    }
+    ShowMessage(this, QString::fromLatin1(kFileImported), MsgIcon::Information);
 }
 
 void frmPICVantrel::DeleteTemporaryFile() {

@@ -1,6 +1,6 @@
 // The media viewer: a small tool window beside the main window that shows the pictures, plays
 // the sound or lists the texts of a clicked sub-file, and exports the current picture as a
-// bitmap file or the current sound as a WAV file.
+// bitmap file or the current sound as a WAV file, and puts a picture edited outside back in.
 //
 // Pictures are decoded once into bitmap files of the private temporary folder, named after the
 // archive's file name, the sub-file's offset and the picture's number ("PIC_AFSVANTREL" +
@@ -45,6 +45,10 @@ public:
     QTreeWidget* lvwTextEditor;
     QMenu* MnuFile;
     QAction* MnuFileExp;
+    // Pictures only: replaces the shown picture with a PNG or bitmap file of its size, colours
+    // reduced (dithered when MnuFileDither is checked) where they do not fit.
+    QAction* MnuFileImp;
+    QAction* MnuFileDither;
 
     // The kind of the open sub-file (1 pictures, 2 ADX, 3 text list, 4 texts, 5 CES; 0 none).
     std::int32_t MediaKind() const;
@@ -64,10 +68,12 @@ private:
     void PlaySound(std::int32_t i);
     void ListTexts(std::int32_t i);
     void OnExport();
+    void OnImportPicture();
     QString ProposedName(int nIndex) const;
 
     std::unique_ptr<clsMediaPack> m_pack;
     std::string m_sFilename;
+    qint64 m_lFileOffset = 0;
     std::string m_sCacheBase;
     bool m_bLayoutEnabled = false;
     bool m_bPlaced = false;  // placed over the owner at the first showing

@@ -232,6 +232,7 @@ TEST(AfsReader, RefusesToHoldMoreThanItIsAllowed) {
 }
 
 TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
+    clsArchiveList list;
     Fixture f;
     AfsBuilder level3;
     level3.Add("leaf.bin", Pattern(10));
@@ -243,74 +244,77 @@ TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
     AfsBuilder root;
     root.Add("first", Pattern(10)).AddArchive("L1.AFS", level1).AddArchive("OTHER.AFS", level2b);
     const std::string path = f.Write(root.Build());
-    ASSERT_TRUE(g_ArchiveList.Open(path));
+    ASSERT_TRUE(list.Open(path));
     // Pre-order: L1, L2A, L3, l2b, OTHER.
-    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 5);
+    ASSERT_EQ(list.m_nLastArchive, 5);
     const std::pair<int, int> expected[] = {{-1, -1}, {0, 1}, {1, 0}, {2, 1}, {1, 1}, {0, 2}};
-    for (int k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
-        EXPECT_EQ(g_ArchiveList.Node(k).lParentArchive, expected[k].first) << k;
-        EXPECT_EQ(g_ArchiveList.Node(k).lEntryIndex, expected[k].second) << k;
+    for (int k = 0; k <= list.m_nLastArchive; ++k) {
+        EXPECT_EQ(list.Node(k).lParentArchive, expected[k].first) << k;
+        EXPECT_EQ(list.Node(k).lEntryIndex, expected[k].second) << k;
     }
-    EXPECT_EQ(g_ArchiveList.Archive(3).GetFileName(0), "leaf.bin");
-    EXPECT_EQ(g_ArchiveList.ArchivePathOf(3, 0), "1/0/1/0");
-    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(2, 1), 3);
-    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(2, 0), -1);
-    EXPECT_EQ(g_ArchiveList.m_lOriginalSize, FileLength(path));
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, g_ArchiveList.m_lOriginalSize);
+    EXPECT_EQ(list.Archive(3).GetFileName(0), "leaf.bin");
+    EXPECT_EQ(list.ArchivePathOf(3, 0), "1/0/1/0");
+    EXPECT_EQ(list.ChildArchiveOf(2, 1), 3);
+    EXPECT_EQ(list.ChildArchiveOf(2, 0), -1);
+    EXPECT_EQ(list.m_lOriginalSize, FileLength(path));
+    EXPECT_EQ(list.m_lModifiedSize, list.m_lOriginalSize);
 }
 
 TEST(ArchiveNest, ArchivesThatPointBackAtThemselvesEndTheWalk) {
+    clsArchiveList list;
     Fixture f;
     // Sub-file 0 named like an archive starts at offset 0: the archive contains itself.
     Bytes selfRef = AfsBuilder().Add("LOOP.AFS", Pattern(10)).Add("b", Pattern(10)).Build();
     WriteUInt32LE(selfRef, 8, 0);
-    ASSERT_TRUE(g_ArchiveList.Open(f.Write(selfRef)));
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 1);
-    EXPECT_EQ(g_ArchiveList.Archive(1).m_nCount, 0);
+    ASSERT_TRUE(list.Open(f.Write(selfRef)));
+    EXPECT_EQ(list.m_nLastArchive, 1);
+    EXPECT_EQ(list.Archive(1).m_nCount, 0);
 
     // A nested ".AFS" that holds no archive is a folder without sub-files.
-    ASSERT_TRUE(g_ArchiveList.Open(f.Write(AfsBuilder().Add("FAKE.AFS", Pattern(100)).Build(), "fake.afs")));
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 1);
-    EXPECT_EQ(g_ArchiveList.Archive(1).m_nCount, 0);
+    ASSERT_TRUE(list.Open(f.Write(AfsBuilder().Add("FAKE.AFS", Pattern(100)).Build(), "fake.afs")));
+    EXPECT_EQ(list.m_nLastArchive, 1);
+    EXPECT_EQ(list.Archive(1).m_nCount, 0);
 
-    EXPECT_FALSE(g_ArchiveList.Open(f.dir.File("missing")));
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 0);
-    EXPECT_EQ(g_ArchiveList.Archive(0).m_nCount, 0);
+    EXPECT_FALSE(list.Open(f.dir.File("missing")));
+    EXPECT_EQ(list.m_nLastArchive, 0);
+    EXPECT_EQ(list.Archive(0).m_nCount, 0);
 }
 
 TEST(ArchiveNest, SharedArchivesAreLoadedOnce) {
+    clsArchiveList list;
     // Six levels of ten entries that all point at the next level: a million archives as a
     // tree, in a file of 3 KB. Each archive is loaded once; the other entries that share it
     // are folders without sub-files.
     Fixture f;
     const Bytes shared = SharedNestArchive(6, 10);
-    ASSERT_TRUE(g_ArchiveList.Open(f.Write(shared)));
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 60);
+    ASSERT_TRUE(list.Open(f.Write(shared)));
+    EXPECT_EQ(list.m_nLastArchive, 60);
     std::int64_t rows = 0;
     int loaded = 0;
-    for (int k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
-        rows += g_ArchiveList.Archive(k).m_nCount;
-        loaded += g_ArchiveList.Archive(k).m_nCount > 0;
+    for (int k = 0; k <= list.m_nLastArchive; ++k) {
+        rows += list.Archive(k).m_nCount;
+        loaded += list.Archive(k).m_nCount > 0;
     }
     EXPECT_EQ(rows, 60);
     EXPECT_EQ(loaded, 6);
-    const std::int32_t first = g_ArchiveList.ChildArchiveOf(0, 0), second = g_ArchiveList.ChildArchiveOf(0, 1);
-    EXPECT_EQ(g_ArchiveList.Archive(first).m_nCount, 10);
-    EXPECT_EQ(g_ArchiveList.Archive(second).m_nCount, 0);
-    EXPECT_EQ(g_ArchiveList.ArchivePathOf(g_ArchiveList.ChildArchiveOf(first, 9), 0), "0/9/0");
+    const std::int32_t first = list.ChildArchiveOf(0, 0), second = list.ChildArchiveOf(0, 1);
+    EXPECT_EQ(list.Archive(first).m_nCount, 10);
+    EXPECT_EQ(list.Archive(second).m_nCount, 0);
+    EXPECT_EQ(list.ArchivePathOf(list.ChildArchiveOf(first, 9), 0), "0/9/0");
 }
 
 TEST(ArchiveNest, AFailedOpenForgetsThePreviousFileWhole) {
+    clsArchiveList list;
     Fixture f;
-    ASSERT_TRUE(g_ArchiveList.Open(f.Write(AfsBuilder().AddArchive("IN.AFS", AfsBuilder().Add("x", Pattern(9))).Build())));
-    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 1);
-    EXPECT_FALSE(g_ArchiveList.Open(f.Write(Pattern(100), "not.afs")));
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 0);
-    EXPECT_EQ(g_ArchiveList.Archive(0).m_nCount, 0);
-    EXPECT_EQ(g_ArchiveList.m_sAfsPath, "");
-    EXPECT_EQ(g_ArchiveList.m_lOriginalSize, 0);
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, 0);
-    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(0, 0), -1);
+    ASSERT_TRUE(list.Open(f.Write(AfsBuilder().AddArchive("IN.AFS", AfsBuilder().Add("x", Pattern(9))).Build())));
+    ASSERT_EQ(list.m_nLastArchive, 1);
+    EXPECT_FALSE(list.Open(f.Write(Pattern(100), "not.afs")));
+    EXPECT_EQ(list.m_nLastArchive, 0);
+    EXPECT_EQ(list.Archive(0).m_nCount, 0);
+    EXPECT_EQ(list.m_sAfsPath, "");
+    EXPECT_EQ(list.m_lOriginalSize, 0);
+    EXPECT_EQ(list.m_lModifiedSize, 0);
+    EXPECT_EQ(list.ChildArchiveOf(0, 0), -1);
 }
 
 // Damaged nests at random (fixed seed): whatever loads is a well-formed nest. Every element
@@ -318,6 +322,7 @@ TEST(ArchiveNest, AFailedOpenForgetsThePreviousFileWhole) {
 // resolver, which parses the headers on its own), never re-enters an enclosing archive, and
 // holds no more sub-files than its part of the file has room for in its table.
 TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
+    clsArchiveList list;
     Fixture f;
     AfsBuilder inner;
     inner.Add("a", Pattern(300)).AddArchive("DEEP.AFS", AfsBuilder().Add("z", Pattern(50)));
@@ -336,11 +341,11 @@ TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
         }
         if (rng() % 4 == 0) bad.resize(rng() % bad.size());
         const std::string path = f.Write(bad, "fuzz.afs");
-        if (!g_ArchiveList.Open(path)) continue;
+        if (!list.Open(path)) continue;
         SCOPED_TRACE(round);
         const auto length = static_cast<std::int64_t>(bad.size());
-        for (int k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
-            const AfsNode& node = g_ArchiveList.Node(k);
+        for (int k = 0; k <= list.m_nLastArchive; ++k) {
+            const AfsNode& node = list.Node(k);
             const clsAfsFile& a = *node.oArchive;
             if (a.m_nCount > 0) {
                 EXPECT_LE(16 + 8 * static_cast<std::int64_t>(a.m_nCount), length - a.BaseOffset()) << k;
@@ -353,12 +358,12 @@ TEST(ArchiveNest, RandomDamageLoadsOnlyAWellFormedNest) {
             if (k == 0) continue;
             ASSERT_GE(node.lParentArchive, 0);
             ASSERT_LT(node.lParentArchive, k);
-            ASSERT_TRUE(g_ArchiveList.Archive(node.lParentArchive).InRange(node.lEntryIndex)) << k;
+            ASSERT_TRUE(list.Archive(node.lParentArchive).InRange(node.lEntryIndex)) << k;
             if (a.m_nCount <= 0) continue;
             ++nested;
-            EXPECT_EQ(ResolveArchivePath(path, 0, g_ArchiveList.ArchivePathOf(node.lParentArchive, node.lEntryIndex)), a.BaseOffset()) << k;
-            for (std::int32_t up = node.lParentArchive; up >= 0; up = g_ArchiveList.Node(up).lParentArchive)
-                EXPECT_NE(g_ArchiveList.Archive(up).BaseOffset(), a.BaseOffset()) << k;
+            EXPECT_EQ(ResolveArchivePath(path, 0, list.ArchivePathOf(node.lParentArchive, node.lEntryIndex)), a.BaseOffset()) << k;
+            for (std::int32_t up = node.lParentArchive; up >= 0; up = list.Node(up).lParentArchive)
+                EXPECT_NE(list.Archive(up).BaseOffset(), a.BaseOffset()) << k;
         }
     }
     // Enough of the damaged nests still load nested archives for the checks to bite.

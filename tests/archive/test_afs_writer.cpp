@@ -12,6 +12,7 @@
 #include "testkit/afs_checker.h"
 #include "testkit/small_disk.h"
 #include "platform/binary_file.h"
+#include "platform/journal.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -66,9 +67,11 @@ TEST(AfsImport, WritesDataSizeAndPaddingOfTheWholeSlot) {
         EXPECT_EQ(f.afs.GetActualFileSize(0), c.storedSize);
         EXPECT_EQ(Slice(after, 2048, c.n), Pattern(c.n, 77));
         EXPECT_TRUE(AllZero(after, 2048 + static_cast<std::int64_t>(c.n), 2048 + 4096));
-        // Nothing outside the slot and its size field moved.
+        // Nothing outside the slot, its size field and the size's copy in the name block (the
+        // last word of entry 2, which copies the header word at 12) moved.
         Bytes expect = f.original;
         SetLe32(expect, 12, c.storedSize);
+        SetLe32(expect, Le32(expect, 8 + 8 * 3) + 48 * 2 + 44, c.storedSize);
         std::copy(after.begin() + 2048, after.begin() + 2048 + 4096, expect.begin() + 2048);
         EXPECT_EQ(after, expect);
     }
@@ -101,11 +104,14 @@ TEST(AfsImport, RefusesWhatDoesNotFitOrCannotBeRead) {
 }
 
 TEST(AfsImport, AFullDiskAtAnyPointLeavesTheArchiveAsItWas) {
-    // The disk fills after every number of bytes in turn: while the data goes in, while the
-    // padding does, when the size field is written last. Each import either completes or
-    // leaves the archive byte for byte as it was, and says what failed.
+    // The disk fills after every number of bytes in turn: while the journal is written, while
+    // the data goes in, while the padding does, at the size field and at the name block's copy
+    // word, written last (every byte of the last hundred before the import fits). Each import
+    // either completes or leaves the archive byte for byte as it was, and says what failed.
     int failures = 0;
-    for (std::int64_t room = 0; room <= 4200; room += room < 64 ? 1 : 97) {
+    std::int64_t fits = -1;
+    for (std::int64_t room = 0;; room = fits < 0 ? room + (room < 64 ? 1 : 97) : room + 1) {
+        if (fits >= 0 && room > fits) break;
         SCOPED_TRACE(room);
         ImportFixture f;
         const std::string in = f.Input(100);
@@ -115,6 +121,7 @@ TEST(AfsImport, AFullDiskAtAnyPointLeavesTheArchiveAsItWas) {
         SimulateFullDiskAfter(-1);
         if (ok) {
             EXPECT_EQ(Le32(ReadFile(f.path), 12), 2049u);
+            if (fits < 0) fits = room, room -= 98;  // then byte by byte up to it
             continue;
         }
         ++failures;
@@ -123,6 +130,55 @@ TEST(AfsImport, AFullDiskAtAnyPointLeavesTheArchiveAsItWas) {
         EXPECT_EQ(error, "Cannot write " + f.path + ": No space left on device; the sub-file was left as it was.");
     }
     EXPECT_GT(failures, 40);
+}
+
+// Each in-place write of an archive killed after each of its changes to the disk in turn (that
+// change whole or torn): once the archive is opened again it reads wholly as before or wholly
+// as after, with no journal left.
+TEST(AfsImport, AKillAtAnyWriteLeavesTheArchiveWhollyOldOrWhollyNew) {
+    enum Kind { Import, ImportSameSize, NameBlock };
+    for (const Kind kind : {Import, ImportSameSize, NameBlock}) {
+        SCOPED_TRACE(kind);
+        // A fresh fixture; for the name-block rewrite its copy words are spoilt on disk first.
+        const auto prepare = [kind](ImportFixture& f) {
+            if (kind != NameBlock) return;
+            const std::uint32_t names = Le32(f.original, 8 + 8 * 3);
+            for (int k = 0; k < 3; ++k) SetLe32(f.original, names + 48 * k + 44, 0xDEADBEEF);
+            WriteFile(f.path, f.original);
+        };
+        const auto run = [kind](ImportFixture& f, const std::string& in) {
+            return kind == NameBlock ? f.afs.RebuildNameBlock() : f.afs.ImportSingleFile(0, in);
+        };
+        const std::size_t n = kind == ImportSameSize ? 3000 : 100;
+        Bytes expected;
+        std::int64_t steps = 0;
+        {
+            ImportFixture f;
+            const std::string in = f.Input(n);
+            prepare(f);
+            steps = WritesMade();
+            ASSERT_TRUE(run(f, in));
+            steps = WritesMade() - steps;
+            expected = ReadFile(f.path);
+            ASSERT_NE(expected, f.original);
+        }
+        for (std::int64_t k = 0; k < steps; ++k) {
+            for (const bool torn : {false, true}) {
+                ImportFixture f;
+                const std::string in = f.Input(n);
+                prepare(f);
+                StopWritingAfter(k, torn);
+                run(f, in);
+                StopWritingAfter(-1);
+                const JournalRecovery r = RecoverUnfinishedChange(f.path);
+                EXPECT_NE(r.result, JournalRecovery::Result::LeftAlone) << r.sMessage;
+                const Bytes after = ReadFile(f.path);
+                EXPECT_TRUE(after == f.original || after == expected) << "killed after change " << k << (torn ? " (torn)" : "");
+                EXPECT_FALSE(std::filesystem::exists(JournalPathFor(f.path))) << k;
+                EXPECT_FALSE(std::filesystem::exists(JournalPathFor(f.path) + ".new")) << k;
+            }
+        }
+    }
 }
 
 TEST(AfsImport, WriteProtectionIsLiftedOnlyForAnImportThatGoesAhead) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "archive/disc_image.h"
@@ -25,6 +28,7 @@ std::vector<ImageContent> SampleContent() {
         {"/DATA_E.AFS", testkit::Pattern(70000, 9)},
         {"/MODULES/IOP.IRX", testkit::Pattern(1, 5)},
         {"/MODULES/SUB/EMPTY.BIN", {}},
+        {"/README", testkit::Pattern(700, 1)},  // plain ISO 9660 stores "README.;1"
     };
 }
 
@@ -35,7 +39,7 @@ std::string MakeImage(const TempDir& dir, DiscImageOptions options, const std::v
         EXPECT_TRUE(testkit::WriteFile(sTree + c.sPath, c.data));
     }
     const std::string sImage = dir.File("GAME.ISO");
-    EXPECT_TRUE(testkit::BuildDiscImage(sTree, sImage, options)) << "xorriso failed";
+    EXPECT_TRUE(testkit::BuildDiscImage(sTree, sImage, options)) << "the image tool failed";
     return sImage;
 }
 
@@ -73,8 +77,41 @@ TEST_P(DiscImageNames, ListsEveryFileWithTheExtentThatHoldsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Names, DiscImageNames,
                          ::testing::Values(NameCase{"Plain", {}}, NameCase{"Joliet", {true, false}},
-                                           NameCase{"RockRidge", {false, true}}, NameCase{"Both", {true, true}}),
+                                           NameCase{"RockRidge", {false, true}}, NameCase{"Both", {true, true}},
+                                           // xorriso adds Rock Ridge unasked: these have none.
+                                           NameCase{"PlainIso9660Alone", {false, false, true}},
+                                           NameCase{"JolietAlone", {true, false, true}}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DiscImage, AFileEndingAtTheImagesLastByteIsListedAndReadable) {
+    for (const DiscImageOptions options : {DiscImageOptions{false, false, true}, DiscImageOptions{true, true}}) {
+        TempDir dir;
+        // Without the empty file, which the tools place after the others.
+        auto content = SampleContent();
+        std::erase_if(content, [](const ImageContent& c) { return c.data.empty(); });
+        const std::string sImage = MakeImage(dir, options, content);
+        DiscImage image;
+        std::string sReason;
+        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        // Cut the image's padding off right after the last byte of the file that lies last.
+        const DiscImageFile last = *std::max_element(image.files.begin(), image.files.end(), [](const auto& a, const auto& b) {
+            return a.lOffset + a.lSize < b.lOffset + b.lSize;
+        });
+        ASSERT_GT(last.lSize, 0);
+        ASSERT_EQ(::truncate(sImage.c_str(), last.lOffset + last.lSize), 0);
+        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        EXPECT_EQ(image.files.size(), content.size());
+        const DiscImageFile* f = FindDiscImageFile(image, last.sPath);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->lOffset + f->lSize, image.lImageSize);
+        const auto it = std::find_if(content.begin(), content.end(), [&](const auto& c) { return c.sPath == last.sPath; });
+        ASSERT_NE(it, content.end());
+        EXPECT_EQ(ReadExtent(sImage, *f), it->data);
+        FileExtent extent;
+        ASSERT_TRUE(LocateFile(sImage + ":" + last.sPath, extent, sReason)) << sReason;
+        EXPECT_EQ(extent.lOffset + extent.lSize, image.lImageSize);
+    }
+}
 
 TEST(DiscImage, LongAndLowerCaseNamesComeFromJolietOrRockRidge) {
     TempDir dir;
@@ -139,6 +176,39 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
         EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
         EXPECT_TRUE(image.files.empty());
     }
+}
+
+// What the main window opens as an image and what as an archive file: the archive signature at
+// the start wins over "CD001" at sector 16.
+TEST(DiscImage, OpensAsDiscImageOnlyWhatStartsLikeOneAndNotLikeAnArchive) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, {}, SampleContent());
+    Bytes archive = testkit::AfsBuilder().Add("big.bin", testkit::Pattern(40000, 4)).Build();
+    const Bytes plain = archive;
+    const std::size_t at = 16 * 2048 + 1;
+    ASSERT_GT(archive.size(), at + 5);
+    std::copy_n("CD001", 5, archive.begin() + static_cast<std::ptrdiff_t>(at));
+    Bytes marked(at + 5, 0);
+    std::copy_n("CD001", 5, marked.begin() + static_cast<std::ptrdiff_t>(at));
+    const struct {
+        const char* label;
+        Bytes bytes;  // none: the image built above
+        bool image;
+    } cases[] = {
+        {"a disc image", {}, true},
+        {"an archive file", plain, false},
+        {"an archive with CD001 at sector 16", archive, false},
+        {"other bytes with CD001 at sector 16", marked, true},
+        {"a file shorter than sector 16", testkit::Pattern(100), false},
+    };
+    for (const auto& c : cases) {
+        const std::string sFile = c.bytes.empty() ? sImage : dir.File("probe.bin");
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(testkit::WriteFile(sFile, c.bytes));
+        }
+        EXPECT_EQ(OpensAsDiscImage(sFile), c.image) << c.label;
+    }
+    EXPECT_FALSE(OpensAsDiscImage(dir.File("missing.iso")));
 }
 
 TEST(DiscImage, ImagePathsSplitOnlyWhereTheImageExists) {

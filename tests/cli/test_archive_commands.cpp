@@ -106,7 +106,7 @@ TEST(CliArchiveCommands, ImportFolderCountsWhatItFound) {
 
 TEST(CliArchiveCommands, RegenerateWithNewSpacesCarriedUpTheNest) {
     CliFixture f;
-    CliResult r = RunCli({"regenerate", f.archive, f.dir.File("new.afs"), "--space", "2/1=6144", "--space", "0=0"});
+    CliResult r = RunCli({"regenerate", f.archive, f.dir.File("new.afs"), "--space", "2/1=6144", "--space", "0=0", "--allow-cut"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const auto size = static_cast<std::int64_t>(f.original.size());
     EXPECT_EQ(r.out, "Original AFS Size: " + std::to_string(size) + "\nModified AFS Size: " + std::to_string(size + 4096 - 2048) +
@@ -120,7 +120,7 @@ TEST(CliArchiveCommands, RegenerateWithNewSpacesCarriedUpTheNest) {
     r = RunCli({"regenerate", f.archive, f.dir.File("X.AFS")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Can't save over the original file!\nFailed to regenerate AFS!\n");
-    r = RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "2=2048"});
+    r = RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "2=2048", "--allow-cut"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "The nested archive SUB.AFS (2) needs 8192 bytes, but its entry reserves only 2048.\n"
                      "Failed to regenerate AFS!\n");
@@ -128,6 +128,40 @@ TEST(CliArchiveCommands, RegenerateWithNewSpacesCarriedUpTheNest) {
     EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "2"}).exitCode, 2);
     EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space"}).exitCode, 2);
     EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "9=0"}).exitCode, 1);
+    EXPECT_EQ(ReadFile(f.archive), f.original);
+}
+
+TEST(CliArchiveCommands, RegenerateKeepsSpacesWholeBlocksAndCutsOnlyWhenAsked) {
+    CliFixture f;
+    // Rounded up, and said so: the sub-files after it stay on 2048-byte boundaries.
+    CliResult r = RunCli({"regenerate", f.archive, f.dir.File("new.afs"), "--space", "1=4097", "--space", "2/0=10"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "The space of 1 is rounded up from 4097 to 6144 bytes, a whole number of 2048-byte blocks.\n"
+                     "The space of 2/0 is rounded up from 10 to 2048 bytes, a whole number of 2048-byte blocks.\n");
+    const Bytes out = ReadFile(f.dir.File("new.afs"));
+    EXPECT_EQ(LayoutProblems(out, 0, {2048, 6144, 8192}, HeaderWords(f.original, 0)), std::vector<std::string>{});
+    EXPECT_EQ(Le32(out, 24) % 2048, 0u);
+
+    // Smaller than the sub-file (also once rounded): refused unless cutting is asked for.
+    struct Case {
+        std::string space;
+        std::string err;
+    } refused[] = {
+        {"0=0", "A space of 0 bytes for 0 (a.bin) would cut its 100 bytes: give at least 2048, or --allow-cut to cut it; nothing written.\n"},
+        {"2=6000", "The space of 2 is rounded up from 6000 to 6144 bytes, a whole number of 2048-byte blocks.\n"
+                   "A space of 6144 bytes for 2 (SUB.AFS) would cut its 8192 bytes: give at least 8192, or --allow-cut to cut it; "
+                   "nothing written.\n"},
+    };
+    for (const Case& c : refused) {
+        r = RunCli({"regenerate", f.archive, f.dir.File("cut.afs"), "--space", c.space});
+        EXPECT_EQ(r.exitCode, 2) << c.space;
+        EXPECT_EQ(r.err, c.err) << c.space;
+        EXPECT_EQ(r.out, "") << c.space;
+    }
+    EXPECT_FALSE(fs::exists(f.dir.File("cut.afs")));
+    r = RunCli({"regenerate", f.archive, f.dir.File("cut.afs"), "--allow-cut", "--space", "0=0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(RunCli({"regenerate", f.archive, f.dir.File("o.afs"), "--space", "0=4294965249"}).exitCode, 2);
     EXPECT_EQ(ReadFile(f.archive), f.original);
 }
 

@@ -110,6 +110,53 @@ TEST(CliCes, Wav2CesRewritesTheTemplateAndPrintsItsLength) {
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.wav", "s.ces"}));
 }
 
+TEST(CliCes, WrappedSoundsOfTheCesToolDecodeAndEncodeAsTheToolDoes) {
+    TempDir dir;
+    // The CES tool's files: a CES sound inside a compressed wrapper, whatever its tag.
+    for (const std::uint32_t tag : {wrapper::kTagCesSound, std::uint32_t{0x12345}}) {
+        Bytes wrapped;
+        ASSERT_GT(DeflateBufferToWrapper(SmallCesSound(), tag, wrapped), 0);
+        Bytes inFile(300 + wrapped.size(), 0x55);
+        std::copy(wrapped.begin(), wrapped.end(), inFile.begin() + 300);
+        ASSERT_TRUE(WriteFile(dir.File("SAAA0000.CES"), wrapped));
+        ASSERT_TRUE(WriteFile(dir.File("in.bin"), inFile));
+        ASSERT_TRUE(WriteFile(dir.File("bare.ces"), SmallCesSound()));
+        ASSERT_EQ(RunCli({"ces2wav", dir.File("bare.ces"), dir.File("bare.wav")}).exitCode, 0);
+        const CliResult whole = RunCli({"ces2wav", dir.File("SAAA0000.CES"), dir.File("a.wav")});
+        ASSERT_EQ(whole.exitCode, 0) << whole.err;
+        EXPECT_EQ(ReadFile(dir.File("a.wav")), ReadFile(dir.File("bare.wav")));
+        ASSERT_EQ(RunCli({"ces2wav", dir.File("in.bin"), "--offset", "300", dir.File("b.wav")}).exitCode, 0);
+        EXPECT_EQ(ReadFile(dir.File("b.wav")), ReadFile(dir.File("bare.wav")));
+
+        // Encoding into it writes it back wrapped with its own tag: for the CES tag, exactly
+        // the file the CES tool writes into "OK" from the same pair.
+        ASSERT_TRUE(WriteFile(dir.File("SAAA0000.WAV"), StereoWav(28 * 100)));
+        ASSERT_EQ(RunCli({"ces-import", dir.Path()}).exitCode, 0);
+        const CliResult r = RunCli({"wav2ces", dir.File("SAAA0000.WAV"), dir.File("SAAA0000.CES")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Bytes result = ReadFile(dir.File("SAAA0000.CES"));
+        EXPECT_EQ(r.out, std::to_string(result.size()) + "\n");
+        EXPECT_EQ(ReadUInt32LE(result, 0), tag);
+        Bytes sound;
+        ASSERT_GT(InflateWrapperBuffer(result, sound), 0);
+        EXPECT_EQ(sound.size(), 4096u);
+        EXPECT_EQ(ReadInt32LE(sound, 288), 3232);
+        if (tag == wrapper::kTagCesSound) {
+            EXPECT_EQ(result, ReadFile(dir.File("OK/SAAA0000.CES")));
+        }
+        ASSERT_EQ(RunCli({"ces2wav", dir.File("SAAA0000.CES"), dir.File("c.wav")}).exitCode, 0);
+        EXPECT_EQ(ReadFile(dir.File("c.wav")).size(), 44u + 28 * 100 * 4);
+    }
+    // A wrapper around something else is no CES sound.
+    Bytes notCes;
+    ASSERT_GT(DeflateBufferToWrapper(Pattern(1000), wrapper::kTagCesSound, notCes), 0);
+    ASSERT_TRUE(WriteFile(dir.File("other.ces"), notCes));
+    EXPECT_EQ(RunCli({"ces2wav", dir.File("other.ces"), dir.File("d.wav")}).err,
+              "No CES sound at offset 0 of " + dir.File("other.ces") + ".\n");
+    EXPECT_EQ(RunCli({"wav2ces", dir.File("SAAA0000.WAV"), dir.File("other.ces")}).exitCode, 1);
+    EXPECT_EQ(ReadFile(dir.File("other.ces")), notCes);
+}
+
 TEST(CliCes, Wav2CesFailuresLeaveTheCesFileAsItWas) {
     TempDir dir;
     ASSERT_TRUE(WriteFile(dir.File("s.ces"), SmallCesSound()));

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "archive/disc_image.h"
+#include "platform/binary_file.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_builder.h"
@@ -173,6 +174,46 @@ TEST(CliDiscImage, AnImportIsNeverWrittenPastTheArchivesExtent) {
     const CliResult r = RunCli({"import", f.inImage, "2", f.dir.File("new.bin")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("reaches outside its archive"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(f.image), image);
+}
+
+// A sub-file whose start points past its archive: in the image that is the next file's data,
+// which must be refused exactly as the loose archive refuses it, never copied out.
+TEST(CliDiscImage, ReadsStopAtTheArchivesExtentAsAtTheLooseFilesEnd) {
+    ImageFixture f;
+    const DiscImageFile e = f.Extent();
+    const auto start = static_cast<std::uint32_t>(f.archive.size());
+    ASSERT_GE(FileLength(f.image), e.lOffset + start + 100) << "the image must hold data past the archive";
+    Bytes image = ReadFile(f.image), loose = f.archive;
+    for (int b = 0; b < 4; ++b) {
+        const auto byte = static_cast<std::uint8_t>(start >> (8 * b));
+        image[static_cast<std::size_t>(e.lOffset + 8 + b)] = byte;
+        loose[static_cast<std::size_t>(8 + b)] = byte;
+    }
+    ASSERT_TRUE(WriteFile(f.image, image));
+    ASSERT_TRUE(WriteFile(f.loose, loose));
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"extract", "@", "0", "#a.bin"}, {"export", "@", "#"}, {"unpack", "@", "#unpacked"}}) {
+        SCOPED_TRACE(args[0]);
+        CliResult results[2];
+        for (int inImage = 0; inImage < 2; ++inImage) {
+            const std::string out = f.dir.File(inImage ? "i" : "l") + "/";
+            fs::create_directories(out);
+            std::vector<std::string> a = args;
+            for (auto& s : a) {
+                if (s == "@") s = inImage ? f.inImage : f.loose;
+                if (!s.empty() && s[0] == '#') s = out + s.substr(1);
+            }
+            results[inImage] = RunCli(a);
+            EXPECT_EQ(results[inImage].exitCode, 1) << results[inImage].out;
+            EXPECT_NE(results[inImage].err.find("runs past the end of the archive"), std::string::npos) << results[inImage].err;
+            EXPECT_FALSE(fs::exists(out + "a.bin"));
+        }
+        std::string expected = results[0].err;
+        for (std::size_t at; (at = expected.find(f.dir.File("l"))) != std::string::npos;)
+            expected.replace(at, f.dir.File("l").size(), f.dir.File("i"));
+        EXPECT_EQ(results[1].err, expected);
+    }
     EXPECT_EQ(ReadFile(f.image), image);
 }
 

@@ -2,8 +2,12 @@
 // what they change in the game's files (exactly the intended bytes) and what they refuse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
+#include "gamedata/game_layout.h"
+#include "platform/system_texts.h"
 #include "testkit/game_folder.h"
 #include "tests/cli/support/run_cli.h"
 
@@ -15,6 +19,7 @@ using testkit::GameFolderOptions;
 using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
+using testkit::RunCliWithDataLimit;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
 
@@ -118,6 +123,7 @@ TEST(CliSquad, ShowsSlotsShirtsAsShownAndDisplayNames) {
     for (const auto& line : lines) empty = empty || (Cells(line)[1] == "0" && Cells(line)[3] == "UNREGISTERED");
     EXPECT_TRUE(empty);
     EXPECT_EQ(RunCli({"squad", folder.Path(), "150"}).out, "slot\tplayer\tshirt\tname\n");
+    EXPECT_EQ(RunCli({"squad", folder.Path(), "172"}).exitCode, 0);  // the last team
     EXPECT_EQ(RunCli({"squad", folder.Path(), "173"}).exitCode, 1);
 }
 
@@ -134,6 +140,7 @@ TEST(CliPlayer, ListsEveryFieldAndRefusesIdsThatAreNoPlayers) {
     EXPECT_NE(Field(r.out, "1vs1GK"), "<none>");
     EXPECT_NE(Field(r.out, "EyeBrowType"), "<none>");
     for (const char* bad : {"0", "2716", "-1", "32752"}) EXPECT_EQ(RunCli({"player", folder.Path(), bad}).exitCode, 1) << bad;
+    for (const char* good : {"1", "2715"}) EXPECT_EQ(RunCli({"player", folder.Path(), good}).exitCode, 0) << good;
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=5"}).exitCode, 2);  // nowhere to keep it
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "11", "CallName=0"}).exitCode, 0);
     EXPECT_EQ(RunCli({"player", folder.Path(), "x"}).exitCode, 2);
@@ -167,11 +174,15 @@ TEST(CliPlayerSet, ChangesExactlyTheFieldsBytesInEveryCopy) {
 TEST(CliPlayerSet, RefusesWhatItCannotSetAndWritesNothing) {
     SyntheticGameFolder folder(1, NoDataArchive());
     for (const std::vector<std::string>& extra : {std::vector<std::string>{"TopSped=50"}, {"TopSpeed=fast"}, {"TopSpeed=100"},
-                                                  {"Age=14"}, {"CallName=3493"}, {"TopSpeed=50", "Bogus=1"}, {"TopSpeed"}}) {
+                                                  {"Age=14"}, {"CallName=3493"}, {"TopSpeed=50", "Bogus=1"}, {"TopSpeed"},
+                                                  {"TopSpeed=50", "FullName=\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC"},
+                                                  {"BackName=ABCDEFGHIJKLMNOPQRST", "TopSpeed=50"}}) {
         std::vector<std::string> args{"player-set", folder.Path(), "3"};
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_EQ(RunCli(args).exitCode, 2) << extra[0];
     }
+    EXPECT_EQ(RunCli({"player-set", folder.Path(), "3", "BackName=ABCDEFGHIJKLMNOPQRST"}).err,
+              "BackName holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit; nothing written.\n");
     EXPECT_EQ(RunCli({"player-set", folder.Path(), "2716", "TopSpeed=50"}).exitCode, 1);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
@@ -179,7 +190,7 @@ TEST(CliPlayerSet, RefusesWhatItCannotSetAndWritesNothing) {
 
 TEST(CliTeamSet, NamesSquadShirtsAndKickers) {
     SyntheticGameFolder folder(2, NoDataArchive());
-    const CliResult r = RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE", "short=EQPX", "slot.3=32752", "shirt.3=256",
+    const CliResult r = RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE", "short=EQP", "slot.3=32752", "shirt.3=256",
                                 "kicker.5=3"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto teams = Lines(RunCli({"teams", folder.Path()}).out);
@@ -191,8 +202,18 @@ TEST(CliTeamSet, NamesSquadShirtsAndKickers) {
     EXPECT_EQ(exe[5144992 + 70 * 6 + 5], 3);
     EXPECT_EQ(exe[folder.Files().NameRows[70].FullNameAt], 0xC9);
 
-    for (const char* bad : {"shirt.3=0", "shirt.3=257", "slot.40=1", "slot.1=2716", "kicker.6=1", "kicker.0=40", "colour=1", "slot.x=1"})
+    for (const char* bad : {"shirt.3=0", "shirt.3=257", "slot.40=1", "slot.1=2716", "kicker.6=1", "kicker.0=40", "colour=1", "slot.x=1",
+                            "short=EQPX", "name=\xE6\x9D\xB1", "name=A\tB", "short=\xC5\x81"})
         EXPECT_EQ(RunCli({"team-set", folder.Path(), "70", "name=OTHER", bad}).exitCode, 2) << bad;
+    // The full name keeps its terminator: one byte less than its field.
+    const int width = folder.Files().NameRows[70].FullNameWidth;
+    const CliResult longName = RunCli({"team-set", folder.Path(), "70", "name=" + std::string(width, 'N')});
+    EXPECT_EQ(longName.exitCode, 2);
+    EXPECT_EQ(longName.err, "name holds " + std::to_string(width - 1) + " bytes: \"" + std::string(width, 'N') + "\" takes " +
+                                std::to_string(width) + ", \"N\" does not fit; nothing written.\n");
+    EXPECT_EQ(RunCli({"team-set", folder.Path(), "70", "name=" + std::string(width - 1, 'N')}).exitCode, 0);
+    EXPECT_EQ(Cells(Lines(RunCli({"teams", folder.Path()}).out)[71])[1], std::string(width - 1, 'N'));
+    RunCli({"team-set", folder.Path(), "70", "name=\xC3\x89QUIPE"});
     EXPECT_EQ(RunCli({"team-set", folder.Path(), "140", "kicker.0=1"}).exitCode, 2);
     EXPECT_EQ(folder.Executable(), exe);
 }
@@ -220,6 +241,31 @@ TEST(CliFormation, TemplateFirstThenThePlacesWithinTheirLimits) {
         EXPECT_EQ(RunCli({"formation-set", folder.Path(), "3", bad}).exitCode, 2) << bad;
 }
 
+// The set commands walk their KEY=VALUE arguments in order: one without "=" (or with an empty
+// key) is refused when its turn comes, after the problems of the arguments before it.
+TEST(CliSetCommands, AnArgumentThatIsNoAssignmentIsRefusedInItsTurn) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    const Bytes exe = folder.Executable();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"team-set", "70", "name=OTHER", "short"}, "Not KEY=VALUE: short\n"},
+        {{"team-set", "70", "colour=1", "short"}, "Unknown key colour; nothing written.\n"},
+        {{"formation-set", "3", "=5"}, "Not KEY=VALUE: =5\n"},
+        {{"formation-set", "3", "x.0=abc", "y.0"}, "Not a number: x.0=abc\n"},
+        {{"player-set", "3", "TopSpeed=50", "TopSpeed"}, "Not FIELD=VALUE: TopSpeed\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{c.args[0], folder.Path()};
+        args.insert(args.end(), c.args.begin() + 1, c.args.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(folder.Executable(), exe);
+}
+
 TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
     for (int v = 0; v < 3; ++v) {
         SyntheticGameFolder folder(v, NoDataArchive());
@@ -237,6 +283,47 @@ TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
     }
 }
 
+// An executable padded far past its edition's is refused before it is read; one that is not,
+// but needs more memory than the system gives, ends in a clear failure, never an abort.
+TEST(CliGameInfo, OversizedExecutablesAndRunningOutOfMemoryAreClearFailures) {
+    SyntheticGameFolder folder(2, NoDataArchive());
+    const std::int64_t most = RequiredImageSizes(2).Executable + kExecutableMargin;
+    std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(std::int64_t{5} << 29));
+    const CliResult padded = RunCli({"game-info", folder.Path()});
+    EXPECT_EQ(padded.exitCode, 1);
+    EXPECT_NE(padded.err.find(" is too large for this edition's executable: it holds 2684354560 bytes"), std::string::npos) << padded.err;
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data limit";
+#else
+    std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(most));
+    const CliResult limited = RunCliWithDataLimit({"game-info", folder.Path()}, most / 2);
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_EQ(limited.err, std::string(kOutOfMemoryText) + "\n");
+    EXPECT_EQ(limited.out, "");
+    EXPECT_EQ(RunCli({"game-info", folder.Path()}).exitCode, 0);
+#endif
+}
+
+// The export never writes over a game file it reads, named as it is or through a link.
+TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    const std::string link = folder.Path() + "link.csv", hard = folder.Path() + "hard.csv";
+    ASSERT_EQ(::symlink(folder.ExecutablePath().c_str(), link.c_str()), 0);
+    ASSERT_EQ(::link(folder.OverArchivePath().c_str(), hard.c_str()), 0);
+    for (const auto& [out, file] : std::vector<std::pair<std::string, std::string>>{
+             {folder.ExecutablePath(), folder.ExecutablePath()},
+             {folder.OverArchivePath(), folder.OverArchivePath()},
+             {link, folder.ExecutablePath()},
+             {hard, folder.OverArchivePath()}}) {
+        const CliResult r = RunCli({"players-export", folder.Path(), out});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_EQ(r.err, "Will not write over " + file + " itself.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+}
+
 TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
     SyntheticGameFolder folder(0, NoDataArchive());
     const std::string csv = folder.Path() + "in.csv";
@@ -246,11 +333,20 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
     };
     const CliResult ok = import("TopSpeed,Id,FullName\r\n77,5,\"SMITH, \"\"J\"\"\"\n66,6,\xC3\x89MILE\n");
     ASSERT_EQ(ok.exitCode, 0) << ok.err;
-    EXPECT_EQ(ok.out, "2 players\n");
+    EXPECT_EQ(ok.out, "2 players changed, 4 cells\n");
     const CliResult p5 = RunCli({"player", folder.Path(), "5"});
     EXPECT_EQ(Field(p5.out, "TopSpeed"), "77");
     EXPECT_EQ(Field(p5.out, "FullName"), "SMITH, \"J\"");
     EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "FullName"), "\xC3\x89MILE");
+    // Empty lines between the rows and at the end are no rows.
+    const CliResult gaps = import("Id,TopSpeed\n\n5,40\r\n\r\n6,41\n\n\r\n");
+    ASSERT_EQ(gaps.exitCode, 0) << gaps.err;
+    EXPECT_EQ(gaps.out, "2 players changed, 2 cells\n");
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "6"}).out, "TopSpeed"), "41");
+    // A byte order mark before the header is no part of its first column.
+    const CliResult marked = import("\xEF\xBB\xBFId,TopSpeed\n5,42\n");
+    ASSERT_EQ(marked.exitCode, 0) << marked.err;
+    EXPECT_EQ(Field(RunCli({"player", folder.Path(), "5"}).out, "TopSpeed"), "42");
 
     const Bytes saved = folder.OverArchive();
     struct Case {
@@ -265,6 +361,15 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
         {"Id,TopSpeed\n5,50\n2745,50\n", "line 3, column 1 (Id): \"2745\" is not a player id"},
         {"Id,TopSpeed\n5\n", "line 2: 1 cells, the header has 2"},
         {"Id,FullName\n5,\"open\n", "line 2: a quoted cell is not closed"},
+        {"Id,FullName\n5,\"ab\"cd\n", "line 2, column 2: text after the closing quote of a quoted cell"},
+        {"Id,FullName\n5,A\n5,B\n", "line 3, column 1 (Id): player 5 is on line 2 already"},
+        {"Id,FullName\n5,\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\n",
+         "line 2, column 2 (FullName): FullName holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" "
+         "\"\xE6\x9D\xB1\" \"\xE4\xBA\xAC\": \"\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\""},
+        {"Id,TopSpeed\n\n5,50\r\n\r\n6,fast\n", "line 5, column 2 (TopSpeed): \"fast\" is not a number"},
+        {"Id,TopSpeed,TopSpeed\n5,50,51\n", "line 1, column 3: the column TopSpeed appears twice"},
+        {"", "line 1: the file has no header"},
+        {"\r\n\n", "line 1: the file has no header"},
     };
     for (const Case& c : cases) {
         const CliResult r = import(c.text);

@@ -1,9 +1,14 @@
-// afsvantrel resolve, media and media-export, run as scripts run them.
+// afsvantrel resolve, media, media-export and media-import, run as scripts run them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
+#include "testkit/disc_image_builder.h"
 #include "testkit/picture_builder.h"
 #include "tests/cli/support/run_cli.h"
 
@@ -72,7 +77,7 @@ TEST(CliMedia, ListsAndExportsEachKind) {
         const char* folder;
         const char* second;  // item 1, the same file the single export wrote
         const char* single;
-    } alls[] = {{{}, "all", "all/001.png", "p.png"}, {{"--bmp"}, "all-bmp", "all-bmp/001.bmp", "p.bmp"}};
+    } alls[] = {{{}, "all", "all/001_second.png", "p.png"}, {{"--bmp"}, "all-bmp", "all-bmp/001_second.bmp", "p.bmp"}};
     for (const All& a : alls) {
         std::vector<std::string> args = {"media-export", dir.File("named.bin"), "all", dir.File(a.folder)};
         args.insert(args.end(), a.options.begin(), a.options.end());
@@ -112,4 +117,146 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     const CliResult junk = RunCli({"media", dir.File("junk.bin")});
     EXPECT_EQ(junk.exitCode, 1);
     EXPECT_EQ(junk.out, "kind\t0\n");
+}
+
+namespace {
+
+// A named list of two flags (the second one "FRANCE"), sub-file 1 of an archive, behind a
+// sub-file of other data.
+struct FlagArchive {
+    static PictureDesc Flag(std::uint8_t seed) {
+        PictureDesc p = TestPicture(32, 16, 16, true, 0);
+        p.image = TestImage(32, 16, 16, seed);
+        return p;
+    }
+    static Bytes Flags(std::uint8_t seed) {
+        return NamedList200({{"SPAIN", Picture10300(Flag(7))}, {"FRANCE", Picture10300(Flag(seed))}});
+    }
+    explicit FlagArchive(TempDir& dir) : dir(dir) {
+        AfsBuilder afs;
+        afs.Add("DATA.BIN", Pattern(300)).Add("FLAGS.BIN", Flags(1));
+        WriteFile(Path(), afs.Build());
+    }
+    std::string Path() const { return dir.File("flags.afs"); }
+    // Where the flags start: the second sub-file's offset, as "list" prints it.
+    std::string Offset() const { return "4096"; }
+    TempDir& dir;
+};
+
+}  // namespace
+
+TEST(CliMedia, ImportsPicturesBackIntoTheArchive) {
+    TempDir dir;
+    const TmpdirOverride tmp(dir.Path());
+    const FlagArchive flags(dir);
+    const CliResult exported = RunCli({"media-export", flags.Path(), "--offset", flags.Offset(), "all", dir.File("out")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(ReadFile(dir.File("out/000_SPAIN.png")).empty(), false);
+
+    // Nothing edited: nothing written.
+    const Bytes before = ReadFile(flags.Path());
+    const CliResult same = RunCli({"media-import", flags.Path(), "--offset", flags.Offset(), "all", dir.File("out")});
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(same.out, "0 Files Imported!\n2 unchanged.\n");
+    EXPECT_EQ(ReadFile(flags.Path()), before);
+
+    // The edited flag, under the plain number the import accepts too, goes in place; the other
+    // stays as it was.
+    WriteFile(dir.File("new.bin"), FlagArchive::Flags(2));
+    ASSERT_EQ(RunCli({"media-export", dir.File("new.bin"), "1", dir.File("edited.png")}).exitCode, 0);
+    std::remove(dir.File("out/001_FRANCE.png").c_str());
+    WriteFile(dir.File("out/001.png"), ReadFile(dir.File("edited.png")));
+    const CliResult all = RunCli({"media-import", flags.Path(), "--offset", flags.Offset(), "all", dir.File("out")});
+    EXPECT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.out, "1 Files Imported!\n1 unchanged.\n");
+    for (const char* k : {"0", "1"}) {
+        ASSERT_EQ(RunCli({"media-export", flags.Path(), "--offset", flags.Offset(), k, dir.File(std::string("now") + k + ".bmp")}).exitCode, 0);
+        ASSERT_EQ(RunCli({"media-export", dir.File("new.bin"), k, dir.File(std::string("want") + k + ".bmp")}).exitCode, 0);
+        EXPECT_EQ(ReadFile(dir.File(std::string("now") + k + ".bmp")), ReadFile(dir.File(std::string("want") + k + ".bmp"))) << k;
+    }
+    // Both names for one picture: which was edited cannot be told.
+    WriteFile(dir.File("out/001_FRANCE.png"), ReadFile(dir.File("edited.png")));
+    EXPECT_EQ(RunCli({"media-import", flags.Path(), "--offset", flags.Offset(), "all", dir.File("out")}).exitCode, 1);
+}
+
+TEST(CliMedia, MediaImportRefusesWhatCannotGoInAndChangesNothing) {
+    TempDir dir;
+    const TmpdirOverride tmp(dir.Path());
+    const FlagArchive flags(dir);
+    // A picture of noise needs far more room than the flat one it replaces and the slot holds.
+    PictureDesc flat = TestPicture(64, 64, 256, false, 0);
+    std::fill(flat.image.begin(), flat.image.end(), 0);
+    AfsBuilder afs;
+    afs.Add("FLAT.BIN", Picture10300(flat));
+    WriteFile(dir.File("flat.afs"), afs.Build());
+    WriteFile(dir.File("noise.bin"), Picture10300(TestPicture(64, 64, 256, false, 0)));
+    ASSERT_EQ(RunCli({"media-export", dir.File("noise.bin"), "0", dir.File("noise.png")}).exitCode, 0);
+    ASSERT_EQ(RunCli({"media-export", flags.Path(), "--offset", flags.Offset(), "0", dir.File("flag.png")}).exitCode, 0);
+    WriteFile(dir.File("text.png"), Bytes{'h', 'i'});
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {"too large", {"media-import", dir.File("flat.afs"), "--offset", "2048", "0", dir.File("noise.png")}, "Not enough room!\n"},
+        {"another size", {"media-import", flags.Path(), "--offset", flags.Offset(), "1", dir.File("noise.png")}, "32 \xC3\x97 16"},
+        {"no picture file", {"media-import", flags.Path(), "--offset", flags.Offset(), "1", dir.File("text.png")}, "neither a PNG"},
+        {"no such picture", {"media-import", flags.Path(), "--offset", flags.Offset(), "2", dir.File("flag.png")}, "No picture 2"},
+        {"no container there", {"media-import", flags.Path(), "--offset", "2048", "0", dir.File("flag.png")}, "not a picture container"},
+        {"no sub-file there", {"media-import", flags.Path(), "--offset", "100", "0", dir.File("flag.png")}, "No sub-file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes flagsBefore = ReadFile(flags.Path()), flatBefore = ReadFile(dir.File("flat.afs"));
+        const CliResult r = RunCli(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(flags.Path()), flagsBefore);
+        EXPECT_EQ(ReadFile(dir.File("flat.afs")), flatBefore);
+    }
+    const CliResult room = RunCli({"media-import", dir.File("flat.afs"), "--offset", "2048", "0", dir.File("noise.png")});
+    EXPECT_NE(room.err.find("needs "), std::string::npos) << room.err;
+    EXPECT_NE(room.err.find("has room for 2048."), std::string::npos) << room.err;
+
+    // --out takes the new container anywhere, the archive untouched.
+    const Bytes archive = ReadFile(dir.File("flat.afs"));
+    const CliResult out = RunCli({"media-import", dir.File("flat.afs"), "--offset", "2048", "0", dir.File("noise.png"), "--out", dir.File("new.bin")});
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(ReadFile(dir.File("flat.afs")), archive);
+    ASSERT_EQ(RunCli({"media-export", dir.File("new.bin"), "0", dir.File("back.png")}).exitCode, 0);
+    EXPECT_EQ(ReadFile(dir.File("back.png")), ReadFile(dir.File("noise.png")));
+}
+
+TEST(CliMedia, MediaImportWritesInsideADiscImageAsIntoTheArchiveFile) {
+    // The same import into the loose archive and into its copy inside an image: the image's
+    // extent must then hold exactly the loose archive's bytes, and nothing else of it changes.
+    TempDir dir;
+    const TmpdirOverride tmp(dir.Path());
+    const FlagArchive flags(dir);
+    const std::string tree = dir.File("tree") + "/";
+    std::filesystem::create_directories(tree);
+    ASSERT_TRUE(WriteFile(tree + "AAA.BIN", Pattern(3000, 7)));
+    ASSERT_TRUE(WriteFile(tree + "FLAGS.AFS", ReadFile(flags.Path())));
+    ASSERT_TRUE(BuildDiscImage(tree, dir.File("GAME.ISO"))) << "xorriso failed";
+    WriteFile(dir.File("new.bin"), FlagArchive::Flags(2));
+    ASSERT_EQ(RunCli({"media-export", dir.File("new.bin"), "1", dir.File("edited.png")}).exitCode, 0);
+
+    const Bytes image = ReadFile(dir.File("GAME.ISO"));
+    const Bytes archive = ReadFile(flags.Path());
+    for (const std::string& file : {flags.Path(), dir.File("GAME.ISO") + ":/FLAGS.AFS"}) {
+        const CliResult r = RunCli({"media-import", file, "--offset", flags.Offset(), "1", dir.File("edited.png")});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "File Imported!\n");
+    }
+    const Bytes changed = ReadFile(flags.Path());
+    ASSERT_NE(changed, archive);
+    const Bytes after = ReadFile(dir.File("GAME.ISO"));
+    ASSERT_EQ(after.size(), image.size());
+    const auto at = std::search(image.begin(), image.end(), archive.begin(), archive.end()) - image.begin();
+    ASSERT_LT(static_cast<std::size_t>(at), image.size());
+    EXPECT_TRUE(std::equal(changed.begin(), changed.end(), after.begin() + at));
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + at, after.begin()));
+    EXPECT_TRUE(std::equal(image.begin() + at + static_cast<std::ptrdiff_t>(archive.size()), image.end(),
+                           after.begin() + at + static_cast<std::ptrdiff_t>(archive.size())));
 }

@@ -80,11 +80,33 @@ TEST(CliPack, UnpackThenPackGivesTheRegeneratedFile) {
     EXPECT_EQ(ReadFile(dir.File("n.afs")), Nest());
 }
 
+TEST(CliPack, AChangedFileTakesItsSizeIntoTheCopyWordAsARegenerationDoes) {
+    // a.bin changes length within its space: packing the folder gives the very file that
+    // importing the same file and regenerating gives, copy words of the name block included.
+    TempDir dir;
+    WriteFile(dir.File("n.afs"), Nest());
+    WriteFile(dir.File("m.afs"), Nest());
+    ASSERT_EQ(RunCli({"unpack", dir.File("n.afs"), dir.File("out")}).exitCode, 0);
+    WriteFile(dir.File("out/a.bin"), Pattern(300500, 4));
+    WriteFile(dir.File("a.bin"), Pattern(300500, 4));
+    ASSERT_EQ(RunCli({"pack", dir.File("out"), dir.File("packed.afs")}).exitCode, 0);
+    ASSERT_EQ(RunCli({"import", dir.File("m.afs"), "0", dir.File("a.bin")}).exitCode, 0);
+    ASSERT_EQ(RunCli({"regenerate", dir.File("m.afs"), dir.File("regen.afs")}).exitCode, 0);
+    const Bytes packed = ReadFile(dir.File("packed.afs"));
+    EXPECT_TRUE(packed == ReadFile(dir.File("regen.afs")));
+    const std::uint32_t names = ReadUInt32LE(packed, 8 + 8 * 3);
+    EXPECT_EQ(ReadUInt32LE(packed, names + 2 * 48 + 44), 300500u);  // entry 2: the size of sub-file 0
+}
+
 TEST(CliPack, FailuresSayWhyAndChangeNothing) {
     TempDir dir;
     WriteFile(dir.File("n.afs"), Nest());
     fs::create_directory(dir.File("full"));
     WriteFile(dir.File("full/keep"), Pattern(3));
+    // The file ends where its last sub-file begins.
+    Bytes cut = Nest();
+    cut.resize(ReadUInt32LE(cut, 8 + 8 * 2));
+    WriteFile(dir.File("cut.afs"), cut);
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -94,7 +116,8 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
         {{"unpack", dir.File("none.afs"), dir.File("new")}, 1, "Failed to open AFS file."},
         {{"pack", dir.File("none"), dir.File("p.afs")}, 1, "is not a folder"},
         {{"pack", dir.File("full"), dir.File("full/p.afs")}, 1, "may not be written inside the folder"},
-        {{"unpack", dir.File("n.afs")}, 2, "usage: afsvantrel unpack ARCHIVE DIR"},
+        {{"unpack", dir.File("cut.afs"), dir.File("new")}, 1, "Nothing was unpacked; --keep-partial keeps what can be read."},
+        {{"unpack", dir.File("n.afs")}, 2, "usage: afsvantrel unpack [--keep-partial] ARCHIVE DIR"},
         {{"pack", dir.File("full"), dir.File("p.afs"), "x"}, 2, "usage: afsvantrel pack DIR OUT.AFS"},
     };
     for (const Case& c : cases) {
@@ -104,7 +127,13 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(fs::directory_entry(dir.File("full/keep")).file_size(), 3u);
-    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "n.afs"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"cut.afs", "full", "n.afs"}));
+    // Asked to, the unpack keeps what can be read and says which sub-file is partial.
+    const CliResult kept = RunCli({"unpack", "--keep-partial", dir.File("cut.afs"), dir.File("new")});
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_NE(kept.out.find("Files Unpacked!"), std::string::npos);
+    EXPECT_EQ(kept.err.rfind("Warning: Sub-file ", 0), 0u) << kept.err;
+    EXPECT_EQ(kept.err.find("~afsvantrel"), std::string::npos) << kept.err;
 }
 
 TEST(CliPack, LongCommandsShowProgressOnATerminalOnly) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
@@ -126,12 +127,6 @@ TEST(CliSound, InflateAndDeflateRoundTrip) {
         EXPECT_EQ(back.out, "5000\n");
         EXPECT_EQ(ReadFile(dir.File("back.bin")), content);
     }
-    // Compressing a file over itself replaces it with its wrapper.
-    const CliResult self = RunCli({"deflate", dir.File("back.bin"), dir.File("back.bin"), "--tag", "1"});
-    EXPECT_EQ(self.exitCode, 0) << self.err;
-    Bytes again;
-    EXPECT_EQ(InflateWrapperFile(dir.File("back.bin"), again), 5000);
-    EXPECT_EQ(again, content);
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"back.bin", "content.bin", "sound.spf"}));
 }
 
@@ -145,6 +140,9 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
     WriteFile(dir.File("nolength.w"), noLength);
     WriteFile(dir.File("in.bin"), Pattern(100));
     const std::string out = dir.File("out_000");
+    // The output named through a link: still the same file.
+    const std::string link = dir.File("link");
+    ASSERT_EQ(::symlink(out.c_str(), link.c_str()), 0);
     const std::string deflateUsage = "usage: afsvantrel deflate INPUT OUT --tag HEX\n";
     struct Case {
         std::vector<std::string> args;
@@ -155,6 +153,9 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         {{"inflate", dir.File("nolength.w"), out}, 1, "Can't extract " + dir.File("nolength.w") + " (zlib result -3).\n"},
         {{"inflate", dir.File("missing.w"), out}, 1, "Can't open file " + dir.File("missing.w") + ".\n"},
         {{"inflate", out, out}, 1, "OUT may not be the wrapper file.\n"},
+        {{"inflate", link, out}, 1, "OUT may not be the wrapper file.\n"},
+        {{"deflate", out, out, "--tag", "1"}, 1, "Will not write over " + out + " itself.\n"},
+        {{"deflate", link, out, "--tag", "1"}, 1, "Will not write over " + link + " itself.\n"},
         {{"inflate", dir.File("corrupt.w")}, 2, "usage: afsvantrel inflate WRAPPER OUT\n"},
         {{"deflate", dir.File("missing.bin"), out, "--tag", "10700"}, 1,
          "Can't read " + dir.File("missing.bin") + " or write " + out + ": No such file or directory.\n"},
@@ -173,7 +174,7 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(out), kEarlier);
     }
-    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"corrupt.w", "in.bin", "nolength.w", "out_000"}));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"corrupt.w", "in.bin", "link", "nolength.w", "out_000"}));
 }
 
 TEST(CliSound, SpfImportCountsAndNamesTheFailures) {

@@ -10,12 +10,6 @@
 namespace mirelant::test {
 
 namespace {
-void PutBE(Bytes& b, std::size_t at, std::uint32_t v, int width) {
-    for (int i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * (width - 1 - i)));
-}
-void PutLE(Bytes& b, std::size_t at, std::uint32_t v, int width) {
-    for (int i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 std::uint32_t GetLE(const Bytes& b, std::size_t at, int width) {
     std::uint32_t v = 0;
     for (int i = width - 1; i >= 0; --i) v = (v << 8) | b[at + i];
@@ -23,51 +17,13 @@ std::uint32_t GetLE(const Bytes& b, std::size_t at, int width) {
 }
 }  // namespace
 
-Bytes Frame(std::int16_t scale, std::initializer_list<int> nibbles) {
-    Bytes f(18, 0);
-    PutBE(f, 0, static_cast<std::uint16_t>(scale), 2);
-    int i = 0;
-    for (int n : nibbles) {
-        const auto v = static_cast<std::uint8_t>(n & 0x0F);
-        f[2 + i / 2] |= (i % 2 == 0) ? static_cast<std::uint8_t>(v << 4) : v;
-        ++i;
-    }
-    return f;
-}
-
-Bytes AdxStream(int channels, std::uint32_t rate, std::uint32_t samples, const std::vector<Bytes>& frames,
-                std::uint16_t signatureOffset) {
-    Bytes s(signatureOffset + 4u, 0);
-    s[0] = 0x80;
-    PutBE(s, 2, signatureOffset, 2);
-    s[4] = 3;
-    s[5] = 18;
-    s[6] = 4;
-    s[7] = static_cast<std::uint8_t>(channels);
-    PutBE(s, 8, rate, 4);
-    PutBE(s, 12, samples, 4);
-    std::memcpy(s.data() + signatureOffset - 2, "(c)CRI", 6);
-    for (const Bytes& f : frames) s.insert(s.end(), f.begin(), f.end());
-    return s;
-}
-
-Bytes WavFile(int channels, std::uint32_t rate, const Samples& interleaved) {
-    const auto dataSize = static_cast<std::uint32_t>(interleaved.size() * 2);
-    Bytes w(44 + dataSize, 0);
-    std::memcpy(w.data(), "RIFF", 4);
-    PutLE(w, 4, dataSize + 36, 4);
-    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
-    PutLE(w, 16, 16, 4);
-    PutLE(w, 20, 1, 2);
-    PutLE(w, 22, static_cast<std::uint32_t>(channels), 2);
-    PutLE(w, 24, rate, 4);
-    PutLE(w, 28, rate * 2 * static_cast<std::uint32_t>(channels), 4);
-    PutLE(w, 32, 2 * static_cast<std::uint32_t>(channels), 2);
-    PutLE(w, 34, 16, 2);
-    std::memcpy(w.data() + 36, "data", 4);
-    PutLE(w, 40, dataSize, 4);
-    for (std::size_t i = 0; i < interleaved.size(); ++i) PutLE(w, 44 + 2 * i, static_cast<std::uint16_t>(interleaved[i]), 2);
-    return w;
+Bytes AdxStream(int channels, std::uint32_t rate, std::uint32_t samples, const std::vector<Bytes>& frames) {
+    vantrel::testkit::AdxStreamOptions options;
+    options.channels = channels;
+    options.sampleRate = static_cast<std::int32_t>(rate);
+    Bytes all;
+    for (const Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+    return vantrel::testkit::BuildAdxFromFrames(options, static_cast<std::int32_t>(samples), all);
 }
 
 Wav ReadWav(const Bytes& file) {
@@ -90,15 +46,6 @@ Samples TwoTones(std::size_t frames, std::uint32_t rate, double f1, double f2, d
                                                      (std::sin(twoPi * f1 * t + phase) + std::sin(twoPi * f2 * t))));
     }
     return s;
-}
-
-Samples Interleave(const Samples& left, const Samples& right) {
-    Samples out;
-    for (std::size_t i = 0; i < std::min(left.size(), right.size()); ++i) {
-        out.push_back(left[i]);
-        out.push_back(right[i]);
-    }
-    return out;
 }
 
 Samples Channel(const Samples& interleaved, int channels, int which) {

@@ -1,13 +1,17 @@
-// Small builders for the converter's tests: ADX streams from hand-written frames, WAV files,
-// test signals and a signal-to-noise measure; folders and files through the test kit.
+// Small helpers for the converter's tests: ADX streams from hand-written frames and WAV files
+// (written by the test kit's builders), a reader of the WAV files the converter writes, test
+// signals and a signal-to-noise measure; folders and files through the test kit.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "testkit/adx_builder.h"
 #include "testkit/temp_folder.h"
+#include "testkit/wav_builder.h"
 
 namespace mirelant::test {
 
@@ -15,15 +19,17 @@ using Bytes = std::vector<std::uint8_t>;
 using Samples = std::vector<std::int16_t>;
 
 // One 18-byte frame: the scale, then the nibbles given (−8…7, high nibble first), the rest 0.
-Bytes Frame(std::int16_t scale, std::initializer_list<int> nibbles = {});
+inline Bytes Frame(std::int16_t scale, std::initializer_list<int> nibbles = {}) {
+    return vantrel::testkit::AdxFrame(scale, std::span<const int>(nibbles.begin(), nibbles.size()));
+}
 
-// An ADX stream: a header declaring `channels`, `rate` and `samples`, its "(c)CRI" signature at
-// signatureOffset − 2, and `frames` appended from signatureOffset + 4.
-Bytes AdxStream(int channels, std::uint32_t rate, std::uint32_t samples, const std::vector<Bytes>& frames,
-                std::uint16_t signatureOffset = 0x20);
+// An ADX stream: a header declaring `channels`, `rate` and `samples`, its "(c)CRI" signature
+// ending at 0x24, and `frames` appended from there.
+Bytes AdxStream(int channels, std::uint32_t rate, std::uint32_t samples, const std::vector<Bytes>& frames);
 
-// A 16-bit PCM WAV file with the plain 44-byte header.
-Bytes WavFile(int channels, std::uint32_t rate, const Samples& interleaved);
+// 16-bit PCM WAV files with the plain 44-byte header, and two channels interleaved.
+using vantrel::testkit::BuildPcmWav;
+using vantrel::testkit::Interleave;
 
 // A WAV file as the tests read one back.
 struct Wav {
@@ -37,8 +43,6 @@ Wav ReadWav(const Bytes& file);
 
 // A mix of two sines (amplitude `level` of full scale), `frames` long, at `rate`.
 Samples TwoTones(std::size_t frames, std::uint32_t rate, double f1, double f2, double level, double phase = 0);
-// Interleaves two channels.
-Samples Interleave(const Samples& left, const Samples& right);
 // One channel of an interleaved signal.
 Samples Channel(const Samples& interleaved, int channels, int which);
 

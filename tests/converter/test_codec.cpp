@@ -227,7 +227,7 @@ TEST(AdxHeader, WrittenHeaderReadsBackWithItsLoop) {
 
 TEST(WavReader, FindsItsChunksAndRefusesWhatItCannotRead) {
     const Samples pcm = {1, -2, 3, -4, 5, -6};
-    const Bytes plain = WavFile(2, 32000, pcm);
+    const Bytes plain = BuildPcmWav(2, 32000, pcm);
     // `plain` with one more chunk between "WAVE" and "fmt ".
     auto withChunkBefore = [&](const char* id, const Bytes& body) {
         Bytes w(plain.begin(), plain.begin() + 12);
@@ -374,7 +374,7 @@ TEST(AdxEncodeFile, EquivalentInputsGiveTheSameFrames) {
         Bytes frames[2];
         int k = 0;
         for (const Side* side : {&c.a, &c.b}) {
-            WriteFile(dir.File("in.wav"), WavFile(side->channels, 22050, side->samples));
+            WriteFile(dir.File("in.wav"), BuildPcmWav(side->channels, 22050, side->samples));
             std::string error, warning;
             ASSERT_TRUE(EncodeWavToAdx(dir.File("in.wav"), dir.File("out.adx"), side->options, error, warning)) << error;
             const Bytes adx = ReadFile(dir.File("out.adx"));

@@ -159,7 +159,7 @@ TEST(AdxEncd, EveryOptionShapesTheStream) {
         const std::size_t frames = kSeconds * c.inRate;
         const Samples left = TwoTones(frames, c.inRate, 440, 1000, 0.6);
         const Samples right = TwoTones(frames, c.inRate, 1700, 2500, 0.4, 1.0);
-        WriteFile(dir.File("in.wav"), WavFile(c.inChannels, c.inRate, c.inChannels == 2 ? Interleave(left, right) : left));
+        WriteFile(dir.File("in.wav"), BuildPcmWav(c.inChannels, c.inRate, c.inChannels == 2 ? Interleave(left, right) : left));
         std::vector<std::string> args = {dir.File("in.wav"), dir.File("out.adx")};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult run = RunProgram("adxencd", args, dir);
@@ -204,7 +204,7 @@ TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
         const Samples left = TwoTones(44100, 44100, 330, 2200, 0.7);
         const Samples right = TwoTones(44100, 44100, 150, 4000, 0.5);
         const Samples pcm = channels == 2 ? Interleave(left, right) : left;
-        WriteFile(dir.File("in.wav"), WavFile(channels, 44100, pcm));
+        WriteFile(dir.File("in.wav"), BuildPcmWav(channels, 44100, pcm));
         ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("x.adx")}, dir).status, 0);
 
         const double full = SnrDb(pcm, DecodeAdxFile(dir.File("x.adx")).samples);
@@ -246,7 +246,7 @@ TEST(Adx2Mp3, OutputDecodesWithAStandardMp3Decoder) {
         const Samples left = TwoTones(c.rate, c.rate, 440, 1200, 0.5);
         const Samples right = TwoTones(c.rate, c.rate, 660, 1800, 0.5);
         const Samples pcm = c.channels == 2 ? Interleave(left, right) : left;
-        WriteFile(dir.File("in.wav"), WavFile(c.channels, c.rate, pcm));
+        WriteFile(dir.File("in.wav"), BuildPcmWav(c.channels, c.rate, pcm));
         ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("s.adx")}, dir).status, 0);
         const RunResult run = RunProgram("adx2mp3", {dir.File("s.adx"), dir.File("s.mp3")}, dir);
         ASSERT_EQ(run.status, 0) << run.errors;
@@ -266,8 +266,8 @@ TEST(Adx2Mp3, OutputDecodesWithAStandardMp3Decoder) {
 
 TEST(CompanionPrograms, BadInputFailsPlainlyAndLeavesNoFile) {
     TempDir fixtures;
-    WriteFile(fixtures.File("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
-    Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
+    WriteFile(fixtures.File("good.wav"), BuildPcmWav(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    Bytes eightBit = BuildPcmWav(1, 22050, Samples(100, 0));
     eightBit[34] = 8;
     WriteFile(fixtures.File("8bit.wav"), eightBit);
     WriteFile(fixtures.File("text.wav"), Bytes{'h', 'e', 'l', 'l', 'o'});
@@ -328,7 +328,7 @@ TEST(CompanionPrograms, PathsWithQuotesAndSpacesStayOneArgument) {
     const std::string wav = dir.File("my \"voice\" 1.wav");
     const std::string adx = dir.File("out put's \"x\" -lpa.adx");
     const std::string mp3 = dir.File("a \" b.mp3");
-    WriteFile(wav, WavFile(1, 22050, TwoTones(4000, 22050, 440, 880, 0.5)));
+    WriteFile(wav, BuildPcmWav(1, 22050, TwoTones(4000, 22050, 440, 880, 0.5)));
     ASSERT_EQ(RunProgram("adxencd", {wav, adx}, dir).status, 0);
     EXPECT_FALSE(DecodeAdxFile(adx).header.looping);  // "-lpa" inside a name is no option
     ASSERT_EQ(RunProgram("adx2mp3", {adx, mp3}, dir).status, 0);
@@ -340,14 +340,14 @@ TEST(CompanionPrograms, AnOutputNameAtTheLimitIsWritten) {
     TempDir dir;
     const std::string wav = dir.File("in.wav");
     const std::string adx = dir.File(std::string(246, 'a') + ".adx");
-    WriteFile(wav, WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    WriteFile(wav, BuildPcmWav(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
     ASSERT_EQ(RunProgram("adxencd", {wav, adx}, dir).status, 0);
     EXPECT_GT(ReadFile(adx).size(), 100u);
 }
 
 TEST(Adx2Mp3, StreamEndingEarlyIsConvertedWithAWarning) {
     TempDir dir;
-    WriteFile(dir.File("in.wav"), WavFile(1, 22050, TwoTones(22050, 22050, 440, 880, 0.5)));
+    WriteFile(dir.File("in.wav"), BuildPcmWav(1, 22050, TwoTones(22050, 22050, 440, 880, 0.5)));
     ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("a.adx")}, dir).status, 0);
     Bytes adx = ReadFile(dir.File("a.adx"));
     adx.resize(kAdxEncodedDataOffset + 18 * 300 + 5);  // 300 whole frames and a torn one

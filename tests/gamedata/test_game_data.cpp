@@ -77,7 +77,6 @@ TEST_P(EveryEdition, SaveWritesEveryTableToEveryTargetAndNothingElse) {
     const int v = GetParam();
     SyntheticGameFolder folder(v, NoDataArchive());
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(folder.Path()));
     const auto tables = MirroredTables(v);
     clsAfsFile afs;
     Bytes over = folder.OverArchive();
@@ -85,17 +84,21 @@ TEST_P(EveryEdition, SaveWritesEveryTableToEveryTargetAndNothingElse) {
     if (v != 2) {
         ASSERT_TRUE(afs.LoadAFSInfo(folder.OverArchivePath(), 0));
     }
+    const GameLayout& layout = *LayoutForVersion(v);
     auto targetOffset = [&](const TableCopy& c) {
-        return v == 2 ? c.At : afs.GetFileStartOffset(data.Layout().OverEntry[c.Entry]) + c.At;
+        return v == 2 ? c.At : afs.GetFileStartOffset(layout.OverEntry[c.Entry]) + c.At;
     };
-    // Damage each copy in the file (the save must rewrite it) and edit each primary in memory.
+    // Damage each copy in the file before the load (the save must rewrite it) and edit each
+    // primary in memory.
     Bytes& file = v == 2 ? exe : over;
-    for (const auto& t : tables) {
+    for (const auto& t : tables)
         for (const auto& c : t.Targets) file[targetOffset(c) + t.Size / 2] ^= 0x5A;
+    WriteFile(v == 2 ? folder.ExecutablePath() : folder.OverArchivePath(), file);
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    for (const auto& t : tables) {
         data.DatabaseImage()[t.PrimaryAt] ^= 0xA5;
         data.DatabaseImage()[t.PrimaryAt + t.Size - 1] ^= 0x3C;
     }
-    WriteFile(v == 2 ? folder.ExecutablePath() : folder.OverArchivePath(), file);
     const Bytes exeImage(data.ExecutableImage().begin(), data.ExecutableImage().end());
     ASSERT_TRUE(data.SaveGameData()) << data.LastError();
 
@@ -246,6 +249,26 @@ TEST(LoadGameData, MissingOverArchiveNamesItsPath) {
     EXPECT_FALSE(data.IsLoaded());
 }
 
+// An executable padded far past its edition's size is refused unread (it would be held and
+// written back whole); one up to the margin still loads.
+TEST(LoadGameData, AnExecutableFarLargerThanItsEditionsIsRefusedUnread) {
+    for (const std::int32_t v : {0, 2}) {
+        SyntheticGameFolder folder(v, NoDataArchive());
+        const std::int64_t most = RequiredImageSizes(v).Executable + kExecutableMargin;
+        for (const std::int64_t size : {most, most + 1, std::int64_t{5} << 29}) {
+            SCOPED_TRACE(std::to_string(v) + ": " + std::to_string(size));
+            std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(size));
+            clsWE7GameData data;
+            const bool loaded = data.LoadGameData(folder.Path());
+            EXPECT_EQ(loaded, size == most) << data.LastError();
+            if (!loaded)
+                EXPECT_EQ(data.LastError(), folder.ExecutablePath() + " is too large for this edition's executable: it holds " +
+                                                std::to_string(size) + " bytes, at most " + std::to_string(most) +
+                                                " bytes are expected; nothing was read.");
+        }
+    }
+}
+
 TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
     {
         SyntheticGameFolder folder(2, NoDataArchive());
@@ -286,6 +309,41 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
     }
 }
 
+// The boundary of the same refusals: files exactly as large as the tables need load, a byte
+// less is refused with the sizes.
+TEST(LoadGameData, FilesExactlyAsLargeAsTheTablesLoadAndAByteLessIsRefused) {
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        const RequiredSizes need = RequiredImageSizes(v);
+        SyntheticGameFolder folder(v, NoDataArchive());
+        clsWE7GameData data;
+        std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable));
+        EXPECT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+        std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable - 1));
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_NE(data.LastError().find("holds " + std::to_string(need.Executable - 1) + " bytes, they need " +
+                                        std::to_string(need.Executable) + " bytes."),
+                  std::string::npos)
+            << data.LastError();
+        if (v == 2) continue;  // the PC edition keeps its tables in the executable alone
+        WriteFile(folder.ExecutablePath(), folder.Files().Executable);
+        const Bytes over = folder.OverArchive();
+        for (std::size_t k = 0; k < kOverEntryCount; ++k) {
+            const std::int32_t entry = LayoutForVersion(v)->OverEntry[k];
+            Bytes cut = over;
+            WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k]));
+            WriteFile(folder.OverArchivePath(), cut);
+            EXPECT_TRUE(data.LoadGameData(folder.Path())) << "entry " << entry << ": " << data.LastError();
+            WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k] - 1));
+            WriteFile(folder.OverArchivePath(), cut);
+            EXPECT_FALSE(data.LoadGameData(folder.Path())) << "entry " << entry;
+            EXPECT_NE(data.LastError().find("entry " + std::to_string(entry) + " holds " + std::to_string(need.OverEntry[k] - 1)),
+                      std::string::npos)
+                << data.LastError();
+        }
+    }
+}
+
 // Cut or scrambled game files: every load fails with a message or succeeds, never reading
 // outside the files, and the data set stays as it was.
 TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
@@ -311,6 +369,60 @@ TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
     EXPECT_EQ(data.TeamData().GetTeamFullName(3), folder.Files().Teams[3].FullName);
 }
 
+// A save of both files (a player's name in the database, a kicker in the executable) killed
+// after each of its changes to the disk in turn, that change whole or torn: the next load puts
+// back what an unfinished save left, and the files read wholly as before or wholly as after.
+TEST_P(EveryEdition, AKilledSaveLeavesTheFilesWhollyOldOrWhollyNew) {
+    const int v = GetParam();
+    SyntheticGameFolder folder(v, NoDataArchive());
+    const Bytes oldExe = folder.Executable(), oldOver = folder.OverArchive();
+    const auto edit = [&](clsWE7GameData& data) {
+        data.DatabaseImage()[data.Layout().FullNamesAt] ^= 0x21;
+        data.DatabaseImage()[data.Layout().AttributesAt + 7] ^= 0x0F;
+        data.ExecutableImage()[data.Layout().KickersAt] ^= 0x03;
+    };
+    const auto restore = [&] {
+        WriteFile(folder.ExecutablePath(), oldExe);
+        if (v != 2) WriteFile(folder.OverArchivePath(), oldOver);
+    };
+    std::int64_t steps = 0;
+    Bytes newExe, newOver;
+    {
+        clsWE7GameData data;
+        ASSERT_TRUE(data.LoadGameData(folder.Path()));
+        edit(data);
+        steps = WritesMade();
+        ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+        steps = WritesMade() - steps;
+        newExe = folder.Executable(), newOver = folder.OverArchive();
+        ASSERT_NE(newExe, oldExe);
+    }
+    int sawOld = 0, sawNew = 0;
+    for (std::int64_t n = 0; n < steps; ++n) {
+        for (const bool torn : {false, true}) {
+            restore();
+            {
+                clsWE7GameData data;
+                ASSERT_TRUE(data.LoadGameData(folder.Path()));
+                edit(data);
+                StopWritingAfter(n, torn);
+                data.SaveGameData();
+                StopWritingAfter(-1);
+            }
+            clsWE7GameData again;
+            ASSERT_TRUE(again.LoadGameData(folder.Path())) << again.LastError();
+            const Bytes exe = folder.Executable(), over = folder.OverArchive();
+            const bool old = exe == oldExe && over == oldOver, done = exe == newExe && over == newOver;
+            EXPECT_TRUE(old || done) << "killed after change " << n << (torn ? " (torn)" : "");
+            sawOld += old, sawNew += done;
+            for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
+                EXPECT_EQ(e.path().string().find(".afsvantrel-journal"), std::string::npos) << n << ": " << e.path();
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
 // ---- failures of a save ----
 
 TEST(SaveGameData, AFileThatChangedSinceTheLoadStopsTheSaveBeforeAnyWrite) {
@@ -325,19 +437,72 @@ TEST(SaveGameData, AFileThatChangedSinceTheLoadStopsTheSaveBeforeAnyWrite) {
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);  // the over archive stays unwritten
 }
 
+// Another program's change between the load and the save, in place or by putting another file
+// or a link at a game file's name: nothing is written, anywhere, and the message names the file.
+TEST(SaveGameData, AFileChangedOrSwappedSinceTheLoadIsNeverWritten) {
+    enum What { ExeByte, OverByte, ExeLinkedElsewhere, ExeReplacedBySameBytes };
+    const struct {
+        What what;
+        const char* says;
+    } cases[] = {
+        {ExeByte, "SLPM_623.56 has changed since it was loaded; load the game again."},
+        {OverByte, "FILEOVER.AFS has changed since it was loaded; load the game again."},
+        {ExeLinkedElsewhere, "SLPM_623.56 is now a link to another file; it was not written. Load the game again."},
+        {ExeReplacedBySameBytes, "SLPM_623.56 is no longer the file that was loaded (another file was put at its name); load the game again."},
+    };
+    for (const auto& tc : cases) {
+        SyntheticGameFolder folder(0, NoDataArchive());
+        const std::string other = folder.Path() + "other.bin";
+        WriteFile(other, folder.Files().Executable);
+        clsWE7GameData data;
+        ASSERT_TRUE(data.LoadGameData(folder.Path()));
+        data.DatabaseImage()[203864] ^= 0xFF;
+        data.ExecutableImage()[data.Layout().KickersAt] ^= 0x01;
+        switch (tc.what) {
+            case ExeByte:
+            case OverByte: {  // in place: the same file, one byte far from every table
+                BinaryFile f(tc.what == ExeByte ? folder.ExecutablePath() : folder.OverArchivePath(), BinaryFile::Mode::Write);
+                const std::uint8_t x = 0x99;
+                ASSERT_TRUE(f.WriteAt(f.Length() - 1, &x, 1));
+                break;
+            }
+            case ExeLinkedElsewhere:
+                std::filesystem::remove(folder.ExecutablePath());
+                std::filesystem::create_symlink(other, folder.ExecutablePath());
+                break;
+            case ExeReplacedBySameBytes:
+                std::filesystem::rename(other, folder.ExecutablePath());
+                WriteFile(other, folder.Files().Executable);
+                break;
+        }
+        const Bytes exe = folder.Executable(), over = folder.OverArchive();
+        EXPECT_FALSE(data.SaveGameData()) << tc.says;
+        EXPECT_TRUE(data.ChangedSinceLoad()) << tc.says;
+        EXPECT_EQ(data.LastError(), (tc.what == OverByte ? folder.OverArchivePath() : folder.ExecutablePath()).substr(0, folder.Path().size()) + tc.says);
+        EXPECT_EQ(folder.Executable(), exe) << tc.says;
+        EXPECT_EQ(folder.OverArchive(), over) << tc.says;
+        EXPECT_EQ(ReadFile(other), folder.Files().Executable) << tc.says;
+        // Loaded again, the same edits save.
+        ASSERT_TRUE(data.LoadGameData(folder.Path())) << tc.says;
+        data.DatabaseImage()[203864] ^= 0xFF;
+        EXPECT_TRUE(data.SaveGameData()) << tc.says << ": " << data.LastError();
+    }
+}
+
 TEST(SaveGameData, AnExecutableThatCannotBeOpenedForWritingStopsTheSave) {
     SyntheticGameFolder folder(1, NoDataArchive());
     clsWE7GameData data;
     ASSERT_TRUE(data.LoadGameData(folder.Path()));
     data.DatabaseImage()[203992] ^= 0xFF;
-    std::filesystem::remove(folder.ExecutablePath());
+    const std::string away = folder.ExecutablePath() + ".away";
+    std::filesystem::rename(folder.ExecutablePath(), away);
     std::filesystem::create_directory(folder.ExecutablePath());
     EXPECT_FALSE(data.SaveGameData());
     EXPECT_EQ(data.LastError(), "Cannot open " + folder.ExecutablePath() + " for writing.");
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
     // The data in memory stays, and a later save succeeds once the file is back.
     std::filesystem::remove(folder.ExecutablePath());
-    WriteFile(folder.ExecutablePath(), folder.Files().Executable);
+    std::filesystem::rename(away, folder.ExecutablePath());
     EXPECT_TRUE(data.SaveGameData()) << data.LastError();
     EXPECT_NE(folder.OverArchive(), folder.Files().OverArchive);
 }

@@ -23,7 +23,7 @@ using testkit::TempDir;
 
 // The game folder's files in an image, with files before and after them (names as the disc
 // spells them, upper case) and the data archive as a small stand-in.
-std::string MakeGameImage(const TempDir& dir, const testkit::GameFiles& files) {
+std::string MakeGameImage(const TempDir& dir, const testkit::GameFiles& files, testkit::DiscImageOptions options = {}) {
     const std::string tree = dir.File("tree") + "/";
     std::filesystem::create_directories(tree + "MODULES");
     EXPECT_TRUE(testkit::WriteFile(tree + "MODULES/IOP.IRX", testkit::Pattern(3000, 1)));
@@ -34,7 +34,7 @@ std::string MakeGameImage(const TempDir& dir, const testkit::GameFiles& files) {
     EXPECT_TRUE(testkit::WriteFile(tree + (files.Version == 0 ? "FILEDATA.AFS" : "DATA_E.AFS"), testkit::Pattern(5000, 2)));
     EXPECT_TRUE(testkit::WriteFile(tree + "ZZZ.BIN", testkit::Pattern(7000, 3)));
     const std::string image = dir.File("GAME.ISO");
-    EXPECT_TRUE(testkit::BuildDiscImage(tree, image)) << "xorriso failed";
+    EXPECT_TRUE(testkit::BuildDiscImage(tree, image, options)) << "the image tool failed";
     return image;
 }
 
@@ -102,6 +102,30 @@ TEST_P(GameInImage, LoadsFromTheImageAndSavesWhatTheFolderSaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, GameInImage, ::testing::Values(0, 1, 2));
+
+// The console's discs carry plain ISO 9660 names alone ("SLES_519.12;1"): the files are found
+// by the names the game uses and saved in place.
+TEST(GameInImage, APlainIso9660DiscLoadsAndSavesInPlace) {
+    for (const int v : {0, 1}) {
+        SCOPED_TRACE(v);
+        SyntheticGameFolder folder(v, NoDataArchive());
+        TempDir dir;
+        const std::string image = MakeGameImage(dir, folder.Files(), {false, false, true});
+        const Bytes before = ReadFile(image);
+        clsWE7GameData data;
+        ASSERT_TRUE(data.LoadGameData(image)) << data.LastError();
+        EXPECT_EQ(data.ExecutablePath(), image + ":/" + folder.Files().ExecutableName);
+        EXPECT_EQ(data.OverArchivePath(), image + ":/" + folder.Files().OverArchiveName);
+        EXPECT_EQ(data.DataArchivePath(), image + (v == 0 ? ":/FILEDATA.AFS" : ":/DATA_E.AFS"));
+        EXPECT_TRUE(std::ranges::equal(data.ExecutableImage(), folder.Files().Executable));
+        data.SetPlayerFullName(5, "PLAIN DISC");
+        ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+        EXPECT_EQ(ReadFile(image).size(), before.size());
+        clsWE7GameData again;
+        ASSERT_TRUE(again.LoadGameData(image)) << again.LastError();
+        EXPECT_EQ(again.GetPlayerFullName(5), "PLAIN DISC");
+    }
+}
 
 TEST(GameInImage, NamesAreFoundWithoutCaseAndTheDataArchiveAsInAFolder) {
     SyntheticGameFolder folder(1, NoDataArchive());

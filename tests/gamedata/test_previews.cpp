@@ -198,6 +198,32 @@ TEST(Previews, PrebuiltFaceOfEachSkinGroupIsRecolouredWithItsSkin) {
     }
 }
 
+// When the two skin lists disagree a prebuilt face comes from the Montage Face page's group
+// and takes its palette from the Appearance page's skin; a montage follows the Montage Face
+// page in both.
+TEST(Previews, WhenTheSkinListsDisagreeEachFaceFollowsItsOwnPage) {
+    for (const auto& [faceSkin, appearanceSkin] : std::vector<std::pair<int, int>>{{0, 3}, {2, 1}, {3, 0}}) {
+        SCOPED_TRACE(faceSkin);
+        PreviewWorld w;
+        FaceChoice c;
+        c.faceType = 1;
+        c.faceSkin = faceSkin;
+        c.appearanceSkin = appearanceSkin;
+        const std::int32_t n = 1 + FacesBeforeGroup(faceSkin, kSmallGroups);
+        const std::string file = w.Face(c);
+        ASSERT_EQ(file, PrebuiltFaceFile(w.sources.faceCacheBase, n));
+        const Bytes bytes = ReadFile(file);
+        EXPECT_EQ(BitmapImage(bytes), PrebuiltFaceImage(n));
+        EXPECT_EQ(PaletteOf(bytes), BitmapPalette(SkinPalette(appearanceSkin)));
+
+        FaceChoice montage = Montage({1, 0, 2, 1, 0, 1, 2}, faceSkin);
+        montage.appearanceSkin = appearanceSkin;
+        const std::string made = w.Face(montage);
+        ASSERT_EQ(made, MontageFaceFile(w.sources.faceCacheBase, *MontagePartNumbers(montage.montage, SkinGroup(faceSkin))));
+        EXPECT_EQ(PaletteOf(ReadFile(made)), BitmapPalette(SkinPalette(faceSkin)));
+    }
+}
+
 TEST(Previews, ColouredBootsTakeFiveSlicesAndLaterModelsTheFixedPalette) {
     PreviewWorld w;
     const std::string coloured = w.Boots({1, {1, 2, 3, 4, 5}});

@@ -54,6 +54,7 @@ struct FrameCase {
     std::int16_t scale;
     std::array<int, 32> nibbles;
     std::vector<std::int16_t> first;  // the first decoded samples
+    AdxHistory before{};              // the history the frame starts from
 };
 
 TEST(AdxFrame, DecodesHandComputedSamples) {
@@ -76,11 +77,15 @@ TEST(AdxFrame, DecodesHandComputedSamples) {
         {"safe scale clamped low", 5766, Nibbles({8}), {-32768, -32768}},
         {"safe scale clamped high", 5766, Nibbles({7}), {32767, 32767}},
         {"smallest checked scale", 5767, Nibbles({15, 0, 8}), {-5767, -10326, -32768}},
+        // The unchecked path at its bound from the histories that push the sums furthest:
+        // 16384 * 7 * 5766 + 29336 * 32767 + 13136 * 32768 and its mirror still fit.
+        {"largest safe scale from the highest history", 5766, Nibbles({7}), {32767, 32399, 31740}, {32767, -32768}},
+        {"largest safe scale from the lowest history", -5766, Nibbles({7}), {-32768, -32400, -31742}, {-32768, 32767}},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes frame = AdxFrame(c.scale, c.nibbles);
-        AdxHistory history;
+        AdxHistory history = c.before;
         std::uint8_t out[64] = {};
         ASSERT_TRUE(DecodeAdxFrame(frame.data(), history, out, 2));
         for (std::size_t i = 0; i < c.first.size(); ++i)
@@ -103,6 +108,8 @@ TEST(AdxFrame, SumOutside32BitsStopsTheFrame) {
         // One step of the scale above the largest safe one, from the worst history:
         // 16384 * 8 * 5767 + 29336 * 32767 + 13136 * 32768 = 2147585384, past the top.
         {"just past the safe scale", -5767, Nibbles({8}), {32767, -32768}, {}, 32767},
+        // Its mirror: -(16384 * 8 * 5767 + 29336 * 32768 + 13136 * 32767), past the bottom.
+        {"just past the safe scale downwards", 5767, Nibbles({8}), {-32768, 32767}, {}, -32768},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

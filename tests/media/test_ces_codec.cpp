@@ -508,10 +508,6 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
         WriteInt32LE(b, at, v);
         return b;
     };
-    // A chunk between the format block and the data.
-    Bytes listFirst = BuildPcmWav(1, 24000, samples);
-    const Bytes list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
-    listFirst.insert(listFirst.begin() + 36, list.begin(), list.end());
     struct Case {
         const char* what;
         Bytes wav;
@@ -526,7 +522,6 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
         {"three channels", BuildPcmWav(3, 24000, samples), goodCes},
         {"no samples", BuildPcmWav(2, 24000, {}), goodCes},
         {"one sample of a stereo pair", BuildPcmWav(2, 24000, {5}), goodCes},
-        {"data chunk not after the format block", listFirst, goodCes},
         {"CES shorter than its head", goodWav, Bytes(goodCes.begin(), goodCes.begin() + 700)},
         {"P inside the head", goodWav, withField(goodCes, 652, 600)},
         {"P past the template", goodWav, withField(goodCes, 652, 0x7FFFFFF0)},
@@ -551,6 +546,27 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
     ASSERT_TRUE(WriteFile(dir.File("S.WAV"), goodWav));
     EXPECT_EQ(EncodeWavToCes(dir.File("S.WAV"), dir.File("MISSING.CES")), 0);
     EXPECT_FALSE(FileExists(dir.File("MISSING.CES")));
+}
+
+TEST(CesEncode, ChunksBeforeTheDataAreSteppedOver) {
+    // A LIST chunk between the format block and the data encodes as the plain file does: its
+    // bytes are never taken for samples.
+    const std::vector<std::int16_t> samples = testkit::SpeechLikeSignal(300, 24000);
+    Bytes listFirst = BuildPcmWav(1, 24000, samples);
+    const Bytes list = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+    listFirst.insert(listFirst.begin() + 36, list.begin(), list.end());
+    CesSoundDesc content;
+    content.left = {MakeCesBlock(0x1C, 6, Nibbles({1}))};
+    content.right = content.left;
+    std::vector<Bytes> encoded;
+    for (const Bytes& wav : {BuildPcmWav(1, 24000, samples), listFirst}) {
+        TempDir dir;
+        ASSERT_TRUE(WriteFile(dir.File("S.WAV"), wav));
+        ASSERT_TRUE(WriteFile(dir.File("S.CES"), BuildCesSound(content)));
+        ASSERT_GT(EncodeWavToCes(dir.File("S.WAV"), dir.File("S.CES")), 0);
+        encoded.push_back(ReadFile(dir.File("S.CES")));
+    }
+    EXPECT_EQ(encoded[0], encoded[1]);
 }
 
 TEST(CesEncode, AFileBesideTheCesFileIsNotTakenForTheWorkingFile) {

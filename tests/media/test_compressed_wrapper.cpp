@@ -140,6 +140,37 @@ TEST_F(WrapperFiles, FileReadersReportFailures) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6);
 }
 
+TEST_F(WrapperFiles, InflateAtTellsAWrapperFromItsFirstBytes) {
+    const Bytes content = Pattern(300, 3);
+    Bytes file = Pattern(64, 9);
+    const Bytes w = Wrapper(content);
+    file.insert(file.end(), w.begin(), w.end());
+    Bytes noStream = Wrapper(content);
+    noStream[33] ^= 0x01;  // the zlib header's check bits no longer hold
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::int64_t at;
+        bool inflates;
+    } cases[] = {
+        {"inside a file", file, 64, true},
+        {"one byte off", file, 65, false},
+        {"no zlib header at 32", noStream, 0, false},
+        {"no decompressed length", Wrapper(content, -1, 0), 0, false},
+        {"too short for a header", Bytes(33, 0x78), 0, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFile(dir.File("f"), c.bytes));
+        Bytes out = {1};
+        EXPECT_EQ(InflateWrapperAt(dir.File("f"), c.at, out), c.inflates) << c.what;
+        EXPECT_EQ(out, c.inflates ? content : Bytes{1}) << c.what;
+    }
+    EXPECT_TRUE(IsZlibStreamHeader(0x78, 0xDA));
+    EXPECT_TRUE(IsZlibStreamHeader(0x78, 0x9C));
+    EXPECT_FALSE(IsZlibStreamHeader(0x78, 0xDB));
+    EXPECT_FALSE(IsZlibStreamHeader(0x79, 0xDA));
+}
+
 TEST_F(WrapperFiles, InflateReplacesAnExistingOutputWhole) {
     // A longer file from an earlier run is replaced, not overwritten at its start.
     const Bytes content = Pattern(300, 3);

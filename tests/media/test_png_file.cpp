@@ -90,6 +90,55 @@ TEST(PngFile, EveryPixelHasTheColourOfTheBitmap) {
     }
 }
 
+// Bitmaps at the edges of what PngFileBytes takes, built by hand: rows from the bottom, each
+// padded to four bytes; colour i of the palette is blue 3i, green 5i, red 7i.
+TEST(PngFile, BitmapsAtTheEdgesGiveTheirColoursOrNoFile) {
+    struct Case {
+        const char* what;
+        std::int32_t width, height;
+        int bits, colours;
+        Bytes pixels;
+        std::vector<int> shown;  // palette entry of each pixel, rows from the top; empty: no file
+    };
+    const Case cases[] = {
+        {"one pixel, one colour", 1, 1, 8, 1, {0, 0, 0, 0}, {0}},
+        {"rows from the bottom", 1, 2, 8, 2, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 1}},
+        {"an index past a short palette shows its last colour", 3, 1, 8, 2, {0, 1, 200, 0}, {0, 1, 1}},
+        {"the same with 4 bits", 3, 1, 4, 3, {0xF0, 0x20, 0, 0}, {2, 0, 2}},
+        {"256 colours", 2, 1, 8, 256, {255, 128, 0, 0}, {255, 128}},
+        {"pixels one byte short", 3, 2, 8, 4, Bytes(7, 0), {}},
+        {"no palette", 1, 1, 8, 0, {0, 0, 0, 0}, {}},
+        {"more than 256 colours", 1, 1, 8, 257, {0, 0, 0, 0}, {}},
+        {"24 bits", 1, 1, 24, 16, {0, 0, 0, 0}, {}},
+        {"no rows", 1, 0, 8, 16, {}, {}},
+    };
+    testkit::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap bitmap;
+        bitmap.info.biWidth = c.width;
+        bitmap.info.biHeight = c.height;
+        bitmap.info.biBitCount = static_cast<std::uint16_t>(c.bits);
+        for (int i = 0; i < c.colours; ++i)
+            bitmap.palette.insert(bitmap.palette.end(), {static_cast<std::uint8_t>(3 * i), static_cast<std::uint8_t>(5 * i),
+                                                         static_cast<std::uint8_t>(7 * i), 0x80});
+        bitmap.pixels = c.pixels;
+        const Bytes png = PngFileBytes(bitmap);
+        if (c.shown.empty()) {
+            EXPECT_TRUE(png.empty());
+            continue;
+        }
+        ASSERT_TRUE(testkit::WriteFile(dir.File("edge.png"), png));
+        const Rgb read = ReadPng(dir.File("edge.png"));
+        EXPECT_EQ(read.width, static_cast<std::uint32_t>(c.width));
+        EXPECT_EQ(read.height, static_cast<std::uint32_t>(c.height));
+        Bytes expected;
+        for (const int i : c.shown)
+            expected.insert(expected.end(), {static_cast<std::uint8_t>(7 * i), static_cast<std::uint8_t>(5 * i), static_cast<std::uint8_t>(3 * i)});
+        EXPECT_EQ(read.pixels, expected);
+    }
+}
+
 TEST(PngFile, APictureWithoutPixelsGivesNoFile) {
     testkit::TempDir dir;
     const testkit::TmpdirOverride tmp(dir.Path());

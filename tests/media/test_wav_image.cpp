@@ -1,4 +1,4 @@
-// WAV images in memory and WAV files read in the one chunk order the toolkit supports.
+// WAV images in memory and WAV files read chunk by chunk.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,15 +70,22 @@ TEST(WavFile, ReadsByTheFormatBlockSize) {
         EXPECT_EQ(info.lDataOffset, c.offset);
         EXPECT_EQ(info.lDataSize, c.size);
         EXPECT_EQ(samples, c.samples);
-        EXPECT_TRUE(info.bDataChunkNamed);
     }
-    // Another chunk behind the format block is read as the data chunk, but says it is not one.
+    // Another chunk between the format block and the data is stepped over, never read as
+    // samples; without a data chunk after it there are none.
     Bytes list = WavFile(2, 16, stereo);
-    std::memcpy(list.data() + 36, "LIST", 4);
+    const Bytes chunk = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    list.insert(list.begin() + 36, chunk.begin(), chunk.end());
     ASSERT_TRUE(testkit::WriteFile(dir.File("l.wav"), list));
     WavFileInfo info;
-    ASSERT_TRUE(ReadWavFileInfo(dir.File("l.wav"), info));
-    EXPECT_FALSE(info.bDataChunkNamed);
+    std::vector<std::int16_t> samples;
+    ASSERT_TRUE(ReadWavFile(dir.File("l.wav"), info, samples));
+    EXPECT_EQ(info.lDataOffset, 44 + 12);
+    EXPECT_EQ(samples, stereo);
+    Bytes renamed = WavFile(2, 16, stereo);
+    std::memcpy(renamed.data() + 36, "LIST", 4);
+    ASSERT_TRUE(testkit::WriteFile(dir.File("r.wav"), renamed));
+    EXPECT_FALSE(ReadWavFileInfo(dir.File("r.wav"), info));
 }
 
 TEST(WavFile, RefusesWhatIsNot16BitPcm) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -64,11 +65,63 @@ TEST(AnsiText, ConvertsTheCodePage) {
     EXPECT_EQ(AnsiToText(cafe), "caf\xC3\xA9");
     EXPECT_EQ(TextToAnsi("caf\xC3\xA9"), cafe);
     EXPECT_EQ(AnsiByteLength("caf\xC3\xA9"), 4);
-    // A byte Windows-1252 leaves undefined reads as the replacement character, and a character
-    // it cannot hold is written as '?'.
-    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 'b'}), "a\xEF\xBF\xBD" "b");
+    // The bytes Windows-1252 leaves unassigned read as the control characters of their number,
+    // its others as its own characters; a character it cannot hold is written as '?'.
+    EXPECT_EQ(AnsiToText(Bytes{'a', 0x81, 0x80, 0x9D, 0x9F}), "a\xC2\x81\xE2\x82\xAC\xC2\x9D\xC5\xB8");
     EXPECT_EQ(TextToAnsi("\xE6\x97\xA5!"), (Bytes{'?', '!'}));
     EXPECT_EQ(TextToAnsi("\xF0\x9F\x98\x80!"), (Bytes{'?', '!'}));  // four bytes, one character
+    EXPECT_EQ(TextToAnsi("\xC2\x80\xC2\x82"), (Bytes{'?', '?'}));  // C1 controls the code page has no byte for
+    EXPECT_EQ(TextToAnsi("a\xFF\xC3"), (Bytes{'a', '?', '?'}));        // bytes that are not UTF-8
+}
+
+TEST(AnsiText, EveryByteSurvivesAReadAndAWrite) {
+    Bytes all(256);
+    for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+    const std::string text = AnsiToText(all);
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
+    Bytes back;
+    EXPECT_TRUE(TextToAnsiExact(text, back));
+    EXPECT_EQ(back, all);
+    // One byte at a time too: 256 different characters.
+    std::set<std::string> seen;
+    for (const std::uint8_t b : all) {
+        const std::string one = AnsiToText(Bytes{b});
+        seen.insert(one);
+        EXPECT_EQ(TextToAnsi(one), Bytes{b}) << int(b);
+    }
+    EXPECT_EQ(seen.size(), 256u);
+}
+
+TEST(AnsiText, ExactConversionNamesWhatTheCodePageLacks) {
+    Bytes out;
+    std::vector<std::string> missing;
+    EXPECT_FALSE(TextToAnsiExact("\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\xC5\x81", out, &missing));
+    EXPECT_EQ(missing, (std::vector<std::string>{"\xC5\x81", "\xE6\x9D\xB1", "\xE4\xBA\xAC"}));  // once each
+    EXPECT_EQ(out, (Bytes{'U', 'K', 'A', 'S', 'Z', ' '}));
+    missing.clear();
+    EXPECT_TRUE(TextToAnsiExact("\xC5\xA0KODA", out, &missing));  // the Windows-1252 letter 0x8A
+    EXPECT_EQ(out, (Bytes{0x8A, 'K', 'O', 'D', 'A'}));
+    EXPECT_TRUE(missing.empty());
+
+    const struct {
+        const char* text;
+        std::int64_t field;
+        bool noControls;
+        const char* problem;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOP", 16, false, ""},
+        {"\xC3\x89MILE", 5, false, ""},  // five characters, five bytes
+        {"A\tB", 5, false, ""},
+        {"ABCDEFGHIJKLMNOPQRST", 16, false, "F holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit"},
+        {"ABC\xC3\xA9\xC3\xA9", 4, false, "F holds 4 bytes: \"ABC\xC3\xA9\xC3\xA9\" takes 5, \"\xC3\xA9\" does not fit"},
+        {"\xC5\x81UKASZ \xE6\x9D\xB1", 46, false,
+         "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" \"\xE6\x9D\xB1\": \"\xC5\x81UKASZ \xE6\x9D\xB1\""},
+        {"A\x01\xFF", 46, false, "F holds 46 bytes of the code page WINDOWS-1252, which has no \"\\xFF\": \"A\\x01\\xFF\""},
+        {"A\tB", 5, true, "F cannot hold control characters: \"A\\x09B\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FixedTextProblem("F", c.text, c.field, c.noControls), c.problem) << c.text;
+    EXPECT_EQ(FixedTextProblem("F", std::string("AB\0C", 4), 46), "F holds 46 bytes and ends at a NUL: \"AB\\x00C\"");
+    EXPECT_EQ(QuotedForMessage("tab\there\xC2\x81\xC3\xA9"), "\"tab\\x09here\\xC2\\x81\xC3\xA9\"");
 }
 
 TEST(AnsiText, AnotherCodePageFromTheEnvironment) {
@@ -95,6 +148,15 @@ TEST(FileHelpers, WriteZerosAndCopy) {
     }
     const Bytes z = testkit::ReadFile(dir.File("z"));
     EXPECT_EQ(z, Bytes(70000, 0));
+    {
+        // Pieces of at most 1 MiB, each told; a listener that stops the writing stops it there.
+        BinaryFile f(dir.File("z2"), BinaryFile::Mode::Create);
+        std::vector<std::int64_t> pieces;
+        EXPECT_TRUE(WriteZeros(f, (5 << 19) + 7, [&](std::int64_t n) { return pieces.push_back(n), true; }));
+        EXPECT_EQ(pieces, (std::vector<std::int64_t>{1 << 20, 1 << 20, (1 << 19) + 7}));
+        EXPECT_FALSE(WriteZeros(f, 3 << 20, [](std::int64_t) { return false; }));
+    }
+    EXPECT_EQ(FileLength(dir.File("z2")), (5 << 19) + 7 + (1 << 20));
 
     testkit::WriteFile(dir.File("src"), testkit::Pattern(100000));
     BinaryFile in(dir.File("src"), BinaryFile::Mode::Read);
@@ -174,6 +236,54 @@ TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     EXPECT_EQ(testkit::ReadFile(dir.File("out")), Bytes(pattern.begin() + 1000, pattern.begin() + 6000));
 }
 
+// The kernel refusing part-way: the copy goes on from exactly where the kernel stopped, and a
+// pipe piece of which part went out is never written again (the copy then fails instead).
+TEST(CopyFileData, AKernelThatRefusesPartWayLeavesNoByteMissingOrTwice) {
+    struct EndRefusal {
+        ~EndRefusal() { SimulateCopyRefusal(-1, 0, 0); }
+    } end;
+    struct Case {
+        const char* name;
+        std::int64_t skip;  // the source offset: 4101 copies by the kernel, 1000 through the pipe
+        int call;
+        std::int64_t limit;
+        int error;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"kernel copy cut short, then refused", 4101, 0, 5000, EXDEV, true},
+        {"pipe piece taken in short, refused on the way out", 1000, 0, 5000, EINVAL, true},
+        {"pipe refused on its second piece", 1000, 1, 1 << 30, EINVAL, true},
+        {"pipe piece part-written, then refused", 1000, 1, 300, EINVAL, false},
+    };
+    TempDir dir;
+    const std::int64_t count = 3 << 19;  // several pipe pieces
+    const Bytes pattern = testkit::Pattern(static_cast<std::size_t>(count + 8192), 4);
+    testkit::WriteFile(dir.File("src"), pattern);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinaryFile from(dir.File("src"), BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Create);
+        ASSERT_TRUE(to.Write("12345", 5) == 5);
+        SimulateCopyRefusal(c.call, c.limit, c.error);
+        const std::int64_t copied = CopyFileData(from, c.skip, to, count);
+        SimulateCopyRefusal(-1, 0, 0);
+        to.Close();
+        const Bytes out = testkit::ReadFile(dir.File("out"));
+        ASSERT_GE(out.size(), 5u);
+        const Bytes written(out.begin() + 5, out.end());
+        const Bytes expected(pattern.begin() + c.skip, pattern.begin() + c.skip + count);
+        if (c.completes) {
+            EXPECT_EQ(copied, count);
+            EXPECT_TRUE(written == expected);
+        } else {
+            EXPECT_EQ(copied, -1);
+            EXPECT_EQ(LastFileError(), std::strerror(c.error));
+            ASSERT_LE(written.size(), expected.size());
+            EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin())) << "a byte came twice";
+        }
+    }
+}
+
 TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
     TempDir dir;
     for (const char* name : {"A.AFS", "b.afs", "c.afs1", "d.txt", "DATA_E.AFS", "data2.afs"})
@@ -242,9 +352,7 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
         out.File().Write("xyz", 3);
     }
     EXPECT_EQ(testkit::ReadFile(target), (Bytes{1, 2, 3}));
-    std::int64_t handle = 0;
-    EXPECT_EQ(FindMatchingFile(handle, dir.Path(), "*.part-*"), "");
-    FindEnd(handle);
+    EXPECT_EQ(MatchingNames(dir.Path(), "*"), std::vector<std::string>{"game.spf"});
     // Committed with or without waiting for the disk, the target takes the new content.
     for (const auto sync : {ReplacingFile::Sync::Flush, ReplacingFile::Sync::NoFlush}) {
         const std::string text = sync == ReplacingFile::Sync::Flush ? "xyz" : "uvw";
@@ -353,6 +461,32 @@ TEST(BinaryFile, ASimulatedFullDiskStopsWritesAndSaysWhy) {
     EXPECT_EQ(LastFileError(), "No such file or directory");
 }
 
+TEST(BinaryFile, ABoundedViewEndsAtItsBoundForEveryRoad) {
+    TempDir dir;
+    testkit::WriteFile(dir.File("image"), Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    BinaryFile f(dir.File("image"), BinaryFile::Mode::Write);
+    f.LimitTo(6);
+    EXPECT_EQ(f.Length(), 6);
+    std::uint8_t got[8] = {};
+    EXPECT_TRUE(f.ReadAt(2, got, 4));
+    EXPECT_FALSE(f.ReadAt(4, got, 4));  // two bytes before the bound, none after it
+    EXPECT_TRUE(f.Seek(4));
+    EXPECT_EQ(f.Read(got, 8), 2);
+    EXPECT_FALSE(f.WriteAt(5, "xy", 2));  // refused whole
+    EXPECT_EQ(LastFileError(), std::strerror(EFBIG));
+    EXPECT_FALSE(f.WriteAt(7, "z", 1));
+    EXPECT_TRUE(f.WriteAt(5, "w", 1));
+    // The kernel's copies pass by Read and Write: they keep the bound all the same.
+    BinaryFile out(dir.File("out"), BinaryFile::Mode::Create);
+    EXPECT_EQ(CopyFileData(f, 3, out, 7), 3);
+    EXPECT_EQ(CopyFileData(f, 8, out, 2), 0);
+    out.LimitTo(4);
+    EXPECT_EQ(CopyFileData(f, 0, out, 2), -1);
+    EXPECT_EQ(testkit::ReadFile(dir.File("out")), (Bytes{3, 4, 'w'}));
+    f.Close();
+    EXPECT_EQ(testkit::ReadFile(dir.File("image")), (Bytes{0, 1, 2, 3, 4, 'w', 6, 7, 8, 9}));
+}
+
 TEST(ReplacingFile, SideNamesFitWheneverTheTargetsNameFits) {
     TempDir dir;
     for (const std::size_t length : {1, 200, 250, 255}) {
@@ -370,27 +504,54 @@ TEST(ReplacingFile, SideNamesFitWheneverTheTargetsNameFits) {
     }
 }
 
-TEST(ReplacingFile, SideFilesOfAWriterThatIsGoneAreRemovedNextTime) {
+TEST(ReplacingFile, OnlySideFilesOfWritersThatAreGoneAreRemovedNextTime) {
     TempDir dir;
     const std::string target = dir.File("big.afs");
-    // A writer killed part-way leaves its side file unlocked; one still at work holds its lock.
-    std::string busy;
+    // A writer killed part-way leaves its side file (or unpack folder) unlocked; one still at
+    // work holds its lock.
+    std::string busy, abandoned, folder, linked;
     const int held = CreateSideFile(target, busy);
     ASSERT_GE(held, 0);
-    const std::string abandoned = target + ".part-1";
-    testkit::WriteFile(abandoned, Bytes(5000, 1));
-    // A link under such a name is left alone.
-    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), (target + ".part-2").c_str()), 0);
+    for (std::string* side : {&abandoned, &linked}) {
+        const int fd = CreateSideFile(target, *side);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const int folderFd = CreateSideFolder(target, folder);
+    ASSERT_GE(folderFd, 0);
+    testkit::WriteFile(folder + "/0.bin", Bytes(5000, 1));
+    std::filesystem::create_directory(folder + "/SUB.AFS");
+    testkit::WriteFile(folder + "/SUB.AFS/1.bin", Bytes(10, 2));
+    ::close(folderFd);
+    EXPECT_EQ(NamePart(busy).find(".big.afs~afsvantrel-part-"), 0u) << busy;
+    EXPECT_EQ(NamePart(folder).find(".big.afs~afsvantrel-unpack-"), 0u) << folder;
+    // A link under such a name is left alone, and so is every file whose name a user could
+    // give: the old numbered form, the tag with a random part too short, too long or of other
+    // letters.
+    ::unlink(linked.c_str());
+    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), linked.c_str()), 0);
+    const std::string stem = FolderPart(busy) + ".big.afs~afsvantrel-part-";
+    const std::vector<std::string> users = {target + ".part-0", stem + "abc", stem + "0123456789abc", stem + "0123456789AB",
+                                            dir.File("big.afs~afsvantrel-part-0123456789ab")};
+    for (const std::string& user : users) testkit::WriteFile(user, {9});
+
     EXPECT_TRUE(ReplaceWholeFile(target, Bytes{7}));
     EXPECT_FALSE(FileExists(abandoned));
+    EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(FileExists(busy));
     struct stat st {};
-    EXPECT_EQ(lstat((target + ".part-2").c_str(), &st), 0);
+    EXPECT_EQ(lstat(linked.c_str(), &st), 0);
+    for (const std::string& user : users) EXPECT_EQ(testkit::ReadFile(user), Bytes{9}) << user;
     ::close(held);
-    // Once its writer has gone too, the next write removes it.
+    // Once its writer has gone too, the next write removes it; a batch clears its folder once.
     EXPECT_TRUE(ReplaceWholeFile(target, Bytes{8}));
     EXPECT_FALSE(FileExists(busy));
     EXPECT_EQ(testkit::ReadFile(target), (Bytes{8}));
+    std::string other;
+    ::close(CreateSideFile(dir.File("other.bin"), other));
+    RemoveAbandonedSideFilesIn(dir.Path());
+    EXPECT_FALSE(FileExists(other));
+    for (const std::string& user : users) EXPECT_TRUE(FileExists(user)) << user;
 }
 
 TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {

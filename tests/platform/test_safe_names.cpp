@@ -24,6 +24,7 @@ TEST(SafeFileName, PlainNamesStayAndPathsBecomeNames) {
         {"/abs", 8, "_abs"},
         {"C:\\win\\x.bin", 9, "C__win_x.bin"},
         {"a\tb\nc", 10, "a_b_c"},
+        {"\xC2\x81odd\x7F\xC2\xA0", 11, "_odd_\xC2\xA0"},  // C1 controls and DEL, not the no-break space
         {"sub/..", 12345, "sub___"},
     };
     for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.name, c.index), c.expect) << c.name;

@@ -1,11 +1,13 @@
-// Entry point of the window tests: one QApplication for the whole run, offscreen unless the
-// caller chose a platform.
+// Entry point of the window tests: one application object for the whole run, the programs'
+// own, offscreen unless the caller chose a platform.
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "uikit/guarded_application.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    vantrel::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

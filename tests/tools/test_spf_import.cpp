@@ -24,7 +24,7 @@ constexpr std::int32_t kStreamAt = 0x40;
 
 // An SPF as the game has them: a content header with recognisable bytes, filler up to the
 // stream at 0x40, the stream, and something after it; wrapped with the sound tag.
-Bytes MakeSpf(std::int32_t channels, std::int32_t rate, std::uint32_t tag = spf::kTag) {
+Bytes MakeSpf(std::int32_t channels, std::int32_t rate, std::uint32_t tag = wrapper::kTagAdxSound) {
     AdxStreamOptions o;
     o.channels = channels;
     o.sampleRate = rate;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "testkit/afs_builder.h"
+#include "platform/replacing_file.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
@@ -15,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct HostileArchive {
+    clsArchiveList list;
     TempDir dir;
     std::string path = dir.File("x.afs");
     std::string out = dir.File("out/");
@@ -23,9 +26,9 @@ struct HostileArchive {
         b.Add("../escape.bin", Pattern(10, 1)).Add("/tmp/abs.bin", Pattern(20, 2)).Add("", Pattern(30, 3)).Add("ok.bin", Pattern(40, 4));
         WriteFile(path, b.Build());
         fs::create_directory(dir.File("out"));
-        EXPECT_TRUE(g_ArchiveList.Open(path));
+        EXPECT_TRUE(list.Open(path));
     }
-    clsAfsFile& Root() { return g_ArchiveList.Archive(0); }
+    clsAfsFile& Root() { return list.Archive(0); }
     std::vector<std::string> Listing() const {
         std::vector<std::string> all;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
@@ -48,17 +51,18 @@ TEST(ArchiveCommands, ExportAndImportStayInsideTheFolder) {
     WriteFile(h.out + "_tmp_abs.bin", Pattern(20, 99));
     fs::remove(h.out + "ok.bin");
     int noRoom = 0;
-    EXPECT_EQ(ImportSubFiles(0, AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
+    EXPECT_EQ(ImportSubFiles(h.list, 0, AllSubFiles(h.Root()), h.out, [&] { ++noRoom; },
                              [&](const std::string& p, const std::string&) { failed.push_back(p); }),
               3);
     EXPECT_EQ(failed, std::vector<std::string>{h.out + "ok.bin"});
     EXPECT_EQ(noRoom, 0);
-    ASSERT_TRUE(g_ArchiveList.Open(h.path));
+    ASSERT_TRUE(h.list.Open(h.path));
     ASSERT_TRUE(h.Root().ExtractSingleFile(1, h.dir.File("check")));
     EXPECT_EQ(ReadFile(h.dir.File("check")), Pattern(20, 99));
 }
 
 TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
+    clsArchiveList list;
     // Equal safe names (also equal but for case, which many file systems do not tell apart)
     // would land on one file.
     TempDir dir;
@@ -66,8 +70,8 @@ TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
     b.Add("a/b.bin", Pattern(10, 1)).Add("a_b.bin", Pattern(11, 2)).Add("A_B.BIN", Pattern(12, 3)).Add("x", Pattern(13, 4))
         .Add("x", Pattern(14, 5)).Add("x_0004", Pattern(15, 6));
     WriteFile(dir.File("c.afs"), b.Build());
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
-    const clsAfsFile& root = g_ArchiveList.Archive(0);
+    ASSERT_TRUE(list.Open(dir.File("c.afs")));
+    const clsAfsFile& root = list.Archive(0);
     EXPECT_EQ(SubFileNames(root),
               (std::vector<std::string>{"a_b.bin", "a_b_0001.bin", "A_B_0002.BIN", "x", "x_0004", "x_0004_0005"}));
     fs::create_directory(dir.File("out"));
@@ -80,10 +84,10 @@ TEST(ArchiveCommands, NamesThatCollideGetTheirIndexAndRoundTrip) {
         for (auto& byte : content) byte = static_cast<std::uint8_t>(byte + 100);
         WriteFile(e.path().string(), content);
     }
-    EXPECT_EQ(ImportSubFiles(0, AllSubFiles(root), dir.File("out/"), {}), 6);
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
+    EXPECT_EQ(ImportSubFiles(list, 0, AllSubFiles(root), dir.File("out/"), {}), 6);
+    ASSERT_TRUE(list.Open(dir.File("c.afs")));
     for (std::int32_t i = 0; i < 6; ++i) {
-        ASSERT_TRUE(g_ArchiveList.Archive(0).ExtractSingleFile(i, dir.File("probe")));
+        ASSERT_TRUE(list.Archive(0).ExtractSingleFile(i, dir.File("probe")));
         Bytes expect = Pattern(10 + static_cast<std::size_t>(i), static_cast<std::uint8_t>(i + 1));
         for (auto& byte : expect) byte = static_cast<std::uint8_t>(byte + 100);
         EXPECT_EQ(ReadFile(dir.File("probe")), expect) << i;
@@ -99,6 +103,7 @@ TEST(ArchiveCommands, ExportReportsFilesThatCannotBeWritten) {
 }
 
 TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLeft) {
+    clsArchiveList list;
     // Into the archive's own folder, where a sub-file has the archive's name and a killed
     // writer left a side file; and into an empty folder, where neither can be.
     TempDir dir;
@@ -106,10 +111,14 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     b.Add("c.afs", Pattern(20, 1)).Add("d.bin", Pattern(21, 2));
     const Bytes image = b.Build();
     WriteFile(dir.File("c.afs"), image);
+    // A killed writer's side file (unlocked once its writer is gone) and a user's own file of
+    // a similar name.
+    std::string side;
+    ::close(CreateSideFile(dir.File("d.bin"), side));
     WriteFile(dir.File("d.bin.part-0"), {7});
     fs::create_directory(dir.File("empty"));
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("c.afs")));
-    const clsAfsFile& root = g_ArchiveList.Archive(0);
+    ASSERT_TRUE(list.Open(dir.File("c.afs")));
+    const clsAfsFile& root = list.Archive(0);
     for (const std::string& folder : {dir.File(""), dir.File("empty/")}) {
         const bool own = folder == dir.File("");
         std::vector<std::string> failed;
@@ -117,13 +126,32 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
                   own ? 1 : 2);
         EXPECT_EQ(failed, own ? std::vector<std::string>{folder + "c.afs"} : std::vector<std::string>{});
         EXPECT_EQ(ReadFile(folder + "d.bin"), Pattern(21, 2));
-        EXPECT_FALSE(fs::exists(folder + "d.bin.part-0"));
+        EXPECT_FALSE(fs::exists(side));
     }
+    EXPECT_EQ(ReadFile(dir.File("d.bin.part-0")), Bytes{7});
     EXPECT_EQ(ReadFile(dir.File("c.afs")), image);
     EXPECT_EQ(ReadFile(dir.File("empty/c.afs")), Pattern(20, 1));
 }
 
+TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a.bin", Pattern(20, 1), 1 << 20);  // room enough for the whole archive
+    const Bytes image = b.Build();
+    WriteFile(dir.File("x.afs"), image);
+    ASSERT_EQ(::symlink(dir.File("x.afs").c_str(), dir.File("link.bin").c_str()), 0);
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(dir.File("x.afs")));
+    for (const std::string& in : {dir.File("x.afs"), dir.File("link.bin")}) {
+        std::string error;
+        EXPECT_FALSE(ImportSubFile(list, 0, 0, in, {}, &error));
+        EXPECT_EQ(error, in + " is the opened archive itself; nothing was imported.");
+    }
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
+}
+
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
+    clsArchiveList list;
     // The nested archive's name block offset is spoiled so that its last slot runs on over the
     // parent's next sub-file: its name block then lies inside that sub-file, or past the end
     // of the file.
@@ -145,22 +173,23 @@ TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
         bytes[sub + 17] = c.nameBlockHigh;
         WriteFile(dir.File("x.afs"), bytes);
         WriteFile(dir.File("in.bin"), Pattern(5000, 1));
-        ASSERT_TRUE(g_ArchiveList.Open(dir.File("x.afs")));
-        ASSERT_EQ(g_ArchiveList.Archive(1).GetFileSpace(0), c.space);
-        EXPECT_FALSE(SlotInsideNest(1, 0));
-        EXPECT_TRUE(SlotInsideNest(0, 1));
-        EXPECT_FALSE(ImportSubFile(1, 0, dir.File("in.bin"), {}));
+        ASSERT_TRUE(list.Open(dir.File("x.afs")));
+        ASSERT_EQ(list.Archive(1).GetFileSpace(0), c.space);
+        EXPECT_FALSE(SlotInsideNest(list, 1, 0));
+        EXPECT_TRUE(SlotInsideNest(list, 0, 1));
+        EXPECT_FALSE(ImportSubFile(list, 1, 0, dir.File("in.bin"), {}));
         std::vector<std::string> failed;
-        EXPECT_EQ(ImportSubFiles(1, {0}, dir.Path() + "/", {}, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 0);
+        EXPECT_EQ(ImportSubFiles(list, 1, {0}, dir.Path() + "/", {}, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 0);
         EXPECT_EQ(failed.size(), 1u);
         // Nor does rewriting its name block touch the parent's next sub-file.
-        EXPECT_NE(RebuildNameBlockInNest(1), c.blockInFile);
-        EXPECT_TRUE(RebuildNameBlockInNest(0));
+        EXPECT_NE(RebuildNameBlockInNest(list, 1), c.blockInFile);
+        EXPECT_TRUE(RebuildNameBlockInNest(list, 0));
         EXPECT_EQ(ReadFile(dir.File("x.afs")), bytes);
     }
 }
 
 TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
+    clsArchiveList list;
     TempDir dir;
     AfsBuilder l2;
     l2.Add("leaf.bin", Pattern(3));
@@ -169,7 +198,7 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
     AfsBuilder root;
     root.Add("a.bin", Pattern(2)).AddArchive("L1.AFS", l1);
     WriteFile(dir.File("n.afs"), root.Build());
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("n.afs")));
+    ASSERT_TRUE(list.Open(dir.File("n.afs")));
     const struct {
         const char* path;
         bool found;
@@ -185,11 +214,11 @@ TEST(ArchiveCommands, ArchivePathsFindSubFilesAcrossLevels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::int32_t k = -5, i = -5;
-        ASSERT_EQ(FindSubFile(c.path, k, i), c.found);
+        ASSERT_EQ(FindSubFile(list, c.path, k, i), c.found);
         if (c.found) {
-            EXPECT_EQ(g_ArchiveList.Node(k).oArchive->GetFileName(i), c.name);
+            EXPECT_EQ(list.Node(k).oArchive->GetFileName(i), c.name);
         }
-        EXPECT_EQ(FindArchive(c.path), c.archive);
+        EXPECT_EQ(FindArchive(list, c.path), c.archive);
     }
 }
 

@@ -19,6 +19,7 @@ constexpr std::int64_t kFarOffset = std::int64_t{3} << 30;  // 3 GiB: past every
 
 // A sparse file with the archive (a.bin, SUB.AFS { in.bin }) at 3 GiB and other bytes after it.
 struct FarArchive {
+    clsArchiveList list;
     TempDir dir;
     std::string path = dir.File("disc.img");
     Bytes archive;
@@ -46,26 +47,26 @@ struct FarArchive {
 
 TEST(ArchiveInExtent, OpensBeyondTwoGibibytesWithItsNestAndItsBounds) {
     FarArchive f;
-    ASSERT_TRUE(g_ArchiveList.OpenAt(f.path, kFarOffset, f.end, "/DATA_E.AFS"));
-    EXPECT_EQ(g_ArchiveList.m_lOriginalSize, static_cast<std::int64_t>(f.archive.size()));
-    EXPECT_EQ(g_ArchiveList.m_sInnerPath, "/DATA_E.AFS");
-    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 1);
-    EXPECT_EQ(g_ArchiveList.Archive(0).BaseOffset(), kFarOffset);
-    EXPECT_EQ(g_ArchiveList.Archive(1).GetFileName(0), "in.bin");
-    EXPECT_EQ(g_ArchiveList.Archive(1).BaseOffset(), g_ArchiveList.Archive(0).GetFileStartOffset(1));
+    ASSERT_TRUE(f.list.OpenAt(f.path, kFarOffset, f.end, "/DATA_E.AFS"));
+    EXPECT_EQ(f.list.m_lOriginalSize, static_cast<std::int64_t>(f.archive.size()));
+    EXPECT_EQ(f.list.m_sInnerPath, "/DATA_E.AFS");
+    ASSERT_EQ(f.list.m_nLastArchive, 1);
+    EXPECT_EQ(f.list.Archive(0).BaseOffset(), kFarOffset);
+    EXPECT_EQ(f.list.Archive(1).GetFileName(0), "in.bin");
+    EXPECT_EQ(f.list.Archive(1).BaseOffset(), f.list.Archive(0).GetFileStartOffset(1));
     std::int64_t from = 0, to = 0;
-    ASSERT_TRUE(NestBounds(0, from, to));
+    ASSERT_TRUE(NestBounds(f.list, 0, from, to));
     EXPECT_EQ(from, kFarOffset);
     EXPECT_EQ(to, f.end);
 
     // Extracted and imported in place as in an archive file of its own.
-    ASSERT_TRUE(g_ArchiveList.Archive(1).ExtractSingleFile(0, f.dir.File("in.bin")));
+    ASSERT_TRUE(f.list.Archive(1).ExtractSingleFile(0, f.dir.File("in.bin")));
     EXPECT_EQ(ReadFile(f.dir.File("in.bin")), Pattern(10, 3));
     WriteFile(f.dir.File("new.bin"), Pattern(500, 4));
-    ASSERT_TRUE(ImportSubFile(1, 0, f.dir.File("new.bin"), {}));
-    ASSERT_TRUE(RebuildNameBlockInNest(1));
-    ASSERT_TRUE(g_ArchiveList.OpenAt(f.path, kFarOffset, f.end, "/DATA_E.AFS"));
-    ASSERT_TRUE(g_ArchiveList.Archive(1).ExtractSingleFile(0, f.dir.File("in.bin")));
+    ASSERT_TRUE(ImportSubFile(f.list, 1, 0, f.dir.File("new.bin"), {}));
+    ASSERT_TRUE(RebuildNameBlockInNest(f.list, 1));
+    ASSERT_TRUE(f.list.OpenAt(f.path, kFarOffset, f.end, "/DATA_E.AFS"));
+    ASSERT_TRUE(f.list.Archive(1).ExtractSingleFile(0, f.dir.File("in.bin")));
     EXPECT_EQ(ReadFile(f.dir.File("in.bin")), Pattern(500, 4));
     EXPECT_EQ(f.Read(f.end, 4096), Pattern(4096, 9));
 }
@@ -75,17 +76,19 @@ TEST(ArchiveInExtent, OpensBeyondTwoGibibytesWithItsNestAndItsBounds) {
 TEST(ArchiveInExtent, NothingIsWrittenPastTheExtentsEnd) {
     FarArchive f;
     const std::int64_t cut = f.end - 4096;  // inside SUB.AFS's slot (the name block's 2048 follow it)
-    ASSERT_TRUE(g_ArchiveList.OpenAt(f.path, kFarOffset, cut, "/DATA_E.AFS"));
+    ASSERT_TRUE(f.list.OpenAt(f.path, kFarOffset, cut, "/DATA_E.AFS"));
     WriteFile(f.dir.File("new.bin"), Pattern(50, 4));
-    EXPECT_TRUE(SlotInsideNest(0, 0));
-    EXPECT_FALSE(SlotInsideNest(0, 1));
+    EXPECT_TRUE(SlotInsideNest(f.list, 0, 0));
+    EXPECT_FALSE(SlotInsideNest(f.list, 0, 1));
     const Bytes before = f.Read(cut, 4096 + 4096);
-    EXPECT_FALSE(ImportSubFile(0, 1, f.dir.File("new.bin"), {}));
+    EXPECT_FALSE(ImportSubFile(f.list, 0, 1, f.dir.File("new.bin"), {}));
     EXPECT_EQ(f.Read(cut, 4096 + 4096), before);
-    // Nested archives outside the extent are not loaded.
-    ASSERT_TRUE(g_ArchiveList.OpenAt(f.path, kFarOffset, g_ArchiveList.Archive(0).GetFileStartOffset(1), "/DATA_E.AFS"));
-    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 1);
-    EXPECT_EQ(g_ArchiveList.Archive(1).m_nCount, 0);
+    // Nested archives outside the extent are not loaded. With the extent ending at SUB.AFS,
+    // the name block past it is not read either: the sub-files then have no names, and nothing
+    // marks SUB.AFS as an archive.
+    ASSERT_TRUE(f.list.OpenAt(f.path, kFarOffset, f.list.Archive(0).GetFileStartOffset(1), "/DATA_E.AFS"));
+    EXPECT_EQ(f.list.m_nLastArchive, 0);
+    EXPECT_EQ(f.list.Archive(0).GetFileName(1), "");
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive/afs_layout.h"
+#include "platform/replacing_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
 #include "workbench/archive_commands.h"
@@ -101,6 +103,7 @@ std::vector<ManifestEntry> ManifestOf(const std::string& folder) {
 }
 
 TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
+    clsArchiveList list;
     struct Case {
         const char* what;
         Bytes archive;
@@ -117,20 +120,21 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         WriteFile(dir.File("in.afs"), c.archive);
-        ASSERT_TRUE(g_ArchiveList.Open(dir.File("in.afs")));
+        ASSERT_TRUE(list.Open(dir.File("in.afs")));
         for (const std::string& change : c.newSpaces) {
             std::int32_t k = 0, i = 0;
-            ASSERT_TRUE(FindSubFile(change.substr(0, change.find('=')), k, i)) << change;
-            ChangeNewFileSpace(g_ArchiveList, k, i, std::stoll(change.substr(change.find('=') + 1)));
+            ASSERT_TRUE(FindSubFile(list, change.substr(0, change.find('=')), k, i)) << change;
+            ChangeNewFileSpace(list, k, i, std::stoll(change.substr(change.find('=') + 1)));
         }
-        const RegenOutcome regeneration = RegenerateArchive(g_ArchiveList, dir.File("regenerated.afs"));
+        const RegenOutcome regeneration = RegenerateArchive(list, dir.File("regenerated.afs"));
         ASSERT_TRUE(regeneration.Ok()) << regeneration.detail;
         std::int64_t last = -1, total = -1;
-        const NestJobOutcome unpacked = UnpackNest(dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
+        // What cannot be read is kept as zeros, as the regeneration writes it.
+        const NestJobOutcome unpacked = UnpackNest(list, dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
             EXPECT_LE(d, t);
             last = d, total = t;
             return true;
-        });
+        }, true);
         ASSERT_TRUE(unpacked.ok) << unpacked.error;
         EXPECT_EQ(last, total);
         EXPECT_EQ(unpacked.warnings.size(), std::string(c.what) == "a sub-file cut short" ? 1u : 0u);
@@ -148,11 +152,81 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
     }
 }
 
-TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
+// A sub-file whose bytes do not all lie in the file fails the unpack, naming it; asked to keep
+// what can be read, the unpack writes that (and zeros up to what a regeneration keeps) and
+// names the sub-file and its file, never the hidden working folder.
+TEST(NestPack, SubFilesThatCannotBeReadWholeFailTheUnpackUnlessKeptAsFarAsTheyCanBeRead) {
+    Bytes startPast = [] {
+        AfsBuilder b;
+        b.Add("a.bin", Pattern(100)).Add("b.bin", Pattern(100, 2));
+        Bytes damaged = b.Build();
+        WriteUInt32LE(damaged, 16, 1 << 20);
+        return damaged;
+    }();
+    const struct Case {
+        const char* what;
+        Bytes archive;
+        std::string which, file;  // how messages name the sub-file, and its file
+        std::string shortfall;
+        Bytes kept;  // its file when kept
+    } cases[] = {
+        // Cut short before the name block: the sub-file has no name.
+        {"its end past the end of the file", CutShort(), "Sub-file 1", "SUBFILE_0001", "50 of its 2000 bytes can be read", [] {
+             Bytes b = Pattern(100, 2);
+             b.resize(50);
+             b.resize(2000);
+             return b;
+         }()},
+        {"its start past the end of the file", startPast, "Sub-file 1 (b.bin)", "b.bin", "0 of its 100 bytes can be read", {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (keep ? ", kept" : ""));
+            TempDir dir;
+            WriteFile(dir.File("in.afs"), c.archive);
+            clsArchiveList list;
+            ASSERT_TRUE(list.Open(dir.File("in.afs")));
+            const NestJobOutcome r = UnpackNest(list, dir.File("out"), {}, keep);
+            const std::string shortfall = c.which + " runs past the end of the archive: " + c.shortfall;
+            if (!keep) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_TRUE(r.unreadable);
+                EXPECT_EQ(r.error, shortfall + ".");
+                EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"in.afs"});
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << r.error;
+            const std::string zeros = c.kept.empty() ? "" : " and 1950 zeros after it";
+            EXPECT_EQ(r.warnings, std::vector<std::string>{shortfall + "; " + dir.File("out/" + c.file) + " holds what can be read" + zeros});
+            EXPECT_EQ(ReadFile(dir.File("out/" + c.file)), c.kept);
+        }
+    }
+}
+
+TEST(NestPack, AKilledUnpacksWorkingFolderGoesWhenTheSameFolderIsUnpackedAgain) {
     TempDir dir;
     WriteFile(dir.File("in.afs"), OddNest());
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("in.afs")));
-    const NestJobOutcome r = UnpackNest(dir.File("out"));
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(dir.File("in.afs")));
+    // A killed unpack leaves its working folder unlocked, full of what it had written; a user's
+    // own folder of a like name stays.
+    std::string left;
+    const int fd = CreateSideFolder(dir.File("out"), left);
+    ASSERT_GE(fd, 0);
+    fs::create_directories(left + "/L1.AFS");
+    WriteFile(left + "/L1.AFS/big.bin", Pattern(5000));
+    ::close(fd);
+    fs::create_directories(dir.File(".out.unpack-123456"));
+    ASSERT_TRUE(UnpackNest(list, dir.File("out")).ok);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".out.unpack-123456", "in.afs", "out"}));
+}
+
+TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
+    clsArchiveList list;
+    TempDir dir;
+    WriteFile(dir.File("in.afs"), OddNest());
+    ASSERT_TRUE(list.Open(dir.File("in.afs")));
+    const NestJobOutcome r = UnpackNest(list, dir.File("out"));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.files, 20);
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.afs", "out"}));  // nothing left beside
@@ -161,7 +235,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     const std::pair<const char*, bool> expected[] = {
         {"a.bin", false}, {"a~1.bin", false}, {"A~2.BIN", false}, {"SUBFILE_0003", false},
         {"___up.bin", false}, {"afsvantrel-manifest~5.txt", false}, {"tab_here", false},
-        {"caf\xC3\xA9.bin", false}, {"\xEF\xBF\xBDodd.bin", false}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
+        {"caf\xC3\xA9.bin", false}, {"_odd.bin", false}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", false},
         {"back_slash", false}, {"L1.AFS", true}, {"FAKE.AFS", false}, {"E.AFS", true}, {"empty.bin", false},
     };
     for (std::size_t i = 0; i < m.size(); ++i) {
@@ -179,10 +253,11 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     EXPECT_EQ(m[4].date[4], -1);
     EXPECT_EQ(m[8].name[0], 0x81);
     EXPECT_EQ(ManifestOf(dir.File("out/E.AFS"))[0].date[0], 1999);  // kept in the header of the empty slot
-    EXPECT_EQ(m[11].space, g_ArchiveList.Archive(0).GetFileSpace(11));  // as the nest reserves it
+    EXPECT_EQ(m[11].space, list.Archive(0).GetFileSpace(11));  // as the nest reserves it
 }
 
 TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
+    clsArchiveList list;
     // A folder as a modder has one, without a manifest: three levels, names in natural order.
     TempDir dir;
     const std::string in = dir.File("in");
@@ -203,8 +278,8 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     ASSERT_TRUE(packed.ok) << packed.error;
     EXPECT_EQ(packed.files, 7);
 
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("p.afs")));
-    const clsAfsFile& root = g_ArchiveList.Archive(0);
+    ASSERT_TRUE(list.Open(dir.File("p.afs")));
+    const clsAfsFile& root = list.Archive(0);
     ASSERT_EQ(root.m_nCount, 5);
     const char* order[] = {"caf\xC3\xA9.txt", "empty", "file2.bin", "file10.bin", "MID.AFS"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(root.GetFileName(i), order[i]) << i;
@@ -212,12 +287,12 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     EXPECT_EQ(root.GetFileSpace(1), 0);
     EXPECT_EQ(root.GetFileSpace(3), 6144);
     EXPECT_FALSE(root.GetFileDateTime(0).empty());  // the files' modification dates
-    EXPECT_EQ(g_ArchiveList.Archive(g_ArchiveList.ChildArchiveOf(g_ArchiveList.ChildArchiveOf(0, 4), 2)).GetFileSpace(0), 0);  // ONE.AFS: single empty slot
+    EXPECT_EQ(list.Archive(list.ChildArchiveOf(list.ChildArchiveOf(0, 4), 2)).GetFileSpace(0), 0);  // ONE.AFS: single empty slot
     EXPECT_EQ(LayoutProblems(ReadFile(dir.File("p.afs")), 0, {4096, 0, 2048, 6144, root.GetFileSpace(4)},
                              HeaderWords(ReadFile(dir.File("p.afs")), 0)),
               std::vector<std::string>{});
 
-    const NestJobOutcome unpacked = UnpackNest(dir.File("out"));
+    const NestJobOutcome unpacked = UnpackNest(list, dir.File("out"));
     ASSERT_TRUE(unpacked.ok) << unpacked.error;
     // The files' dates went into the archive and come back as their modification times.
     const auto seconds = [](const std::string& path) {
@@ -237,13 +312,14 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     // out, and so does the same folder.
     ASSERT_TRUE(PackFolder(dir.File("out"), dir.File("p2.afs")).ok);
     EXPECT_TRUE(ReadFile(dir.File("p2.afs")) == ReadFile(dir.File("p.afs")));
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("p2.afs")));
-    ASSERT_TRUE(UnpackNest(dir.File("out2")).ok);
+    ASSERT_TRUE(list.Open(dir.File("p2.afs")));
+    ASSERT_TRUE(UnpackNest(list, dir.File("out2")).ok);
     EXPECT_TRUE(FilesBelow(dir.File("out2")) == expect);
     EXPECT_EQ(ReadFile(dir.File("out2/") + kPackManifestName), ReadFile(dir.File("out/") + kPackManifestName));
 }
 
 TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
+    clsArchiveList list;
     TempDir dir;
     const std::string in = dir.File("in");
     fs::create_directories(in + "/sub");
@@ -255,12 +331,14 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
                                  "0\ttwo\t\t\t2004-01-02 03:04:05\t\tSECOND\\\\NAME\n"
                                  "1\tone\t5\t\t\t77\t\\x01raw\\xFF\n"  // a space below the need is raised
                                  "2\tsub/\t8192\t\t\t\tS.AFS\n"
-                                 "3\tone\t4096\t\t\t\tAGAIN\n";  // one file may fill two entries
+                                 "3\tone\t4096\t\t\t\tAGAIN\n"  // one file may fill two entries
+                                 "4\ttwo\t3000\t\t\t\tEXACT\n"  // a space of exactly the file's length stays
+                                 "5\tone\t\t\t\t\t" + std::string(32, 'N') + "\n";  // a name filling its field
     WriteFile(in + "/" + kPackManifestName, Bytes(manifest.begin(), manifest.end()));
     ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).ok);
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("p.afs")));
-    const clsAfsFile& a = g_ArchiveList.Archive(0);
-    ASSERT_EQ(a.m_nCount, 4);
+    ASSERT_TRUE(list.Open(dir.File("p.afs")));
+    const clsAfsFile& a = list.Archive(0);
+    ASSERT_EQ(a.m_nCount, 6);
     EXPECT_EQ(a.GetFileName(0), "SECOND\\NAME");
     EXPECT_EQ(a.GetFileDateTime(0), "2004-01-02 03:04:05");
     EXPECT_EQ(a.GetFileSpace(0), 4096);
@@ -270,12 +348,19 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
     EXPECT_EQ(ReadUInt32LE(*a.NameEntry(1), 44), 77u);
     EXPECT_EQ(a.GetFileDateTime(1), "");
     EXPECT_EQ(a.GetFileSpace(2), 8192);
-    EXPECT_EQ(g_ArchiveList.ChildArchiveOf(0, 2), 1);
-    EXPECT_EQ(g_ArchiveList.Archive(1).GetFileName(0), "z");
+    EXPECT_EQ(list.ChildArchiveOf(0, 2), 1);
+    EXPECT_EQ(list.Archive(1).GetFileName(0), "z");
     EXPECT_EQ(a.GetActualFileSize(3), 2049u);  // 4096 − 2047
+    EXPECT_EQ(a.GetFileSpace(4), 3000);
+    EXPECT_EQ(a.GetActualFileSize(4), 3000u);
+    const Bytes packed = ReadFile(dir.File("p.afs")), two = Pattern(3000, 2);
+    EXPECT_TRUE(std::equal(two.begin(), two.end(), packed.begin() + a.GetFileStartOffset(4)));
+    EXPECT_EQ(a.GetFileSpace(3), 4096);  // the next start moves by the space, not by whole blocks
+    EXPECT_EQ(a.GetFileName(5), std::string(32, 'N'));
 }
 
 TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
+    clsArchiveList list;
     TempDir dir;
     const std::string in = dir.File("in");
     const auto reset = [&] {
@@ -322,15 +407,15 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
 
     // Unpacking goes only into a new or empty folder.
     WriteFile(dir.File("x.afs"), OddNest());
-    ASSERT_TRUE(g_ArchiveList.Open(dir.File("x.afs")));
+    ASSERT_TRUE(list.Open(dir.File("x.afs")));
     fs::create_directory(dir.File("full"));
     WriteFile(dir.File("full/keep"), Pattern(3));
-    EXPECT_FALSE(UnpackNest(dir.File("full")).ok);
+    EXPECT_FALSE(UnpackNest(list, dir.File("full")).ok);
     EXPECT_EQ(NamesIn(dir.File("full")), std::vector<std::string>{"keep"});
-    EXPECT_FALSE(UnpackNest(dir.File("x.afs")).ok);
+    EXPECT_FALSE(UnpackNest(list, dir.File("x.afs")).ok);
     EXPECT_EQ(ReadFile(dir.File("x.afs")), OddNest());
     // A cancelled unpack leaves nothing behind.
-    const NestJobOutcome cancelled = UnpackNest(dir.File("new"), [](std::int64_t d, std::int64_t) { return d == 0; });
+    const NestJobOutcome cancelled = UnpackNest(list, dir.File("new"), [](std::int64_t d, std::int64_t) { return d == 0; });
     EXPECT_FALSE(cancelled.ok);
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "in", "out.afs", "x.afs"}));
 }

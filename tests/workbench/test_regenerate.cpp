@@ -32,17 +32,18 @@ Bytes Nest() {
 }
 
 struct NestFixture {
+    clsArchiveList list;
     TempDir dir;
     std::string path = dir.File("nest.afs");
     std::string out = dir.File("out.afs");
     Bytes original = Nest();
     NestFixture() {
         WriteFile(path, original);
-        EXPECT_TRUE(g_ArchiveList.Open(path));
-        EXPECT_EQ(g_ArchiveList.m_nLastArchive, 3);  // L1, L2 and the element of FAKE.AFS
+        EXPECT_TRUE(list.Open(path));
+        EXPECT_EQ(list.m_nLastArchive, 3);  // L1, L2 and the element of FAKE.AFS
     }
-    std::int32_t L1() const { return g_ArchiveList.ChildArchiveOf(0, 1); }
-    std::int32_t L2() const { return g_ArchiveList.ChildArchiveOf(L1(), 1); }
+    std::int32_t L1() const { return list.ChildArchiveOf(0, 1); }
+    std::int32_t L2() const { return list.ChildArchiveOf(L1(), 1); }
     std::vector<std::string> Files() const { return NamesIn(dir.Path()); }
 };
 
@@ -53,16 +54,16 @@ std::vector<std::int64_t> NewSpaces(const clsAfsFile& a) {
 }
 
 // Checks archive k of the list written at `base` of `out`, and every archive nested in it.
-void CheckNest(const Bytes& original, const Bytes& out, std::int32_t k, std::int64_t base) {
-    const clsAfsFile& a = g_ArchiveList.Archive(k);
+void CheckNest(const clsArchiveList& list, const Bytes& original, const Bytes& out, std::int32_t k, std::int64_t base) {
+    const clsAfsFile& a = list.Archive(k);
     SCOPED_TRACE("archive " + std::to_string(k));
     EXPECT_EQ(LayoutProblems(out, base, NewSpaces(a), HeaderWords(original, a.BaseOffset())), std::vector<std::string>{});
     const WrittenArchive w = ParseWritten(out, base);
     for (std::int32_t i = 0; i < a.m_nCount; ++i) {
         const std::int64_t start = base + w.starts[static_cast<std::size_t>(i)];
-        const std::int32_t child = g_ArchiveList.ChildArchiveOf(k, i);
+        const std::int32_t child = list.ChildArchiveOf(k, i);
         if (child > 0 && a.GetFileName(i) != "FAKE.AFS") {
-            CheckNest(original, out, child, start);
+            CheckNest(list, original, out, child, start);
             continue;
         }
         const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), a.GetNewFileSpace(i));
@@ -75,10 +76,10 @@ void CheckNest(const Bytes& original, const Bytes& out, std::int32_t k, std::int
 
 TEST(Regenerate, UnchangedNestKeepsItsLayout) {
     NestFixture f;
-    ASSERT_TRUE(RegenerateArchive(g_ArchiveList, f.out).Ok());
+    ASSERT_TRUE(RegenerateArchive(f.list, f.out).Ok());
     const Bytes out = ReadFile(f.out);
     EXPECT_EQ(out.size(), f.original.size());
-    CheckNest(f.original, out, 0, 0);
+    CheckNest(f.list, f.original, out, 0, 0);
     // y.bin holds 3000 bytes in 8192 reserved: recorded as 8192 − 2047. Everything else comes
     // out as it was.
     const std::int64_t ySize = 8192 + 28;
@@ -92,48 +93,48 @@ TEST(Regenerate, UnchangedNestKeepsItsLayout) {
 
 TEST(Regenerate, RaisingADeepSubFileGrowsEveryEnclosingEntry) {
     NestFixture f;
-    clsAfsFile& l2 = g_ArchiveList.Archive(f.L2());
-    clsAfsFile& l1 = g_ArchiveList.Archive(f.L1());
-    clsAfsFile& root = g_ArchiveList.Archive(0);
+    clsAfsFile& l2 = f.list.Archive(f.L2());
+    clsAfsFile& l1 = f.list.Archive(f.L1());
+    clsAfsFile& root = f.list.Archive(0);
     const std::int64_t l1Entry = root.GetNewFileSpace(1), l2Entry = l1.GetNewFileSpace(1);
-    EXPECT_EQ(ChangeNewFileSpace(g_ArchiveList, f.L2(), 0, l2.GetNewFileSpace(0) + 4096), 4096);
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, g_ArchiveList.m_lOriginalSize + 4096);
+    EXPECT_EQ(ChangeNewFileSpace(f.list, f.L2(), 0, l2.GetNewFileSpace(0) + 4096), 4096);
+    EXPECT_EQ(f.list.m_lModifiedSize, f.list.m_lOriginalSize + 4096);
     EXPECT_EQ(l1.GetNewFileSpace(1), l2Entry + 4096);
     EXPECT_EQ(root.GetNewFileSpace(1), l1Entry + 4096);
     // Cutting a sub-file below its size keeps its first bytes.
-    EXPECT_EQ(ChangeNewFileSpace(g_ArchiveList, 0, 0, 2048), 2048 - 6144);
+    EXPECT_EQ(ChangeNewFileSpace(f.list, 0, 0, 2048), 2048 - 6144);
 
-    EXPECT_EQ(RegeneratedLength(g_ArchiveList), static_cast<std::int64_t>(f.original.size()) + 4096 - 4096);
-    ASSERT_TRUE(RegenerateArchive(g_ArchiveList, f.out).Ok());
+    EXPECT_EQ(RegeneratedLength(f.list), static_cast<std::int64_t>(f.original.size()) + 4096 - 4096);
+    ASSERT_TRUE(RegenerateArchive(f.list, f.out).Ok());
     const Bytes out = ReadFile(f.out);
-    EXPECT_EQ(static_cast<std::int64_t>(out.size()), g_ArchiveList.m_lModifiedSize);
-    CheckNest(f.original, out, 0, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(out.size()), f.list.m_lModifiedSize);
+    CheckNest(f.list, f.original, out, 0, 0);
     // The regeneration leaves the list describing the opened file.
     EXPECT_EQ(root.GetFileSpace(1), l1Entry);
     EXPECT_EQ(root.GetNewFileSpace(1), l1Entry + 4096);
 
     // The new file opens as a nest again, with the new spaces as its reserved spaces.
-    ASSERT_TRUE(g_ArchiveList.Open(f.out));
-    EXPECT_EQ(g_ArchiveList.Node(f.L2()).oArchive->GetFileSpace(0), 2048 + 4096);
-    EXPECT_EQ(g_ArchiveList.Archive(0).GetFileSpace(0), 2048);
+    ASSERT_TRUE(f.list.Open(f.out));
+    EXPECT_EQ(f.list.Node(f.L2()).oArchive->GetFileSpace(0), 2048 + 4096);
+    EXPECT_EQ(f.list.Archive(0).GetFileSpace(0), 2048);
 }
 
 TEST(Regenerate, ReservedSpacesNeverBecomeNegative) {
     NestFixture f;
-    clsAfsFile& l2 = g_ArchiveList.Archive(f.L2());
-    clsAfsFile& root = g_ArchiveList.Archive(0);
-    EXPECT_EQ(ChangeNewFileSpace(g_ArchiveList, 0, 3, -5), -2048);
+    clsAfsFile& l2 = f.list.Archive(f.L2());
+    clsAfsFile& root = f.list.Archive(0);
+    EXPECT_EQ(ChangeNewFileSpace(f.list, 0, 3, -5), -2048);
     EXPECT_EQ(root.GetNewFileSpace(3), 0);
     // The entry of L1 in the root is lowered to 1000; lowering leaf2 (4096) by everything can
     // then take no more than those 1000 bytes from every level.
-    ChangeNewFileSpace(g_ArchiveList, 0, 1, 1000);
-    const std::int64_t before = g_ArchiveList.m_lModifiedSize;
-    EXPECT_EQ(ChangeNewFileSpace(g_ArchiveList, f.L2(), 1, 0), -1000);
+    ChangeNewFileSpace(f.list, 0, 1, 1000);
+    const std::int64_t before = f.list.m_lModifiedSize;
+    EXPECT_EQ(ChangeNewFileSpace(f.list, f.L2(), 1, 0), -1000);
     EXPECT_EQ(l2.GetNewFileSpace(1), 4096 - 1000);
     EXPECT_EQ(root.GetNewFileSpace(1), 0);
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, before - 1000);
-    EXPECT_EQ(ChangeNewFileSpace(g_ArchiveList, f.L2(), 7, 4096), 0);  // no such sub-file
-    EXPECT_EQ(ChangeNewFileSpace(g_ArchiveList, 9, 0, 4096), 0);       // no such archive
+    EXPECT_EQ(f.list.m_lModifiedSize, before - 1000);
+    EXPECT_EQ(ChangeNewFileSpace(f.list, f.L2(), 7, 4096), 0);  // no such sub-file
+    EXPECT_EQ(ChangeNewFileSpace(f.list, 9, 0, 4096), 0);       // no such archive
 }
 
 TEST(Regenerate, NeverWritesOverTheOpenedFile) {
@@ -146,8 +147,8 @@ TEST(Regenerate, NeverWritesOverTheOpenedFile) {
     for (const std::string& target : {f.path, upper, relative, f.dir.File("link.afs"), f.dir.File("hard.afs"),
                                       f.dir.File("./nest.afs")}) {
         SCOPED_TRACE(target);
-        EXPECT_TRUE(IsOpenedArchive(g_ArchiveList, target));
-        EXPECT_EQ(RegenerateArchive(g_ArchiveList, target).result, RegenResult::SameAsOpened);
+        EXPECT_TRUE(IsOpenedArchive(f.list, target));
+        EXPECT_EQ(RegenerateArchive(f.list, target).result, RegenResult::SameAsOpened);
     }
     EXPECT_EQ(ReadFile(f.path), f.original);
     EXPECT_EQ(f.Files(), (std::vector<std::string>{"hard.afs", "link.afs", "nest.afs"}));
@@ -156,22 +157,22 @@ TEST(Regenerate, NeverWritesOverTheOpenedFile) {
 TEST(Regenerate, NestedArchiveThatOutgrowsItsSlotIsRefusedBeforeWriting) {
     NestFixture f;
     WriteFile(f.out, Pattern(10));  // an older file of that name stays as it was
-    ChangeNewFileSpace(g_ArchiveList, 0, 1, 4096);  // the entry of L1, whose archive needs far more
-    const RegenOutcome r = RegenerateArchive(g_ArchiveList, f.out);
+    ChangeNewFileSpace(f.list, 0, 1, 4096);  // the entry of L1, whose archive needs far more
+    const RegenOutcome r = RegenerateArchive(f.list, f.out);
     EXPECT_EQ(r.result, RegenResult::NestedTooLarge);
     EXPECT_NE(r.detail.find("L1.AFS (1)"), std::string::npos) << r.detail;
     EXPECT_NE(r.detail.find("4096"), std::string::npos) << r.detail;
-    EXPECT_EQ(RegeneratedLength(g_ArchiveList), -1);
+    EXPECT_EQ(RegeneratedLength(f.list), -1);
     EXPECT_EQ(ReadFile(f.out), Pattern(10));
     EXPECT_EQ(f.Files(), (std::vector<std::string>{"nest.afs", "out.afs"}));
 }
 
 TEST(Regenerate, AnArchiveNamedSubFileWithoutAnArchiveKeepsItsData) {
     NestFixture f;
-    ChangeNewFileSpace(g_ArchiveList, 0, 2, 8192);  // FAKE.AFS grows; its 700 bytes move with it
-    ASSERT_TRUE(RegenerateArchive(g_ArchiveList, f.out).Ok());
+    ChangeNewFileSpace(f.list, 0, 2, 8192);  // FAKE.AFS grows; its 700 bytes move with it
+    ASSERT_TRUE(RegenerateArchive(f.list, f.out).Ok());
     const Bytes out = ReadFile(f.out);
-    CheckNest(f.original, out, 0, 0);
+    CheckNest(f.list, f.original, out, 0, 0);
     const WrittenArchive w = ParseWritten(out, 0);
     EXPECT_EQ(Bytes(out.begin() + w.starts[2], out.begin() + w.starts[2] + 700), Pattern(700, 8));
     EXPECT_EQ(w.sizes[2], 8192u - 2047u);
@@ -181,19 +182,19 @@ TEST(Regenerate, CancelledOrFailedLeavesNothingUnderTheChosenName) {
     NestFixture f;
     WriteFile(f.out, Pattern(10));
     int calls = 0;
-    const RegenOutcome cancelled = RegenerateArchive(g_ArchiveList, f.out, [&](std::int64_t, std::int64_t) { return ++calls < 1; });
+    const RegenOutcome cancelled = RegenerateArchive(f.list, f.out, [&](std::int64_t, std::int64_t) { return ++calls < 1; });
     EXPECT_EQ(cancelled.result, RegenResult::Cancelled);
     EXPECT_EQ(ReadFile(f.out), Pattern(10));
     EXPECT_EQ(f.Files(), (std::vector<std::string>{"nest.afs", "out.afs"}));
 
-    EXPECT_EQ(RegenerateArchive(g_ArchiveList, f.dir.File("no/such/folder.afs")).result, RegenResult::CannotCreate);
+    EXPECT_EQ(RegenerateArchive(f.list, f.dir.File("no/such/folder.afs")).result, RegenResult::CannotCreate);
     fs::create_directory(f.dir.File("folder.afs"));
-    EXPECT_EQ(RegenerateArchive(g_ArchiveList, f.dir.File("folder.afs")).result, RegenResult::WriteFailed);
+    EXPECT_EQ(RegenerateArchive(f.list, f.dir.File("folder.afs")).result, RegenResult::WriteFailed);
     EXPECT_EQ(f.Files(), (std::vector<std::string>{"folder.afs", "nest.afs", "out.afs"}));
 
     // Progress ends at the length of the new file.
     std::int64_t last = 0, total = 0;
-    ASSERT_TRUE(RegenerateArchive(g_ArchiveList, f.out, [&](std::int64_t done, std::int64_t all) {
+    ASSERT_TRUE(RegenerateArchive(f.list, f.out, [&](std::int64_t done, std::int64_t all) {
                     last = done, total = all;
                     return true;
                 }).Ok());
@@ -204,7 +205,7 @@ TEST(Regenerate, CancelledOrFailedLeavesNothingUnderTheChosenName) {
 TEST(Regenerate, SourceThatCannotBeReadIsReported) {
     NestFixture f;
     fs::remove(f.path);
-    EXPECT_EQ(RegenerateArchive(g_ArchiveList, f.out).result, RegenResult::CannotReadSource);
+    EXPECT_EQ(RegenerateArchive(f.list, f.out).result, RegenResult::CannotReadSource);
     EXPECT_FALSE(fs::exists(f.out));
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <tuple>
@@ -14,6 +15,7 @@
 #include "platform/system_texts.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
+#include "workbench/regenerate_in_image.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
 
@@ -30,13 +32,13 @@ void PlaceRightAnchored(QWidget* w, int right, int top, int width, int height) {
 
 }  // namespace
 
-void FillModifyList(QTreeWidget* list, bool bModifiedOnly) {
+void FillModifyList(QTreeWidget* list, const clsArchiveList& archives, bool bModifiedOnly) {
     list->setUpdatesEnabled(false);
     list->clear();
     QList<QTreeWidgetItem*> rows;
     const QBrush blue(Qt::blue);
-    for (std::int32_t k = 0; k <= g_ArchiveList.m_nLastArchive; ++k) {
-        const clsAfsFile& a = g_ArchiveList.Archive(k);
+    for (std::int32_t k = 0; k <= archives.m_nLastArchive; ++k) {
+        const clsAfsFile& a = archives.Archive(k);
         for (std::int32_t i = 0; i < a.m_nCount; ++i) {
             const std::int64_t cur = a.GetFileSpace(i), now = a.GetNewFileSpace(i);
             if (bModifiedOnly && now == cur) continue;
@@ -60,6 +62,11 @@ frmAFSModify::frmAFSModify(QWidget* owner) : QDialog(owner), oMain(qobject_cast<
     chkShowModOnly->setObjectName(QStringLiteral("chkShowModOnly"));
     chkShowModOnly->setChecked(true);
     PlaceRightAnchored(chkShowModOnly, 3240 + 1815, 120, 1815, 300);
+
+    chkWriteIntoImage = new QCheckBox(QStringLiteral("Write into the disc image"), this);
+    chkWriteIntoImage->setObjectName(QStringLiteral("chkWriteIntoImage"));
+    chkWriteIntoImage->setGeometry(Px(120), Px(120), std::max(Px(3000), chkWriteIntoImage->sizeHint().width()), Px(300));
+    chkWriteIntoImage->setVisible(false);
 
     lvwModifyList = new QTreeWidget(this);
     lvwModifyList->setObjectName(QStringLiteral("lvwModifyList"));
@@ -112,19 +119,26 @@ void frmAFSModify::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+const clsArchiveList& frmAFSModify::Archives() const {
+    static const clsArchiveList none;
+    return oMain != nullptr ? oMain->ArchiveList() : none;
+}
+
 void frmAFSModify::OnActivated() {
     if (oMain == nullptr || oMain->bUpdateList) RefreshList();
     if (oMain) oMain->bUpdateList = false;
 }
 
 void frmAFSModify::RefreshList() {
-    FillModifyList(lvwModifyList, chkShowModOnly->isChecked());
+    const clsArchiveList& archives = Archives();
+    FillModifyList(lvwModifyList, archives, chkShowModOnly->isChecked());
     // Names are shown whole; the numbers keep their room for ten digits.
     lvwModifyList->resizeColumnToContents(0);
     // With no archive open (a failed open) there is nothing to regenerate.
-    cmdRegenAFS->setEnabled(!g_ArchiveList.m_sAfsPath.empty());
-    lblOriginalSize->setText(QString::number(g_ArchiveList.m_lOriginalSize));
-    lblModifiedSize->setText(QString::number(g_ArchiveList.m_lModifiedSize));
+    cmdRegenAFS->setEnabled(!archives.m_sAfsPath.empty());
+    chkWriteIntoImage->setVisible(CanRegenerateIntoImage(archives));
+    lblOriginalSize->setText(QString::number(archives.m_lOriginalSize));
+    lblModifiedSize->setText(QString::number(archives.m_lModifiedSize));
 }
 
 void frmAFSModify::closeEvent(QCloseEvent* e) {
@@ -137,8 +151,14 @@ void frmAFSModify::closeEvent(QCloseEvent* e) {
 }
 
 void frmAFSModify::OnRegenerate() {
+    if (chkWriteIntoImage->isVisible() && chkWriteIntoImage->isChecked()) {
+        if (AskQuestion(this, QStringLiteral("Write the regenerated archive into the disc image %1 in place of %2?")
+                                  .arg(QString::fromStdString(Archives().m_sAfsPath), QString::fromStdString(Archives().m_sInnerPath))))
+            RegenerateIntoImage();
+        return;
+    }
     // The opened file is refused before the dialog could ask about replacing it.
-    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(g_ArchiveList)),
+    const QString path = ShowSaveDialog(this, QString::fromStdString(DefaultRegeneratedPath(Archives())),
                                         QString::fromLatin1(kAfsFileFilter), QString(),
                                         [this](const QString& chosen) { return RefuseOpenedArchive(chosen); });
     if (path.isEmpty()) return;
@@ -147,37 +167,73 @@ void frmAFSModify::OnRegenerate() {
 
 bool frmAFSModify::RefuseOpenedArchive(const QString& sPath) {
     // The opened file is never written over, whatever the spelling or link that reaches it.
-    if (!IsOpenedArchive(g_ArchiveList, sPath.toStdString())) return false;
+    if (!IsOpenedArchive(Archives(), sPath.toStdString())) return false;
     ShowMessage(this, QString::fromLatin1(kCantSaveOverOriginal), MsgIcon::Critical);
     return true;
 }
 
-void frmAFSModify::RegenerateTo(const QString& sPath) {
-    if (RefuseOpenedArchive(sPath)) return;
+template <typename Work>
+auto frmAFSModify::WithProgress(Work work) {
     QProgressDialog progress(QStringLiteral("Regenerating AFS..."), QStringLiteral("Cancel"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("prgRegenerate"));
     progress.setWindowTitle(AppTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
-    const RegenOutcome outcome = RegenerateArchive(g_ArchiveList, sPath.toStdString(), [&](std::int64_t done, std::int64_t total) {
+    auto outcome = work([&](std::int64_t done, std::int64_t total) {
         progress.setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
         QApplication::processEvents();
         return !progress.wasCanceled();
     });
     progress.close();
+    return outcome;
+}
+
+namespace {
+
+// The messages of a regeneration that did not succeed, or of one cancelled (true then).
+bool ShowRegenFailure(QWidget* owner, const RegenOutcome& outcome) {
     if (outcome.result == RegenResult::Cancelled) {
-        ShowMessage(this, QStringLiteral("Regeneration cancelled; nothing was written."), MsgIcon::Information);
-        return;
+        ShowMessage(owner, QStringLiteral("Regeneration cancelled; nothing was written."), MsgIcon::Information);
+        return true;
     }
     if (outcome.result == RegenResult::CannotReadSource)
-        ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
-    if (!outcome.detail.empty()) ShowMessage(this, QString::fromStdString(outcome.detail), MsgIcon::Critical);
+        ShowMessage(owner, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
+    if (!outcome.detail.empty()) ShowMessage(owner, QString::fromStdString(outcome.detail), MsgIcon::Critical);
+    return false;
+}
+
+}  // namespace
+
+void frmAFSModify::RegenerateTo(const QString& sPath) {
+    if (RefuseOpenedArchive(sPath)) return;
+    const RegenOutcome outcome =
+        WithProgress([&](const RegenProgress& progress) { return RegenerateArchive(Archives(), sPath.toStdString(), progress); });
+    if (ShowRegenFailure(this, outcome)) return;
     if (outcome.Ok())
         ShowMessage(this, QString::fromLatin1(kAfsRegenerated), MsgIcon::Information);
     else
         ShowMessage(this, QString::fromLatin1(kFailedToRegenerate), MsgIcon::Critical);
     ShowMessage(this, QStringLiteral("Please reopen AFS file!"), MsgIcon::Information);
+}
+
+void frmAFSModify::RegenerateIntoImage() {
+    const ImageRegenOutcome outcome = WithProgress(
+        [&](const RegenProgress& progress) { return vantrel::RegenerateIntoImage(Archives(), {}, progress); });
+    if (ShowRegenFailure(this, outcome.regen)) return;
+    if (!outcome.sReplaceReason.empty()) ShowMessage(this, QString::fromStdString(outcome.sReplaceReason), MsgIcon::Critical);
+    if (!outcome.Ok()) {
+        ShowMessage(this, QString::fromLatin1(kFailedToRegenerate), MsgIcon::Critical);
+        return;
+    }
+    ShowMessage(this, QString::fromLatin1(kAfsRegenerated), MsgIcon::Information);
+    // The archive the windows show has left its old place in the image: the image is opened
+    // again once this window is gone, so nothing can write where the archive was.
+    if (oMain) {
+        const QString sImage = QString::fromStdString(Archives().m_sAfsPath);
+        QTimer::singleShot(0, oMain, [main = oMain, sImage] { main->OpenArchiveFile(sImage); });
+    }
+    close();
 }
 
 }  // namespace vantrel

@@ -20,6 +20,7 @@
 #include "workbench/gui/space_editor.h"
 #include "workbench/archive_list.h"
 #include "platform/file_helpers.h"
+#include "platform/journal.h"
 #include "platform/safe_names.h"
 #include "platform/system_texts.h"
 #include "uikit/list_helpers.h"
@@ -38,8 +39,8 @@ QString LongTimeFormatWithoutZone() {
 
 }  // namespace
 
-clsAfsFile* ArchiveAt(int k) {
-    return g_ArchiveList.Contains(k) ? &g_ArchiveList.Archive(k) : nullptr;
+clsAfsFile* ArchiveAt(const clsArchiveList& list, int k) {
+    return list.Contains(k) ? &list.Archive(k) : nullptr;
 }
 
 QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
@@ -55,7 +56,6 @@ QString FormatFileDate(const clsAfsFile& archive, int nIndex) {
 frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     : QMainWindow(parent), oFactories(std::move(factories)), oImageArchives(std::make_unique<clsDiscImageArchives>()) {
     setObjectName(QStringLiteral("frmAFSVantrel"));
-    g_ArchiveList.Reset();
     SetCaption();
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -68,6 +68,14 @@ frmAFSVantrel::frmAFSVantrel(WindowFactories factories, QWidget* parent)
     resize(Px(9780), Px(7260) - menuBar()->sizeHint().height());
     FitToScreen(this);
     LayoutControls();
+}
+
+clsArchiveList& frmAFSVantrel::ArchiveList() {
+    return oImageArchives->Count() > 0 ? oImageArchives->Current() : oArchiveFile;
+}
+
+const clsArchiveList& frmAFSVantrel::ArchiveList() const {
+    return oImageArchives->Count() > 0 ? oImageArchives->Current() : oArchiveFile;
 }
 
 void frmAFSVantrel::SetCaption() {
@@ -219,7 +227,19 @@ void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWi
 MediaViewerHook* frmAFSVantrel::Viewer(bool bCreate) {
     if (oViewer == nullptr && bCreate && oFactories.viewer) {
         oViewer = oFactories.viewer(this);
-        if (oViewer) oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+        if (oViewer) {
+            oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
+            oViewer->onReadSubFile = [this](qint64 offset, std::vector<std::uint8_t>& bytes) {
+                std::int32_t k = 0, i = 0;
+                std::string reason = "No sub-file of the open archive starts at " + std::to_string(offset) + ".";
+                if (FindSubFileAt(ArchiveList(), offset, k, i) && ReadSubFile(ArchiveList(), k, i, bytes, &reason)) return true;
+                ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+                return false;
+            };
+            oViewer->onWriteSubFile = [this](qint64 offset, const std::vector<std::uint8_t>& bytes) {
+                return WriteViewedSubFile(offset, bytes);
+            };
+        }
     }
     return oViewer;
 }
@@ -323,21 +343,24 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         oModify = nullptr;
     }
     oImageArchives->Clear();
+    oArchiveFile.Reset();
     const std::string path = sPath.toStdString();
-    BinaryFile probe(path, BinaryFile::Mode::Read);
-    const bool bDiscImage = probe.IsOpen() && !HasAfsSignatureAt(probe, 0) && LooksLikeDiscImage(path);
-    probe.Close();
+    // An unfinished change found beside the file is undone (or, when its journal cannot be
+    // applied, left alone) before anything is read, and told once.
+    if (const JournalRecovery found = RecoverUnfinishedChange(path); !found.sMessage.empty())
+        ShowMessage(this, QString::fromStdString(found.sMessage),
+                    found.result == JournalRecovery::Result::LeftAlone ? MsgIcon::Critical : MsgIcon::Information);
     // A disc image shows every archive it holds; an archive file itself and every archive
     // nested in it at any depth, depth-first.
-    if (bDiscImage) {
+    if (OpensAsDiscImage(path)) {
         AddDiscImageNodes(sPath);
-    } else if (!g_ArchiveList.Open(path)) {
+    } else if (!oArchiveFile.Open(path)) {
         // Nothing on screen may reach an archive that is no longer loaded.
         lvwFile->clear();
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
-        AddNestedNodes(rootNode, -1);
+        AddNestedNodes(oArchiveFile, rootNode, -1);
         tvwFolder->setCurrentItem(rootNode);
         rootNode->setExpanded(true);
         FillList(0, false);
@@ -357,11 +380,9 @@ bool frmAFSVantrel::AddDiscImageNodes(const QString& sPath) {
     }
     // One top-level folder per archive of the image, each with its nest below it.
     for (std::size_t n = 0; n < oImageArchives->Count(); ++n) {
-        oImageArchives->Activate(n);
         QTreeWidgetItem* root = AddFolderNode(nullptr, QString::fromStdString(oImageArchives->PathInImage(n)), 0, -1);
-        AddNestedNodes(root, static_cast<int>(n));
+        AddNestedNodes(oImageArchives->List(n), root, static_cast<int>(n));
     }
-    oImageArchives->Activate(0);
     QTreeWidgetItem* first = tvwFolder->topLevelItem(0);
     tvwFolder->setCurrentItem(first);
     first->setExpanded(true);
@@ -380,15 +401,15 @@ void frmAFSVantrel::ActivateImageArchive(const QTreeWidgetItem* node) {
     bUpdateList = true;
 }
 
-void frmAFSVantrel::AddNestedNodes(QTreeWidgetItem* rootNode, int nImageArchive) {
+void frmAFSVantrel::AddNestedNodes(const clsArchiveList& list, QTreeWidgetItem* rootNode, int nImageArchive) {
     // One folder per nested archive under its parent's folder: pre-order keeps every parent
     // before its children and the children in the order of their sub-files.
-    std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(g_ArchiveList.m_nLastArchive) + 1, nullptr);
+    std::vector<QTreeWidgetItem*> nodes(static_cast<std::size_t>(list.m_nLastArchive) + 1, nullptr);
     nodes[0] = rootNode;
     rootNode->setData(0, kRoleImageArchive, nImageArchive);
-    for (std::int32_t k = 1; k <= g_ArchiveList.m_nLastArchive; ++k) {
-        const AfsNode& element = g_ArchiveList.Node(k);
-        const QString name = QString::fromStdString(g_ArchiveList.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
+    for (std::int32_t k = 1; k <= list.m_nLastArchive; ++k) {
+        const AfsNode& element = list.Node(k);
+        const QString name = QString::fromStdString(list.Archive(element.lParentArchive).GetFileName(element.lEntryIndex));
         QTreeWidgetItem* node = AddFolderNode(nodes[static_cast<std::size_t>(element.lParentArchive)], name, k, element.lEntryIndex);
         node->setData(0, kRoleImageArchive, nImageArchive);
         nodes[static_cast<std::size_t>(k)] = node;
@@ -429,7 +450,7 @@ void frmAFSVantrel::FillList(int nArchive, bool bShowNewSpaces) {
     oSpaceEditor->Close(true);
     lvwFile->setUpdatesEnabled(false);
     lvwFile->clear();
-    if (const clsAfsFile* archive = ArchiveAt(nArchive)) {
+    if (const clsAfsFile* archive = ArchiveAt(ArchiveList(), nArchive)) {
         const clsAfsFile& a = *archive;
         QList<QTreeWidgetItem*> rows;
         rows.reserve(a.m_nCount);
@@ -458,14 +479,14 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     lvwFile->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
     if (lvwFile->selectedItems().size() != 1 || !MnuFileViewer->isChecked()) return;
     const QTreeWidgetItem* node = tvwFolder->currentItem();
-    const clsAfsFile* archive = ArchiveAt(SelectedArchive());
+    const clsAfsFile* archive = ArchiveAt(ArchiveList(), SelectedArchive());
     if (node == nullptr || archive == nullptr) return;
     const int i = row->data(0, kRoleRowIndex).toInt();
     MediaViewerHook* viewer = Viewer(true);
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(g_ArchiveList.m_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
@@ -479,7 +500,7 @@ void frmAFSVantrel::OnListMouseDown(const QPoint& pos) {
     if (!HitTestSubItem(lvwFile, pos.x(), pos.y(), row, column)) return;
     QTreeWidgetItem* item = lvwFile->topLevelItem(row);
     // Only a second click on the selected row opens the editor, in any of its columns.
-    if (item != nullptr && item == lvwFile->currentItem() && item->isSelected()) oSpaceEditor->Open(row, SelectedArchive());
+    if (item != nullptr && item == lvwFile->currentItem() && item->isSelected()) oSpaceEditor->Open(row, ArchiveList(), SelectedArchive());
 }
 
 bool frmAFSVantrel::OnListKey(int nKey) {
@@ -495,7 +516,7 @@ bool frmAFSVantrel::OnListKey(int nKey) {
             return true;
         case Qt::Key_F2:
             // As a second click on the selected row does.
-            oSpaceEditor->Open(lvwFile->indexOfTopLevelItem(current), SelectedArchive());
+            oSpaceEditor->Open(lvwFile->indexOfTopLevelItem(current), ArchiveList(), SelectedArchive());
             return true;
         default: return false;
     }
@@ -511,7 +532,7 @@ QList<QTreeWidgetItem*> frmAFSVantrel::SelectedRows() const {
 }
 
 clsAfsFile* frmAFSVantrel::CommandArchive() const {
-    return lvwFile->topLevelItemCount() == 0 ? nullptr : ArchiveAt(SelectedArchive());
+    return lvwFile->topLevelItemCount() == 0 ? nullptr : ArchiveAt(ArchiveList(), SelectedArchive());
 }
 
 namespace {
@@ -540,8 +561,8 @@ void ShowImportFailure(QWidget* owner, const std::string& reason) {
 
 // After an import: the archive's name block is written anew (inside the space its parents
 // reserve for it), then the outcome of the whole import is reported.
-void ReportImport(QWidget* owner, std::int32_t k, const QString& success) {
-    if (RebuildNameBlockInNest(k))
+void ReportImport(QWidget* owner, clsArchiveList& list, std::int32_t k, const QString& success) {
+    if (RebuildNameBlockInNest(list, k))
         ShowMessage(owner, success, MsgIcon::Information);
     else
         ShowMessage(owner, QString::fromLatin1(kFileImportFailure), MsgIcon::Critical);
@@ -612,9 +633,9 @@ void frmAFSVantrel::OnImportFile() {
         if (!path.isEmpty()) {
             std::string reason;
             bool noRoom = false;
-            if (ImportSubFile(SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); }, &reason)) {
+            if (ImportSubFile(ArchiveList(), SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); }, &reason)) {
                 row->setText(1, QString::number(a->GetActualFileSize(i)));
-                ReportImport(this, SelectedArchive(), QString::fromLatin1(kFileImported));
+                ReportImport(this, ArchiveList(), SelectedArchive(), QString::fromLatin1(kFileImported));
             } else if (!noRoom && FileExists(path.toStdString())) {
                 // The chosen file is there: what failed was the writing, which is said.
                 ShowImportFailure(this, reason);
@@ -624,7 +645,7 @@ void frmAFSVantrel::OnImportFile() {
         const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
         if (!folder.isEmpty()) {
             const std::int32_t imported =
-                ImportSubFiles(SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
+                ImportSubFiles(ArchiveList(), SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
                                [this](const std::string&, const std::string& reason) { ShowImportFailure(this, reason); });
             const QString counted = QString::fromStdString(FilesImportedText(imported));
             // With nothing imported the archive was not touched (nor made writable): its name
@@ -632,7 +653,7 @@ void frmAFSVantrel::OnImportFile() {
             if (imported == 0)
                 ShowMessage(this, counted, MsgIcon::Information);
             else
-                ReportImport(this, SelectedArchive(), counted);
+                ReportImport(this, ArchiveList(), SelectedArchive(), counted);
         }
     }
     RefreshViewerAfterImport();
@@ -644,11 +665,43 @@ void frmAFSVantrel::OnImportFolder() {
     const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     const std::int32_t imported =
-        ImportSubFiles(SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
+        ImportSubFiles(ArchiveList(), SelectedArchive(), AllSubFiles(*a), WithSlash(folder.toStdString()), [this] { ShowNotEnoughRoom(this); },
                        [this](const std::string&, const std::string& reason) { ShowImportFailure(this, reason); });
     ShowMessage(this, QString::fromStdString(FilesImportedText(imported)), MsgIcon::Information);
     // The viewer's inflated copies of the old contents are stale now.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
+}
+
+bool frmAFSVantrel::WriteViewedSubFile(qint64 offset, const std::vector<std::uint8_t>& bytes) {
+    std::int32_t k = 0, i = 0;
+    if (!FindSubFileAt(ArchiveList(), offset, k, i)) {
+        ShowImportFailure(this, "No sub-file of the open archive starts at " + std::to_string(offset) + ".");
+        return false;
+    }
+    bool noRoom = false;
+    std::string reason;
+    if (!ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }, &reason)) {
+        if (!noRoom) {
+            ShowImportFailure(this, reason);
+            return false;
+        }
+        const std::string sizes = "The new picture needs " + std::to_string(bytes.size()) + " bytes; the sub-file has room for " +
+                                  std::to_string(ArchiveList().Archive(k).GetFileSpace(i)) + ".";
+        if (AskQuestion(this, QString::fromLatin1(kNotEnoughRoomLine1) + QStringLiteral("\r\n") + QString::fromLatin1(kNotEnoughRoomLine2) +
+                                  QStringLiteral("\r\n") + QString::fromStdString(sizes) +
+                                  QStringLiteral("\r\n\r\nOpen the Modify Reserved Space window?")))
+            MnuCmdMod->trigger();
+        return false;
+    }
+    if (!RebuildNameBlockInNest(ArchiveList(), k)) {
+        ShowMessage(this, QString::fromLatin1(kFileImportFailure), MsgIcon::Critical);
+        return false;
+    }
+    // The list shows the sub-file's new size when it shows its archive.
+    if (k == SelectedArchive())
+        for (int r = 0; r < lvwFile->topLevelItemCount(); ++r)
+            if (RowIndex(lvwFile->topLevelItem(r)) == i) lvwFile->topLevelItem(r)->setText(1, QString::number(ArchiveList().Archive(k).GetActualFileSize(i)));
+    return true;
 }
 
 void frmAFSVantrel::RefreshViewerAfterImport() {
@@ -661,7 +714,7 @@ void frmAFSVantrel::closeEvent(QCloseEvent* event) {
     if (oModify) oModify->SetUnloadByMainForm();
     if (oViewer) oViewer->SetUnloadByMainForm();
     oImageArchives->Clear();
-    g_ArchiveList.Reset();
+    oArchiveFile.Reset();
     if (oViewer && oViewer->Window()) oViewer->Window()->close();
     for (QWidget* tool : {oSpfTool, oCesTool, oZLibTool})
         if (tool) tool->close();

@@ -10,6 +10,7 @@
 
 #include "uikit/window_hooks.h"
 #include "uikit/twips.h"
+#include "workbench/archive_list.h"
 
 class QAction;
 class QFrame;
@@ -20,7 +21,6 @@ class QTreeWidgetItem;
 
 namespace vantrel {
 
-class clsAfsFile;
 class clsDiscImageArchives;
 class SpaceEditor;
 
@@ -56,6 +56,12 @@ public:
     SpaceEditor* oSpaceEditor;
     QLineEdit* txtEditBox;
     QScrollBar* vsEditBox;
+
+    // The archive list the commands, the reserved-space editing and the Modify Reserved Space
+    // window work on: in a disc image the current archive of the image's, else the opened
+    // archive file's (empty while nothing is open).
+    clsArchiveList& ArchiveList();
+    const clsArchiveList& ArchiveList() const;
 
     // The archive of the selected folder node (−1 when none is selected).
     int SelectedArchive() const;
@@ -93,9 +99,9 @@ private:
     void FillList(int nArchive, bool bShowNewSpaces);
     // The folders of every archive of the opened disc image; false when it has none.
     bool AddDiscImageNodes(const QString& sPath);
-    // The folders of every archive nested in the current archive list's element 0 below
-    // `rootNode`; each node keeps `nImageArchive` (−1 outside a disc image).
-    void AddNestedNodes(QTreeWidgetItem* rootNode, int nImageArchive);
+    // The folders of every archive nested in element 0 of `list` below `rootNode`; each node
+    // keeps `nImageArchive` (−1 outside a disc image).
+    void AddNestedNodes(const clsArchiveList& list, QTreeWidgetItem* rootNode, int nImageArchive);
     // In a disc image: makes the archive of the image that holds `node` the current one.
     void ActivateImageArchive(const QTreeWidgetItem* node);
     // A press on the list: commits an open editor, and a second click on the selected row
@@ -110,11 +116,16 @@ private:
     void OnImportFile();
     void OnImportFolder();
     void RefreshViewerAfterImport();
+    // The viewer's import of a picture: the new bytes of the sub-file at `offset`, imported in
+    // place; a container that does not fit offers the Modify Reserved Space window.
+    bool WriteViewedSubFile(qint64 offset, const std::vector<std::uint8_t>& bytes);
 
     WindowFactories oFactories;
     MediaViewerHook* oViewer = nullptr;
     ModifyWindowHook* oModify = nullptr;
-    // The archives of the opened disc image (none for an archive file).
+    // The opened archive file with its nest (empty for a disc image), and the archives of the
+    // opened disc image (none for an archive file).
+    clsArchiveList oArchiveFile;
     std::unique_ptr<clsDiscImageArchives> oImageArchives;
     QWidget* oSpfTool = nullptr;
     QWidget* oCesTool = nullptr;
@@ -127,8 +138,8 @@ private:
     int lSplitterLeft = 3000; // the splitter's left edge, twips
 };
 
-// Archive k of the archive list, or nullptr when k is not in it.
-clsAfsFile* ArchiveAt(int k);
+// Archive k of `list`, or nullptr when k is not in it.
+clsAfsFile* ArchiveAt(const clsArchiveList& list, int k);
 
 // The date of a sub-file in the user's short date and long time formats; empty for none.
 QString FormatFileDate(const clsAfsFile& archive, int nIndex);

@@ -53,9 +53,9 @@ SpaceEditor::SpaceEditor(QTreeWidget* lvwFile) : QWidget(lvwFile->viewport()), o
     hide();
 }
 
-void SpaceEditor::Open(int nRow, int nArchiveIndex) {
+void SpaceEditor::Open(int nRow, clsArchiveList& list, int nArchiveIndex) {
     QTreeWidgetItem* item = oList->topLevelItem(nRow);
-    if (item == nullptr || ArchiveAt(nArchiveIndex) == nullptr) return;
+    if (item == nullptr || ArchiveAt(list, nArchiveIndex) == nullptr) return;
     const QRect row = oList->visualItemRect(item);
     // The column is sized to the values it lists; the box is at least wide enough for the
     // largest value the steps can reach, so that a growing value never shows cut off.
@@ -75,6 +75,7 @@ void SpaceEditor::Open(int nRow, int nArchiveIndex) {
     lEditStart = lEditValue = item->text(kSpaceColumn).toLongLong();
     ShowValue();
     lEditItem = nRow + 1;
+    oArchives = &list;
     nArchive = nArchiveIndex;
     nSubFile = item->data(0, kRoleRowIndex).toInt();
     bEditing = true;
@@ -89,10 +90,10 @@ void SpaceEditor::Close(bool bCommit) {
         QTreeWidgetItem* item = oList->topLevelItem(lEditItem - 1);
         // The sub-file the editor was opened for, even when the selected folder has changed
         // since (its rows are then still on show until the list is refilled).
-        const clsAfsFile* archive = ArchiveAt(nArchive);
+        const clsAfsFile* archive = ArchiveAt(*oArchives, nArchive);
         if (item != nullptr && archive != nullptr && lEditValue != item->text(kSpaceColumn).toLongLong()) {
             // Carried up through every enclosing archive, and into the projected size.
-            ChangeNewFileSpace(g_ArchiveList, nArchive, nSubFile, lEditValue);
+            ChangeNewFileSpace(*oArchives, nArchive, nSubFile, lEditValue);
             const std::int64_t shown = archive->GetNewFileSpace(nSubFile);
             item->setText(kSpaceColumn, QString::number(shown));
             if (shown != archive->GetFileSpace(nSubFile))

@@ -14,6 +14,8 @@ class QTreeWidget;
 
 namespace vantrel {
 
+class clsArchiveList;
+
 class SpaceEditor final : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +31,9 @@ public:
     std::int64_t EditValue() const { return lEditValue; }
 
     // Opens over the "Space" cell of list row `nRow` (0-based), whose sub-file belongs to
-    // archive `nArchiveIndex` of the archive list, and takes the keyboard.
-    void Open(int nRow, int nArchiveIndex);
+    // archive `nArchiveIndex` of `list`, and takes the keyboard. The list must stay in place
+    // while the editor is open: a commit changes it.
+    void Open(int nRow, clsArchiveList& list, int nArchiveIndex);
     // Closes the editor; with `bCommit` the value shown is applied, as Enter does.
     void Close(bool bCommit);
     // The key as the box handles it; false for keys it leaves alone.
@@ -48,7 +51,8 @@ private:
     void ShowValue();
 
     QTreeWidget* oList;
-    int nArchive = -1;  // the archive and sub-file the editor was opened for
+    clsArchiveList* oArchives = nullptr;  // the archive list, archive and sub-file the editor
+    int nArchive = -1;                    // was opened for
     int nSubFile = -1;
     std::int64_t lEditStart = 0;  // the cell's value when the editor opened
     std::int64_t lEditValue = 0;  // the value the box shows

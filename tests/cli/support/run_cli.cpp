@@ -1,6 +1,7 @@
 #include "tests/cli/support/run_cli.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 
 namespace vantrel::testkit {
 
-CliResult RunCli(const std::vector<std::string>& args) {
+namespace {
+
+CliResult Run(const std::vector<std::string>& args, long long dataBytes) {
     TempDir dir;
     const std::string outPath = dir.File("out"), errPath = dir.File("err");
     const pid_t pid = fork();
@@ -17,6 +20,10 @@ CliResult RunCli(const std::vector<std::string>& args) {
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (dataBytes > 0) {
+            const rlimit limit{static_cast<rlim_t>(dataBytes), static_cast<rlim_t>(dataBytes)};
+            setrlimit(RLIMIT_DATA, &limit);
+        }
         std::vector<char*> argv;
         std::string program = AFSVANTREL_CLI;
         argv.push_back(program.data());
@@ -34,5 +41,11 @@ CliResult RunCli(const std::vector<std::string>& args) {
     r.err = ReadText(errPath);
     return r;
 }
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args) { return Run(args, 0); }
+
+CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes) { return Run(args, dataBytes); }
 
 }  // namespace vantrel::testkit

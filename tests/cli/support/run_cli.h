@@ -12,5 +12,8 @@ struct CliResult {
 };
 
 CliResult RunCli(const std::vector<std::string>& args);
+// The same with the program's data (its heap) limited to `dataBytes`, so that running out of
+// memory can be shown without using it up.
+CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes);
 
 }  // namespace vantrel::testkit

@@ -538,8 +538,8 @@ TEST(Companions, AFailureShowsItsReasonAndASuccessNothing) {
     QtConverterServices real;
     QWidget window;
     TempDir dir;
-    WriteFile(dir.File("good.wav"), WavFile(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
-    Bytes eightBit = WavFile(1, 22050, Samples(100, 0));
+    WriteFile(dir.File("good.wav"), BuildPcmWav(1, 22050, TwoTones(2000, 22050, 440, 880, 0.5)));
+    Bytes eightBit = BuildPcmWav(1, 22050, Samples(100, 0));
     eightBit[34] = 8;
     WriteFile(dir.File("8bit.wav"), eightBit);
     auto path = [&](const char* name) { return QString::fromStdString(dir.File(name)); };

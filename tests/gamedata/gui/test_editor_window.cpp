@@ -14,6 +14,7 @@
 #include "media/gui/bitmap_draw.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "testkit/killed_writes.h"
 #include "tests/gamedata/gui/editor_fixture.h"
 
 namespace vantrel::testkit {
@@ -338,6 +339,48 @@ TEST_F(EditorTest, EditsReachTheGameFilesOnSaveAndNowhereElse) {
     // Saved: closing asks nothing.
     w->close();
     EXPECT_TRUE(ui.questions.isEmpty());
+}
+
+// An unfinished save found at the load is undone and told once; a save refused because a game
+// file changed since the load offers to load again, and loading again drops the edits.
+TEST_F(EditorTest, AnUnfinishedSaveIsUndoneAndAChangedFileOffersToLoadAgain) {
+    const std::string folder = GameFolders::Get().FreshCopy(0, "journal_jp");
+    const GameFiles& files = GameFolders::Get().Files(0);
+    ASSERT_TRUE(KillBeforeTheFlush(
+        [&] {
+            clsWE7GameData data;
+            if (!data.LoadGameData(folder)) return false;
+            data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
+            return data.SaveGameData();
+        },
+        [&] { WriteGameFolder(folder, files); }));
+    ASSERT_TRUE(Load(folder));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(QStringLiteral("An unfinished change to "))) << ui.messages[0].text.toStdString();
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(ReadFile(folder + files.ExecutableName), files.Executable);
+
+    // Another program changes the executable while the editor holds an edit.
+    ClickTeam(3);
+    TypeAndLeave(Box(*w, "txtTeamInfo", 1), QStringLiteral("abc"));
+    {
+        BinaryFile exe(folder + files.ExecutableName, BinaryFile::Mode::Write);
+        const std::uint8_t x = 0x42;
+        ASSERT_TRUE(exe.WriteAt(exe.Length() - 1, &x, 1));
+    }
+    const Bytes changed = ReadFile(folder + files.ExecutableName);
+    ui.questionAnswers.push_back(true);
+    EXPECT_FALSE(w->SaveData());
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_TRUE(ui.questions[0].startsWith(QStringLiteral("Can't write to file.\n") + QString::fromStdString(folder) +
+                                           QStringLiteral("SLPM_623.56 has changed since it was loaded")))
+        << ui.questions[0].toStdString();
+    EXPECT_TRUE(ui.questions[0].endsWith(QString::fromLatin1(kLoadAgainQuestion)));
+    EXPECT_EQ(ReadFile(folder + files.ExecutableName), changed);
+    // Loaded again: the other program's byte is there, the edit is gone, and saving works.
+    EXPECT_NE(w->Teams().GetTeamShortName(3), "ABC");
+    EXPECT_TRUE(w->SaveData());
+    EXPECT_EQ(ReadFile(folder + files.ExecutableName), changed);
 }
 
 TEST_F(EditorTest, SavingCommitsTheEditStillInTheFocusedBox) {

@@ -142,6 +142,28 @@ TEST_F(PlayerPagesTest, BackNameTakesUpperCaseLettersFullStopsAndSpacesUpToFifte
     EXPECT_EQ(w->Player().GetBackName(), "ZB. CDEFGHIJKLM");
 }
 
+TEST_F(PlayerPagesTest, VisitingTheNameBoxesKeepsEveryByteOfTheNames) {
+    // A full name with each byte Windows-1252 leaves unassigned, and a back name with one:
+    // shown and left again, both are stored back byte for byte.
+    const Bytes full = {0x81, 'A', 0x8D, 0x8F, 0x90, 0x9D, 0xE9, 0x80};
+    const Bytes back = {'B', 0x90, 'C'};
+    auto fullField = w->GameData().DatabaseImage().subspan(w->GameData().Layout().FullNamesAt + (id - 1) * 46, 46);
+    std::fill(fullField.begin(), fullField.end(), std::uint8_t{0});
+    std::copy(full.begin(), full.end(), fullField.begin());
+    w->Player().SetBackName(AnsiToText(back));
+    ClickPlayer(6, 4);
+    ClickPlayer(6, 3);
+    for (QLineEdit* box : {Box(*w, "txtInfo", 1), Box(*w, "txtInfo", 2)}) {
+        box->setFocus();
+        Leave();
+    }
+    w->Player().Save();
+    EXPECT_TRUE(std::equal(full.begin(), full.end(), fullField.begin()));
+    EXPECT_EQ(fullField[full.size()], 0);
+    const auto backField = w->GameData().DatabaseImage().subspan(w->GameData().Layout().BackNamesAt + (id - 1) * 16, 16);
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), backField.begin()));
+}
+
 TEST_F(PlayerPagesTest, FullNameTypingStopsAt45BytesAndRenamesNodeAndCaption) {
     QLineEdit* box = Box(*w, "txtInfo", 1);
     box->setFocus();

@@ -503,6 +503,74 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
     SetSoundOutput(nullptr);
 }
 
+TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
+    // Through the main window, which owns the archive: the new picture goes into the sub-file in
+    // place and the viewer shows it, still at its entry; one that outgrows the reserved space
+    // offers the Modify Reserved Space window and changes nothing.
+    TempDir dir;
+    TmpdirOverride tmp(dir.Path());
+    ScriptedUi ui;
+    const auto flags = [](std::uint8_t seed) {
+        PictureDesc second = Pic(32, 16, 16, true, 0);
+        second.image = TestImage(32, 16, 16, seed);
+        return std::pair{NamedList200({{"SPAIN", Picture10300(Pic(32, 16, 16, true, 5))}, {"FRANCE", Picture10300(second)}}), second};
+    };
+    PictureDesc flat = Pic(64, 64, 256, false, 0);
+    std::fill(flat.image.begin(), flat.image.end(), 0);
+    AfsBuilder b;
+    b.Add("flags.bin", flags(1).first).Add("flat.bin", Picture10300(flat));
+    WriteFile(dir.File("x.afs"), b.Build());
+    // The pictures to import, as the export writes them.
+    const auto png = [&](const Bytes& container, int k, const std::string& name) {
+        WriteFile(dir.File("src.bin"), container);
+        clsMediaPack pack;
+        EXPECT_EQ(pack.LoadInfo(dir.File("src.bin"), 0), kMediaPictures);
+        EXPECT_TRUE(pack.SavePicture(k, dir.File(name)));
+        pack.DeleteTemporaryFile();
+        return QString::fromStdString(dir.File(name));
+    };
+    const auto [edited, wanted] = flags(2);
+    const QString editedPng = png(edited, 1, "edited.png");
+    const QString noisePng = png(Picture10300(Pic(64, 64, 256, false, 3)), 0, "noise.png");
+
+    frmPICVantrel* viewer = nullptr;
+    WindowFactories f;
+    f.viewer = [&](QWidget* owner) { return viewer = new frmPICVantrel(owner); };
+    f.modify = [](QWidget*) -> ModifyWindowHook* { return nullptr; };
+    frmAFSVantrel main(f);
+    main.show();
+    ui.openAnswers = {QString::fromStdString(dir.File("x.afs"))};
+    main.MnuFileOpen->trigger();
+    const auto click = [&](int row) {
+        QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+    };
+    click(0);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->MnuFileImp->isEnabled());
+    viewer->cbSubFileList->setCurrentIndex(1);
+    emit viewer->cbSubFileList->activated(1);
+    ui.openAnswers = {editedPng};
+    viewer->MnuFileImp->trigger();
+    EXPECT_EQ(ui.openFilters.back(), "PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|");
+    EXPECT_EQ(ui.MessageTexts().back(), "File Imported!");
+    EXPECT_EQ(viewer->cbSubFileList->currentIndex(), 1);
+    EXPECT_TRUE(ShowsPicture(*viewer, wanted));
+
+    const Bytes before = ReadFile(dir.File("x.afs"));
+    click(1);
+    ui.openAnswers = {noisePng};
+    ui.questionAnswers = {false};
+    viewer->MnuFileImp->trigger();
+    ASSERT_FALSE(ui.questions.isEmpty());
+    EXPECT_TRUE(ui.questions.back().startsWith("Not enough room!")) << ui.questions.back().toStdString();
+    EXPECT_TRUE(ui.questions.back().contains("the sub-file has room for 2048.")) << ui.questions.back().toStdString();
+    EXPECT_TRUE(ui.questions.back().endsWith("Open the Modify Reserved Space window?"));
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), before);
+    EXPECT_TRUE(ShowsPicture(*viewer, flat));
+    main.close();
+}
+
 TEST(Viewer, GrabsOfPictures) {
     Viewer v;
     // A 16-colour picture: a black square in the top-left corner, vertical colour bars above,

@@ -20,12 +20,39 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <new>
 
+#include "platform/system_texts.h"
+#include "uikit/guarded_application.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
 #include "uikit/window_place.h"
 
 using namespace vantrel;
+
+// An event handler that runs out of memory: the program shows why and ends with exit code 1
+// instead of aborting.
+TEST(UiKit, RunningOutOfMemoryInAnEventHandlerEndsTheProgramWithAMessage) {
+    struct Hungry : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) throw std::bad_alloc();
+            return QObject::event(e);
+        }
+    } hungry;
+    ASSERT_NE(dynamic_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->close();
+        }
+    });
+    closer.start(10);
+    QCoreApplication::postEvent(&hungry, new QEvent(QEvent::User));
+    EXPECT_EQ(QApplication::exec(), 1);
+    EXPECT_EQ(shown, QString::fromLatin1(kOutOfMemoryText));
+}
 
 TEST(UiKit, FiltersKeepTheirDescriptionsAndListFilesWithoutADot) {
     const struct {

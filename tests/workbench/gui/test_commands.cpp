@@ -33,7 +33,7 @@ struct CommandsFixture : MainWindowFixture {
         return QString::fromStdString(dir.File(name) + "/");
     }
     Bytes SubFile(int i) {
-        g_ArchiveList.Archive(0).ExtractSingleFile(i, dir.File("probe"));
+        form->ArchiveList().Archive(0).ExtractSingleFile(i, dir.File("probe"));
         return ReadFile(dir.File("probe"));
     }
 };

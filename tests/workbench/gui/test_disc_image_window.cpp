@@ -3,6 +3,7 @@
 // only) and regenerating the chosen archive into a file of its own, the image never rebuilt.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -11,7 +12,10 @@
 #include "archive/disc_image.h"
 #include "testkit/disc_image_builder.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
+#include "platform/system_texts.h"
 #include "workbench/archive_commands.h"
+#include "workbench/regenerate.h"
+#include "workbench/reserved_space.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -99,9 +103,10 @@ TEST(DiscImageWindow, ImportsChangeOnlyTheArchivesExtentAsInTheLooseFile) {
 
     // The same import into the loose archive gives the bytes the image's extent holds now.
     WriteFile(f.dir.File("OVER.AFS"), f.over);
-    ASSERT_TRUE(g_ArchiveList.Open(f.dir.File("OVER.AFS")));
-    ASSERT_TRUE(ImportSubFile(0, 0, f.dir.File("new.bin"), {}));
-    ASSERT_TRUE(RebuildNameBlockInNest(0));
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(f.dir.File("OVER.AFS")));
+    ASSERT_TRUE(ImportSubFile(list, 0, 0, f.dir.File("new.bin"), {}));
+    ASSERT_TRUE(RebuildNameBlockInNest(list, 0));
     const Bytes loose = ReadFile(f.dir.File("OVER.AFS"));
     Bytes expected = before;
     std::copy(loose.begin(), loose.end(), expected.begin() + e.lOffset);
@@ -124,6 +129,56 @@ TEST(DiscImageWindow, RegenerationWritesTheChosenArchiveBesideTheImage) {
     EXPECT_EQ(f.ui.saveInitialNames.value(0), QString::fromStdString(out));
     EXPECT_EQ(ReadFile(out), f.over);  // nothing changed: the archive as it stands
     EXPECT_EQ(ReadFile(f.image), image);
+}
+
+// "Write into the disc image" puts the regenerated archive into the image in place of its file
+// (moved to the end when it grew), every other file where it was; the image is opened again.
+TEST(DiscImageWindow, RegenerationCanWriteIntoTheDiscImage) {
+    ImageWindowFixture f;
+    const DiscImageFile data = f.Extent("/DATA_E.AFS"), zzz = f.Extent("/ZZZ.BIN");
+    const Bytes zzzBytes = ReadFile(f.dir.File("tree/ZZZ.BIN"));
+    const std::int64_t lImage = static_cast<std::int64_t>(ReadFile(f.image).size());
+    f.ClickNode(f.Node(QStringLiteral("/MOVIE/OVER.AFS")));
+    ChangeNewFileSpace(f.form->ArchiveList(), 0, 0, 100000);
+    f.form->bUpdateList = true;
+    const std::string expectedPath = f.dir.File("expected.afs");
+    ASSERT_TRUE(RegenerateArchive(f.form->ArchiveList(), expectedPath).Ok());
+    const Bytes expected = ReadFile(expectedPath);
+
+    for (const bool bAgree : {false, true}) {
+        SCOPED_TRACE(bAgree ? "agreed" : "declined");
+        f.ui.questionAnswers.push_back(bAgree);
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(f.modify, nullptr);
+            EXPECT_TRUE(f.modify->chkWriteIntoImage->isVisible());
+            f.modify->chkWriteIntoImage->setChecked(true);
+            QTest::mouseClick(f.modify->cmdRegenAFS, Qt::LeftButton);
+            f.modify->close();
+        });
+        f.form->MnuCmdMod->trigger();
+        EXPECT_TRUE(f.ui.saveInitialNames.isEmpty());  // no new file is asked for
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ui.MessageTexts(), QStringList{QString::fromLatin1(kAfsRegenerated)});
+    const DiscImageFile over = f.Extent("/MOVIE/OVER.AFS");
+    EXPECT_EQ(over.lOffset, lImage);
+    const Bytes image = ReadFile(f.image);
+    EXPECT_EQ(Bytes(image.begin() + over.lOffset, image.begin() + over.lOffset + over.lSize), expected);
+    EXPECT_EQ(f.Extent("/DATA_E.AFS").lOffset, data.lOffset);
+    EXPECT_EQ(f.Extent("/ZZZ.BIN").lOffset, zzz.lOffset);
+    EXPECT_EQ(Bytes(image.begin() + zzz.lOffset, image.begin() + zzz.lOffset + zzz.lSize), zzzBytes);
+    // Opened again: the grown archive's list is the new one.
+    f.ClickNode(f.Node(QStringLiteral("/MOVIE/OVER.AFS")));
+    EXPECT_EQ(f.form->ArchiveList().m_lOriginalSize, static_cast<std::int64_t>(expected.size()));
+
+    // A loose archive has no image to write into.
+    f.Open(expectedPath);
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(f.modify, nullptr);
+        EXPECT_FALSE(f.modify->chkWriteIntoImage->isVisible());
+        f.modify->close();
+    });
+    f.form->MnuCmdMod->trigger();
 }
 
 TEST(DiscImageWindow, ImagesWithoutArchivesOrDamagedAreRefused) {

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "testkit/afs_builder.h"
+#include "testkit/killed_writes.h"
 #include "tests/support/scripted_ui.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
@@ -146,9 +147,9 @@ TEST(MainWindow, OpeningShowsEveryNestedLevelAtOnce) {
     EXPECT_EQ(TreeOutline(w.form->tvwFolder),
               (QStringList{"AFS File", "  LEVEL1.AFS", "    level2.afs", "      LEVEL3.AFS"}));
     // The archive list holds them in depth-first order.
-    ASSERT_EQ(g_ArchiveList.m_nLastArchive, 3);
-    EXPECT_EQ(g_ArchiveList.Node(3).lParentArchive, 2);
-    EXPECT_EQ(g_ArchiveList.m_sAfsPath, dir.File("three.afs"));
+    ASSERT_EQ(w.form->ArchiveList().m_nLastArchive, 3);
+    EXPECT_EQ(w.form->ArchiveList().Node(3).lParentArchive, 2);
+    EXPECT_EQ(w.form->ArchiveList().m_sAfsPath, dir.File("three.afs"));
     // The root's sub-files are listed with size, space, type and date.
     EXPECT_EQ(w.Column(0), (QStringList{"first.bin", "LEVEL1.AFS", "last.bin"}));
     EXPECT_EQ(w.Column(1), (QStringList{"1000", "18432", "10"}));
@@ -183,7 +184,7 @@ TEST(MainWindow, SpaceIsBlueWhenANewReservedSpaceIsPending) {
     WriteFile(dir.File("three.afs"), ThreeLevels());
     Window w;
     w.Open(dir.File("three.afs"));
-    g_ArchiveList.Archive(0).SetNewFileSpace(2, 10240);
+    w.form->ArchiveList().Archive(0).SetNewFileSpace(2, 10240);
     w.form->FillListFromSelectedFolder();
     QTreeWidgetItem* changed = w.form->lvwFile->topLevelItem(2);
     QTreeWidgetItem* same = w.form->lvwFile->topLevelItem(0);
@@ -206,13 +207,37 @@ TEST(MainWindow, FailedOpenLeavesNothingThatPointsAtOldArchives) {
     EXPECT_EQ(w.ui.messages[0].title, "AFSVantrel");
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
     EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
-    EXPECT_EQ(g_ArchiveList.m_nLastArchive, 0);
+    EXPECT_EQ(w.form->ArchiveList().m_nLastArchive, 0);
     EXPECT_EQ(w.form->SelectedArchive(), -1);
 
     // Cancelling the dialog changes nothing, not even bUpdateList.
     w.form->bUpdateList = false;
     w.form->MnuFileOpen->trigger();
     EXPECT_FALSE(w.form->bUpdateList);
+    EXPECT_EQ(w.ui.messages.size(), 1u);
+}
+
+TEST(MainWindow, OpeningUndoesAnUnfinishedImportAndSaysSoOnce) {
+    TempDir dir;
+    const std::string path = dir.File("three.afs");
+    const Bytes original = ThreeLevels();
+    WriteFile(path, original);
+    WriteFile(dir.File("in"), Pattern(500, 7));
+    ASSERT_TRUE(KillBeforeTheFlush(
+        [&] {
+            clsAfsFile afs;
+            return afs.LoadAFSInfo(path, 0) && afs.ImportSingleFile(0, dir.File("in"));
+        },
+        [&] { WriteFile(path, original); }));
+    Window w;
+    w.Open(path);
+    ASSERT_EQ(w.ui.messages.size(), 1u);
+    EXPECT_EQ(w.ui.messages[0].text.toStdString(),
+              "An unfinished change to " + path + " was found (three.afs.afsvantrel-journal) and undone: the file is as before that change.");
+    EXPECT_EQ(w.ui.messages[0].icon, MsgIcon::Information);
+    EXPECT_EQ(ReadFile(path), original);
+    EXPECT_GT(w.form->tvwFolder->topLevelItemCount(), 0);
+    w.Open(path);
     EXPECT_EQ(w.ui.messages.size(), 1u);
 }
 
@@ -231,7 +256,7 @@ TEST(MainWindow, ClickingASubFileOpensTheViewer) {
     ASSERT_EQ(w.viewer->opened.size(), 1u);
     EXPECT_EQ(w.viewer->opened[0].title, "AFS File\\last.bin");
     EXPECT_EQ(w.viewer->opened[0].path, QString::fromStdString(dir.File("three.afs")));
-    EXPECT_EQ(w.viewer->opened[0].offset, g_ArchiveList.Archive(0).GetFileStartOffset(2));
+    EXPECT_EQ(w.viewer->opened[0].offset, w.form->ArchiveList().Archive(0).GetFileStartOffset(2));
     EXPECT_TRUE(w.viewer->window.isVisible());
 
     // With two rows selected nothing opens.

@@ -56,8 +56,9 @@ struct ModifyFixture : MainWindowFixture {
         return out;
     }
     void RaiseLeaf() {
-        const int l2 = g_ArchiveList.ChildArchiveOf(g_ArchiveList.ChildArchiveOf(0, 1), 1);
-        ChangeNewFileSpace(g_ArchiveList, l2, 0, 4096);
+        clsArchiveList& list = form->ArchiveList();
+        const int l2 = list.ChildArchiveOf(list.ChildArchiveOf(0, 1), 1);
+        ChangeNewFileSpace(list, l2, 0, 4096);
         form->bUpdateList = true;
     }
 };
@@ -77,8 +78,8 @@ TEST(ModifyWindow, ListsChangedRowsAndBothSizes) {
     m->show();
     EXPECT_EQ(f.Rows(), (QStringList{QStringLiteral("L1.AFS 12288 14336 blue"), QStringLiteral("L2.AFS 6144 8192 blue"),
                                      QStringLiteral("leaf.bin 2048 4096 blue")}));
-    EXPECT_EQ(m->lblModifiedSize->text(), QString::number(g_ArchiveList.m_lOriginalSize + 2048));
-    EXPECT_EQ(m->lblOriginalSize->text(), QString::number(g_ArchiveList.m_lOriginalSize));
+    EXPECT_EQ(m->lblModifiedSize->text(), QString::number(f.form->ArchiveList().m_lOriginalSize + 2048));
+    EXPECT_EQ(m->lblOriginalSize->text(), QString::number(f.form->ArchiveList().m_lOriginalSize));
 
     QTest::mouseClick(m->chkShowModOnly, Qt::LeftButton);
     EXPECT_EQ(f.Rows(), (QStringList{QStringLiteral("a.bin 2048 2048"), QStringLiteral("L1.AFS 12288 14336 blue"),
@@ -123,7 +124,7 @@ TEST(ModifyWindow, RefillsOnlyWhenTheMainWindowSaysSo) {
     ModifyFixture f;
     frmAFSModify* m = f.Shown();
     m->hide();
-    ChangeNewFileSpace(g_ArchiveList, 0, 0, 4096);  // without telling the window
+    ChangeNewFileSpace(f.form->ArchiveList(), 0, 0, 4096);  // without telling the window
     m->show();
     EXPECT_TRUE(f.Rows().isEmpty());
     m->hide();
@@ -192,7 +193,7 @@ TEST(ModifyWindow, RegenerationMessagesInOrder) {
          [&](ModifyFixture&) { return QStringList{failed, reopen}; }, false},
         {"outgrown",
          [](ModifyFixture& f) {
-             ChangeNewFileSpace(g_ArchiveList, 0, 1, 2048);
+             ChangeNewFileSpace(f.form->ArchiveList(), 0, 1, 2048);
              return QString::fromStdString(f.dir.File("out.afs"));
          },
          [&](ModifyFixture&) {
@@ -219,12 +220,12 @@ TEST(ModifyWindow, RegenerationMessagesInOrder) {
         EXPECT_EQ(fs::is_regular_file(f.dir.File("out.afs")) && !fs::is_symlink(f.dir.File("out.afs")), c.written);
         if (c.written) {
             const Bytes out = ReadFile(f.dir.File("out.afs"));
-            EXPECT_EQ(static_cast<std::int64_t>(out.size()), g_ArchiveList.m_lModifiedSize);
+            EXPECT_EQ(static_cast<std::int64_t>(out.size()), f.form->ArchiveList().m_lModifiedSize);
             const std::int64_t l1 = Le32(out, 16), l2 = l1 + Le32(out, l1 + 16);
             EXPECT_EQ(ParseWritten(out, l2).starts, std::vector<std::uint32_t>{2048});
             EXPECT_EQ(Le32(out, l2 + 16), 2048u + 4096u);  // name block after the grown leaf
             // The window keeps showing the opened file with its new spaces.
-            EXPECT_EQ(g_ArchiveList.Archive(0).GetNewFileSpace(1), 14336);
+            EXPECT_EQ(f.form->ArchiveList().Archive(0).GetNewFileSpace(1), 14336);
         }
         for (const auto& e : fs::directory_iterator(f.dir.Path()))
             EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();

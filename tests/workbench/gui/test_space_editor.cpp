@@ -34,7 +34,7 @@ struct EditorFixture : MainWindowFixture {
         return QRect(control->mapTo(List()->viewport(), QPoint(0, 0)), control->size());
     }
     bool Blue(int r) const { return Row(r)->foreground(2).color() == QColor(Qt::blue); }
-    const clsAfsFile& Archive(int k) const { return g_ArchiveList.Archive(k); }
+    const clsAfsFile& Archive(int k) const { return form->ArchiveList().Archive(k); }
 };
 
 TEST(SpaceEditor, ASecondClickOnTheSelectedRowOpensIt) {
@@ -95,7 +95,7 @@ TEST(SpaceEditor, KeysAndSpinArrowsStepByBlocksNeverBelowZero) {
 
 TEST(SpaceEditor, EscapeRestoresAndEnterThenChangesNothing) {
     EditorFixture f;
-    const std::int64_t size = g_ArchiveList.m_lModifiedSize;
+    const std::int64_t size = f.form->ArchiveList().m_lModifiedSize;
     f.OpenEditor(0);
     for (int n = 0; n < 3; ++n) f.Key(Qt::Key_Up);
     f.Key(Qt::Key_Escape);
@@ -106,14 +106,14 @@ TEST(SpaceEditor, EscapeRestoresAndEnterThenChangesNothing) {
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("2048"));
     EXPECT_FALSE(f.Blue(0));
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, size);
+    EXPECT_EQ(f.form->ArchiveList().m_lModifiedSize, size);
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), 2048);
 }
 
 TEST(SpaceEditor, ACommitIsCarriedUpEveryEnclosingArchive) {
     EditorFixture f;
-    const std::int64_t size = g_ArchiveList.m_lModifiedSize;
-    const int l1 = g_ArchiveList.ChildArchiveOf(0, 2), l2 = g_ArchiveList.ChildArchiveOf(l1, 1);
+    const std::int64_t size = f.form->ArchiveList().m_lModifiedSize;
+    const int l1 = f.form->ArchiveList().ChildArchiveOf(0, 2), l2 = f.form->ArchiveList().ChildArchiveOf(l1, 1);
     const std::int64_t l1Entry = f.Archive(0).GetNewFileSpace(2), l2Entry = f.Archive(l1).GetNewFileSpace(1);
     f.ClickNode(f.Node(QStringLiteral("L2.AFS")));
     f.form->bUpdateList = false;
@@ -123,7 +123,7 @@ TEST(SpaceEditor, ACommitIsCarriedUpEveryEnclosingArchive) {
     EXPECT_EQ(f.Archive(l2).GetNewFileSpace(0), 4096);
     EXPECT_EQ(f.Archive(l1).GetNewFileSpace(1), l2Entry + 2048);
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(2), l1Entry + 2048);
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, size + 2048);
+    EXPECT_EQ(f.form->ArchiveList().m_lModifiedSize, size + 2048);
     EXPECT_TRUE(f.form->bUpdateList);
     EXPECT_EQ(f.Row(0)->text(2), QStringLiteral("4096"));
     EXPECT_TRUE(f.Blue(0));
@@ -133,7 +133,7 @@ TEST(SpaceEditor, ACommitIsCarriedUpEveryEnclosingArchive) {
     f.Key(Qt::Key_Down);
     f.Key(Qt::Key_Return);
     EXPECT_FALSE(f.Blue(0));
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, size);
+    EXPECT_EQ(f.form->ArchiveList().m_lModifiedSize, size);
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(2), l1Entry);
 
     // A press on the tree commits too; the enclosing rows then show the new values in blue.
@@ -151,8 +151,8 @@ TEST(SpaceEditor, AFolderChosenByKeyboardCommitsToTheSubFileBeingEdited) {
     // The folder changes without a press on the tree: the value still goes to the sub-file
     // the editor was opened for, never to the same row of the archive shown next.
     EditorFixture f;
-    const int l2 = g_ArchiveList.ChildArchiveOf(g_ArchiveList.ChildArchiveOf(0, 2), 1);
-    const std::int64_t size = g_ArchiveList.m_lModifiedSize;
+    const int l2 = f.form->ArchiveList().ChildArchiveOf(f.form->ArchiveList().ChildArchiveOf(0, 2), 1);
+    const std::int64_t size = f.form->ArchiveList().m_lModifiedSize;
     f.ClickNode(f.Node(QStringLiteral("L2.AFS")));
     f.OpenEditor(0);
     f.Key(Qt::Key_Up);
@@ -161,7 +161,7 @@ TEST(SpaceEditor, AFolderChosenByKeyboardCommitsToTheSubFileBeingEdited) {
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     EXPECT_EQ(f.Archive(l2).GetNewFileSpace(0), 4096);
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), f.Archive(0).GetFileSpace(0));
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, size + 2048);
+    EXPECT_EQ(f.form->ArchiveList().m_lModifiedSize, size + 2048);
     EXPECT_EQ(f.Row(0)->text(2), QString::number(f.Archive(0).GetFileSpace(0)));
 }
 
@@ -173,7 +173,7 @@ TEST(SpaceEditor, OpeningAnotherFileClosesItWithoutCommitting) {
     EXPECT_FALSE(f.form->oSpaceEditor->bEditing);
     EXPECT_FALSE(f.form->txtEditBox->isVisible());
     EXPECT_EQ(f.Archive(0).GetNewFileSpace(0), 2048);
-    EXPECT_EQ(g_ArchiveList.m_lModifiedSize, g_ArchiveList.m_lOriginalSize);
+    EXPECT_EQ(f.form->ArchiveList().m_lModifiedSize, f.form->ArchiveList().m_lOriginalSize);
 }
 
 }  // namespace

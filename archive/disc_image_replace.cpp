@@ -1,0 +1,499 @@
+#include "archive/disc_image_replace.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "archive/disc_image.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+
+// libiso9660 gives each file's extent and length but not where its directory records lie, so
+// the records are found here by walking the trees themselves, every record checked against its
+// sector and its folder before it is trusted.
+
+constexpr std::int64_t kSector = 2048;
+constexpr std::int64_t kFirstDescriptor = 16;
+// Descriptors before the terminator; real images have two to four.
+constexpr int kMaxDescriptors = 64;
+// Sectors after the terminator where a UDF bridge announces itself.
+constexpr int kRecognitionSectors = 16;
+constexpr int kMaxFolderDepth = 64;
+constexpr std::uint32_t kMaxField = 0xFFFFFFFFu;
+
+// Offsets in a volume descriptor and in a directory record.
+constexpr int kVolumeSpaceSize = 80;  // both byte orders, 8 bytes
+constexpr int kEscapes = 88;
+constexpr int kBlockSize = 128;
+constexpr int kPathTableSize = 132;
+constexpr int kPathTableL = 140, kPathTableLOptional = 144, kPathTableM = 148, kPathTableMOptional = 152;
+constexpr int kRootRecord = 156;
+constexpr int kRecordExtent = 2, kRecordLength = 10, kRecordFlags = 25, kRecordUnit = 26, kRecordGap = 27;
+constexpr int kRecordNameLength = 32, kRecordName = 33, kMinRecord = 34;
+constexpr std::uint8_t kFlagFolder = 0x02, kFlagMoreExtents = 0x80;
+
+std::int64_t RoundUp(std::int64_t n) { return (n + kSector - 1) / kSector * kSector; }
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// A both-byte-order field: little-endian then big-endian. One whose halves disagree is damaged.
+bool ReadBoth32(const std::uint8_t* p, std::uint32_t& value) {
+    value = Le32(p);
+    return value == Be32(p + 4);
+}
+
+Bytes Both32(std::uint32_t v) {
+    Bytes b(8);
+    for (int i = 0; i < 4; ++i) b[i] = b[7 - i] = static_cast<std::uint8_t>(v >> (8 * i));
+    return b;
+}
+
+struct Range {
+    std::int64_t lStart = 0, lLength = 0;
+    std::string sWhat;
+    bool Overlaps(std::int64_t start, std::int64_t length) const {
+        return lLength > 0 && length > 0 && lStart < start + length && start < lStart + lLength;
+    }
+};
+
+struct FileRecord {
+    std::int64_t lRecord = 0;  // where the record lies in the image
+    std::uint32_t nSector = 0, nSize = 0;
+    bool bSeveralExtents = false;
+    bool bInterleavedOrExtended = false;
+    std::string sPath;
+};
+
+// The name a record shows: Joliet names are big-endian UCS-2, others bytes; a version (";1")
+// and the dot of a name without extension are not shown. Rock Ridge names replace the ISO 9660
+// name where the record carries one.
+std::string ShownName(const std::uint8_t* rec, int nRecordLength, bool bJoliet) {
+    const int nNameLength = rec[kRecordNameLength];
+    std::string name;
+    if (bJoliet) {
+        for (int i = 0; i + 1 < nNameLength; i += 2) {
+            const unsigned c = (rec[kRecordName + i] << 8) | rec[kRecordName + i + 1];
+            if (c < 0x80) {
+                name += static_cast<char>(c);
+            } else if (c < 0x800) {
+                name += static_cast<char>(0xC0 | (c >> 6));
+                name += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                name += static_cast<char>(0xE0 | (c >> 12));
+                name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                name += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+    } else {
+        name.assign(reinterpret_cast<const char*>(rec + kRecordName), nNameLength);
+        // Rock Ridge: "NM" entries in the system use area after the (even-padded) name.
+        std::string rock;
+        bool bRock = false;
+        for (int at = kRecordName + nNameLength + (nNameLength % 2 == 0 ? 1 : 0); at + 4 <= nRecordLength;) {
+            const int nEntry = rec[at + 2];
+            if (nEntry < 4 || at + nEntry > nRecordLength) break;
+            if (rec[at] == 'N' && rec[at + 1] == 'M' && nEntry >= 5 && (rec[at + 4] & 0x06) == 0) {
+                rock.append(reinterpret_cast<const char*>(rec + at + 5), nEntry - 5);
+                bRock = true;
+            }
+            at += nEntry;
+        }
+        if (bRock) return rock;
+    }
+    return ShownDiscImageName(std::move(name));
+}
+
+class TreeWalker {
+public:
+    TreeWalker(BinaryFile& image, std::int64_t lImageSize, std::vector<FileRecord>& files, std::vector<Range>& used)
+        : m_image(image), m_lImageSize(lImageSize), m_files(files), m_used(used) {}
+
+    // Walks the tree whose root record lies at `lRootRecord`.
+    bool Walk(std::int64_t lRootRecord, bool bJoliet, std::string& sReason) {
+        std::uint8_t root[kMinRecord] = {};
+        std::uint32_t nSector = 0, nSize = 0;
+        if (!m_image.ReadAt(lRootRecord, root, sizeof root) || !ReadBoth32(root + kRecordExtent, nSector) ||
+            !ReadBoth32(root + kRecordLength, nSize)) {
+            sReason = "The image is damaged: a root folder record cannot be read.";
+            return false;
+        }
+        m_bJoliet = bJoliet;
+        m_visited.clear();
+        return WalkFolder(nSector, nSize, "", 0, sReason);
+    }
+
+private:
+    bool WalkFolder(std::uint32_t nSector, std::uint32_t nSize, const std::string& sPath, int nDepth, std::string& sReason) {
+        const std::string sShown = sPath.empty() ? std::string("/") : sPath;
+        const std::int64_t lStart = std::int64_t(nSector) * kSector;
+        if (!RangeFits(static_cast<std::uint64_t>(m_lImageSize), lStart, nSize)) {
+            sReason = "The image is damaged: the folder " + sShown + " lies past its end.";
+            return false;
+        }
+        if (nDepth > kMaxFolderDepth) {
+            sReason = "The image's folders nest deeper than " + std::to_string(kMaxFolderDepth) + " levels.";
+            return false;
+        }
+        if (!m_visited.insert(nSector).second) {
+            sReason = "The image is damaged: the folder " + sShown + " contains itself.";
+            return false;
+        }
+        // Every folder is read once per tree; all of them together are no larger than the image.
+        m_lFolderBytes += nSize;
+        if (m_lFolderBytes > m_lImageSize) {
+            sReason = "The image is damaged: its folders claim more than the image holds.";
+            return false;
+        }
+        m_used.push_back({lStart, RoundUp(nSize), "the folder " + sShown});
+        std::uint8_t sector[kSector];
+        bool bPreviousContinues = false;
+        std::string sPreviousName;
+        for (std::int64_t lSectorAt = 0; lSectorAt < nSize; lSectorAt += kSector) {
+            const std::int64_t lInSector = std::min<std::int64_t>(kSector, nSize - lSectorAt);
+            if (!m_image.ReadAt(lStart + lSectorAt, sector, lInSector)) {
+                sReason = "The folder " + sShown + " of the image cannot be read.";
+                return false;
+            }
+            for (std::int64_t at = 0; at < lInSector;) {
+                const int nLength = sector[at];
+                if (nLength == 0) break;  // records never cross a sector: the rest is padding
+                if (nLength < kMinRecord || at + nLength > lInSector ||
+                    kRecordName + sector[at + kRecordNameLength] > nLength || sector[at + kRecordNameLength] == 0) {
+                    sReason = "The image is damaged: a record of the folder " + sShown + " runs past its sector.";
+                    return false;
+                }
+                const std::uint8_t* rec = sector + at;
+                std::uint32_t nChild = 0, nChildSize = 0;
+                if (!ReadBoth32(rec + kRecordExtent, nChild) || !ReadBoth32(rec + kRecordLength, nChildSize)) {
+                    sReason = "The image is damaged: a record of the folder " + sShown + " disagrees with itself.";
+                    return false;
+                }
+                const bool bSelfOrParent = rec[kRecordNameLength] == 1 && rec[kRecordName] <= 1;
+                if (!bSelfOrParent) {
+                    const std::string sName = ShownName(rec, nLength, m_bJoliet);
+                    const std::string sChild = sPath + "/" + sName;
+                    const std::uint8_t flags = rec[kRecordFlags];
+                    if (flags & kFlagFolder) {
+                        if (!WalkFolder(nChild, nChildSize, sChild, nDepth + 1, sReason)) return false;
+                    } else {
+                        FileRecord f;
+                        f.lRecord = lStart + lSectorAt + at;
+                        f.nSector = nChild;
+                        f.nSize = nChildSize;
+                        f.bSeveralExtents = (flags & kFlagMoreExtents) || (bPreviousContinues && sName == sPreviousName);
+                        f.bInterleavedOrExtended = rec[1] != 0 || rec[kRecordUnit] != 0 || rec[kRecordGap] != 0;
+                        f.sPath = sChild;
+                        m_files.push_back(std::move(f));
+                    }
+                    bPreviousContinues = (flags & kFlagMoreExtents) != 0;
+                    sPreviousName = sName;
+                }
+                at += nLength;
+            }
+        }
+        return true;
+    }
+
+    BinaryFile& m_image;
+    std::int64_t m_lImageSize;
+    std::vector<FileRecord>& m_files;
+    std::vector<Range>& m_used;
+    bool m_bJoliet = false;
+    std::set<std::uint32_t> m_visited;
+    std::int64_t m_lFolderBytes = 0;
+};
+
+struct Descriptor {
+    std::int64_t lOffset = 0;
+    std::uint8_t nType = 0;
+    bool bJoliet = false;
+    std::uint32_t nVolumeSectors = 0;
+};
+
+// The volume descriptors from sector 16 to the terminator, and the areas they claim (their own
+// sectors and the path tables). Refuses what this change could not keep consistent.
+bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Descriptor>& descriptors,
+                     std::vector<Range>& used, std::int64_t& lBootCatalog, std::string& sReason) {
+    std::uint8_t vd[kSector];
+    std::int64_t lSector = kFirstDescriptor;
+    for (bool bEnd = false; !bEnd; ++lSector) {
+        if (lSector - kFirstDescriptor >= kMaxDescriptors || !image.ReadAt(lSector * kSector, vd, kSector) ||
+            std::string_view(reinterpret_cast<const char*>(vd + 1), 5) != "CD001") {
+            sReason = "The image is damaged: its volume descriptors do not end.";
+            return false;
+        }
+        const std::uint8_t nType = vd[0];
+        if (nType == 255) bEnd = true;
+        if (nType == 0 && std::string_view(reinterpret_cast<const char*>(vd + 7), 23) == "EL TORITO SPECIFICATION")
+            lBootCatalog = Le32(vd + 71);
+        if (nType != 1 && nType != 2) continue;
+        Descriptor d;
+        d.lOffset = lSector * kSector;
+        d.nType = nType;
+        d.bJoliet = nType == 2 && vd[kEscapes] == '%' && vd[kEscapes + 1] == '/' &&
+                    (vd[kEscapes + 2] == '@' || vd[kEscapes + 2] == 'C' || vd[kEscapes + 2] == 'E');
+        std::uint32_t nPathTable = 0;
+        if (!ReadBoth32(vd + kVolumeSpaceSize, d.nVolumeSectors) || !ReadBoth32(vd + kPathTableSize, nPathTable) ||
+            (vd[kBlockSize] | (vd[kBlockSize + 1] << 8)) != kSector) {
+            sReason = "The image is damaged: a volume descriptor disagrees with itself or has no 2048-byte blocks.";
+            return false;
+        }
+        for (const std::uint32_t nTable : {Le32(vd + kPathTableL), Le32(vd + kPathTableLOptional),
+                                           Be32(vd + kPathTableM), Be32(vd + kPathTableMOptional)})
+            if (nTable != 0) used.push_back({std::int64_t(nTable) * kSector, RoundUp(nPathTable), "a path table"});
+        descriptors.push_back(d);
+    }
+    used.push_back({0, lSector * kSector, "the volume descriptors"});
+    if (descriptors.empty() || descriptors.front().nType != 1) {
+        sReason = "The image is damaged: it has no primary volume descriptor.";
+        return false;
+    }
+    for (const Descriptor& d : descriptors)
+        if (d.nVolumeSectors != descriptors.front().nVolumeSectors) {
+            sReason = "The image's volume descriptors disagree about its size.";
+            return false;
+        }
+    // A UDF bridge announces itself right after the terminator; its own file entries would
+    // keep pointing at the old sectors.
+    for (int n = 0; n < kRecognitionSectors && (lSector + n + 1) * kSector <= lImageSize; ++n) {
+        std::uint8_t id[6] = {};
+        if (!image.ReadAt((lSector + n) * kSector, id, sizeof id)) break;
+        const std::string_view sId(reinterpret_cast<const char*>(id + 1), 5);
+        if (sId == "NSR02" || sId == "NSR03") {
+            sReason = "The image also carries a UDF file system, which this change would leave pointing at the old sectors.";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sectors the boot catalog points at: the catalog itself and every boot image it loads.
+std::vector<std::uint32_t> BootSectors(BinaryFile& image, std::int64_t lCatalog) {
+    std::vector<std::uint32_t> sectors;
+    if (lCatalog < 0) return sectors;
+    sectors.push_back(static_cast<std::uint32_t>(lCatalog));
+    std::uint8_t catalog[kSector];
+    if (!image.ReadAt(lCatalog * kSector, catalog, kSector)) return sectors;
+    for (int at = 32; at + 32 <= kSector; at += 32)
+        if ((catalog[at] == 0x88 || catalog[at] == 0x00) && Le32(catalog + at + 8) != 0)
+            sectors.push_back(Le32(catalog + at + 8));
+    return sectors;
+}
+
+}  // namespace
+
+bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
+    plan = DiscImageReplacePlan{};
+    plan.sImageFile = sImageFile;
+    plan.lNewSize = lNewSize;
+    DiscImage image;
+    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    const DiscImageFile* target = FindDiscImageFile(image, sPath);
+    if (!target) {
+        sReason = "The disc image " + sImageFile + " holds no file " + std::string(sPath) + ".";
+        return false;
+    }
+    plan.sPath = target->sPath;
+    plan.lOldOffset = target->lOffset;
+    plan.lOldSize = target->lSize;
+    plan.lOldImageSize = image.lImageSize;
+    if (lNewSize < 0 || lNewSize > kMaxField) {
+        sReason = "The new file is larger than one extent of the image holds (4 GiB less one byte).";
+        return false;
+    }
+
+    BinaryFile file(sImageFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) {
+        sReason = "Cannot open " + sImageFile + ": " + LastFileError() + ".";
+        return false;
+    }
+    std::vector<Descriptor> descriptors;
+    std::vector<Range> used;
+    std::int64_t lBootCatalog = -1;
+    if (!ReadDescriptors(file, image.lImageSize, descriptors, used, lBootCatalog, sReason)) return false;
+    const std::int64_t lVolumeEnd = std::int64_t(descriptors.front().nVolumeSectors) * kSector;
+    if (lVolumeEnd > RoundUp(image.lImageSize)) {
+        sReason = "The image is cut short: its volume is " + std::to_string(lVolumeEnd) + " bytes long.";
+        return false;
+    }
+    if (lVolumeEnd < RoundUp(image.lImageSize)) {
+        sReason = "The image holds data past the end of its volume (a further session or trailing data), "
+                  "which this change cannot account for.";
+        return false;
+    }
+
+    std::vector<FileRecord> files;
+    TreeWalker walker(file, image.lImageSize, files, used);
+    std::vector<std::size_t> mine;
+    for (const Descriptor& d : descriptors) {
+        const std::size_t nFirst = files.size();
+        if (!walker.Walk(d.lOffset + kRootRecord, d.bJoliet, sReason)) return false;
+        // The records of the target in this tree: those with its extent and length; several
+        // only where empty files share a sector, told apart by their paths.
+        std::vector<std::size_t> found;
+        for (std::size_t n = nFirst; n < files.size(); ++n)
+            if (std::int64_t(files[n].nSector) * kSector == target->lOffset && files[n].nSize == target->lSize)
+                found.push_back(n);
+        if (found.size() > 1)
+            std::erase_if(found, [&](std::size_t n) { return !EqualsNoCase(files[n].sPath, target->sPath); });
+        if (found.size() > 1) {
+            sReason = target->sPath + " shares its extent with another file of the image.";
+            return false;
+        }
+        if (found.empty() && d.nType == 1) {
+            sReason = "The image's own record of " + target->sPath + " cannot be found.";
+            return false;
+        }
+        for (const std::size_t n : found)
+            if (std::find_if(mine.begin(), mine.end(), [&](std::size_t m) { return files[m].lRecord == files[n].lRecord; }) == mine.end())
+                mine.push_back(n);
+    }
+    for (const std::size_t n : mine) {
+        if (files[n].bSeveralExtents) {
+            sReason = target->sPath + " lies in several extents of the image.";
+            return false;
+        }
+        if (files[n].bInterleavedOrExtended) {
+            sReason = target->sPath + " is interleaved or has extended attributes in its extent.";
+            return false;
+        }
+    }
+    plan.nRecords = static_cast<int>(mine.size());
+
+    // The sectors the old file occupies are its own: nothing else of the image lies there.
+    const std::int64_t lOldSpan = std::min(RoundUp(target->lSize), image.lImageSize - target->lOffset);
+    for (std::size_t n = 0; n < files.size(); ++n)
+        if (std::find(mine.begin(), mine.end(), n) == mine.end() && files[n].nSize > 0 &&
+            Range{std::int64_t(files[n].nSector) * kSector, files[n].nSize, ""}.Overlaps(target->lOffset, lOldSpan)) {
+            sReason = target->sPath + " shares its sectors with " + files[n].sPath + ".";
+            return false;
+        }
+    for (const Range& r : used)
+        if (r.Overlaps(target->lOffset, lOldSpan)) {
+            sReason = "The image is damaged: " + target->sPath + " overlaps " + r.sWhat + ".";
+            return false;
+        }
+    for (const std::uint32_t nBoot : BootSectors(file, lBootCatalog))
+        if (Range{std::int64_t(nBoot) * kSector, kSector, ""}.Overlaps(target->lOffset, std::max(lOldSpan, kSector))) {
+            sReason = target->sPath + " holds the image's boot catalog or a boot image, which point at its sectors.";
+            return false;
+        }
+
+    plan.bMoves = lNewSize > lOldSpan;
+    plan.lNewOffset = plan.bMoves ? lVolumeEnd : target->lOffset;
+    plan.lNewImageSize = plan.bMoves ? lVolumeEnd + RoundUp(lNewSize) : image.lImageSize;
+    if (plan.bMoves && (plan.lNewImageSize / kSector > kMaxField)) {
+        sReason = "The image would grow past what its sector numbers can address.";
+        return false;
+    }
+    if (plan.bMoves && plan.lNewImageSize > kSingleLayerDvdBytes && !options.bBeyondDvd) {
+        sReason = "The image would grow to " + std::to_string(plan.lNewImageSize) + " bytes, past what a single-layer DVD holds (" +
+                  std::to_string(kSingleLayerDvdBytes) + ").";
+        return false;
+    }
+    for (const std::size_t n : mine) {
+        if (plan.bMoves)
+            plan.patches.push_back({files[n].lRecord + kRecordExtent, Both32(static_cast<std::uint32_t>(plan.lNewOffset / kSector))});
+        if (lNewSize != target->lSize)
+            plan.patches.push_back({files[n].lRecord + kRecordLength, Both32(static_cast<std::uint32_t>(lNewSize))});
+    }
+    if (plan.bMoves)
+        for (const Descriptor& d : descriptors)
+            plan.patches.push_back({d.lOffset + kVolumeSpaceSize, Both32(static_cast<std::uint32_t>(plan.lNewImageSize / kSector))});
+    plan.lClearOffset = plan.bMoves ? target->lOffset : target->lOffset + lNewSize;
+    plan.lClearLength = plan.bMoves ? lOldSpan : lOldSpan - lNewSize;
+    return true;
+}
+
+bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, std::string& sReason) {
+    BinaryFile image(plan.sImageFile, BinaryFile::Mode::Write);
+    BinaryFile source(sNewFile, BinaryFile::Mode::Read);
+    if (!image.IsOpen() || !source.IsOpen()) {
+        sReason = "Cannot open " + (image.IsOpen() ? sNewFile : plan.sImageFile) + ": " + LastFileError() + ".";
+        return false;
+    }
+    if (image.Length() != plan.lOldImageSize || source.Length() != plan.lNewSize) {
+        sReason = "The disc image or the new file changed since the replacement was worked out; nothing was written.";
+        return false;
+    }
+    // The regions written inside the image's old length, in the order they are written, each
+    // with what it held before: the new file's bytes when it stays in place, the records and
+    // volume sizes, then the cleared old sectors (written from a small buffer of zeros).
+    struct Region {
+        std::int64_t lOffset = 0, lLength = 0;
+        enum class Kind { Bytes, NewFile, Zeros } kind = Kind::Bytes;
+        Bytes content, original;
+    };
+    std::vector<Region> regions;
+    if (!plan.bMoves && plan.lNewSize > 0) regions.push_back({plan.lNewOffset, plan.lNewSize, Region::Kind::NewFile, {}, {}});
+    for (const DiscImagePatch& p : plan.patches)
+        regions.push_back({p.lOffset, static_cast<std::int64_t>(p.bytes.size()), Region::Kind::Bytes, p.bytes, {}});
+    if (plan.lClearLength > 0) regions.push_back({plan.lClearOffset, plan.lClearLength, Region::Kind::Zeros, {}, {}});
+    for (Region& r : regions) {
+        r.original.resize(static_cast<std::size_t>(r.lLength));
+        if (!image.ReadAt(r.lOffset, r.original.data(), r.lLength)) {
+            sReason = "Cannot read " + plan.sImageFile + " at byte " + std::to_string(r.lOffset) + "; nothing was written.";
+            return false;
+        }
+    }
+    const auto write = [&](const Region& r) {
+        switch (r.kind) {
+        case Region::Kind::Bytes: return image.WriteAt(r.lOffset, r.content.data(), r.lLength);
+        case Region::Kind::NewFile: return image.Seek(r.lOffset) && CopyFileData(source, 0, image, r.lLength) == r.lLength;
+        case Region::Kind::Zeros: return image.Seek(r.lOffset) && WriteZeros(image, r.lLength);
+        }
+        return false;
+    };
+
+    const auto fail = [&](std::size_t nWritten, const std::string& sWhat) {
+        const std::string why = LastFileError();
+        bool bPutBack = true;
+        for (std::size_t j = nWritten; j-- > 0;)
+            bPutBack = image.WriteAt(regions[j].lOffset, regions[j].original.data(), regions[j].lLength) && bPutBack;
+        bPutBack = ::ftruncate(image.Descriptor(), plan.lOldImageSize) == 0 && image.Flush() && bPutBack;
+        sReason = sWhat + (why.empty() ? std::string() : ": " + why) +
+                  (bPutBack ? "; the image was put back as it was." : ", and putting the image back failed too.");
+        return false;
+    };
+    // A moved file's new extent is written and on the disk before any record points at it.
+    if (plan.bMoves) {
+        const bool bCopied = image.Seek(plan.lNewOffset) &&
+                             CopyFileData(source, 0, image, plan.lNewSize) == plan.lNewSize &&
+                             image.Seek(plan.lNewOffset + plan.lNewSize) &&
+                             WriteZeros(image, plan.lNewImageSize - plan.lNewOffset - plan.lNewSize) && image.Flush();
+        if (!bCopied) return fail(0, "Writing the new extent of " + plan.sPath + " into " + plan.sImageFile + " failed");
+    }
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        if (!write(regions[i]))
+            return fail(i + 1, "Writing " + plan.sImageFile + " failed at byte " + std::to_string(regions[i].lOffset));
+    if (!image.Flush()) return fail(regions.size(), "Flushing " + plan.sImageFile + " failed");
+    return true;
+}
+
+bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
+                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
+    const std::int64_t lNewSize = IsDirectory(sNewFile) ? -1 : FileLength(sNewFile);
+    if (lNewSize < 0) {
+        sReason = "Cannot open " + sNewFile + ".";
+        return false;
+    }
+    if (IsSameFile(sNewFile, sImageFile)) {
+        sReason = "The new file is the disc image itself.";
+        return false;
+    }
+    return PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
+           ApplyDiscImageReplace(plan, sNewFile, sReason);
+}
+
+}  // namespace vantrel

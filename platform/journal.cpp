@@ -1,0 +1,383 @@
+#include "platform/journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file_helpers.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::uint8_t kMagic[8] = {'A', 'F', 'S', 'V', 'J', 'N', 'L', '1'};
+constexpr std::uint32_t kKindChange = 1, kKindPointer = 2;
+constexpr std::int64_t kPiece = 1 << 20;
+constexpr std::int64_t kHeaderSize = 8 + 4 + 8;
+constexpr std::size_t kMaxPath = 4096;
+
+std::string NewPathFor(const std::string& journal) { return journal + ".new"; }
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A path stored in a journal is read against the journal's own folder.
+std::string Resolve(const std::string& journalPath, const std::string& stored) {
+    return !stored.empty() && stored.front() == '/' ? stored : FolderOf(journalPath) + stored;
+}
+
+bool IsRegularNoLink(const std::string& path, bool& exists) {
+    struct stat st {};
+    exists = ::lstat(path.c_str(), &st) == 0;
+    return exists && S_ISREG(st.st_mode);
+}
+
+// Gives the finished journal its name, never replacing a file that has it.
+bool LinkNoReplace(const std::string& from, const std::string& to) {
+    if (!CountDiskChange()) return false;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the no-replace rename: a new link fails when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Reads a journal in order, never past the bytes before its checksum.
+class Reader {
+public:
+    Reader(BinaryFile& file, std::int64_t end) : m_file(file), m_end(end) {}
+    bool Take(void* out, std::int64_t n) {
+        if (!m_ok || !RangeFits(static_cast<std::uint64_t>(m_end), m_at, n) || !m_file.ReadAt(m_at, out, n)) return m_ok = false;
+        m_at += n;
+        return true;
+    }
+    std::uint64_t U(int bytes) {
+        std::uint8_t b[8] = {};
+        if (!Take(b, bytes)) return 0;
+        std::uint64_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];
+        return v;
+    }
+    std::string Text() {
+        const auto n = static_cast<std::size_t>(U(2));
+        if (n == 0 || n > kMaxPath) return m_ok = false, std::string();
+        std::string s(n, '\0');
+        Take(s.data(), static_cast<std::int64_t>(n));
+        if (s.find('\0') != std::string::npos) m_ok = false;
+        return s;
+    }
+    bool Skip(std::int64_t n) {
+        if (!m_ok || !RangeFits(static_cast<std::uint64_t>(m_end), m_at, n)) return m_ok = false;
+        m_at += n;
+        return true;
+    }
+    std::int64_t At() const { return m_at; }
+    std::int64_t Left() const { return m_end - m_at; }
+    bool Ok() const { return m_ok; }
+    bool AtEnd() const { return m_ok && m_at == m_end; }
+
+private:
+    BinaryFile& m_file;
+    std::int64_t m_end;
+    std::int64_t m_at = 0;
+    bool m_ok = true;
+};
+
+// Puts the old bytes of `r` back into `file`, writing only the pieces that differ (a piece
+// already as it was is not written again, so a sparse file needs no new room for it).
+bool PutBack(BinaryFile& journal, BinaryFile& file, const JournalRegion& r) {
+    Bytes old, now;
+    for (std::int64_t done = 0; done < r.lLength;) {
+        const std::int64_t n = std::min(kPiece, r.lLength - done);
+        old.resize(static_cast<std::size_t>(n));
+        now.resize(static_cast<std::size_t>(n));
+        if (!journal.ReadAt(r.lDataAt + done, old.data(), n)) return false;
+        const bool same = file.ReadAt(r.lOffset + done, now.data(), n) && now == old;
+        if (!same && !file.WriteAt(r.lOffset + done, old.data(), n)) return false;
+        done += n;
+    }
+    return true;
+}
+
+JournalRecovery LeftAlone(const std::string& journalPath, const std::string& why) {
+    return {JournalRecovery::Result::LeftAlone,
+            journalPath + " " + why + "; it was not applied and was left where it is. No change can be made to its files while "
+                                      "it is there: if they are as they should be, move it away."};
+}
+
+// Removes the pointer journal beside `file` when it names change `nChange`.
+void RemovePointer(const std::string& file, std::uint64_t nChange) {
+    const std::string path = JournalPathFor(file);
+    bool exists = false;
+    if (!IsRegularNoLink(path, exists)) return;
+    BinaryFile j;
+    if (!j.Open(path, BinaryFile::Mode::Read)) return;
+    JournalContent c;
+    std::string why;
+    if (ReadJournal(j, c, why) && c.bPointer && c.nChange == nChange) DeleteFileAt(path);
+}
+
+JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std::uint64_t> expected) {
+    bool exists = false;
+    if (!IsRegularNoLink(journalPath, exists))
+        return exists ? LeftAlone(journalPath, "is not a journal this program wrote") : JournalRecovery{};
+    BinaryFile journal;
+    if (!journal.Open(journalPath, BinaryFile::Mode::Read))
+        return LeftAlone(journalPath, "cannot be read (" + LastFileError() + ")");
+    JournalContent c;
+    std::string why;
+    if (!ReadJournal(journal, c, why)) return LeftAlone(journalPath, why);
+
+    if (c.bPointer) {
+        if (expected) return LeftAlone(journalPath, "points to another pointer journal");
+        const std::string target = Resolve(journalPath, c.sTarget);
+        bool targetExists = false;
+        IsRegularNoLink(target, targetExists);
+        JournalRecovery r;
+        // Without its change's journal the change was made: the pointer is only left over.
+        if (targetExists) r = ApplyJournalOf(target, c.nChange);
+        if (r.result != JournalRecovery::Result::LeftAlone) {
+            DeleteFileAt(journalPath);
+            SyncFolder(FolderOf(journalPath));
+        }
+        return r;
+    }
+    if (expected && *expected != c.nChange) return LeftAlone(journalPath, "belongs to another change than its pointer journal");
+
+    // Every file must still be the one the journal was written for, before anything is applied.
+    std::vector<BinaryFile> files(c.files.size());
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        const JournalEntry& e = c.files[i];
+        const std::string path = Resolve(journalPath, e.sPath);
+        FileIdentity id;
+        if (!files[i].Open(path, BinaryFile::Mode::WriteNoLink))
+            return LeftAlone(journalPath, "names " + path + ", which cannot be opened for writing (" + LastFileError() + ")");
+        if (!IdentityOf(files[i], id) || !(id == e.id))
+            return LeftAlone(journalPath, "was written for another file than the present " + path);
+        const std::int64_t length = files[i].Length();
+        const bool lengthFits = length == e.lLengthBefore ||
+                                (e.lLengthAfter > e.lLengthBefore && length >= e.lLengthBefore && length <= e.lLengthAfter);
+        if (!lengthFits)
+            return LeftAlone(journalPath, "does not match " + path + " (" + std::to_string(length) + " bytes, the journal expects " +
+                                              std::to_string(e.lLengthBefore) + ")");
+    }
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        const JournalEntry& e = c.files[i];
+        bool ok = true;
+        for (const JournalRegion& r : e.regions) ok = ok && PutBack(journal, files[i], r);
+        if (ok && files[i].Length() > e.lLengthBefore) ok = files[i].Truncate(e.lLengthBefore);
+        if (!ok || !files[i].Flush())
+            return {JournalRecovery::Result::LeftAlone,
+                    "Putting back the unfinished change of " + journalPath + " failed (" + LastFileError() +
+                        "); the journal stays, and the next open tries again."};
+    }
+    for (std::size_t i = 1; i < c.files.size(); ++i) RemovePointer(Resolve(journalPath, c.files[i].sPath), c.nChange);
+    journal.Close();
+    DeleteFileAt(journalPath);
+    SyncFolder(FolderOf(journalPath));
+    std::string names;
+    for (const JournalEntry& e : c.files) names += (names.empty() ? "" : " and ") + Resolve(journalPath, e.sPath);
+    return {JournalRecovery::Result::RolledBack,
+            "An unfinished change to " + names + " was found (" + NameOf(journalPath) + ") and undone: " +
+                (c.files.size() == 1 ? "the file is" : "the files are") + " as before that change."};
+}
+
+}  // namespace
+
+std::string JournalPathFor(const std::string& file) { return file + kJournalSuffix; }
+
+bool ReadJournal(BinaryFile& journal, JournalContent& content, std::string& sWhy) {
+    content = {};
+    const std::int64_t length = journal.Length();
+    if (length < kHeaderSize + 8) return sWhy = "is truncated", false;
+    // The checksum first: nothing of a damaged journal is trusted, not even its counts.
+    ContentHash hash;
+    Bytes piece;
+    const std::int64_t body = length - 8;
+    for (std::int64_t done = 0; done < body;) {
+        const std::int64_t n = std::min(kPiece, body - done);
+        piece.resize(static_cast<std::size_t>(n));
+        if (!journal.ReadAt(done, piece.data(), n)) return sWhy = "cannot be read", false;
+        hash.Add(piece);
+        done += n;
+    }
+    std::uint8_t stored[8];
+    if (!journal.ReadAt(body, stored, 8)) return sWhy = "cannot be read", false;
+    std::uint64_t sum = 0;
+    for (int i = 7; i >= 0; --i) sum = (sum << 8) | stored[i];
+    std::uint8_t magic[8];
+    if (!journal.ReadAt(0, magic, 8) || std::memcmp(magic, kMagic, 8) != 0) return sWhy = "is not a journal this program wrote", false;
+    if (sum != hash.Value()) return sWhy = "is damaged or truncated (its checksum is wrong)", false;
+
+    Reader in(journal, body);
+    in.Skip(8);
+    const auto kind = static_cast<std::uint32_t>(in.U(4));
+    content.nChange = in.U(8);
+    if (kind == kKindPointer) {
+        content.bPointer = true;
+        content.sTarget = in.Text();
+    } else if (kind == kKindChange) {
+        const auto count = in.U(4);
+        // Each file takes at least 39 bytes, so a count the journal cannot hold stops here.
+        if (count == 0 || count > static_cast<std::uint64_t>(in.Left() / 39)) return sWhy = "is damaged (its file count)", false;
+        for (std::uint64_t f = 0; f < count && in.Ok(); ++f) {
+            JournalEntry e;
+            e.sPath = in.Text();
+            e.id.device = in.U(8);
+            e.id.inode = in.U(8);
+            e.lLengthBefore = static_cast<std::int64_t>(in.U(8));
+            e.lLengthAfter = static_cast<std::int64_t>(in.U(8));
+            const auto regions = in.U(4);
+            if (e.lLengthBefore < 0 || e.lLengthAfter < 0 || regions > static_cast<std::uint64_t>(in.Left() / 16))
+                return sWhy = "is damaged (a file's lengths)", false;
+            for (std::uint64_t r = 0; r < regions && in.Ok(); ++r) {
+                JournalRegion region;
+                region.lOffset = static_cast<std::int64_t>(in.U(8));
+                region.lLength = static_cast<std::int64_t>(in.U(8));
+                region.lDataAt = in.At();
+                // Old bytes lie inside the file as it was.
+                if (!RangeFits(static_cast<std::uint64_t>(e.lLengthBefore), region.lOffset, region.lLength) ||
+                    !in.Skip(region.lLength))
+                    return sWhy = "is damaged (a region)", false;
+                e.regions.push_back(region);
+            }
+            content.files.push_back(std::move(e));
+        }
+    } else {
+        return sWhy = "is of an unknown kind", false;
+    }
+    if (!in.AtEnd()) return sWhy = "is damaged (its layout)", false;
+    return true;
+}
+
+JournalRecovery ApplyJournal(const std::string& journalPath) { return ApplyJournalOf(journalPath, std::nullopt); }
+
+JournalRecovery RecoverUnfinishedChange(const std::string& file) {
+    const std::string journal = JournalPathFor(file);
+    // A journal never given its name was cut short before any file was touched.
+    bool exists = false;
+    if (IsRegularNoLink(NewPathFor(journal), exists)) DeleteFileAt(NewPathFor(journal));
+    return ApplyJournal(journal);
+}
+
+JournalRecovery RecoverUnfinishedChanges(const std::vector<std::string>& files) {
+    JournalRecovery out;
+    for (const std::string& f : files) {
+        if (f.empty()) continue;
+        const JournalRecovery r = RecoverUnfinishedChange(f);
+        if (r.sMessage.empty()) continue;
+        out.sMessage += (out.sMessage.empty() ? "" : "\n") + r.sMessage;
+        out.result = std::max(out.result, r.result);
+    }
+    return out;
+}
+
+// --- writing ---
+
+JournalWriter::~JournalWriter() {
+    if (!m_done && !m_newPath.empty()) {
+        m_file.Close();
+        DeleteFileAt(m_newPath);
+    }
+}
+
+bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::uint64_t nChange) {
+    m_path = journalPath;
+    m_newPath = NewPathFor(journalPath);
+    bool exists = false;
+    if (IsRegularNoLink(journalPath, exists) || exists) {
+        m_why = "is already there: an earlier change was not finished";
+        m_newPath.clear();
+        return m_ok = false;
+    }
+    // A ".new" left by a kill is ours and was never applied.
+    if (IsRegularNoLink(m_newPath, exists)) DeleteFileAt(m_newPath);
+    const int fd = !CountDiskChange() ? -1 : ::open(m_newPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        SetLastFileError(WritingStopped() ? EIO : errno);
+        m_why = "cannot be created (" + LastFileError() + ")";
+        m_newPath.clear();
+        return m_ok = false;
+    }
+    m_file.Adopt(fd);
+    m_buffer.reserve(static_cast<std::size_t>(kPiece));
+    m_buffer.insert(m_buffer.end(), kMagic, kMagic + 8);
+    PutU32(bPointer ? kKindPointer : kKindChange);
+    PutU64(nChange);
+    return true;
+}
+
+void JournalWriter::PutU16(std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) m_buffer.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void JournalWriter::PutU32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) m_buffer.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void JournalWriter::PutU64(std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) m_buffer.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void JournalWriter::PutText(const std::string& text) {
+    PutU16(static_cast<std::uint16_t>(text.size()));
+    m_buffer.insert(m_buffer.end(), text.begin(), text.end());
+}
+
+bool JournalWriter::Spill() {
+    if (!m_ok) return false;
+    m_hash.Add(m_buffer);
+    const auto n = static_cast<std::int64_t>(m_buffer.size());
+    if (m_file.Write(m_buffer.data(), n) != n) {
+        m_why = "cannot be written (" + LastFileError() + ")";
+        return m_ok = false;
+    }
+    m_buffer.clear();
+    return true;
+}
+
+bool JournalWriter::PutFrom(BinaryFile& source, std::int64_t offset, std::int64_t length) {
+    for (std::int64_t done = 0; done < length && m_ok;) {
+        if (m_buffer.size() >= static_cast<std::size_t>(kPiece) && !Spill()) return false;
+        const std::int64_t n = std::min(kPiece - static_cast<std::int64_t>(m_buffer.size()) % kPiece, length - done);
+        const std::size_t at = m_buffer.size();
+        m_buffer.resize(at + static_cast<std::size_t>(n));
+        if (!source.ReadAt(offset + done, m_buffer.data() + at, n)) {
+            m_why = "cannot take the old bytes (" + (LastFileError().empty() ? std::string("the file ended early") : LastFileError()) + ")";
+            return m_ok = false;
+        }
+        done += n;
+    }
+    return m_ok;
+}
+
+bool JournalWriter::Finish() {
+    if (!m_ok) return false;
+    if (!Spill()) return false;
+    PutU64(m_hash.Value());
+    if (!Spill()) return false;
+    if (!m_file.Flush()) {
+        m_why = "cannot be flushed to the disk (" + LastFileError() + ")";
+        return m_ok = false;
+    }
+    m_file.Close();
+    if (!LinkNoReplace(m_newPath, m_path)) {
+        SetLastFileError(WritingStopped() ? EIO : errno);
+        m_why = errno == EEXIST ? "is already there: an earlier change was not finished" : "cannot be named (" + LastFileError() + ")";
+        return m_ok = false;
+    }
+    m_done = true;
+    return true;
+}
+
+}  // namespace vantrel

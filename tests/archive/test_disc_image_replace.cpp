@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "archive/disc_image.h"
+#include "archive/disc_image_replace.h"
+#include "platform/binary_file.h"
+#include "platform/file_helpers.h"
+#include "testkit/afs_builder.h"
+#include "testkit/disc_image_tools.h"
+#include "testkit/small_disk.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::DiscImageOptions;
+using testkit::ImageMaker;
+using testkit::ListedFile;
+using testkit::TempDir;
+
+constexpr std::int64_t kSector = 2048;
+
+// Files of a game-disc-like tree; the writers lay them out one after another, so the one to
+// replace can be taken first, in the middle or last by its extent.
+std::vector<std::pair<std::string, Bytes>> SampleTree() {
+    return {{"/SLES_519.12", testkit::Pattern(5000, 3)},
+            {"/DATA_E.AFS", testkit::Pattern(70000, 9)},
+            {"/MODULES/IOP.IRX", testkit::Pattern(3000, 5)},
+            {"/MODULES/EMPTY.BIN", {}},
+            {"/OVER.AFS", testkit::Pattern(9000, 7)}};
+}
+
+std::string MakeImage(const TempDir& dir, ImageMaker maker, DiscImageOptions options,
+                      const std::vector<std::string>& extra = {}) {
+    const std::string sTree = dir.File("tree");
+    for (const auto& [path, data] : SampleTree()) {
+        std::filesystem::create_directories(std::filesystem::path(sTree + path).parent_path());
+        EXPECT_TRUE(testkit::WriteFile(sTree + path, data));
+    }
+    const std::string sImage = dir.File("GAME.ISO");
+    EXPECT_TRUE(testkit::BuildDiscImageWith(maker, sTree, sImage, options, extra));
+    return sImage;
+}
+
+DiscImage Open(const std::string& sImage) {
+    DiscImage image;
+    std::string sReason;
+    EXPECT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    return image;
+}
+
+// The non-empty files in the order of their extents.
+std::vector<DiscImageFile> ByExtent(const DiscImage& image) {
+    std::vector<DiscImageFile> files;
+    for (const auto& f : image.files)
+        if (f.lSize > 0) files.push_back(f);
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.lOffset < b.lOffset; });
+    return files;
+}
+
+Bytes ReadAt(const std::string& sFile, std::int64_t lOffset, std::int64_t lSize) {
+    Bytes bytes(static_cast<std::size_t>(lSize));
+    BinaryFile file(sFile, BinaryFile::Mode::Read);
+    EXPECT_TRUE(file.ReadAt(lOffset, bytes.data(), lSize));
+    return bytes;
+}
+
+// What each outside reader lists, the path as the toolkit lists it.
+std::vector<std::vector<ListedFile>> Listings(const std::string& sImage, DiscImageOptions options) {
+    std::vector<std::vector<ListedFile>> all = {testkit::ListWithXorriso(sImage), testkit::ListWithIsoinfo(sImage)};
+    if (options.bJoliet) all.push_back(testkit::ListWithIsoinfo(sImage, "-J"));
+    if (options.bRockRidge) all.push_back(testkit::ListWithIsoinfo(sImage, "-R"));
+    return all;
+}
+
+// The listing with one file's sector and size as they should be after the replacement.
+std::vector<ListedFile> WithReplaced(std::vector<ListedFile> files, std::int64_t lOldSector, std::int64_t lOldSize,
+                                     std::int64_t lNewSector, std::int64_t lNewSize, const std::string& sPath) {
+    int nChanged = 0;
+    for (ListedFile& f : files)
+        if (f.lSector == lOldSector && f.lSize == lOldSize && EqualsNoCase(f.sPath, sPath)) {
+            f.lSector = lNewSector;
+            f.lSize = lNewSize;
+            ++nChanged;
+        }
+    EXPECT_EQ(nChanged, 1) << sPath;
+    return files;
+}
+
+struct ImageCase {
+    const char* label;
+    ImageMaker maker;
+    DiscImageOptions options;
+};
+
+const ImageCase kImages[] = {
+    {"XorrisoPlain", ImageMaker::Xorriso, {}},
+    {"XorrisoJoliet", ImageMaker::Xorriso, {true, false}},
+    {"XorrisoRockRidge", ImageMaker::Xorriso, {false, true}},
+    {"XorrisoBoth", ImageMaker::Xorriso, {true, true}},
+    {"GenisoimagePlain", ImageMaker::Genisoimage, {}},
+    {"GenisoimageJoliet", ImageMaker::Genisoimage, {true, false}},
+    {"GenisoimageRockRidge", ImageMaker::Genisoimage, {false, true}},
+    {"GenisoimageBoth", ImageMaker::Genisoimage, {true, true}},
+};
+
+class GrowingFile : public ::testing::TestWithParam<std::tuple<ImageCase, int>> {};
+
+// A file that outgrows its sectors moves to the end of the image; every other file keeps its
+// sectors and bytes, outside readers agree, and nothing else of the image changes.
+TEST_P(GrowingFile, MovesToTheEndAndNothingElseChanges) {
+    const auto& [imageCase, nPosition] = GetParam();
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, imageCase.maker, imageCase.options);
+    const DiscImage before = Open(sImage);
+    const auto files = ByExtent(before);
+    ASSERT_GE(files.size(), 3u);
+    const DiscImageFile target = files[nPosition == 0 ? 0 : nPosition == 1 ? files.size() / 2 : files.size() - 1];
+    const Bytes oldImage = testkit::ReadFile(sImage);
+    const auto listingsBefore = Listings(sImage, imageCase.options);
+    for (const auto& l : listingsBefore) ASSERT_EQ(l.size(), SampleTree().size());
+
+    const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + 3 * kSector + 5), 77);
+    ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
+    DiscImageReplacePlan plan;
+    std::string sReason;
+    ASSERT_TRUE(ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan, sReason)) << sReason;
+
+    EXPECT_TRUE(plan.bMoves);
+    EXPECT_EQ(plan.lNewOffset, static_cast<std::int64_t>(oldImage.size()));
+    EXPECT_EQ(plan.nRecords, imageCase.options.bJoliet ? 2 : 1);
+    const std::int64_t lNewImage = static_cast<std::int64_t>(oldImage.size()) + (static_cast<std::int64_t>(content.size()) + kSector - 1) / kSector * kSector;
+    EXPECT_EQ(FileLength(sImage), lNewImage);
+
+    // Outside readers list the same files at the same sectors, the moved one at its new place.
+    const auto listingsAfter = Listings(sImage, imageCase.options);
+    ASSERT_EQ(listingsAfter.size(), listingsBefore.size());
+    for (std::size_t n = 0; n < listingsBefore.size(); ++n)
+        EXPECT_EQ(listingsAfter[n], WithReplaced(listingsBefore[n], target.lOffset / kSector, target.lSize,
+                                                 plan.lNewOffset / kSector, static_cast<std::int64_t>(content.size()), target.sPath))
+            << "listing " << n;
+
+    // The toolkit reads the new bytes there, and every other extent as it was.
+    const DiscImage after = Open(sImage);
+    ASSERT_EQ(after.files.size(), before.files.size());
+    for (std::size_t n = 0; n < before.files.size(); ++n) {
+        const DiscImageFile& f = after.files[n];
+        if (f.sPath == target.sPath) {
+            EXPECT_EQ(f.lOffset, plan.lNewOffset);
+            EXPECT_EQ(ReadAt(sImage, f.lOffset, f.lSize), content);
+        } else {
+            EXPECT_EQ(f.lOffset, before.files[n].lOffset) << f.sPath;
+            EXPECT_EQ(ReadAt(sImage, f.lOffset, f.lSize), ReadAt(dir.File("tree") + f.sPath, 0, f.lSize)) << f.sPath;
+        }
+    }
+
+    // Every volume descriptor gives the new size.
+    int nDescriptors = 0;
+    for (std::int64_t lSector = 16; lSector < 32; ++lSector) {
+        const Bytes vd = ReadAt(sImage, lSector * kSector, kSector);
+        if (vd[0] == 255) break;
+        if (vd[0] != 1 && vd[0] != 2) continue;
+        ++nDescriptors;
+        for (int half : {0, 4}) {
+            const std::uint8_t* p = &vd[80 + half];
+            const std::int64_t n = half == 0 ? p[0] | (p[1] << 8) | (p[2] << 16) | (std::int64_t(p[3]) << 24)
+                                             : p[3] | (p[2] << 8) | (p[1] << 16) | (std::int64_t(p[0]) << 24);
+            EXPECT_EQ(n * kSector, lNewImage) << "descriptor at sector " << lSector;
+        }
+    }
+    EXPECT_EQ(nDescriptors, imageCase.options.bJoliet ? 2 : 1);
+
+    // Byte for byte, only the planned fields, the cleared old sectors and the new end differ.
+    Bytes expected = oldImage;
+    for (const auto& p : plan.patches) std::copy(p.bytes.begin(), p.bytes.end(), expected.begin() + p.lOffset);
+    EXPECT_EQ(plan.lClearOffset, target.lOffset);
+    std::fill_n(expected.begin() + plan.lClearOffset, plan.lClearLength, 0);
+    expected.insert(expected.end(), content.begin(), content.end());
+    expected.resize(static_cast<std::size_t>(lNewImage), 0);
+    EXPECT_TRUE(testkit::ReadFile(sImage) == expected);
+}
+
+std::string GrowingCaseName(const ::testing::TestParamInfo<std::tuple<ImageCase, int>>& info) {
+    static const char* const kPositions[] = {"First", "Middle", "Last"};
+    return std::string(std::get<0>(info.param).label) + kPositions[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, GrowingFile, ::testing::Combine(::testing::ValuesIn(kImages), ::testing::Values(0, 1, 2)),
+                         GrowingCaseName);
+
+// A new file that fits the old sectors stays there: only its length changes, and what of the
+// old sectors lies past its end is cleared.
+TEST(DiscImageReplace, AFileThatFitsItsSectorsStaysInPlace) {
+    const struct {
+        const char* label;
+        std::int64_t lDelta;  // new length minus the old one (the old one is 70000, 35 sectors less 1680)
+        bool bMoves;
+    } cases[] = {
+        {"shorter", -30000, false}, {"equal", 0, false},   {"fills the last sector", 1680, false},
+        {"empty", -70000, false},   {"one byte more", 1681, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, ImageMaker::Xorriso, {true, true});
+        const DiscImage before = Open(sImage);
+        const DiscImageFile target = *FindDiscImageFile(before, "/DATA_E.AFS");
+        ASSERT_EQ(target.lSize, 70000);
+        const auto listing = Listings(sImage, {true, true});
+        const std::int64_t lOldImage = FileLength(sImage);
+        const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + c.lDelta), 31);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
+        DiscImageReplacePlan plan;
+        std::string sReason;
+        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        EXPECT_EQ(plan.bMoves, c.bMoves);
+        if (c.bMoves) continue;
+        EXPECT_EQ(FileLength(sImage), lOldImage);
+        EXPECT_EQ(plan.lNewOffset, target.lOffset);
+        // Records change only where the length does; the volume's size never does in place.
+        EXPECT_EQ(plan.patches.size(), c.lDelta == 0 ? 0u : 2u);
+        const auto after = Listings(sImage, {true, true});
+        for (std::size_t n = 0; n < listing.size(); ++n)
+            EXPECT_EQ(after[n], WithReplaced(listing[n], target.lOffset / kSector, target.lSize, target.lOffset / kSector,
+                                             static_cast<std::int64_t>(content.size()), target.sPath));
+        const std::int64_t lSpan = 35 * kSector;
+        const Bytes sectors = ReadAt(sImage, target.lOffset, lSpan);
+        EXPECT_TRUE(std::equal(content.begin(), content.end(), sectors.begin()));
+        EXPECT_TRUE(std::all_of(sectors.begin() + static_cast<std::ptrdiff_t>(content.size()), sectors.end(),
+                                [](std::uint8_t b) { return b == 0; }));
+    }
+}
+
+// Writes a field of the image in both byte orders (`bBigOnly` damages just the second half).
+void PutBoth(const std::string& sImage, std::int64_t lOffset, std::uint32_t v, bool bBigOnly = false) {
+    std::uint8_t both[8];
+    for (int i = 0; i < 4; ++i) both[i] = both[7 - i] = static_cast<std::uint8_t>(v >> (8 * i));
+    BinaryFile file(sImage, BinaryFile::Mode::Write);
+    ASSERT_TRUE(bBigOnly ? file.WriteAt(lOffset + 4, both + 4, 4) : file.WriteAt(lOffset, both, 8));
+}
+
+// Where the record of the root folder's entry `sName` (as stored) lies.
+std::int64_t RootRecord(const std::string& sImage, const std::string& sName) {
+    const std::int64_t lRoot = testkit::RootSector(sImage) * kSector;
+    const Bytes folder = ReadAt(sImage, lRoot, kSector);
+    for (std::size_t at = 0; at < folder.size() && folder[at] != 0; at += folder[at])
+        if (std::string(reinterpret_cast<const char*>(&folder[at + 33]), folder[at + 32]) == sName)
+            return lRoot + static_cast<std::int64_t>(at);
+    ADD_FAILURE() << sName;
+    return -1;
+}
+
+// Images the replacement cannot keep consistent are refused before anything is written.
+TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
+    struct Case {
+        const char* label;
+        std::function<std::string(const TempDir&)> make;  // returns the image
+        const char* path;
+        std::int64_t lNewSize;
+        const char* reasonPart;
+    };
+    const auto plain = [](const TempDir& d) { return MakeImage(d, ImageMaker::Xorriso, {}); };
+    const auto patched = [plain](std::function<void(const std::string&)> damage) {
+        return [plain, damage](const TempDir& d) {
+            const std::string s = plain(d);
+            damage(s);
+            return s;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"no such file", plain, "/NONE.BIN", 10, "holds no file"},
+        {"new file beyond one extent", plain, "/OVER.AFS", 0x100000000LL, "one extent"},
+        {"data past the volume",
+         patched([](const std::string& s) { ASSERT_TRUE(testkit::WriteFile(s, [&] { Bytes b = testkit::ReadFile(s); b.resize(b.size() + kSector, 0); return b; }())); }),
+         "/OVER.AFS", 100000, "past the end of its volume"},
+        {"volume claims more than the file",
+         patched([](const std::string& s) { ASSERT_TRUE(testkit::SetVolumeSectors(s, static_cast<std::uint32_t>(FileLength(s) / kSector + 1))); }),
+         "/OVER.AFS", 100000, "cut short"},
+        {"record halves disagree",
+         patched([](const std::string& s) { PutBoth(s, RootRecord(s, "OVER.AFS;1") + 10, 12345, true); }),
+         "/OVER.AFS", 100000, "disagrees"},
+        {"record cut short",
+         patched([](const std::string& s) {
+             BinaryFile f(s, BinaryFile::Mode::Write);
+             const std::uint8_t nShort = 20;
+             ASSERT_TRUE(f.WriteAt(RootRecord(s, "OVER.AFS;1"), &nShort, 1));
+         }),
+         "/OVER.AFS", 100000, "folder /"},
+        {"file in several extents",
+         patched([](const std::string& s) {
+             BinaryFile f(s, BinaryFile::Mode::Write);
+             const std::uint8_t flags = 0x80;
+             ASSERT_TRUE(f.WriteAt(RootRecord(s, "OVER.AFS;1") + 25, &flags, 1));
+         }),
+         "/OVER.AFS", 100000, "several extents"},
+        {"sectors shared with another file",
+         patched([](const std::string& s) {
+             std::uint8_t sector[4];
+             BinaryFile f(s, BinaryFile::Mode::Read);
+             ASSERT_TRUE(f.ReadAt(RootRecord(s, "OVER.AFS;1") + 2, sector, 4));
+             PutBoth(s, RootRecord(s, "SLES_519.12;1") + 2, sector[0] | (sector[1] << 8) | (sector[2] << 16));
+         }),
+         "/OVER.AFS", 100000, "shares its sectors"},
+        {"a further session",
+         [](const TempDir& d) {
+             const std::string s = MakeImage(d, ImageMaker::Xorriso, {});
+             testkit::WriteFile(d.File("added.txt"), testkit::Pattern(10));
+             const std::string sCommand = "xorriso -dev '" + s + "' -map '" + d.File("added.txt") + "' /ADDED.TXT -commit >/dev/null 2>&1";
+             EXPECT_EQ(std::system(sCommand.c_str()), 0);
+             return s;
+         },
+         "/OVER.AFS", 100000, "past the end of its volume"},
+        {"UDF bridge", [](const TempDir& d) { return MakeImage(d, ImageMaker::Genisoimage, {}, {"-udf"}); }, "/OVER.AFS", 100000, "UDF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string sImage = c.make(dir);
+        const Bytes before = testkit::ReadFile(sImage);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), {}));
+        ASSERT_EQ(::truncate(dir.File("new.bin").c_str(), c.lNewSize), 0);
+        DiscImageReplacePlan plan;
+        std::string sReason;
+        EXPECT_FALSE(ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan, sReason));
+        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        EXPECT_TRUE(testkit::ReadFile(sImage) == before);
+    }
+}
+
+// A DVD image past 2 GiB (sparse): a file beyond 2 GiB moves past 4 GiB of sectors counted in
+// 32 bits; growing past a single-layer DVD is refused unless asked for.
+TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, ImageMaker::Xorriso, {});
+    const std::int64_t lFar = 2'500'000'000 / kSector * kSector;  // past 2 GiB
+    const Bytes over = testkit::Pattern(9000, 7);
+    {
+        BinaryFile f(sImage, BinaryFile::Mode::Write);
+        ASSERT_TRUE(f.WriteAt(lFar, over.data(), static_cast<std::int64_t>(over.size())));
+    }
+    const std::int64_t lImage = (lFar + 9000 + kSector - 1) / kSector * kSector;
+    ASSERT_EQ(::truncate(sImage.c_str(), lImage), 0);
+    PutBoth(sImage, RootRecord(sImage, "OVER.AFS;1") + 2, static_cast<std::uint32_t>(lFar / kSector));
+    ASSERT_TRUE(testkit::SetVolumeSectors(sImage, static_cast<std::uint32_t>(lImage / kSector)));
+    const auto listing = testkit::ListWithXorriso(sImage);
+
+    const Bytes content = testkit::Pattern(20000, 99);
+    ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
+    DiscImageReplacePlan plan;
+    std::string sReason;
+    ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    EXPECT_EQ(plan.lNewOffset, lImage);
+    EXPECT_EQ(testkit::ListWithXorriso(sImage), WithReplaced(listing, lFar / kSector, 9000, lImage / kSector, 20000, "/OVER.AFS"));
+    EXPECT_EQ(ReadAt(sImage, lImage, 20000), content);
+    EXPECT_EQ(ReadAt(sImage, lFar, 9000), Bytes(9000, 0));
+
+    // Planning alone: a new file that would take the image past the limit.
+    const std::int64_t lTooLarge = kSingleLayerDvdBytes - FileLength(sImage) + 1;
+    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan, sReason));
+    EXPECT_NE(sReason.find("single-layer DVD"), std::string::npos) << sReason;
+    DiscImageReplaceOptions beyond;
+    beyond.bBeyondDvd = true;
+    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan, sReason)) << sReason;
+    EXPECT_GT(plan.lNewImageSize, kSingleLayerDvdBytes);
+    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan, sReason)) << sReason;
+}
+
+// A disk that fills up while the new extent is written leaves the image as it was.
+TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
+    testkit::SmallDisk disk(1 << 20);
+    if (!disk.Ready()) GTEST_SKIP() << "no small disk can be mounted here";
+    TempDir dir;
+    const std::string sBuilt = MakeImage(dir, ImageMaker::Xorriso, {true, true});
+    const Bytes before = testkit::ReadFile(sBuilt);
+    const std::string sImage = disk.File("GAME.ISO");
+    ASSERT_TRUE(testkit::WriteFile(sImage, before));
+    disk.Fill();
+    ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(200000, 4)));
+    DiscImageReplacePlan plan;
+    std::string sReason;
+    EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan, sReason));
+    EXPECT_NE(sReason.find("put back"), std::string::npos) << sReason;
+    EXPECT_TRUE(testkit::ReadFile(sImage) == before);
+}
+
+// A write that fails anywhere (a disk that fills up after so many bytes) puts every region
+// written back and cuts the image back to its length; with room enough the same replacement
+// succeeds.
+TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
+    for (const std::int64_t lNewSize : {std::int64_t(5000), std::int64_t(30000)}) {  // in place, moved
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, ImageMaker::Xorriso, {true, true});
+        const Bytes before = testkit::ReadFile(sImage);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
+        bool bDone = false;
+        int nFailed = 0;
+        for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 61) {
+            SCOPED_TRACE(lRoom);
+            DiscImageReplacePlan plan;
+            std::string sReason;
+            SimulateFullDiskAfter(lRoom);
+            bDone = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            SimulateFullDiskAfter(-1);
+            if (!bDone) {
+                ++nFailed;
+                EXPECT_NE(sReason.find("put back as it was"), std::string::npos) << sReason;
+                ASSERT_TRUE(testkit::ReadFile(sImage) == before);
+            }
+        }
+        EXPECT_TRUE(bDone);
+        EXPECT_GT(nFailed, 10);  // the writes were stopped at many places
+        EXPECT_EQ(FindDiscImageFile(Open(sImage), "/OVER.AFS")->lSize, lNewSize);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel

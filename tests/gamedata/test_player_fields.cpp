@@ -1,0 +1,191 @@
+// The players CSV: strict parsing within what the game can hold, the checks every row passes
+// before anything changes, the formula guard of the export, and round trips that change no byte.
+#include <gtest/gtest.h>
+
+#include "gamedata/game_data.h"
+#include "gamedata/player_fields.h"
+#include "testkit/game_folder.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::SyntheticGameFolder;
+
+TEST(PlayersCsvParser, AcceptsStandardQuotingAndRefusesMalformedQuoting) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;
+    std::string error;
+    ASSERT_TRUE(ParseCsv("\xEF\xBB\xBFId,FullName\r\n5,\"A,\"\"B\"\"\nC\"\n\n6,\"\"\n", rows, lines, error)) << error;
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"Id", "FullName"}, {"5", "A,\"B\"\nC"}, {"6", ""}}));
+    EXPECT_EQ(lines, (std::vector<int>{1, 2, 5}));
+
+    const struct {
+        const char* csv;
+        const char* error;
+    } bad[] = {
+        {"Id,FullName\n1,\"ab\"cd\n", "line 2, column 2: text after the closing quote of a quoted cell"},
+        {"Id,FullName\n1,ab\"cd\n", "line 2, column 2: a quote inside a cell that does not begin with one"},
+        {"Id,FullName\n1,\"a\nb\n", "line 2: a quoted cell is not closed"},
+        {"Id,FullName\r1,x\n", "line 1, column 2: a carriage return that does not end the line"},
+        {"Id,FullName\n1,\"x\" \n", "line 2, column 2: text after the closing quote of a quoted cell"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(ParseCsv(c.csv, rows, lines, error)) << c.csv;
+        EXPECT_EQ(error, c.error) << c.csv;
+    }
+}
+
+TEST(PlayersCsvParser, StopsAtItsLimitsWithoutReadingFurther) {
+    CsvLimits limits;
+    limits.MaxRows = 3;
+    limits.MaxCells = 2;
+    limits.MaxCellBytes = 4;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;
+    std::string error;
+    const struct {
+        std::string csv;
+        const char* error;
+    } cases[] = {
+        {"a,b\n1,2\n3,4\n5,6\n", "line 4: more than 3 rows"},
+        {"a,b,c\n", "line 1: more than 2 cells"},
+        {"a,12345\n", "line 1, column 2: a cell of more than 4 bytes, more than any field holds"},
+        {"a,\"12\n345\"\n", "line 2, column 2: a cell of more than 4 bytes, more than any field holds"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseCsv(c.csv, rows, lines, error, limits)) << c.csv;
+        EXPECT_EQ(error, c.error) << c.csv;
+    }
+    EXPECT_TRUE(ParseCsv("a,b\n1,2\n\n\n3,4\n", rows, lines, error, limits)) << error;  // blank lines are no rows
+
+    // A cell that never ends is refused after its limit: the source is asked for little more.
+    std::int64_t served = 0;
+    const CsvSource endless = [&](char* buffer, std::size_t size) {
+        std::fill_n(buffer, size, 'x');
+        served += static_cast<std::int64_t>(size);
+        return static_cast<std::int64_t>(size);
+    };
+    EXPECT_FALSE(ParseCsv(endless, limits, rows, lines, error));
+    EXPECT_LE(served, 65536);
+    // A source that fails is told apart from the end of the file.
+    const CsvSource failing = [](char*, std::size_t) { return std::int64_t{-1}; };
+    EXPECT_FALSE(ParseCsv(failing, limits, rows, lines, error));
+    EXPECT_EQ(error, "line 1: the file cannot be read");
+}
+
+TEST(PlayersCsvFormulaGuard, GuardsWhatASpreadsheetWouldRunAndComesOffExactly) {
+    const struct {
+        const char* text;
+        const char* exported;
+    } cases[] = {
+        {"=HYPERLINK(1)", "'=HYPERLINK(1)"}, {"+1", "'+1"}, {"-X", "'-X"},     {"@SUM", "'@SUM"},
+        {"\tA", "'\tA"},                     {"\rA", "'\rA"}, {"'=A", "''=A"}, {"''-A", "'''-A"},
+        {"'A", "'A"},                        {"A=B", "A=B"}, {"", ""},        {"'", "'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithFormulaGuard(c.text), c.exported) << c.text;
+        EXPECT_EQ(WithoutFormulaGuard(c.exported), c.text) << c.text;
+    }
+}
+
+class PlayersCsvImport : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError(); }
+    Bytes Image() const { return Bytes(data.DatabaseImage().begin(), data.DatabaseImage().end()); }
+    std::span<std::uint8_t> FullNameField(int id) { return data.DatabaseImage().subspan(data.Layout().FullNamesAt + (id - 1) * 46, 46); }
+    void StoreFullName(int id, const Bytes& name) {
+        auto f = FullNameField(id);
+        std::fill(f.begin(), f.end(), std::uint8_t{0});
+        std::copy(name.begin(), name.end(), f.begin());
+    }
+    int Import(const std::string& csv, CsvImportCounts* counts = nullptr) {
+        error.clear();
+        return ImportPlayersCsv(data, csv, error, counts);
+    }
+
+    SyntheticGameFolder folder{0, testkit::NoDataArchive()};
+    clsWE7GameData data;
+    std::string error;
+};
+
+TEST_F(PlayersCsvImport, TheExportOfOddStoredValuesImportsAgainUnchanged) {
+    // A call name above the editor's limit, formula-like names, a name of the five bytes
+    // Windows-1252 leaves unassigned, and a name that fills its field.
+    auto call = data.DatabaseImage().subspan(data.Layout().CallNameEntriesAt + (7 - 1) * 4, 4);
+    WriteInt16LE(call, 0, 22191);
+    StoreFullName(8, {'=', 'C', 'M', 'D', '(', ')'});
+    StoreFullName(9, {'\'', '@', 'X'});
+    StoreFullName(10, {0x81, 0x8D, 0x8F, 0x90, 0x9D});
+    StoreFullName(11, Bytes(46, 0xC9));
+    data.PlayerData().Init(12);
+    data.PlayerData().SetBackName("-BACK");
+    data.PlayerData().Init(0);
+    const Bytes before = Image();
+    const std::string csv = ExportPlayersCsv(data);
+    EXPECT_NE(csv.find("\r\n8,'=CMD(),"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n9,''@X,"), std::string::npos);
+    EXPECT_NE(csv.find("\r\n7,"), std::string::npos);
+    CsvImportCounts counts;
+    ASSERT_EQ(Import(csv, &counts), 2744) << error;
+    EXPECT_EQ(counts.Players, 0);
+    EXPECT_EQ(counts.Cells, 0);
+    data.PlayerData().Init(0);
+    EXPECT_EQ(Image(), before);
+
+    // The guard comes off a changed name as well.
+    ASSERT_EQ(Import("Id,FullName,BackName\n20,'=1+1,'+B\n", &counts), 1) << error;
+    data.PlayerData().Init(20);
+    EXPECT_EQ(data.PlayerData().GetFullName(), "=1+1");
+    EXPECT_EQ(data.PlayerData().GetBackName(), "+B");
+    EXPECT_EQ(counts.Players, 1);
+    EXPECT_EQ(counts.Cells, 2);
+}
+
+TEST_F(PlayersCsvImport, CountsThePlayersAndCellsThatChanged) {
+    data.PlayerData().Init(5);
+    const std::string speed5 = std::to_string(data.PlayerData().GetTopSpeed());
+    const std::string other = speed5 == "50" ? "51" : "50";
+    CsvImportCounts counts;
+    ASSERT_EQ(Import("Id,TopSpeed,BackName\n5," + speed5 + ",NEW\n6," + other + ",NEW\n7,+" + other + ",NEW\n", &counts), 3) << error;
+    EXPECT_EQ(counts.Rows, 3);
+    EXPECT_EQ(counts.Players, 3);
+    EXPECT_EQ(counts.Cells, 5);  // player 5's speed already read as its value
+    ASSERT_EQ(Import("Id,BackName\n5,NEW\n", &counts), 1);
+    EXPECT_EQ(counts.Cells, 0);
+}
+
+TEST_F(PlayersCsvImport, RefusesWhatCannotBeStoredAsGivenAndChangesNothing) {
+    const Bytes before = Image();
+    const struct {
+        std::string csv, error;
+    } cases[] = {
+        {"Id,FullName\n5,\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\n",
+         "line 2, column 2 (FullName): FullName holds 46 bytes of the code page WINDOWS-1252, which has no \"\xC5\x81\" \"\xE6\x9D\xB1\" "
+         "\"\xE4\xBA\xAC\": \"\xC5\x81UKASZ \xE6\x9D\xB1\xE4\xBA\xAC\""},
+        {"Id,BackName\n5,ABCDEFGHIJKLMNOPQRST\n",
+         "line 2, column 2 (BackName): BackName holds 16 bytes: \"ABCDEFGHIJKLMNOPQRST\" takes 20, \"QRST\" does not fit"},
+        {"Id,FullName\n5,A\n6,B\n5,C\n", "line 4, column 1 (Id): player 5 is on line 2 already"},
+        {"Id,TopSpeed\n7,50\n+7,50\n", "line 3, column 1 (Id): player 7 is on line 2 already"},
+        {std::string("Id,TopSpeed\n5,5\0\x1B[2J\n", 20), "line 2, column 2 (TopSpeed): \"5\\x00\\x1B[2J\" is not a number"},
+        {std::string("Id,FullName\n5,A\0B\n", 18), "line 2, column 2 (FullName): FullName holds 46 bytes and ends at a NUL: \"A\\x00B\""},
+        {std::string("Id,Top\x1BSpeed\n", 14), "line 1, column 2: unknown column Top\\x1BSpeed"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Import(c.csv), -1) << c.csv;
+        EXPECT_EQ(error, c.error) << c.csv;
+    }
+    data.PlayerData().Init(0);
+    EXPECT_EQ(Image(), before);
+}
+
+TEST_F(PlayersCsvImport, HoldsNoMoreRowsThanTheEditionHasPlayers) {
+    std::string csv = "Id,TopSpeed\n";
+    for (int id = 1; id <= 2745; ++id) csv += std::to_string(id) + ",50\n";
+    EXPECT_EQ(Import(csv), -1);
+    EXPECT_EQ(error, "line 2746: more than 2745 rows");
+    EXPECT_EQ(Import("Id,TopSpeed\n1," + std::string(kMaxPlayerCsvCellBytes + 1, '0') + "\n"), -1);
+    EXPECT_EQ(error, "line 2, column 2: a cell of more than 185 bytes, more than any field holds");
+}
+
+}  // namespace
+}  // namespace vantrel

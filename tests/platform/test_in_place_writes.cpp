@@ -1,0 +1,243 @@
+// Several regions of two files changed in place: all of them or none, through the rollback
+// journal, whether a write fails, the process is killed at any write, or the journal found
+// later is damaged or belongs to other files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/in_place_writes.h"
+#include "platform/journal.h"
+#include "testkit/afs_builder.h"
+
+namespace vantrel {
+namespace {
+
+using testkit::Pattern;
+using testkit::ReadFile;
+using testkit::TempDir;
+using testkit::WriteFile;
+
+struct TwoFiles {
+    TempDir dir;
+    std::string a = dir.File("a.bin"), b = dir.File("b.bin");
+    Bytes contentA = Pattern(4096, 1), contentB = Pattern(4096, 9);
+    TwoFiles() {
+        WriteFile(a, contentA);
+        WriteFile(b, contentB);
+    }
+    bool NoJournalLeft() const {
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            if (e.path().string().find(kJournalSuffix) != std::string::npos) return false;
+        return true;
+    }
+};
+
+// The change the kill and recovery tests make: two regions of a (overlapping), one of b, and b
+// lengthened from 4096 to 5000 bytes by a write past its end.
+struct Change {
+    Bytes x = Bytes(100, 0xAA), y = Bytes(10, 0xBB), tail = Bytes(904, 0xCC);
+    Outcome Make(const TwoFiles& f) const {
+        BinaryFile a(f.a, BinaryFile::Mode::Write), b(f.b, BinaryFile::Mode::Write);
+        InPlaceChange change;
+        const std::size_t na = change.AddFile(a, f.a), nb = change.AddFile(b, f.b);
+        change.Write(na, 10, x);
+        change.Write(nb, 4000, y);
+        change.Write(na, 50, y);
+        change.Extend(nb, 5000);
+        change.Write(nb, 4096, tail);
+        return change.Commit();
+    }
+    std::pair<Bytes, Bytes> Expected(const TwoFiles& f) const {
+        Bytes a = f.contentA, b = f.contentB;
+        std::copy(x.begin(), x.end(), a.begin() + 10);
+        std::copy(y.begin(), y.end(), a.begin() + 50);
+        std::copy(y.begin(), y.end(), b.begin() + 4000);
+        b.insert(b.end(), tail.begin(), tail.end());
+        return {a, b};
+    }
+};
+
+TEST(InPlaceChange, WritesEveryRegionAndLeavesNoJournal) {
+    TwoFiles f;
+    const Change c;
+    ASSERT_TRUE(c.Make(f)) << c.Make(f).sReason;
+    const auto [a, b] = c.Expected(f);
+    EXPECT_EQ(ReadFile(f.a), a);
+    EXPECT_EQ(ReadFile(f.b), b);
+    EXPECT_TRUE(f.NoJournalLeft());
+}
+
+TEST(InPlaceChange, AFailedWritePutsBackWhatWasWritten) {
+    TwoFiles f;
+    BinaryFile a(f.a, BinaryFile::Mode::Write), b(f.b, BinaryFile::Mode::Read);  // b refuses every write
+    const Bytes x(100, 0xAA);
+    InPlaceChange change;
+    const std::size_t na = change.AddFile(a, f.a), nb = change.AddFile(b, f.b);
+    change.Write(na, 10, x);
+    change.Write(na, 60, x);
+    change.Write(nb, 0, x);
+    change.Write(na, 900, x);
+    const Outcome done = change.Commit();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(done.sReason, "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
+    a.Close(), b.Close();
+    EXPECT_EQ(ReadFile(f.a), f.contentA);  // the overlapping regions too
+    EXPECT_EQ(ReadFile(f.b), f.contentB);
+    EXPECT_TRUE(f.NoJournalLeft());
+}
+
+TEST(InPlaceChange, ARegionPastTheEndStopsBeforeAnyWrite) {
+    TwoFiles f;
+    BinaryFile a(f.a, BinaryFile::Mode::Write);
+    const Bytes x(100, 0xAA);
+    InPlaceChange change;
+    const std::size_t na = change.AddFile(a, f.a);
+    change.Write(na, 10, x);
+    change.Write(na, 4050, x);  // past the end, and the change does not lengthen the file
+    const Outcome done = change.Commit();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(done.sReason, "Cannot read " + f.a + " at byte 4050; nothing was written.");
+    a.Close();
+    EXPECT_EQ(ReadFile(f.a), f.contentA);
+    EXPECT_TRUE(f.NoJournalLeft());
+}
+
+TEST(InPlaceChange, AFullDiskAtAnyByteLeavesBothFilesAsTheyWere) {
+    // Room for ever more bytes, until the change fits.
+    for (std::int64_t room = 0;; room += 61) {
+        TwoFiles f;
+        SimulateFullDiskAfter(room);
+        const Outcome done = Change().Make(f);
+        SimulateFullDiskAfter(-1);
+        if (done) {
+            EXPECT_GT(room, 1024);  // it took the journal's bytes and the data's
+            break;
+        }
+        EXPECT_EQ(ReadFile(f.a), f.contentA) << room;
+        EXPECT_EQ(ReadFile(f.b), f.contentB) << room;
+        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.sReason;
+    }
+}
+
+// A kill after each write in turn (that write whole or torn): once either file is opened again, both
+// read wholly as before or wholly as after, and no journal is left.
+TEST(InPlaceChange, AKillAtAnyWriteLeavesTheFilesWhollyOldOrWhollyNew) {
+    const Change c;
+    std::int64_t writes = 0;
+    {
+        TwoFiles f;
+        const std::int64_t before = WritesMade();
+        ASSERT_TRUE(c.Make(f));
+        writes = WritesMade() - before;
+    }
+    ASSERT_GT(writes, 3);
+    int sawOld = 0, sawNew = 0;
+    for (std::int64_t n = 0; n <= writes; ++n) {
+        for (int variant = 0; variant < 4; ++variant) {
+            const bool openSecond = variant & 1, torn = variant & 2;
+            TwoFiles f;
+            const auto [newA, newB] = c.Expected(f);
+            StopWritingAfter(n, torn);
+            c.Make(f);
+            StopWritingAfter(-1);
+            const JournalRecovery r = RecoverUnfinishedChange(openSecond ? f.b : f.a);
+            EXPECT_NE(r.result, JournalRecovery::Result::LeftAlone) << n << ": " << r.sMessage;
+            const Bytes a = ReadFile(f.a), b = ReadFile(f.b);
+            const bool old = a == f.contentA && b == f.contentB, done = a == newA && b == newB;
+            EXPECT_TRUE(old || done) << "killed after write " << n;
+            // A journal cut short under its ".new" name goes when its own file is opened.
+            EXPECT_NE(RecoverUnfinishedChange(openSecond ? f.a : f.b).result, JournalRecovery::Result::LeftAlone) << n;
+            EXPECT_TRUE(f.NoJournalLeft()) << n;
+            sawOld += old, sawNew += done;
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+// The journal a kill leaves just before the files are flushed, then spoilt as named; each is
+// never applied, stays where it is, and blocks a new change to the file.
+TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
+    enum Spoil { Flip, Truncate, Foreign, Lengthened, LinkAtName };
+    const struct {
+        Spoil spoil;
+        const char* says;
+    } cases[] = {
+        {Flip, "is damaged or truncated"},
+        {Truncate, "is damaged or truncated"},
+        {Foreign, "was written for another file"},
+        {Lengthened, "does not match"},
+        {LinkAtName, "is not a journal this program wrote"},
+    };
+    for (const auto& tc : cases) {
+        TwoFiles f;
+        const std::string journal = JournalPathFor(f.a);
+        const Bytes fives(300, 0x55), sevens(4, 0x77);
+        const auto change = [&] {
+            BinaryFile a(f.a, BinaryFile::Mode::Write);
+            InPlaceChange c;
+            c.Write(c.AddFile(a, f.a), 100, fives);
+            return c.Commit();
+        };
+        // A kill once every byte is written, before the file's flush, the journal's removal and
+        // the folder's flush: the journal stays.
+        std::int64_t writes = WritesMade();
+        ASSERT_TRUE(change());
+        writes = WritesMade() - writes;
+        WriteFile(f.a, f.contentA);
+        StopWritingAfter(writes - 3);
+        change();
+        StopWritingAfter(-1);
+        ASSERT_TRUE(std::filesystem::exists(journal));
+        const Bytes torn = ReadFile(f.a);
+        Bytes bytes = ReadFile(journal);
+        switch (tc.spoil) {
+            case Flip: bytes[bytes.size() / 2] ^= 1, WriteFile(journal, bytes); break;
+            case Truncate: bytes.resize(bytes.size() - 20), WriteFile(journal, bytes); break;
+            case Foreign:  // the file copied: same bytes, another file
+                WriteFile(f.dir.File("copy"), torn);
+                std::filesystem::rename(f.dir.File("copy"), f.a);
+                break;
+            case Lengthened: {
+                Bytes longer = torn;
+                longer.push_back(0);
+                BinaryFile a(f.a, BinaryFile::Mode::Write);
+                a.WriteAt(4096, longer.data() + 4096, 1);
+                break;
+            }
+            case LinkAtName:
+                std::filesystem::rename(journal, f.dir.File("elsewhere"));
+                std::filesystem::create_symlink(f.dir.File("elsewhere"), journal);
+                break;
+        }
+        const Bytes spoilt = ReadFile(f.a);
+        const JournalRecovery r = RecoverUnfinishedChange(f.a);
+        EXPECT_EQ(r.result, JournalRecovery::Result::LeftAlone) << tc.says;
+        EXPECT_NE(r.sMessage.find(tc.says), std::string::npos) << r.sMessage;
+        EXPECT_EQ(ReadFile(f.a), spoilt) << tc.says;
+        EXPECT_TRUE(std::filesystem::is_symlink(journal) || std::filesystem::exists(journal)) << tc.says;
+        // No change can be made while it is there.
+        BinaryFile a(f.a, BinaryFile::Mode::Write);
+        InPlaceChange next;
+        next.Write(next.AddFile(a, f.a), 0, sevens);
+        const Outcome refused = next.Commit();
+        EXPECT_FALSE(refused) << tc.says;
+        EXPECT_NE(refused.sReason.find("is already there"), std::string::npos) << refused.sReason;
+        EXPECT_EQ(ReadFile(f.a), spoilt) << tc.says;
+    }
+}
+
+TEST(RecoverUnfinishedChange, NothingBesideTheFileIsNothingToDo) {
+    TwoFiles f;
+    EXPECT_EQ(RecoverUnfinishedChange(f.a).result, JournalRecovery::Result::None);
+    // A journal never given its name (killed while it was written) is removed quietly.
+    WriteFile(JournalPathFor(f.a) + ".new", Bytes(10, 1));
+    const JournalRecovery r = RecoverUnfinishedChange(f.a);
+    EXPECT_EQ(r.result, JournalRecovery::Result::None);
+    EXPECT_TRUE(r.sMessage.empty());
+    EXPECT_TRUE(f.NoJournalLeft());
+    EXPECT_EQ(ReadFile(f.a), f.contentA);
+}
+
+}  // namespace
+}  // namespace vantrel
