@@ -69,6 +69,7 @@ public:
             return false;
         }
         if (!InsideImage(*folder, sShown, sReason)) return false;
+        if (!RecordsKeepToTheirSectors(*folder, sShown, sReason)) return false;
         // A folder whose extent was read already is a loop (or two entries for one folder).
         if (!m_visitedFolders.insert(folder->lsn).second) {
             sReason = "The folder " + sShown + " of the image contains itself.";
@@ -106,6 +107,35 @@ private:
         if (sStored != sShown)
             for (std::size_t n = nFirst; n < m_image.files.size(); ++n)
                 m_image.files[n].sPath.replace(0, sStored.size(), sShown);
+        return true;
+    }
+
+    // A folder's records never cross a sector: each lies within its sector (and the folder's
+    // extent), is long enough for its fixed part and its name, and a length of 0 ends the
+    // records of a sector. The library passes over a record that breaks this, and every record
+    // after it in the folder with it, so such a folder is taken for damaged instead.
+    bool RecordsKeepToTheirSectors(const iso9660_stat_t& folder, const std::string& sPath, std::string& sReason) const {
+        constexpr std::int64_t kFixedPart = 33;  // the record's fields before its name
+        BinaryFile image(m_image.sImageFile, BinaryFile::Mode::Read);
+        const std::int64_t lStart = SectorOffset(folder.lsn);
+        const auto lSize = static_cast<std::int64_t>(folder.size);
+        std::uint8_t sector[kSectorSize];
+        for (std::int64_t at = 0; at < lSize; at += kSectorSize) {
+            const std::int64_t lBytes = std::min(kSectorSize, lSize - at);
+            if (!image.ReadAt(lStart + at, sector, lBytes)) {
+                sReason = "The folder " + sPath + " of the image cannot be read.";
+                return false;
+            }
+            for (std::int64_t pos = 0; pos < lBytes && sector[pos] != 0; pos += sector[pos]) {
+                const std::int64_t lLength = sector[pos];
+                const bool fits = pos + lLength <= lBytes && lLength >= kFixedPart &&
+                                  (pos + kFixedPart > lBytes || kFixedPart + sector[pos + 32] <= lLength);
+                if (!fits) {
+                    sReason = "The image is damaged: a record of the folder " + sPath + " runs past the end of its sector.";
+                    return false;
+                }
+            }
+        }
         return true;
     }
 

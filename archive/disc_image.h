@@ -7,7 +7,8 @@
 //
 // The directory structure is read with libiso9660 (Joliet and Rock Ridge names where present).
 // A damaged image (no volume descriptor, a folder or file extent past the end of the image, a
-// folder that contains itself) is refused as a whole with a reason.
+// folder that contains itself, a folder record running past its sector) is refused as a whole
+// with a reason.
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "archive/disc_image_replace.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/in_place_writes.h"
+#include "platform/journal.h"
 
 namespace vantrel {
 
@@ -25,6 +25,8 @@ constexpr int kMaxDescriptors = 64;
 constexpr int kRecognitionSectors = 16;
 constexpr int kMaxFolderDepth = 64;
 constexpr std::uint32_t kMaxField = 0xFFFFFFFFu;
+// Records of one extent and length in one tree: one, or several empty files sharing a sector.
+constexpr std::size_t kMaxCandidates = 64;
 
 // Offsets in a volume descriptor and in a directory record.
 constexpr int kVolumeSpaceSize = 80;  // both byte orders, 8 bytes
@@ -61,6 +63,7 @@ Bytes Both32(std::uint32_t v) {
 struct Range {
     std::int64_t lStart = 0, lLength = 0;
     std::string sWhat;
+    std::uint32_t nSize = 0;  // for the file looked for: its length
     bool Overlaps(std::int64_t start, std::int64_t length) const {
         return lLength > 0 && length > 0 && lStart < start + length && start < lStart + lLength;
     }
@@ -113,10 +116,16 @@ std::string ShownName(const std::uint8_t* rec, int nRecordLength, bool bJoliet) 
     return ShownDiscImageName(std::move(name));
 }
 
+// Walks a tree looking for the records of one file, given by its extent: it keeps those
+// records, and the first other file or folder found in the sectors the file occupies. Nothing
+// else is kept, so memory stays small whatever the folders hold.
 class TreeWalker {
 public:
-    TreeWalker(BinaryFile& image, std::int64_t lImageSize, std::vector<FileRecord>& files, std::vector<Range>& used)
-        : m_image(image), m_lImageSize(lImageSize), m_files(files), m_used(used) {}
+    TreeWalker(BinaryFile& image, std::int64_t lImageSize, const Range& target)
+        : m_image(image), m_lImageSize(lImageSize), m_target(target) {}
+
+    std::vector<FileRecord> candidates;  // records with the file's extent and length
+    std::string sInTheWay;               // what else lies in its sectors (empty when nothing)
 
     // Walks the tree whose root record lies at `lRootRecord`.
     bool Walk(std::int64_t lRootRecord, bool bJoliet, std::string& sReason) {
@@ -154,7 +163,8 @@ private:
             sReason = "The image is damaged: its folders claim more than the image holds.";
             return false;
         }
-        m_used.push_back({lStart, RoundUp(nSize), "the folder " + sShown});
+        if (sInTheWay.empty() && Range{lStart, RoundUp(nSize), ""}.Overlaps(m_target.lStart, m_target.lLength))
+            sInTheWay = "the folder " + sShown;
         std::uint8_t sector[kSector];
         bool bPreviousContinues = false;
         std::string sPreviousName;
@@ -193,7 +203,16 @@ private:
                         f.bSeveralExtents = (flags & kFlagMoreExtents) || (bPreviousContinues && sName == sPreviousName);
                         f.bInterleavedOrExtended = rec[1] != 0 || rec[kRecordUnit] != 0 || rec[kRecordGap] != 0;
                         f.sPath = sChild;
-                        m_files.push_back(std::move(f));
+                        if (std::int64_t(nChild) * kSector == m_target.lStart && nChildSize == m_target.nSize) {
+                            if (candidates.size() >= kMaxCandidates) {
+                                sReason = sChild + " shares its extent with many files of the image.";
+                                return false;
+                            }
+                            candidates.push_back(std::move(f));
+                        } else if (sInTheWay.empty() && nChildSize > 0 &&
+                                   Range{std::int64_t(nChild) * kSector, nChildSize, ""}.Overlaps(m_target.lStart, m_target.lLength)) {
+                            sInTheWay = sChild;
+                        }
                     }
                     bPreviousContinues = (flags & kFlagMoreExtents) != 0;
                     sPreviousName = sName;
@@ -206,8 +225,7 @@ private:
 
     BinaryFile& m_image;
     std::int64_t m_lImageSize;
-    std::vector<FileRecord>& m_files;
-    std::vector<Range>& m_used;
+    Range m_target;  // the file's extent and the sectors it occupies (lLength)
     bool m_bJoliet = false;
     std::set<std::uint32_t> m_visited;
     std::int64_t m_lFolderBytes = 0;
@@ -333,20 +351,25 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
         return false;
     }
 
-    std::vector<FileRecord> files;
-    TreeWalker walker(file, image.lImageSize, files, used);
-    std::vector<std::size_t> mine;
+    // The sectors the old file occupies must be its own: nothing else of the image lies there.
+    const std::int64_t lOldSpan = std::min(RoundUp(target->lSize), image.lImageSize - target->lOffset);
+    std::vector<FileRecord> mine;
     for (const Descriptor& d : descriptors) {
-        const std::size_t nFirst = files.size();
+        TreeWalker walker(file, image.lImageSize, {target->lOffset, lOldSpan, "", static_cast<std::uint32_t>(target->lSize)});
         if (!walker.Walk(d.lOffset + kRootRecord, d.bJoliet, sReason)) return false;
         // The records of the target in this tree: those with its extent and length; several
         // only where empty files share a sector, told apart by their paths.
-        std::vector<std::size_t> found;
-        for (std::size_t n = nFirst; n < files.size(); ++n)
-            if (std::int64_t(files[n].nSector) * kSector == target->lOffset && files[n].nSize == target->lSize)
-                found.push_back(n);
-        if (found.size() > 1)
-            std::erase_if(found, [&](std::size_t n) { return !EqualsNoCase(files[n].sPath, target->sPath); });
+        std::vector<FileRecord>& found = walker.candidates;
+        if (found.size() > 1) {
+            const auto others = std::stable_partition(found.begin(), found.end(),
+                                                      [&](const FileRecord& f) { return EqualsNoCase(f.sPath, target->sPath); });
+            // Another file with these very sectors (a hard link) would lose them.
+            if (others != found.end() && target->lSize > 0) {
+                sReason = target->sPath + " shares its sectors with " + others->sPath + ".";
+                return false;
+            }
+            found.erase(others, found.end());
+        }
         if (found.size() > 1) {
             sReason = target->sPath + " shares its extent with another file of the image.";
             return false;
@@ -355,30 +378,26 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
             sReason = "The image's own record of " + target->sPath + " cannot be found.";
             return false;
         }
-        for (const std::size_t n : found)
-            if (std::find_if(mine.begin(), mine.end(), [&](std::size_t m) { return files[m].lRecord == files[n].lRecord; }) == mine.end())
-                mine.push_back(n);
+        if (!walker.sInTheWay.empty()) {
+            sReason = target->sPath + " shares its sectors with " + walker.sInTheWay + ".";
+            return false;
+        }
+        for (const FileRecord& f : found)
+            if (std::none_of(mine.begin(), mine.end(), [&](const FileRecord& m) { return m.lRecord == f.lRecord; }))
+                mine.push_back(f);
     }
-    for (const std::size_t n : mine) {
-        if (files[n].bSeveralExtents) {
+    for (const FileRecord& f : mine) {
+        if (f.bSeveralExtents) {
             sReason = target->sPath + " lies in several extents of the image.";
             return false;
         }
-        if (files[n].bInterleavedOrExtended) {
+        if (f.bInterleavedOrExtended) {
             sReason = target->sPath + " is interleaved or has extended attributes in its extent.";
             return false;
         }
     }
     plan.nRecords = static_cast<int>(mine.size());
 
-    // The sectors the old file occupies are its own: nothing else of the image lies there.
-    const std::int64_t lOldSpan = std::min(RoundUp(target->lSize), image.lImageSize - target->lOffset);
-    for (std::size_t n = 0; n < files.size(); ++n)
-        if (std::find(mine.begin(), mine.end(), n) == mine.end() && files[n].nSize > 0 &&
-            Range{std::int64_t(files[n].nSector) * kSector, files[n].nSize, ""}.Overlaps(target->lOffset, lOldSpan)) {
-            sReason = target->sPath + " shares its sectors with " + files[n].sPath + ".";
-            return false;
-        }
     for (const Range& r : used)
         if (r.Overlaps(target->lOffset, lOldSpan)) {
             sReason = "The image is damaged: " + target->sPath + " overlaps " + r.sWhat + ".";
@@ -402,11 +421,11 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
                   std::to_string(kSingleLayerDvdBytes) + ").";
         return false;
     }
-    for (const std::size_t n : mine) {
+    for (const FileRecord& f : mine) {
         if (plan.bMoves)
-            plan.patches.push_back({files[n].lRecord + kRecordExtent, Both32(static_cast<std::uint32_t>(plan.lNewOffset / kSector))});
+            plan.patches.push_back({f.lRecord + kRecordExtent, Both32(static_cast<std::uint32_t>(plan.lNewOffset / kSector))});
         if (lNewSize != target->lSize)
-            plan.patches.push_back({files[n].lRecord + kRecordLength, Both32(static_cast<std::uint32_t>(lNewSize))});
+            plan.patches.push_back({f.lRecord + kRecordLength, Both32(static_cast<std::uint32_t>(lNewSize))});
     }
     if (plan.bMoves)
         for (const Descriptor& d : descriptors)
@@ -427,57 +446,25 @@ bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& 
         sReason = "The disc image or the new file changed since the replacement was worked out; nothing was written.";
         return false;
     }
-    // The regions written inside the image's old length, in the order they are written, each
-    // with what it held before: the new file's bytes when it stays in place, the records and
-    // volume sizes, then the cleared old sectors (written from a small buffer of zeros).
-    struct Region {
-        std::int64_t lOffset = 0, lLength = 0;
-        enum class Kind { Bytes, NewFile, Zeros } kind = Kind::Bytes;
-        Bytes content, original;
-    };
-    std::vector<Region> regions;
-    if (!plan.bMoves && plan.lNewSize > 0) regions.push_back({plan.lNewOffset, plan.lNewSize, Region::Kind::NewFile, {}, {}});
-    for (const DiscImagePatch& p : plan.patches)
-        regions.push_back({p.lOffset, static_cast<std::int64_t>(p.bytes.size()), Region::Kind::Bytes, p.bytes, {}});
-    if (plan.lClearLength > 0) regions.push_back({plan.lClearOffset, plan.lClearLength, Region::Kind::Zeros, {}, {}});
-    for (Region& r : regions) {
-        r.original.resize(static_cast<std::size_t>(r.lLength));
-        if (!image.ReadAt(r.lOffset, r.original.data(), r.lLength)) {
-            sReason = "Cannot read " + plan.sImageFile + " at byte " + std::to_string(r.lOffset) + "; nothing was written.";
-            return false;
-        }
-    }
-    const auto write = [&](const Region& r) {
-        switch (r.kind) {
-        case Region::Kind::Bytes: return image.WriteAt(r.lOffset, r.content.data(), r.lLength);
-        case Region::Kind::NewFile: return image.Seek(r.lOffset) && CopyFileData(source, 0, image, r.lLength) == r.lLength;
-        case Region::Kind::Zeros: return image.Seek(r.lOffset) && WriteZeros(image, r.lLength);
-        }
-        return false;
-    };
-
-    const auto fail = [&](std::size_t nWritten, const std::string& sWhat) {
-        const std::string why = LastFileError();
-        bool bPutBack = true;
-        for (std::size_t j = nWritten; j-- > 0;)
-            bPutBack = image.WriteAt(regions[j].lOffset, regions[j].original.data(), regions[j].lLength) && bPutBack;
-        bPutBack = ::ftruncate(image.Descriptor(), plan.lOldImageSize) == 0 && image.Flush() && bPutBack;
-        sReason = sWhat + (why.empty() ? std::string() : ": " + why) +
-                  (bPutBack ? "; the image was put back as it was." : ", and putting the image back failed too.");
-        return false;
-    };
-    // A moved file's new extent is written and on the disk before any record points at it.
+    // One change through the rollback journal: a kill or a failed write at any point leaves the
+    // image as it was once it is opened again (the journal puts back the old bytes and cuts off
+    // what was written past the old end). The new file's bytes come first, then the records and
+    // volume sizes that point at them, then the cleared old sectors.
+    InPlaceChange change;
+    const std::size_t nImage = change.AddFile(image, plan.sImageFile);
     if (plan.bMoves) {
-        const bool bCopied = image.Seek(plan.lNewOffset) &&
-                             CopyFileData(source, 0, image, plan.lNewSize) == plan.lNewSize &&
-                             image.Seek(plan.lNewOffset + plan.lNewSize) &&
-                             WriteZeros(image, plan.lNewImageSize - plan.lNewOffset - plan.lNewSize) && image.Flush();
-        if (!bCopied) return fail(0, "Writing the new extent of " + plan.sPath + " into " + plan.sImageFile + " failed");
+        change.Extend(nImage, plan.lNewImageSize);
+        change.CopyFrom(nImage, plan.lNewOffset, source, 0, plan.lNewSize);
+        change.Zeros(nImage, plan.lNewOffset + plan.lNewSize, plan.lNewImageSize - plan.lNewOffset - plan.lNewSize);
+    } else {
+        change.CopyFrom(nImage, plan.lNewOffset, source, 0, plan.lNewSize);
     }
-    for (std::size_t i = 0; i < regions.size(); ++i)
-        if (!write(regions[i]))
-            return fail(i + 1, "Writing " + plan.sImageFile + " failed at byte " + std::to_string(regions[i].lOffset));
-    if (!image.Flush()) return fail(regions.size(), "Flushing " + plan.sImageFile + " failed");
+    for (const DiscImagePatch& p : plan.patches) change.Write(nImage, p.lOffset, p.bytes);
+    change.Zeros(nImage, plan.lClearOffset, plan.lClearLength);
+    if (const Outcome done = change.Commit(); !done) {
+        sReason = done.sReason;
+        return false;
+    }
     return true;
 }
 
@@ -492,8 +479,13 @@ bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath,
         sReason = "The new file is the disc image itself.";
         return false;
     }
-    return PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
-           ApplyDiscImageReplace(plan, sNewFile, sReason);
+    // A change to the image that a kill cut short is put back before the image is read.
+    plan.sNotice = RecoverUnfinishedChange(sImageFile).sMessage;
+    const std::string sNotice = plan.sNotice;
+    const bool bDone = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
+                       ApplyDiscImageReplace(plan, sNewFile, sReason);
+    plan.sNotice = sNotice;
+    return bDone;
 }
 
 }  // namespace vantrel

@@ -49,6 +49,9 @@ struct DiscImageReplacePlan {
     // Old sectors that are cleared: the whole old extent when the file moves, else what of it
     // lies past the new file's end.
     std::int64_t lClearOffset = 0, lClearLength = 0;
+    // Set by ReplaceDiscImageFile when it first put back a change of the image that a kill cut
+    // short (one line for the user).
+    std::string sNotice;
 };
 
 // Works out the replacement of `sPath` (found as `FindDiscImageFile` finds it) by a file of
@@ -57,12 +60,13 @@ struct DiscImageReplacePlan {
 bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
                           const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason);
 
-// Writes the plan with the bytes of `sNewFile`: the whole replacement or, when anything fails,
-// nothing (the image is put back and cut back to its length). False with `sReason` when the
-// image or the new file is no longer what the plan was made from, or a write fails.
+// Writes the plan with the bytes of `sNewFile` as one change through the rollback journal: the
+// whole replacement or, when anything fails or the process is killed, nothing (the image is put
+// back and cut back to its length, at once or when it is next opened). False with `sReason`
+// when the image or the new file is no longer what the plan was made from, or a write fails.
 bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, std::string& sReason);
 
-// Both steps for `sNewFile`.
+// Both steps for `sNewFile`, after putting back a change of the image a kill cut short.
 bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
                           const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason);
 

@@ -2,7 +2,8 @@
 # Encoding ten minutes of stereo 44100 Hz into ADX with the companion encoder (adxencd) and
 # with ffmpeg's ADX encoder, in paired runs on the same WAV file in the same folder, and the
 # signal-to-noise ratio of each result against the source (both decoded with the fixed
-# coefficients, which are ffmpeg's too at this rate and cut-off).
+# coefficients; adxencd's header carries the cut-off from which decoders that derive their
+# coefficients, as ffmpeg does, get nearly the fixed ones).
 #
 #   bench/adxencd_vs_ffmpeg.sh [BUILD_DIR] [RUNS] [FOLDER]   (defaults: build, 5, $TMPDIR or /tmp)
 #

@@ -28,7 +28,7 @@ int Run(const Args& args) {
     if (!ImportSubFile(list, k, i, args[2], [&] { noRoom = true; }, &reason)) {
         if (noRoom) {
             PrintNotEnoughRoom();
-            PrintRoomSizes(args[2], list, k, i);
+            PrintRoomSizes(list, args[2], k, i);
         } else
             std::cerr << reason << '\n';
         return 1;

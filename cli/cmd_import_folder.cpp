@@ -39,7 +39,7 @@ int Run(const Args& args) {
                 noRoom = false;
                 const auto match = std::find_if(names.begin(), names.end(),
                                                 [&path](const std::string& name) { return EqualsNoCase(name, NamePart(path)); });
-                if (match != names.end()) PrintRoomSizes(path, list, k, static_cast<std::int32_t>(match - names.begin()));
+                if (match != names.end()) PrintRoomSizes(list, path, k, static_cast<std::int32_t>(match - names.begin()));
             }
             std::cerr << reason << '\n';
         });

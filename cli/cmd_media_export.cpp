@@ -36,8 +36,9 @@ std::string TextLines(const std::vector<MediaText>& strings) {
 
 int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std::string& out) {
     if (kind == kMediaPictures) {
-        if (pack.SavePicture(index, out)) return 0;
-        std::cerr << "Cannot write picture " << index << " to " << out << ".\n";
+        std::string why;
+        if (pack.SavePicture(index, out, &why)) return 0;
+        std::cerr << "Cannot write picture " << index << " to " << out << ": " << why << ".\n";
         return 1;
     }
     if (kind == kMediaAdx || kind == kMediaCes) {
@@ -73,7 +74,7 @@ int Export(clsMediaPack& pack, std::int32_t kind, std::int32_t index, const std:
 int ExportAll(clsMediaPack& pack, std::int32_t kind, std::int32_t count, const std::string& file, const std::string& dir,
               bool bmp) {
     if (!CreateFolder(dir)) {
-        std::cerr << "Cannot create " << dir << ".\n";
+        std::cerr << "Cannot create " << dir << ": " << LastFileError() << ".\n";
         return 1;
     }
     const char* ext = kind == kMediaPictures ? (bmp ? ".bmp" : ".png") : kind == kMediaAdx || kind == kMediaCes ? ".wav" : ".txt";

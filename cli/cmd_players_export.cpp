@@ -20,7 +20,7 @@ int Run(const Args& args) {
     if (WritesOverAnInput(args[1], GameFiles(data))) return 1;
     const std::string csv = ExportPlayersCsv(data);
     if (!ReplaceWholeFile(args[1], ByteView(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size())))
-        return Failed("Cannot write " + args[1] + ".");
+        return Failed("Cannot write " + args[1] + ": " + LastFileError() + ".");
     std::cout << data.Layout().PlayerCount << " players\n";
     return 0;
 }

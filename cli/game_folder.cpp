@@ -9,6 +9,7 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
     if (!data.LoadNotice().sMessage.empty()) std::cerr << data.LoadNotice().sMessage << '\n';
     if (!loaded) {
         std::cerr << data.LastError() << '\n';
+        if (!data.LastReason().empty()) std::cerr << data.LastReason() << ".\n";
         return false;
     }
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';

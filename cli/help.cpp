@@ -60,7 +60,7 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
           "in the image, its length and the byte offset of its extent."}},
         {"iso-replace",
-         {"Replace a file of a disc image with a file of any length",
+         {"Replace a file of a disc image with one of any length",
           "Replaces the file PATH of a disc image with NEWFILE of any length: in its own sectors when it\n"
           "fits, else at the end of the image; every other file keeps its sectors. --beyond-dvd lets the\n"
           "image grow past a single-layer DVD."}},
@@ -78,7 +78,7 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "NNN.png (NNN.bmp with --bmp), NNN.wav or NNN.txt; pictures of a container that names them as\n"
           "NNN_NAME.png."}},
         {"media-import",
-         {"Put pictures back into a media container",
+         {"Put pictures back into a picture container",
           "Replaces picture INDEX of the container at the offset with a PNG or bitmap file of its size, in\n"
           "place through the ordinary import (--out NEW.BIN writes the new container there instead).\n"
           "\"all DIR\" takes the files media-export all wrote, skipping those that show their picture\n"

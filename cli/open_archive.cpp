@@ -61,11 +61,11 @@ bool OpenArchiveFile(const std::string& file, clsArchiveList& list) {
 
 void PrintNotEnoughRoom() { std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n'; }
 
-void PrintRoomSizes(const std::string& file, const clsArchiveList& list, std::int32_t k, std::int32_t i) {
+void PrintRoomSizes(const clsArchiveList& list, const std::string& file, std::int32_t k, std::int32_t i) {
     const clsAfsFile& archive = list.Archive(k);
     if (!archive.InRange(i)) return;
-    std::cerr << file << " is " << FileLength(file) << " bytes; sub-file " << list.ArchivePathOf(k, i) << " has room for "
-              << archive.GetFileSpace(i) << ".\n";
+    std::cerr << file << " is " << FileLength(file) << " bytes; sub-file " << list.ArchivePathOf(k, i)
+              << " has room for " << archive.GetFileSpace(i) << ".\n";
 }
 
 bool OpenSubFile(const Args& args, clsArchiveList& list, std::int32_t& k, std::int32_t& i) {

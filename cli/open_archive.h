@@ -27,15 +27,14 @@ void RecoverBeforeOpening(const std::string& file);
 bool LocateArgument(const std::string& text, FileExtent& extent);
 
 // Opens `file` (or the archive "IMAGE:PATH" names, inside its extent) and its nested archives
-// into `list`; prints "Failed to open AFS file." when it cannot, and for a disc image given as it
-// stands, how to list and name the archives inside it.
+// into `list`; prints "Failed to open AFS file." when it cannot, and for a disc image given as
+// it stands, how to list and name the archives inside it.
 bool OpenArchiveFile(const std::string& file, clsArchiveList& list);
 
 // The two lines of a file too large for its sub-file's reserved space, on standard error.
 void PrintNotEnoughRoom();
-// After them, the sizes that did not fit: "FILE is N bytes; sub-file PATH of `list` has room for
-// M."
-void PrintRoomSizes(const std::string& file, const clsArchiveList& list, std::int32_t k, std::int32_t i);
+// After them, the sizes that did not fit: "FILE is N bytes; sub-file PATH has room for M."
+void PrintRoomSizes(const clsArchiveList& list, const std::string& file, std::int32_t k, std::int32_t i);
 
 // Offsets the commands print and take for an archive inside a disc image are relative to the
 // archive's own start, as if it were a file of its own; this is where the archive opened into

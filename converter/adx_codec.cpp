@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
+#include <tuple>
 
 #include "platform/bytes.h"
 
@@ -12,7 +14,8 @@ namespace mirelant {
 namespace {
 
 constexpr std::uint8_t kEncodingFixedCoefficients = 3;
-constexpr std::uint16_t kCutOffHz = 500;
+// The cut-off the game's streams carry at 44100 Hz.
+constexpr double kCutOffHzAt44100 = 500.0;
 constexpr std::uint8_t kHeaderVersion = 3;
 // Offsets of the version 3 loop fields.
 constexpr std::size_t kLoopFlagOffset = 0x18;
@@ -118,6 +121,34 @@ bool ParseAdxHeader(std::span<const std::uint8_t> stream, AdxHeader& header, std
     return true;
 }
 
+AdxDerivedCoefficients DeriveAdxCoefficients(std::uint32_t cutOff, std::uint32_t sampleRate) {
+    const double a = std::sqrt(2.0) - std::cos(2.0 * std::numbers::pi * cutOff / sampleRate);
+    const double b = std::sqrt(2.0) - 1.0;
+    const double c = (a - std::sqrt((a + b) * (a - b))) / b;
+    // Computed as the decoders do: in double, then rounded as single-precision values.
+    return {static_cast<int>(std::lrint(static_cast<float>(c * 2.0 * 4096.0))),
+            static_cast<int>(std::lrint(static_cast<float>(c * c * 4096.0)))};
+}
+
+std::uint16_t AdxCutOffFor(std::uint32_t sampleRate) {
+    if (sampleRate == 0) return static_cast<std::uint16_t>(kCutOffHzAt44100);
+    const double scaled = kCutOffHzAt44100 * sampleRate / 44100.0;
+    // The fixed pair with 12 fraction bits, and the low-frequency gain 1 − c1 + c2 in 4096ths.
+    constexpr int kFixed1 = kAdxCoef1 / 4, kFixed2 = kAdxCoef2 / 4;
+    const auto lowest = static_cast<std::int64_t>(std::max(1.0, std::floor(scaled * 0.9)));
+    const auto highest = static_cast<std::int64_t>(std::min(65535.0, std::ceil(scaled * 1.1)));
+    std::uint16_t best = static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::llround(scaled), 1, 65535));
+    std::tuple<int, int, double> bestScore{std::numeric_limits<int>::max(), 0, 0.0};
+    for (std::int64_t f = lowest; f <= highest; ++f) {
+        const AdxDerivedCoefficients d = DeriveAdxCoefficients(static_cast<std::uint32_t>(f), sampleRate);
+        const std::tuple<int, int, double> score{std::abs((d.coef1 - d.coef2) - (kFixed1 - kFixed2)),
+                                                 std::abs(d.coef1 - kFixed1) + std::abs(d.coef2 - kFixed2),
+                                                 std::abs(static_cast<double>(f) - scaled)};
+        if (score < bestScore) bestScore = score, best = static_cast<std::uint16_t>(f);
+    }
+    return best;
+}
+
 Bytes MakeAdxHeader(int channels, std::uint32_t sampleRate, std::uint32_t totalSamples, bool looping) {
     Bytes h(kAdxEncodedDataOffset, 0);
     const std::uint32_t x = kAdxEncodedDataOffset - 4;
@@ -129,7 +160,7 @@ Bytes MakeAdxHeader(int channels, std::uint32_t sampleRate, std::uint32_t totalS
     h[7] = static_cast<std::uint8_t>(channels);
     WriteUInt32BE(h, 8, sampleRate);
     WriteUInt32BE(h, 12, totalSamples);
-    WriteUInt16BE(h, 0x10, kCutOffHz);
+    WriteUInt16BE(h, 0x10, AdxCutOffFor(sampleRate));
     h[0x12] = kHeaderVersion;
     if (looping) {
         const std::uint64_t frames = (std::uint64_t{totalSamples} + kAdxSamplesPerFrame - 1) / kAdxSamplesPerFrame;

@@ -40,8 +40,25 @@ struct AdxHeader {
 // or 2.
 bool ParseAdxHeader(std::span<const std::uint8_t> stream, AdxHeader& header, std::string& error);
 
+// Standard decoders take no fixed coefficients: they derive them from the header's cut-off
+// frequency f and the sample rate R as a = √2 − cos(2πf / R), b = √2 − 1,
+// c = (a − √((a + b)(a − b))) / b, coef1 = 2c and coef2 = c² (the prediction being
+// coef1 × h1 − coef2 × h2), with 12 fraction bits. This is that derivation.
+struct AdxDerivedCoefficients {
+    int coef1 = 0, coef2 = 0;  // in 4096ths
+};
+AdxDerivedCoefficients DeriveAdxCoefficients(std::uint32_t cutOff, std::uint32_t sampleRate);
+
+// The cut-off the encoder writes for a rate, so that decoders deriving their coefficients read
+// its streams as the fixed ones do. The fixed pair, 7334 and 3284 in 4096ths, lies just off
+// the derivation's curve: no cut-off gives both. Of the cut-offs within 10 % of 500 Hz scaled
+// from 44100 Hz to the rate, the one is taken whose pair has the same low-frequency gain
+// 1 − coef1 + coef2 as the fixed one (a difference there grows the most through the filter),
+// then the pair nearest the fixed one, then the cut-off nearest the scaled 500 Hz.
+std::uint16_t AdxCutOffFor(std::uint32_t sampleRate);
+
 // The header the encoder writes (kAdxEncodedDataOffset bytes): encoding type 3, 18-byte frames
-// of 4-bit samples, cut-off 500 Hz, version 3. A looping stream loops from its first sample to
+// of 4-bit samples, the cut-off of AdxCutOffFor, version 3. A looping stream loops from its first sample to
 // its end, with the byte positions of the first frame and of the end of the last frame.
 Bytes MakeAdxHeader(int channels, std::uint32_t sampleRate, std::uint32_t totalSamples, bool looping);
 

@@ -306,6 +306,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<Seed> seeds = Seeds();
+    // The picture import starts from the media pack's picture containers.
+    for (std::size_t i = 0, n = seeds.size(); i < n; ++i)
+        if (seeds[i].target == "media_pack" && seeds[i].name.rfind("pic", 0) == 0)
+            seeds.push_back({"picture_import", seeds[i].name, seeds[i].data});
     AddGameDataSeeds(seeds);
     AddPreviewSeeds(seeds);
     AddDiscImageSeeds(seeds);

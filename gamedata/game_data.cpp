@@ -160,7 +160,7 @@ bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error,
     if (!file.Open(at.extent.sFile, at.bLinkAtLoad ? BinaryFile::Mode::Write : BinaryFile::Mode::WriteNoLink)) {
         changed = errno == ELOOP;
         error = changed ? at.extent.sFile + " is now a link to another file; it was not written. Load the game again."
-                        : "Cannot open " + at.sShown + " for writing.";
+                        : "Cannot open " + at.sShown + " for writing: " + LastFileError() + ".";
         return false;
     }
     FileIdentity id;
@@ -234,7 +234,18 @@ struct OverArchiveRead {
     GameFileAtLoad at;
     clsAfsFile over;
     Bytes playerData;
+    std::string whyNoArchive;  // for a file found under the over archive's name that is none
 };
+
+// Why the file at `extent`, found under the over archive's name, holds no archive.
+std::string WhyNoArchive(const FileExtent& extent) {
+    BinaryFile file;
+    if (!file.Open(extent.sFile, BinaryFile::Mode::Read)) return LastFileError();
+    file.LimitTo(extent.End());
+    if (file.Length() <= extent.lOffset) return "the file is empty";
+    if (!HasAfsSignatureAt(file, extent.lOffset)) return "it does not begin with an AFS archive's signature";
+    return "its table of sub-files runs past the end of the file";
+}
 
 // 3: the over archive (editions 0 and 1): its table, its database entry, and the checks that
 // the role entries are large enough and lie inside its extent. `source` is left open on it for
@@ -246,8 +257,11 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
     out.at.sShown = found.sShown.empty() ? files.Top() + overName : found.sShown;
     out.at.extent = found.extent;
     const std::string& overPath = out.at.sShown;
-    if (found.sShown.empty() || !out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End()))
+    if (found.sShown.empty()) return error = overPath + kNotFoundSuffix, false;
+    if (!out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End())) {
+        out.whyNoArchive = overPath + ": " + WhyNoArchive(found.extent);
         return error = overPath + kNotFoundSuffix, false;
+    }
     const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
     if (out.over.m_nCount < needEntries)
         return error = overPath + " holds " + std::to_string(out.over.m_nCount) + " entries; this edition needs at least " +
@@ -290,6 +304,7 @@ clsWE7GameData::clsWE7GameData() : m_player(this), m_team(this), m_formation(thi
 
 bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_lastError.clear();
+    m_lastReason.clear();
     m_loadNotice = {};
     auto fail = [this](std::string message) {
         m_lastError = std::move(message);
@@ -309,7 +324,10 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     BinaryFile source;  // the file holding the templates and the hair styles
     std::int64_t templatesBase = exe.at.extent.lOffset, hairStylesAt = exe.at.extent.lOffset + layout.HairStyleTableAt;
     if (version != 2) {
-        if (!ReadOverArchive(files, version, layout, source, over, error)) return fail(error);
+        if (!ReadOverArchive(files, version, layout, source, over, error)) {
+            m_lastReason = over.whyNoArchive;
+            return fail(error);
+        }
         templatesBase = over.over.GetFileStartOffset(layout.OverEntry[2]);
         hairStylesAt = over.over.GetFileStartOffset(layout.OverEntry[5]) + layout.HairStyleTableAt;
     } else if (!source.Open(exe.at.extent.sFile, BinaryFile::Mode::Read)) {

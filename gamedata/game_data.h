@@ -93,6 +93,10 @@ public:
     bool ChangedSinceLoad() const { return m_changedSinceLoad; }
     // Why the last load or save failed (empty after a success).
     const std::string& LastError() const { return m_lastError; }
+    // What lies behind LastError where the message the editor shows is a fixed text that does
+    // not say it ("OVER.AFS Not Found!" for an over archive that is there but is no archive):
+    // "…/OVER.AFS: the file is empty", for the command line to add. Empty otherwise.
+    const std::string& LastReason() const { return m_lastReason; }
 
     // --- the data set as the editor reads it ---
     std::int32_t GameVersion() const { return m_nGameVersion; }  // −1 before a load
@@ -138,6 +142,7 @@ private:
     bool m_loaded = false;
     std::string m_lastError;
     JournalRecovery m_loadNotice;
+    std::string m_lastReason;
     bool m_changedSinceLoad = false;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;

@@ -225,15 +225,17 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             if (row.size() == limits.MaxCells)
                 return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxCells) + " cells");
             const std::size_t column = row.size() + 1;
+            const bool underHeader = !rows.empty() && limits.CellBytes && column <= rows[0].size();
+            const std::size_t most = underHeader ? limits.CellBytes(rows[0][column - 1]) : limits.MaxCellBytes;
             std::string cell;
             auto add = [&](char c) {
-                if (cell.size() == limits.MaxCellBytes) return false;
+                if (cell.size() == most) return false;
                 cell += c;
                 return true;
             };
             const auto tooLong = [&] {
-                return fail(Where(line, column) + ": a cell of more than " + std::to_string(limits.MaxCellBytes) +
-                            " bytes, more than any field holds");
+                return fail(Where(line, column) + ": a cell of more than " + std::to_string(most) + " bytes, more than " +
+                            (underHeader ? "its field holds" : "any field holds"));
             };
             if (in.Peek() == '"') {
                 // Quoted: up to the closing quote, "" standing for one quote; the cell ends there.
@@ -296,11 +298,18 @@ CsvSource StringCsvSource(std::string_view sCsv) {
     };
 }
 
+std::size_t PlayerCsvCellBytes(std::string_view sColumn) {
+    if (sColumn == kFullName) return 4 * FullNameSize + 1;
+    if (sColumn == kBackName) return 4 * BackNameSize + 1;
+    return 24;
+}
+
 CsvLimits PlayerCsvLimits(const clsWE7GameData& data) {
     CsvLimits limits;
     limits.MaxRows = static_cast<std::size_t>(std::max(data.Layout().PlayerCount, 0)) + 1;
     limits.MaxCells = PlayerFieldNames().size() + 1;
     limits.MaxCellBytes = kMaxPlayerCsvCellBytes;
+    limits.CellBytes = PlayerCsvCellBytes;
     return limits;
 }
 

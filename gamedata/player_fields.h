@@ -52,15 +52,21 @@ CsvSource StringCsvSource(std::string_view sCsv);
 
 // What the parser accepts at most, so that memory stays proportional to what the game can
 // hold whatever size the file has: rows (the header included), cells per row, bytes per cell.
+// Below the header, CellBytes (when given) bounds each column by the header's cell for it.
 struct CsvLimits {
     std::size_t MaxRows = SIZE_MAX;
     std::size_t MaxCells = SIZE_MAX;
     std::size_t MaxCellBytes = SIZE_MAX;
+    std::function<std::size_t(std::string_view sHeaderCell)> CellBytes;
 };
 // The longest cell a players CSV needs: a 46-byte name at up to four UTF-8 bytes a byte of
 // the code page, and the formula guard.
 inline constexpr std::size_t kMaxPlayerCsvCellBytes = 4 * 46 + 1;
-// A header and one row per player of the edition, "Id" and every field, kMaxPlayerCsvCellBytes.
+// The longest cell of a column: for a name, its field's bytes at four UTF-8 bytes each and the
+// guard; for the Id and the numbers, 24 (a 64-bit number with its sign, and room for zeros).
+std::size_t PlayerCsvCellBytes(std::string_view sColumn);
+// A header and one row per player of the edition, "Id" and every field, each cell within
+// PlayerCsvCellBytes of its column (the header's cells within kMaxPlayerCsvCellBytes).
 CsvLimits PlayerCsvLimits(const clsWE7GameData& data);
 
 // What an import did: the rows read, the players and the cells that changed.

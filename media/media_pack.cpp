@@ -12,11 +12,13 @@
 #include "media/pic_10600.h"
 #include "media/pic_200.h"
 #include "media/pic_600.h"
+#include "media/picture_info.h"
 #include "media/png_file.h"
 #include "media/snd_adx.h"
 #include "media/snd_compressed.h"
 #include "media/txt_400.h"
 #include "platform/bytes.h"
+#include "platform/file_helpers.h"
 #include "platform/safe_names.h"
 
 namespace vantrel {
@@ -154,10 +156,34 @@ bool clsMediaPack::SaveImage(std::int32_t nIndex, const std::string& sOutFile) c
     return handler != nullptr && vantrel::SaveImage(*handler, nIndex, sOutFile);
 }
 
-bool clsMediaPack::SavePicture(std::int32_t nIndex, const std::string& sOutFile) const {
-    if (!IsPngPath(sOutFile)) return SaveImage(nIndex, sOutFile);
+bool clsMediaPack::SavePicture(std::int32_t nIndex, const std::string& sOutFile, std::string* sWhy) const {
     clsMediaHandler* handler = Current();
-    return handler != nullptr && SavePicturePng(*handler, nIndex, sOutFile);
+    Bitmap bitmap;
+    std::string why;
+    if (handler == nullptr || m_nKind != kMediaPictures || nIndex < 0 || nIndex >= handler->lSubFileCount) {
+        why = "there is no picture " + std::to_string(nIndex);
+    } else if (!BuildHandlerBitmap(*handler, nIndex, bitmap)) {
+        why = "its palette or pixels run past the end of its container";
+    } else {
+        const Bytes bytes = IsPngPath(sOutFile) ? PngFileBytes(bitmap) : BitmapFileBytes(bitmap);
+        if (bytes.empty()) {
+            // A PNG needs pixels; a bitmap file is written with its headers and palette alone.
+            PictureInfo info{};
+            handler->GetFileInfo(nIndex, info);
+            const std::int32_t colours = GetInfoValue(info, kInfoColours);
+            if (GetInfoValue(info, kInfoNoPixels) != 0 || GetInfoValue(info, kInfoWidth) <= 0 || GetInfoValue(info, kInfoHeight) <= 0)
+                why = "it has no pixels to draw";
+            else if (colours != 16 && colours < 256)
+                why = "it has " + std::to_string(colours) + " colours; only pictures of 16 or 256 colours have pixels";
+            else
+                why = "the PNG encoder refused it";
+        } else if (ReplaceWholeFile(sOutFile, bytes, ReplacingFile::Sync::NoFlush))
+            return true;
+        else
+            why = LastFileError();
+    }
+    if (sWhy != nullptr) *sWhy = why;
+    return false;
 }
 
 Bytes clsMediaPack::GetSoundWavImage(std::int32_t nIndex) const {

@@ -60,7 +60,10 @@ public:
     // file was written whole.
     bool SaveImage(std::int32_t nIndex, const std::string& sOutFile) const;
     // Writes picture nIndex as a PNG file when sOutFile ends in ".png", else as SaveImage does.
-    bool SavePicture(std::int32_t nIndex, const std::string& sOutFile) const;
+    // On failure `sWhy`, when given, says what is wrong: no such picture, its palette or
+    // pixels outside its container, no pixels a PNG can hold, or the system's reason the file
+    // could not be written.
+    bool SavePicture(std::int32_t nIndex, const std::string& sOutFile, std::string* sWhy = nullptr) const;
     // Sound nIndex of an ADX or CES sound (kinds 2 and 5) decoded as a WAV image; empty when the
     // last load was no sound, there is no such item or it does not decode.
     Bytes GetSoundWavImage(std::int32_t nIndex) const;

@@ -33,6 +33,7 @@ struct RawPlace {
     std::int64_t pos = 0;
     PictureInfo info{};
     std::string key;  // the same for every listing of one stored picture
+    bool head = true;  // a raw picture with its head at `pos` (a set's pictures have none)
 };
 
 // What a walk over a container does with its pictures, in number order. Each returns false,
@@ -62,6 +63,33 @@ std::int64_t WrapperLength(ByteView data, std::int64_t start) {
     return wrapper::kHeaderSize + compressed;
 }
 
+// Byte ranges [first, second) of a buffer that a change must keep apart: its tables, names and
+// entries. A damaged container whose pieces overlap would have one piece rewritten by writing
+// another, so it is refused instead of changed. The same range listed twice (an entry named by
+// two table slots) is one piece.
+using Region = std::pair<std::int64_t, std::int64_t>;
+bool Disjoint(std::vector<Region> regions) {
+    std::sort(regions.begin(), regions.end());
+    regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
+    for (std::size_t r = 1; r < regions.size(); ++r)
+        if (regions[r].first < regions[r - 1].second) return false;
+    return true;
+}
+
+// The bytes a raw picture at `pos` spans: its head, its own palette and its pixels.
+Region RawRegion(ByteView content, std::int64_t pos) {
+    constexpr std::int64_t kHead = 44;
+    PictureInfo info{};
+    if (!ReadPictureInfo(info, content, pos)) return {pos, pos + kHead};
+    const std::int64_t w = std::max(0, GetInfoValue(info, kInfoWidth)), h = std::max(0, GetInfoValue(info, kInfoHeight));
+    const std::int64_t colours = std::clamp(GetInfoValue(info, kInfoColours), 0, 256);
+    const std::int64_t paletteAt = GetInfoValue(info, kInfoPaletteOffset), pixelsAt = GetInfoValue(info, kInfoPixelOffset);
+    std::int64_t end = kHead;
+    if (paletteAt != pixelsAt) end = std::max(end, paletteAt + 4 * colours);
+    end = std::max(end, pixelsAt + (colours == 16 ? (w * h + 1) / 2 : w * h));
+    return {pos, pos + end};
+}
+
 // Inflates `wrapped` (a whole wrapper), lets `inner` walk the content and, when it changed
 // anything, deflates the content again under the wrapper's own tag into `rewrapped`.
 bool WalkWrapped(ByteView wrapped, PictureVisitor& v, const std::function<bool(Bytes& content, bool& changed)>& inner,
@@ -85,7 +113,9 @@ bool WalkWrapped(ByteView wrapped, PictureVisitor& v, const std::function<bool(B
 // from that next place on by a whole multiple of the alignment those places have, and every
 // field naming a place from there on follows.
 bool Splice(Bytes& buffer, std::int64_t origin, std::vector<std::int64_t> fields, const std::map<std::int64_t, Bytes>& entries,
-            const std::map<std::int64_t, std::int64_t>& oldLengths, PictureVisitor& v) {
+            const std::map<std::int64_t, std::int64_t>& oldLengths, std::vector<Region> pieces, PictureVisitor& v) {
+    for (const std::int64_t f : fields) pieces.push_back({f, f + 4});
+    if (!Disjoint(std::move(pieces))) return Damaged(v, "its tables and entries overlap");
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const std::int64_t start = it->first;
         const Bytes& entry = it->second;
@@ -117,7 +147,7 @@ bool Splice(Bytes& buffer, std::int64_t origin, std::vector<std::int64_t> fields
                 const std::int32_t value = ReadInt32LE(buffer, f);
                 if (origin + value >= next) WriteInt32LE(buffer, f, static_cast<std::int32_t>(value + delta));
             }
-        } else {
+        } else if (length < oldLength) {
             std::fill(buffer.begin() + start + length, buffer.begin() + start + oldLength, 0);
         }
         std::copy(entry.begin(), entry.end(), buffer.begin() + start);
@@ -160,9 +190,21 @@ bool WalkListContent(Bytes& content, std::int32_t& next, const std::string& key,
         v.error = "The container holds texts, not pictures.";
         return false;
     }
+    // The list's head and table, which no entry may overlap once anything is written.
+    // The count, then (as fields the splicing keeps apart, or here as pieces) the table's
+    // offset and the table.
+    std::vector<Region> pieces{{0, 4}};
     if (first != MediaFormat::Pic10300) {
+        pieces.push_back({tableAt, tableAt + 4 * std::int64_t{stored}});
+        for (const std::int32_t offset : offsets) pieces.push_back(RawRegion(content, offset));
+        const Bytes before = content;
         for (const std::int32_t offset : offsets)
             if (!WalkRaw(next++, content, offset, key + "/" + std::to_string(offset), {}, v, changed)) return false;
+        pieces.push_back({4, 8});
+        if (changed && !Disjoint(pieces)) {
+            content = before;
+            return Damaged(v, "its pictures overlap each other or its table");
+        }
         return true;
     }
     std::map<std::int64_t, Bytes> entries;
@@ -174,6 +216,7 @@ bool WalkListContent(Bytes& content, std::int32_t& next, const std::string& key,
             if (!v.Unreadable(number, "its compressed data lies past the end of the list")) return false;
             continue;
         }
+        pieces.push_back({offset, offset + length});
         Bytes rewrapped;
         bool mine = false;
         if (!Walk10300(ByteView(content).subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)), number,
@@ -185,7 +228,7 @@ bool WalkListContent(Bytes& content, std::int32_t& next, const std::string& key,
     std::vector<std::int64_t> fields{4};
     for (std::int32_t i = 0; i < stored; ++i) fields.push_back(tableAt + 4 * std::int64_t{i});
     changed = true;
-    return Splice(content, 0, fields, entries, lengths, v);
+    return Splice(content, 0, fields, entries, lengths, pieces, v);
 }
 
 bool Walk10600(ByteView wrapped, std::int32_t& next, const std::string& key, PictureVisitor& v, Bytes& rewrapped,
@@ -245,10 +288,12 @@ bool WalkOuterList(ByteView container, bool named, PictureVisitor& v, Bytes& out
 
     std::map<std::int64_t, Bytes> entries;
     std::map<std::int64_t, std::int64_t> lengths;
+    std::vector<Region> pieces{{0, kListOrigin}};
     std::int32_t next = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int64_t start = kListOrigin + ReadInt32LE(container, entryTable + 4 * std::int64_t{i});
         const std::int64_t length = WrapperLength(container, start);
+        if (length > 0) pieces.push_back({start, start + length});
         const std::string key = std::to_string(start);
         Bytes rewrapped;
         bool mine = false;
@@ -256,6 +301,7 @@ bool WalkOuterList(ByteView container, bool named, PictureVisitor& v, Bytes& out
             std::string name;
             const std::int64_t nameAt = kListOrigin + ReadInt32LE(container, nameTable + 4 * std::int64_t{i});
             if (nameAt >= 0 && static_cast<std::uint64_t>(nameAt) < container.size()) {
+                pieces.push_back({nameAt, std::min<std::int64_t>(nameAt + kNameSize, static_cast<std::int64_t>(container.size()))});
                 std::uint8_t text[kNameSize] = {};
                 std::copy_n(container.begin() + nameAt, std::min<std::int64_t>(kNameSize, static_cast<std::int64_t>(container.size()) - nameAt), text);
                 name = ReadFixedString(ByteView(text, kNameSize), 0, kNameSize);
@@ -284,7 +330,7 @@ bool WalkOuterList(ByteView container, bool named, PictureVisitor& v, Bytes& out
     if (entries.empty()) return true;
     out.assign(container.begin(), container.end());
     changed = true;
-    return Splice(out, kListOrigin, fields, entries, lengths, v);
+    return Splice(out, kListOrigin, fields, entries, lengths, pieces, v);
 }
 
 // Walks the container at the start of `container`; `out` receives the changed container when
@@ -327,6 +373,14 @@ std::string Refusal(const RawPlace& place) {
     if (colours != 16 && colours < 256) return "it has " + std::to_string(colours) + " colours; only 16 and 256 can be replaced";
     Bitmap bitmap;
     if (!BuildBitmap(*place.content, place.pos, place.info, bitmap)) return "its palette or pixels lie past the end of its data";
+    // Writing the pixels must not rewrite the palette or the head, nor the palette the pixels.
+    const std::int64_t w = GetInfoValue(place.info, kInfoWidth), h = GetInfoValue(place.info, kInfoHeight);
+    const std::int64_t paletteAt = place.pos + GetInfoValue(place.info, kInfoPaletteOffset);
+    const std::int64_t pixelsAt = place.pos + GetInfoValue(place.info, kInfoPixelOffset);
+    std::vector<Region> pieces{{pixelsAt, pixelsAt + (colours == 16 ? (w * h + 1) / 2 : w * h)}};
+    if (paletteAt != pixelsAt) pieces.push_back({paletteAt, paletteAt + 4 * std::min(colours, 256)});
+    if (place.head) pieces.push_back({place.pos, place.pos + 44});
+    if (!Disjoint(pieces)) return "its palette, pixels and head overlap";
     return {};
 }
 
@@ -421,6 +475,7 @@ struct ShapeVisitor final : PictureVisitor {
         s.width = GetInfoValue(place.info, kInfoWidth);
         s.height = GetInfoValue(place.info, kInfoHeight);
         s.colours = DrawnColours(place.info);
+        s.swizzled = GetInfoValue(place.info, kInfoSwizzled) != 0;
         s.name = name;
         s.refusal = Refusal(place);
         return true;
@@ -429,6 +484,7 @@ struct ShapeVisitor final : PictureVisitor {
         for (std::size_t i = 0; i < layout.pixelOffsets.size(); ++i) {
             RawPlace place;
             place.content = &content;
+            place.head = false;
             SetPictureSetInfo(layout, static_cast<std::int32_t>(i), place.info);
             PictureShape& s = At(first + static_cast<std::int32_t>(i));
             s.width = layout.width, s.height = layout.height, s.colours = 256;
@@ -545,6 +601,7 @@ struct ReplaceVisitor final : PictureVisitor {
             SetPictureSetInfo(layout, i, info);
             RawPlace place;
             place.content = &content;
+            place.head = false;
             place.info = info;
             if (const std::string why = Refusal(place); !why.empty()) {
                 if (For(first + i) != nullptr) return Refuse(first + i, why);
@@ -565,6 +622,11 @@ struct ReplaceVisitor final : PictureVisitor {
             current.push_back(std::move(indices));
             numbers.push_back(first + i);
         }
+        // The set's head, its palette and every picture's pixels stay apart.
+        std::vector<Region> pieces{{0, 16}, {layout.paletteOffset, layout.paletteOffset + 1024}};
+        for (const std::int32_t offset : layout.pixelOffsets)
+            if (offset != 0) pieces.push_back({offset, offset + std::int64_t{layout.width} * layout.height});
+        if (!Disjoint(pieces)) return Damaged(*this, "its pictures overlap each other or its palette");
         std::vector<Bytes> indices;
         Bytes palette;
         if (!FitColours(inputs, current, stored, 256, dither, indices, palette, error)) return false;

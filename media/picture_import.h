@@ -29,6 +29,7 @@ struct PictureShape {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t colours = 0;  // 16 or 256 for a picture that can be replaced
+    bool swizzled = false;     // stored in the texture-memory order
     std::string name;          // the stored name where the container names its pictures
     // Why the picture cannot be replaced ("has no pixels", "has 4 colours"); empty when it can.
     std::string refusal;

@@ -22,9 +22,9 @@ export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 run_one() {
-  local name=$1 max_len=$2 args=()
+  local name=$1 max_len=$2 dictionary=$3 args=()
   mkdir -p "$build/fuzz-work/$name" "$build/fuzz-findings/$name"
-  [ -f "fuzz/$name.dict" ] && args+=("-dict=fuzz/$name.dict")
+  [ -f "fuzz/$dictionary.dict" ] && args+=("-dict=fuzz/$dictionary.dict")
   local dirs=("$build/fuzz-work/$name")
   for d in "$build/fuzz-seeds/$name" "fuzz/corpus/$name"; do [ -d "$d" ] && dirs+=("$d"); done
   if "$build/bin/fuzz_$name" "${args[@]}" -max_len="$max_len" -max_total_time="$seconds" -timeout=30 \
@@ -42,5 +42,5 @@ export build seconds
 
 # Every target runs even when one finds something; the run fails if any did.
 status=0
-xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"' <"$build/fuzz-targets.txt" || status=1
+xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2"' <"$build/fuzz-targets.txt" || status=1
 exit "$status"

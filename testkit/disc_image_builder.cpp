@@ -14,8 +14,6 @@ constexpr std::int64_t kSector = 2048;
 constexpr std::int64_t kPrimaryDescriptor = 16 * kSector;
 constexpr std::int64_t kRootRecord = kPrimaryDescriptor + 156;
 
-bool RunProgram(std::vector<std::string> args) { return RunTestProgram(std::move(args)); }
-
 std::uint32_t ReadLe32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
 }
@@ -30,12 +28,7 @@ void PutBoth32(std::uint8_t* p, std::uint32_t v) {  // both-endian field: LE the
 }  // namespace
 
 bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, DiscImageOptions options) {
-    std::vector<std::string> args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", sImageFile};
-    if (options.bGenisoimage) args = {"genisoimage", "-quiet", "-o", sImageFile};
-    if (options.bJoliet) args.push_back("-J");
-    if (options.bRockRidge) args.push_back("-R");
-    args.push_back(sFolder);
-    return RunProgram(args);
+    return BuildDiscImageWith(options.bGenisoimage ? ImageMaker::Genisoimage : ImageMaker::Xorriso, sFolder, sImageFile, options);
 }
 
 std::int64_t RootSector(const std::string& sImageFile) {
@@ -68,6 +61,20 @@ bool PointRootEntryAt(const std::string& sImageFile, const std::string& sName, s
         at += nLength;
     }
     return false;
+}
+
+bool StretchRootRecordPastItsSector(const std::string& sImageFile) {
+    BinaryFile file(sImageFile, BinaryFile::Mode::Write);
+    std::uint8_t root[34] = {};
+    if (!file.IsOpen() || !file.ReadAt(kRootRecord, root, sizeof root)) return false;
+    const std::int64_t lStart = std::int64_t(ReadLe32(root + 2)) * kSector;
+    std::uint8_t sector[kSector];
+    if (!file.ReadAt(lStart, sector, kSector)) return false;
+    std::int64_t last = -1;
+    for (std::int64_t at = 0; at < kSector && sector[at] != 0; at += sector[at]) last = at;
+    if (last < 0 || kSector - last + 1 > 255) return false;
+    const auto length = static_cast<std::uint8_t>(kSector - last + 1);
+    return file.WriteAt(lStart + last, &length, 1);
 }
 
 }  // namespace vantrel::testkit

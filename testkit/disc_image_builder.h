@@ -25,5 +25,8 @@ bool BuildDiscImage(const std::string& sFolder, const std::string& sImageFile, D
 // sector makes a folder that contains itself. -1 / false when there is no such record.
 std::int64_t RootSector(const std::string& sImageFile);
 bool PointRootEntryAt(const std::string& sImageFile, const std::string& sName, std::uint32_t nSector);
+// Lengthens the last record of the root folder's first sector so that it runs one byte past the
+// sector (the root needs enough entries to fill most of it). False when it cannot.
+bool StretchRootRecordPastItsSector(const std::string& sImageFile);
 
 }  // namespace vantrel::testkit

@@ -1,6 +1,7 @@
 #include "workbench/regenerate_in_image.h"
 
 #include "platform/binary_file.h"
+#include "platform/journal.h"
 #include "platform/replacing_file.h"
 #include "workbench/archive_list.h"
 
@@ -16,6 +17,12 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         return outcome;
     }
     const std::string& sImage = list.m_sAfsPath;
+    // The archive was read from the image; a change of it that a kill cut short would be put
+    // back under the list's feet.
+    if (FileExists(JournalPathFor(sImage))) {
+        outcome.sReplaceReason = "The disc image " + sImage + " has an unfinished change; open it again first.";
+        return outcome;
+    }
     if (const std::int64_t lLength = RegeneratedLength(list);
         lLength >= 0 && !PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan, outcome.sReplaceReason))
         return outcome;

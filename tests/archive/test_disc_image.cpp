@@ -164,11 +164,17 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
         {"folder sector above 2^31",  // negative where sector numbers are read as signed
          [](const std::string& s) { ASSERT_TRUE(testkit::PointRootEntryAt(s, "MODULES", 0xF0000000u)); },
          "past its end"},
+        {"record running past its sector",  // the root holds enough files to fill its first sector
+         [](const std::string& s) { ASSERT_TRUE(testkit::StretchRootRecordPastItsSector(s)); },
+         "a record of the folder / runs past the end of its sector"},
     };
+    // Files enough to fill the root folder's first sector and more.
+    std::vector<ImageContent> content = SampleContent();
+    for (int n = 0; n < 60; ++n) content.push_back({"/FILE" + std::to_string(100 + n) + ".BIN", {}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TempDir dir;
-        const std::string sImage = MakeImage(dir, {}, SampleContent());
+        const std::string sImage = MakeImage(dir, {}, content);
         c.damage(sImage);
         DiscImage image;
         std::string sReason;

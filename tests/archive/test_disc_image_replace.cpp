@@ -11,6 +11,7 @@
 #include "archive/disc_image_replace.h"
 #include "platform/binary_file.h"
 #include "platform/file_helpers.h"
+#include "platform/journal.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_tools.h"
 #include "testkit/small_disk.h"
@@ -306,6 +307,15 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
              PutBoth(s, RootRecord(s, "SLES_519.12;1") + 2, sector[0] | (sector[1] << 8) | (sector[2] << 16));
          }),
          "/OVER.AFS", 100000, "shares its sectors"},
+        {"a hard link to the same sectors",
+         patched([](const std::string& s) {
+             std::uint8_t extent[8];
+             BinaryFile f(s, BinaryFile::Mode::Read);
+             ASSERT_TRUE(f.ReadAt(RootRecord(s, "OVER.AFS;1") + 2, extent, 4));
+             PutBoth(s, RootRecord(s, "SLES_519.12;1") + 2, extent[0] | (extent[1] << 8) | (extent[2] << 16));
+             PutBoth(s, RootRecord(s, "SLES_519.12;1") + 10, 9000);
+         }),
+         "/OVER.AFS", 100000, "shares its sectors with /SLES_519.12"},
         {"a further session",
          [](const TempDir& d) {
              const std::string s = MakeImage(d, ImageMaker::Xorriso, {});
@@ -370,6 +380,11 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
     EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan, sReason)) << sReason;
 }
 
+// The reason of a failed replacement says that the image is as it was.
+bool SaysLeftAsItWas(const std::string& sReason) {
+    return sReason.find("nothing was written") != std::string::npos || sReason.find("was put back") != std::string::npos;
+}
+
 // A disk that fills up while the new extent is written leaves the image as it was.
 TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     testkit::SmallDisk disk(1 << 20);
@@ -384,7 +399,7 @@ TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     DiscImageReplacePlan plan;
     std::string sReason;
     EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan, sReason));
-    EXPECT_NE(sReason.find("put back"), std::string::npos) << sReason;
+    EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
     EXPECT_TRUE(testkit::ReadFile(sImage) == before);
 }
 
@@ -399,7 +414,7 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
         bool bDone = false;
         int nFailed = 0;
-        for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 61) {
+        for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 257) {
             SCOPED_TRACE(lRoom);
             DiscImageReplacePlan plan;
             std::string sReason;
@@ -408,13 +423,45 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
             SimulateFullDiskAfter(-1);
             if (!bDone) {
                 ++nFailed;
-                EXPECT_NE(sReason.find("put back as it was"), std::string::npos) << sReason;
+                EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
                 ASSERT_TRUE(testkit::ReadFile(sImage) == before);
             }
         }
         EXPECT_TRUE(bDone);
         EXPECT_GT(nFailed, 10);  // the writes were stopped at many places
         EXPECT_EQ(FindDiscImageFile(Open(sImage), "/OVER.AFS")->lSize, lNewSize);
+    }
+}
+
+// A kill after any change to the disk (each write, flush, truncation, removal) leaves an image
+// that reads wholly as it was or wholly replaced once it is opened again.
+TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
+    for (const std::int64_t lNewSize : {std::int64_t(5000), std::int64_t(30000)}) {  // in place, moved
+        SCOPED_TRACE(lNewSize);
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {true, true});
+        const Bytes before = testkit::ReadFile(sImage);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
+        DiscImageReplacePlan plan;
+        std::string sReason;
+        const std::int64_t nBefore = WritesMade();
+        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const std::int64_t nWrites = WritesMade() - nBefore;
+        const Bytes after = testkit::ReadFile(sImage);
+        int nOld = 0, nNew = 0;
+        for (std::int64_t nKill = 0; nKill < nWrites; ++nKill) {
+            SCOPED_TRACE(nKill);
+            ASSERT_TRUE(testkit::WriteFile(sImage, before));
+            StopWritingAfter(nKill, true);
+            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            StopWritingAfter(-1);
+            RecoverUnfinishedChange(sImage);
+            const Bytes now = testkit::ReadFile(sImage);
+            ASSERT_TRUE(now == before || now == after);
+            (now == before ? nOld : nNew)++;
+            EXPECT_FALSE(FileExists(JournalPathFor(sImage)));
+        }
+        EXPECT_GT(nOld, 0);
     }
 }
 

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "archive/disc_image.h"
+#include "archive/disc_image_replace.h"
+#include "platform/binary_file.h"
+#include "platform/journal.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_builder.h"
 #include "tests/cli/support/run_cli.h"
@@ -94,6 +97,33 @@ TEST(CliDiscImageReplace, RegenerateInPlaceEqualsRegeneratingToAFileAndReplacing
     for (const auto& e : fs::directory_iterator(f.dir.File(""))) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"GAME.ISO", "out.afs", "tree"}));
+}
+
+// A replacement killed part-way leaves its journal beside the image; the next iso-replace puts
+// the image back first, says so, and then replaces the file.
+TEST(CliDiscImageReplace, AKilledReplacementIsPutBackBeforeTheNext) {
+    ImageFixture f;
+    const Bytes before = ReadFile(f.image);
+    ASSERT_TRUE(WriteFile(f.dir.File("new.bin"), Pattern(90000, 4)));
+    DiscImageReplacePlan plan;
+    std::string reason;
+    for (std::int64_t kill = 0; !fs::exists(JournalPathFor(f.image)) && kill < 50; ++kill) {
+        ASSERT_TRUE(WriteFile(f.image, before));
+        StopWritingAfter(kill, true);
+        ReplaceDiscImageFile(f.image, "/ZZZ.BIN", f.dir.File("new.bin"), {}, plan, reason);
+        StopWritingAfter(-1);
+    }
+    ASSERT_TRUE(fs::exists(JournalPathFor(f.image)));
+    const CliResult r = RunCli({"iso-replace", f.image, "/AAA.BIN", f.dir.File("new.bin")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(r.err.empty());  // the put-back is told
+    EXPECT_FALSE(fs::exists(JournalPathFor(f.image)));
+    // ZZZ.BIN is as it was before the killed replacement, AAA.BIN the new file.
+    const Bytes after = ReadFile(f.image);
+    for (const auto& file : f.Files()) {
+        const Bytes bytes(after.begin() + file.lOffset, after.begin() + file.lOffset + file.lSize);
+        EXPECT_EQ(bytes, file.sPath == "/AAA.BIN" ? Pattern(90000, 4) : ReadFile(f.tree + file.sPath.substr(1))) << file.sPath;
+    }
 }
 
 TEST(CliDiscImageReplace, WrongUseAndRefusedImagesChangeNothing) {

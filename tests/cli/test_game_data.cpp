@@ -9,6 +9,7 @@
 #include "gamedata/game_layout.h"
 #include "platform/system_texts.h"
 #include "testkit/game_folder.h"
+#include "testkit/small_disk.h"
 #include "tests/cli/support/run_cli.h"
 
 namespace vantrel {
@@ -20,6 +21,7 @@ using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
 using testkit::RunCliWithDataLimit;
+using testkit::SmallDisk;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
 
@@ -322,6 +324,21 @@ TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
     }
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+}
+
+// Failures give the system's reason, and a load's fixed message what lies behind it.
+TEST(CliPlayersCsv, FailuresSayWhy) {
+    SyntheticGameFolder folder(1, NoDataArchive());
+    const SmallDisk full(16 * 1024);
+    if (!full.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    full.Fill();
+    CliResult r = RunCli({"players-export", folder.Path(), full.File("exp.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Cannot write " + full.File("exp.csv") + ": No space left on device.\n");
+    WriteFile(folder.OverArchivePath(), {});
+    r = RunCli({"players-export", folder.Path(), folder.Path() + "exp.csv"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, folder.OverArchivePath() + " Not Found!\n" + folder.OverArchivePath() + ": the file is empty.\n");
 }
 
 TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {

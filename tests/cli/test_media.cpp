@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/binary_file.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
@@ -117,6 +118,38 @@ TEST(CliMedia, ListsAndExportsEachKind) {
     const CliResult junk = RunCli({"media", dir.File("junk.bin")});
     EXPECT_EQ(junk.exitCode, 1);
     EXPECT_EQ(junk.out, "kind\t0\n");
+}
+
+// A picture that cannot be written says what is wrong with it, not only that it failed.
+TEST(CliMedia, PicturesThatCannotBeWrittenSayWhy) {
+    TempDir dir;
+    const TmpdirOverride tmp(dir.Path());
+    Bytes past = RawPicture(Small16());
+    WriteInt32LE(past, 8, 0x7FFFFFFF);  // the limit: the pixels are to be drawn…
+    WriteInt16LE(past, 16, 0x7FF0);     // …but lie far past the picture's end
+    WriteFile(dir.File("past.bin"), Wrap(0x10300, past));
+    Bytes none = RawPicture(Small16());
+    WriteInt32LE(none, 8, 0);  // every pixel offset at or past the limit: nothing to draw
+    WriteFile(dir.File("none.bin"), Wrap(0x10300, none));
+    WriteFile(dir.File("good.bin"), Picture10300(Small16()));
+    const struct {
+        const char* file;
+        std::string out, why;
+    } cases[] = {
+        {"past.bin", dir.File("p.png"), "its palette or pixels run past the end of its container"},
+        {"past.bin", dir.File("p.bmp"), "its palette or pixels run past the end of its container"},
+        {"none.bin", dir.File("n.png"), "it has no pixels to draw"},
+        {"good.bin", dir.File("missing/g.png"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        const CliResult r = RunCli({"media-export", dir.File(c.file), "0", c.out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "Cannot write picture 0 to " + c.out + ": " + c.why + ".\n");
+        EXPECT_FALSE(FileExists(c.out));
+    }
+    // A bitmap file holds a picture without pixels: headers and palette.
+    EXPECT_EQ(RunCli({"media-export", dir.File("none.bin"), "0", dir.File("n.bmp")}).exitCode, 0);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // header it writes, the WAV reader's chunk walking and the encoder's option parsing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -55,7 +56,64 @@ Samples Noise(std::size_t n, int amplitude, unsigned seed) {
     return s;
 }
 
+// The coefficients a standard decoder derives from a header's cut-off f and rate R, written
+// here on their own: a = √2 − cos(2πf/R), b = √2 − 1, c = (a − √((a + b)(a − b))) / b; 2c and
+// c² with 12 fraction bits.
+struct Derived {
+    int c1 = 0, c2 = 0;
+};
+Derived StandardCoefficients(std::uint32_t cutOff, std::uint32_t rate) {
+    const double a = std::sqrt(2.0) - std::cos(2.0 * 3.141592653589793 * cutOff / rate);
+    const double b = std::sqrt(2.0) - 1.0;
+    const double c = (a - std::sqrt((a + b) * (a - b))) / b;
+    return {static_cast<int>(std::lrint(c * 2.0 * 4096)), static_cast<int>(std::lrint(c * c * 4096))};
+}
+
+// Decodes frames as such a decoder does: d·scale + (c1·h1 − c2·h2) / 4096, rounded down.
+Samples DecodeDerived(const Bytes& frames, std::size_t count, Derived k) {
+    Samples out;
+    std::int32_t h1 = 0, h2 = 0;
+    for (std::size_t f = 0; f + 18 <= frames.size(); f += 18) {
+        const auto scale = static_cast<std::int16_t>((frames[f] << 8) | frames[f + 1]);
+        for (int j = 0; j < 32; ++j) {
+            const int nibble = (frames[f + 2 + j / 2] >> (j % 2 == 0 ? 4 : 0)) & 0x0F;
+            const std::int32_t d = nibble >= 8 ? nibble - 16 : nibble;
+            const std::int32_t s = std::clamp((d * scale * 4096 + k.c1 * h1 - k.c2 * h2) >> 12, -32768, 32767);
+            h2 = h1;
+            h1 = s;
+            out.push_back(static_cast<std::int16_t>(s));
+        }
+    }
+    out.resize(std::min(out.size(), count));
+    return out;
+}
+
 }  // namespace
+
+TEST(AdxHeader, DecodersDerivingTheirCoefficientsFromTheCutOffReadWhatTheFixedOnesRead) {
+    for (const std::uint32_t rate : {11025u, 22050u, 32000u, 44100u, 48000u}) {
+        SCOPED_TRACE(rate);
+        const Bytes header = MakeAdxHeader(1, rate, rate, false);
+        const std::uint32_t cutOff = (header[0x10] << 8) | header[0x11];
+        const Derived k = StandardCoefficients(cutOff, rate);
+        // The fixed pair is 7334 and 3284 in 4096ths; no cut-off gives both, but the gain at low
+        // frequencies, 1 − c1 + c2, is the fixed pair's within one 4096th.
+        EXPECT_LE(std::abs((k.c1 - k.c2) - (7334 - 3284)), 1) << k.c1 << " " << k.c2;
+        EXPECT_LE(std::abs(k.c1 - 7334) + std::abs(k.c2 - 3284), 24) << k.c1 << " " << k.c2;
+
+        Samples signal = TwoTones(rate, rate, 180, 1300, 0.5);
+        const Samples noise = Noise(signal.size(), 1500, rate);
+        for (std::size_t i = 0; i < signal.size(); ++i) signal[i] = static_cast<std::int16_t>(signal[i] + noise[i]);
+        const Bytes frames = EncodeChannel(signal);
+        const Samples fixed = DecodeFullGain(frames, signal.size());
+        const double agree = SnrDb(fixed, DecodeDerived(frames, signal.size(), k));
+        const double at500 = SnrDb(fixed, DecodeDerived(frames, signal.size(), StandardCoefficients(500, rate)));
+        std::printf("  %u Hz: cut-off %u, coefficients %d %d, against the fixed ones %.1f dB (500 Hz: %.1f dB)\n", rate,
+                    cutOff, k.c1, k.c2, agree, at500);
+        EXPECT_GE(agree, 36);
+    }
+    EXPECT_EQ(AdxCutOffFor(0), 500);  // no rate to scale to
+}
 
 TEST(AdxEncoder, BothDecodersGetTheSignalBack) {
     struct Case {

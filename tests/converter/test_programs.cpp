@@ -128,6 +128,33 @@ struct RecordingReport final : ConversionReport {
 
 constexpr std::uint32_t kSeconds = 1;
 
+// The program of that name on the search path, or empty text.
+std::string OnSearchPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    for (std::string rest = path != nullptr ? path : ""; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        const std::string folder = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+// Runs a program by its full path with an argument vector; its exit status.
+int RunExternal(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 TEST(AdxEncd, EveryOptionShapesTheStream) {
@@ -232,6 +259,32 @@ TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
         EXPECT_GE(toolkitSnr, 30);
         EXPECT_GE(halfOfToolkit, 28);
 #endif
+    }
+}
+
+TEST(AdxEncd, AStandardDecoderReadsItsStreamsAsTheFixedCoefficientsDo) {
+    // ffmpeg derives the coefficients from the header's cut-off and rate; the project's
+    // decoders use the fixed ones. Both must give the same sound at every rate.
+    const std::string ffmpeg = OnSearchPath("ffmpeg");
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not on the search path: the standard decoder cannot be run";
+    for (const std::uint32_t rate : {11025u, 22050u, 32000u, 44100u, 48000u}) {
+        SCOPED_TRACE(rate);
+        TempDir dir;
+        const Samples left = TwoTones(rate, rate, 200, 1400, 0.6), right = TwoTones(rate, rate, 90, 3000, 0.5, 0.5);
+        WriteFile(dir.File("in.wav"), BuildPcmWav(2, static_cast<std::int32_t>(rate), Interleave(left, right)));
+        ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("x.adx")}, dir).status, 0);
+        // Raw interleaved 16-bit samples, no container to read.
+        ASSERT_EQ(RunExternal(ffmpeg, {"-nostdin", "-v", "error", "-y", "-i", dir.File("x.adx"), "-f", "s16le", "-c:a", "pcm_s16le",
+                                       dir.File("ffmpeg.raw")}),
+                  0);
+        const Decoded ours = DecodeAdxFile(dir.File("x.adx"));
+        const Bytes raw = ReadFile(dir.File("ffmpeg.raw"));
+        Samples theirs(raw.size() / 2);
+        for (std::size_t i = 0; i < theirs.size(); ++i) theirs[i] = static_cast<std::int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+        ASSERT_GE(theirs.size(), ours.samples.size());
+        const double snr = SnrDb(ours.samples, theirs);
+        std::printf("  %u Hz: ffmpeg against the fixed coefficients %.1f dB\n", rate, snr);
+        EXPECT_GE(snr, 36);
     }
 }
 

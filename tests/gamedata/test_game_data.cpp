@@ -246,7 +246,30 @@ TEST(LoadGameData, MissingOverArchiveNamesItsPath) {
     clsWE7GameData data;
     EXPECT_FALSE(data.LoadGameData(folder.Path()));
     EXPECT_EQ(data.LastError(), folder.Path() + "OVER.AFS Not Found!");
+    EXPECT_EQ(data.LastReason(), "");
     EXPECT_FALSE(data.IsLoaded());
+}
+
+// An over archive that is there but holds no archive: the editor's fixed message, and beside it
+// what is wrong with the file.
+TEST(LoadGameData, AnOverArchiveThatIsNoArchiveSaysWhatIsWrong) {
+    const struct {
+        Bytes content;
+        const char* reason;
+    } cases[] = {
+        {{}, "the file is empty"},
+        {{'A', 'F', 'X', 0, 1, 0, 0, 0}, "it does not begin with an AFS archive's signature"},
+        {{'A', 'F', 'S', 0, 0xFF, 0xFF, 0, 0}, "its table of sub-files runs past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SyntheticGameFolder folder(1, NoDataArchive());
+        WriteFile(folder.OverArchivePath(), c.content);
+        clsWE7GameData data;
+        EXPECT_FALSE(data.LoadGameData(folder.Path()));
+        EXPECT_EQ(data.LastError(), folder.Path() + "OVER.AFS Not Found!");
+        EXPECT_EQ(data.LastReason(), folder.Path() + "OVER.AFS: " + c.reason);
+    }
 }
 
 // An executable padded far past its edition's size is refused unread (it would be held and
@@ -498,7 +521,7 @@ TEST(SaveGameData, AnExecutableThatCannotBeOpenedForWritingStopsTheSave) {
     std::filesystem::rename(folder.ExecutablePath(), away);
     std::filesystem::create_directory(folder.ExecutablePath());
     EXPECT_FALSE(data.SaveGameData());
-    EXPECT_EQ(data.LastError(), "Cannot open " + folder.ExecutablePath() + " for writing.");
+    EXPECT_EQ(data.LastError(), "Cannot open " + folder.ExecutablePath() + " for writing: Is a directory.");
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
     // The data in memory stays, and a later save succeeds once the file is back.
     std::filesystem::remove(folder.ExecutablePath());

@@ -183,8 +183,22 @@ TEST_F(PlayersCsvImport, HoldsNoMoreRowsThanTheEditionHasPlayers) {
     for (int id = 1; id <= 2745; ++id) csv += std::to_string(id) + ",50\n";
     EXPECT_EQ(Import(csv), -1);
     EXPECT_EQ(error, "line 2746: more than 2745 rows");
-    EXPECT_EQ(Import("Id,TopSpeed\n1," + std::string(kMaxPlayerCsvCellBytes + 1, '0') + "\n"), -1);
-    EXPECT_EQ(error, "line 2, column 2: a cell of more than 185 bytes, more than any field holds");
+    // Each cell within what its column's field can hold; the header within the longest field.
+    const struct {
+        std::string csv;
+        const char* error;
+    } cases[] = {
+        {"Id,TopSpeed\n1," + std::string(25, '0') + "\n", "line 2, column 2: a cell of more than 24 bytes, more than its field holds"},
+        {"Id,BackName\n1," + std::string(66, 'B') + "\n", "line 2, column 2: a cell of more than 65 bytes, more than its field holds"},
+        {"Id,FullName,X\n1,F,x\n", "line 1, column 3: unknown column X"},
+        {"Id," + std::string(186, 'C') + "\n", "line 1, column 2: a cell of more than 185 bytes, more than any field holds"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Import(c.csv), -1) << c.csv;
+        EXPECT_EQ(error, c.error) << c.csv;
+    }
+    EXPECT_EQ(Import("Id,TopSpeed,FullName\n1,+" + std::string(22, '0') + "5," + std::string(185, 'F') + "\n"), -1);
+    EXPECT_EQ(error.substr(0, 30), "line 2, column 3 (FullName): F");  // read whole, refused by the field
 }
 
 }  // namespace

@@ -356,6 +356,12 @@ TEST(PictureImport, RefusalsSayWhyAndChangeNothing) {
     WriteInt32LE(badTable, 40, 1 << 20);
     PictureDesc empty = Pattern(32, 16, 16, false, 1);
     empty.noPixels = true;
+    // A list whose second entry starts inside the first: writing one would rewrite the other.
+    const Bytes list = testkit::List10600({testkit::RawPicture(Pattern(32, 16, 16, false, 1)), testkit::RawPicture(Pattern(32, 16, 16, false, 2))});
+    Bytes content;
+    ASSERT_GT(InflateWrapperBuffer(list, content), 0);
+    WriteInt32LE(content, 12, ReadInt32LE(content, 8) + 64);
+    const Bytes overlapping = testkit::Wrap(0x10600, content);
     struct Case {
         const char* what;
         Bytes container;
@@ -370,6 +376,7 @@ TEST(PictureImport, RefusalsSayWhyAndChangeNothing) {
         {"texts", testkit::TextList10600({testkit::TextContainer({{"Roma"}})}), 0, right, "texts"},
         {"not a container", Bytes(64, 7), 0, right, "not a picture container"},
         {"no pixels", testkit::Picture10300(empty), 0, right, "no pixels"},
+        {"overlapping entries", overlapping, 0, Read(files.Export(testkit::Picture10300(Pattern(32, 16, 16, false, 3)), 0, ".png")), "overlap"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

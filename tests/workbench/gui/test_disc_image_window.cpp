@@ -181,6 +181,31 @@ TEST(DiscImageWindow, RegenerationCanWriteIntoTheDiscImage) {
     f.form->MnuCmdMod->trigger();
 }
 
+// An image that cannot take the regenerated archive says why, and nothing is written.
+TEST(DiscImageWindow, WritingIntoAnImageThatCannotTakeItChangesNothing) {
+    ImageWindowFixture f;
+    Bytes image = ReadFile(f.image);
+    image.resize(image.size() + 2048, 0);  // data past the end of the volume
+    ASSERT_TRUE(WriteFile(f.image, image));
+    f.ui.questionAnswers.push_back(true);
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(f.modify, nullptr);
+        f.modify->chkWriteIntoImage->setChecked(true);
+        QTest::mouseClick(f.modify->cmdRegenAFS, Qt::LeftButton);
+        f.modify->close();
+    });
+    f.form->MnuCmdMod->trigger();
+    const QStringList messages = f.ui.MessageTexts();
+    ASSERT_EQ(messages.size(), 2) << messages.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("past the end of its volume"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], QString::fromLatin1(kFailedToRegenerate));
+    EXPECT_EQ(ReadFile(f.image), image);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.dir.File(""))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GAME.ISO", "tree"}));
+}
+
 TEST(DiscImageWindow, ImagesWithoutArchivesOrDamagedAreRefused) {
     MainWindowFixture w;
     TempDir dir;
