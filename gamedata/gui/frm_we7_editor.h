@@ -50,12 +50,12 @@ class PictureBox;
 // What the face and boots previews and the formation page do at the window's moments. Each
 // one is optional; without it the moment passes with nothing drawn.
 struct EditorPreviews {
-    // After the pages were filled from the record's face type (`nFaceType`): clamp it to the
+    // After the pages were filled from the record's face type (FaceType()): clamp it to the
     // skin's range and show it in "Face Shape".
     std::function<void()> refreshFaceType;
     std::function<void()> drawFace;
     std::function<void()> drawBoots;
-    // Fills the "Formation" page (`fmeTeam[2]`) for a team.
+    // Fills the "Formation" page (the frame "fmeTeam(2)") for a team.
     std::function<void(int nTeamID)> fillFormation;
 };
 
