@@ -132,7 +132,7 @@ bool Write(Source& source, ByteView made, const std::string& out) {
             std::cerr << reason << '\n';
             return false;
         }
-        std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
+        PrintNotEnoughRoom();
         std::cerr << "The new container needs " << made.size() << " bytes; sub-file "
                   << source.list.ArchivePathOf(source.k, source.i) << " has room for "
                   << source.list.Archive(source.k).GetFileSpace(source.i) << ".\n";
