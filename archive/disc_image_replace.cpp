@@ -5,9 +5,9 @@
 
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 

@@ -26,9 +26,8 @@ int Run(const Args& given) {
     if (args.size() != 3) return UsageError(kUsage);
     DiscImageReplacePlan plan;
     std::string sReason;
-    const bool bDone = ReplaceDiscImageFile(args[0], args[1], args[2], options, plan, sReason);
-    if (!plan.sNotice.empty()) std::cerr << plan.sNotice << '\n';
-    if (!bDone) return Failed(sReason);
+    RecoverBeforeOpening(args[0]);
+    if (!ReplaceDiscImageFile(args[0], args[1], args[2], options, plan, sReason)) return Failed(sReason);
     PrintReplaced(plan);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "media/gui/frm_pic_vantrel.h"
 #include "media/media_pack.h"
 #include "media/wav_player.h"
+#include "platform/temp_folder.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
@@ -28,7 +29,6 @@
 #include "uikit/window_place.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
-#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -553,7 +553,8 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     emit viewer->cbSubFileList->activated(1);
     ui.openAnswers = {editedPng};
     viewer->MnuFileImp->trigger();
-    EXPECT_EQ(ui.openFilters.back(), "PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|");
+    // The file types the export offers.
+    EXPECT_EQ(ui.openFilters.back(), "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|");
     EXPECT_EQ(ui.MessageTexts().back(), "File Imported!");
     EXPECT_EQ(viewer->cbSubFileList->currentIndex(), 1);
     EXPECT_TRUE(ShowsPicture(*viewer, wanted));

@@ -12,7 +12,7 @@
 #include "archive/disc_image.h"
 #include "testkit/disc_image_builder.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
