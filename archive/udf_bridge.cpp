@@ -17,6 +17,11 @@ constexpr int kRecognitionSectors = 16;
 // Descriptor sequences and the integrity sequence are a few sectors; more is not a real image.
 constexpr std::uint32_t kMaxSequenceSectors = 64;
 constexpr int kMaxFolderDepth = 64;
+// A folder is read whole; a real one holds thousands of records, not millions.
+constexpr std::uint64_t kMaxFolderBytes = 64u << 20;
+// An allocation descriptor keeps its length in 30 bits, and a recorded extent ends a block short
+// of that: the largest file one extent holds.
+constexpr std::int64_t kMaxExtent = 0x3FFFFFFF - (kBlock - 1);
 
 // Tag identifiers.
 enum : std::uint16_t {
@@ -62,6 +67,8 @@ void Put64(std::uint8_t* p, std::uint64_t v) {
     Put32(p, static_cast<std::uint32_t>(v));
     Put32(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
+
+std::string Shown(const std::string& sPath) { return sPath.empty() ? std::string("/") : sPath; }
 
 std::uint8_t TagChecksum(const std::uint8_t* tag) {
     unsigned sum = 0;
@@ -134,7 +141,7 @@ private:
     bool ReadIntegrity();
     bool ReadEntry(std::uint32_t nBlock, Entry& entry, const std::string& sPath);
     bool WalkFolder(const Entry& folder, const std::string& sPath, int nDepth);
-    bool InTheWay(std::uint32_t nBlock, std::uint64_t lLength, const std::string& sWhat);
+    void InTheWay(std::uint32_t nBlock, std::uint64_t lLength, const std::string& sWhat);
     bool PlanEntry(const Candidate& c, std::vector<DiscImagePatch>& patches);
 
     BinaryFile& m_image;
@@ -153,7 +160,6 @@ private:
     std::uint32_t m_nPartStart = 0, m_nPartLength = 0;
     std::uint32_t m_nIntegrityStart = 0, m_nIntegrityLength = 0, m_nIntegritySector = 0;
     std::array<std::uint8_t, kBlock> m_integrity{};
-    std::uint32_t m_nIntegrityUsed = 0;
     std::set<std::uint32_t> m_visited;
     std::uint64_t m_lFolderBytes = 0;
     std::vector<Candidate> m_candidates;
@@ -259,7 +265,6 @@ bool UdfPlanner::ReadIntegrity() {
         if (nUsed > kBlock) return Damaged(sWhat + " is too long");
         if (!CheckTag(s, kTagIntegrity, n, nUsed, kBlock, sWhat)) return false;
         m_nIntegritySector = n;
-        m_nIntegrityUsed = nUsed;
         std::copy_n(s, kBlock, m_integrity.begin());
     }
     if (m_nIntegritySector == 0) return Damaged("it has no integrity record");
@@ -274,7 +279,7 @@ bool UdfPlanner::ReadIntegrity() {
 // A file entry (plain or extended) at a block of the partition, its allocation descriptors read
 // and kept to the partition.
 bool UdfPlanner::ReadEntry(std::uint32_t nBlock, Entry& entry, const std::string& sPath) {
-    const std::string sWhat = "the file entry of " + (sPath.empty() ? std::string("/") : sPath);
+    const std::string sShown = Shown(sPath), sWhat = "the file entry of " + sShown;
     if (nBlock >= m_nPartLength || !ReadSector(std::uint64_t(m_nPartStart) + nBlock, entry.bytes.data()))
         return Damaged(sWhat + " lies outside its partition");
     const std::uint8_t* p = entry.bytes.data();
@@ -285,7 +290,7 @@ bool UdfPlanner::ReadEntry(std::uint32_t nBlock, Entry& entry, const std::string
     if (nEa > kBlock || nAd > kBlock || nFixed + nEa + nAd > kBlock) return Damaged(sWhat + " runs past its block");
     if (!CheckTag(p, entry.bExtended ? kTagExtendedEntry : kTagFileEntry, nBlock, nFixed + nEa + nAd, kBlock, sWhat))
         return false;
-    if (Get16(p + kIcbStrategy) != 4) return Fail((sPath.empty() ? "/" : sPath) + " is recorded in several UDF entries, which this change does not follow.");
+    if (Get16(p + kIcbStrategy) != 4) return Fail(sShown + " is recorded in several UDF entries, which this change does not follow.");
     entry.nFileType = p[kIcbFileType];
     entry.nAdKind = Get16(p + kIcbFlags) & 7;
     entry.lLength = Get64(p + kEntryLength);
@@ -296,7 +301,7 @@ bool UdfPlanner::ReadEntry(std::uint32_t nBlock, Entry& entry, const std::string
         return true;
     }
     if (entry.nAdKind != kShort && entry.nAdKind != kLong)
-        return Fail((sPath.empty() ? "/" : sPath) + " uses UDF allocation descriptors this change does not follow.");
+        return Fail(sShown + " uses UDF allocation descriptors this change does not follow.");
     const std::uint32_t nEach = entry.nAdKind == kShort ? 8 : 16;
     std::uint64_t lRecorded = 0;
     for (std::uint32_t at = entry.nAdAt; at + nEach <= entry.nAdAt + nAd; at += nEach) {
@@ -305,7 +310,7 @@ bool UdfPlanner::ReadEntry(std::uint32_t nBlock, Entry& entry, const std::string
         e.nLength = nField & 0x3FFFFFFF;
         if (e.nLength == 0) break;
         const std::uint32_t nType = nField >> 30;
-        if (nType == 3) return Fail((sPath.empty() ? "/" : sPath) + " continues its UDF allocation elsewhere, which this change does not follow.");
+        if (nType == 3) return Fail(sShown + " continues its UDF allocation elsewhere, which this change does not follow.");
         e.bRecorded = nType == 0;
         e.nBlock = Get32(p + at + 4);
         if (entry.nAdKind == kLong && Get16(p + at + 8) != 0) return Damaged(sWhat + " points into another partition");
@@ -319,19 +324,19 @@ bool UdfPlanner::ReadEntry(std::uint32_t nBlock, Entry& entry, const std::string
 }
 
 // Notes the first structure or file other than the target found in the target's sectors.
-bool UdfPlanner::InTheWay(std::uint32_t nBlock, std::uint64_t lLength, const std::string& sWhat) {
+void UdfPlanner::InTheWay(std::uint32_t nBlock, std::uint64_t lLength, const std::string& sWhat) {
     const std::int64_t lStart = (std::int64_t(m_nPartStart) + nBlock) * kBlock;
     if (m_sInTheWay.empty() && lLength > 0 && m_target.lOldSpan > 0 && lStart < m_target.lOffset + m_target.lOldSpan &&
         m_target.lOffset < lStart + static_cast<std::int64_t>(lLength))
         m_sInTheWay = sWhat;
-    return true;
 }
 
 bool UdfPlanner::WalkFolder(const Entry& folder, const std::string& sPath, int nDepth) {
-    const std::string sShown = sPath.empty() ? std::string("/") : sPath;
+    const std::string sShown = Shown(sPath);
     if (nDepth > kMaxFolderDepth) return Fail("The image's UDF folders nest deeper than " + std::to_string(kMaxFolderDepth) + " levels.");
     if (!m_visited.insert(folder.nBlock).second) return Damaged("the folder " + sShown + " contains itself");
     // Every folder is read once; all of them together are no larger than the partition.
+    if (folder.lLength > kMaxFolderBytes) return Fail("The image's UDF folder " + sShown + " is larger than this change reads.");
     m_lFolderBytes += folder.lLength;
     if (m_lFolderBytes > std::uint64_t(m_nPartLength) * kBlock) return Damaged("its folders claim more than the partition holds");
     InTheWay(folder.nBlock, kBlock, "the UDF entry of the folder " + sShown);
@@ -414,6 +419,8 @@ bool UdfPlanner::PlanEntry(const Candidate& c, std::vector<DiscImagePatch>& patc
     const auto old = entry.bytes;
     if (Get16(p + kEntryLinks) > 1) return Fail(m_target.sPath + " has further names in the image's UDF file system.");
     if (entry.nAdKind == kEmbedded) return Fail(m_target.sPath + " is kept inside its UDF file entry.");
+    if (m_target.lNewSize > kMaxExtent)
+        return Fail("The new file is larger than one extent of the image's UDF file system holds (1 GiB less one block).");
     if (entry.extents.size() > 1) return Fail(m_target.sPath + " lies in several extents of the image's UDF file system.");
     if (entry.bExtended) {
         // The object size counts the file's streams too; a file with streams is not followed.

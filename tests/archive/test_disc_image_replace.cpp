@@ -425,6 +425,12 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
         ASSERT_EQ(udf.size(), expected.size());
         for (const auto& [f, bytes] : udf) EXPECT_TRUE(bytes == expected[f.sPath]) << f.sPath;
     }
+    // One UDF extent holds a file of 1 GiB less one block, where ISO 9660 holds 4 GiB.
+    DiscImageReplacePlan plan;
+    std::string sReason;
+    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan, sReason)) << sReason;
+    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan, sReason));
+    EXPECT_NE(sReason.find("1 GiB"), std::string::npos) << sReason;
 }
 
 // Edits the UDF descriptor at `lSector`; with `bRetag` its CRC and checksum are made right
@@ -617,12 +623,15 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
 }
 
 // A kill after any change to the disk (each write, flush, truncation, removal) leaves an image
-// that reads wholly as it was or wholly replaced once it is opened again.
+// that reads wholly as it was or wholly replaced once it is opened again (with a UDF bridge, its
+// descriptors and the anchor past the old end included).
 TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
+    for (const bool bUdf : {false, true})
     for (const std::int64_t lNewSize : {std::int64_t(5000), std::int64_t(30000)}) {  // in place, moved
         SCOPED_TRACE(lNewSize);
+        SCOPED_TRACE(bUdf ? "UDF bridge" : "no UDF");
         TempDir dir;
-        const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {true, true});
+        const std::string sImage = MakeImage(dir, {"", ImageMaker::Genisoimage, {true, true}, bUdf});
         const Bytes before = testkit::ReadFile(sImage);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
         DiscImageReplacePlan plan;
