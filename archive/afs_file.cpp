@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "platform/ansi_text.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
 #include "platform/replacing_file.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 
@@ -44,20 +45,26 @@ std::int64_t clsAfsFile::HeldBytes() const {
 
 bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes,
                              std::int64_t lFileEnd) {
+    BinaryFile file;
+    if (lFileOffset >= 0 && file.Open(sFile, BinaryFile::Mode::Read)) file.LimitTo(lFileEnd);
+    return LoadAFSInfo(file, file.Length(), sFile, lFileOffset, lMaxHeldBytes, lFileEnd);
+}
+
+bool clsAfsFile::LoadAFSInfo(BinaryFile& file, std::int64_t length, const std::string& sFile, std::int64_t lFileOffset,
+                             std::int64_t lMaxHeldBytes, std::int64_t lFileEnd) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
     m_sFile = sFile;
     m_lFileOffset = lFileOffset;
     m_lFileEnd = lFileEnd;
-    BinaryFile file;
-    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignatureAt(file, lFileOffset)) return false;
-    const std::int64_t length = file.Length();
+    if (lFileOffset < 0 || !file.IsOpen()) return false;
     const std::int64_t base = lFileOffset;
 
-    std::uint8_t countBytes[4];
-    if (!file.ReadAt(base + 4, countBytes, 4)) return false;
-    const std::int32_t count = ReadInt32LE(countBytes, 0);
+    // The signature and the count in one read.
+    std::uint8_t head[8];
+    if (!file.ReadAt(base, head, sizeof head) || std::memcmp(head, kAfsSignature, sizeof kAfsSignature) != 0) return false;
+    const std::int32_t count = ReadInt32LE(head, 4);
     if (count <= 0) return true;  // an archive without sub-files
 
     // The table and the two name-block words must lie inside the file; a damaged count can

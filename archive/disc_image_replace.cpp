@@ -6,9 +6,9 @@
 #include "archive/disc_image.h"
 #include "archive/udf_bridge.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 

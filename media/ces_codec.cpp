@@ -9,8 +9,10 @@
 #include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
 #include "platform/replacing_file.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

@@ -12,7 +12,7 @@
 #include "archive/disc_image.h"
 #include "testkit/disc_image_builder.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
@@ -217,7 +217,7 @@ TEST(DiscImageWindow, ImagesWithoutArchivesOrDamagedAreRefused) {
     w.Open(image);
     EXPECT_EQ(w.ui.MessageTexts().back(), QString::fromStdString("The disc image " + image + " holds no AFS archive."));
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
-    EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(w.form->lvwFile), 0);
 
     std::filesystem::resize_file(image, 16 * 2048 + 100);  // cut inside the volume descriptors
     w.Open(image);
