@@ -45,6 +45,16 @@ std::int64_t clsAfsFile::HeldBytes() const {
 
 Outcome clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes,
                                 std::int64_t lFileEnd) {
+    BinaryFile file;
+    if (lFileOffset >= 0 && file.Open(sFile, BinaryFile::Mode::Read)) file.LimitTo(lFileEnd);
+    const std::string why = lFileOffset >= 0 && !file.IsOpen() ? LastFileError() : std::string();
+    Outcome loaded = LoadAFSInfo(file, file.Length(), sFile, lFileOffset, lMaxHeldBytes, lFileEnd);
+    if (!why.empty()) return Outcome::Failure("cannot open " + sFile + ": " + why);
+    return loaded;
+}
+
+Outcome clsAfsFile::LoadAFSInfo(BinaryFile& file, std::int64_t length, const std::string& sFile, std::int64_t lFileOffset,
+                                std::int64_t lMaxHeldBytes, std::int64_t lFileEnd) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
@@ -55,15 +65,14 @@ Outcome clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffs
         return Outcome::Failure("no archive at byte " + std::to_string(lFileOffset) + " of " + sFile + ": " + why);
     };
     if (lFileOffset < 0) return fail("the offset is negative");
-    BinaryFile file;
-    if (Outcome opened = OpenArchiveFile(file, false); !opened) return opened;
-    if (!HasAfsSignatureAt(file, lFileOffset)) return fail("it does not begin with an AFS archive's signature");
-    const std::int64_t length = file.Length();
+    if (!file.IsOpen()) return fail("the file is not open");
     const std::int64_t base = lFileOffset;
 
-    std::uint8_t countBytes[4];
-    if (!file.ReadAt(base + 4, countBytes, 4)) return fail("its count of sub-files cannot be read");
-    const std::int32_t count = ReadInt32LE(countBytes, 0);
+    // The signature and the count in one read.
+    std::uint8_t head[8];
+    if (!file.ReadAt(base, head, sizeof head) || std::memcmp(head, kAfsSignature, sizeof kAfsSignature) != 0)
+        return fail("it does not begin with an AFS archive's signature and a count");
+    const std::int32_t count = ReadInt32LE(head, 4);
     if (count <= 0) return Outcome::Success();  // an archive without sub-files
 
     // The table and the two name-block words must lie inside the file; a damaged count can

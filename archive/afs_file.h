@@ -59,10 +59,15 @@ public:
     // read and write of the archive then stops there, as it stops at the end of a file of its
     // own, so a damaged table never reaches the image's next file. The reason of a failure
     // says what of the archive could not be read ("the file does not begin with an AFS
-    // archive's signature").
+    // archive's signature and a count").
     Outcome LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
-                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max(),
-                     std::int64_t lFileEnd = std::numeric_limits<std::int64_t>::max());
+                        std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max(),
+                        std::int64_t lFileEnd = std::numeric_limits<std::int64_t>::max());
+    // The same, read through `source`: `sFile` already open for reading with its limit set to
+    // `lFileEnd`, and `lSourceLength` its Length(). Loading a whole nest this way opens the file
+    // once instead of once per archive.
+    Outcome LoadAFSInfo(BinaryFile& source, std::int64_t lSourceLength, const std::string& sFile, std::int64_t lFileOffset,
+                        std::int64_t lMaxHeldBytes, std::int64_t lFileEnd);
     // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
     // reserved spaces and name block.
     std::int64_t HeldBytes() const;

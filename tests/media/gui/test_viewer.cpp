@@ -23,6 +23,7 @@
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
+#include "tests/support/list_rows.h"
 #include "tests/support/scripted_ui.h"
 #include "uikit/window_place.h"
 #include "workbench/archive_list.h"
@@ -471,7 +472,7 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
         main.MnuFileOpen->trigger();
         auto click = [&](int row) {
             QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+                              RowOf(main.lvwFile, row).rect().center());
         };
         click(1);
         ASSERT_NE(viewer, nullptr);
@@ -543,7 +544,7 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     main.MnuFileOpen->trigger();
     const auto click = [&](int row) {
         QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+                          RowOf(main.lvwFile, row).rect().center());
     };
     click(0);
     ASSERT_NE(viewer, nullptr);

@@ -217,7 +217,7 @@ TEST(DiscImageWindow, ImagesWithoutArchivesOrDamagedAreRefused) {
     w.Open(image);
     EXPECT_EQ(w.ui.MessageTexts().back(), QString::fromStdString("The disc image " + image + " holds no AFS archive."));
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
-    EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(w.form->lvwFile), 0);
 
     std::filesystem::resize_file(image, 16 * 2048 + 100);  // cut inside the volume descriptors
     w.Open(image);
