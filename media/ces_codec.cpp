@@ -409,14 +409,14 @@ Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound,
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
     std::int64_t length = 0;
     Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome) {
     Outcome encoded = EncodeIntoCesBuffer(sWavFile, templateSound, newSound);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
 }

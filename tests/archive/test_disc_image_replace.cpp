@@ -53,8 +53,8 @@ std::string MakeImage(const TempDir& dir, ImageMaker maker, DiscImageOptions opt
 
 DiscImage Open(const std::string& sImage) {
     DiscImage image;
-    std::string sReason;
-    EXPECT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    const Outcome opened = OpenDiscImage(sImage, image);
+    EXPECT_TRUE(opened) << opened.Reason();
     return image;
 }
 
@@ -167,8 +167,8 @@ TEST_P(GrowingFile, MovesToTheEndAndNothingElseChanges) {
     const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + 3 * kSector + 5), 77);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
 
     EXPECT_TRUE(plan.bMoves);
     EXPECT_EQ(plan.lNewOffset, static_cast<std::int64_t>(oldImage.size()));
@@ -269,8 +269,8 @@ TEST(DiscImageReplace, AFileThatFitsItsSectorsStaysInPlace) {
         const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + c.lDelta), 31);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
         DiscImageReplacePlan plan;
-        std::string sReason;
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         EXPECT_EQ(plan.bMoves, c.bMoves);
         if (c.bMoves) continue;
         EXPECT_EQ(FileLength(sImage), lOldImage);
@@ -388,9 +388,9 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), {}));
         ASSERT_EQ(::truncate(dir.File("new.bin").c_str(), c.lNewSize), 0);
         DiscImageReplacePlan plan;
-        std::string sReason;
-        EXPECT_FALSE(ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan, sReason));
-        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan);
+        EXPECT_FALSE(replaced) << replaced.Reason();
+        EXPECT_NE(replaced.Reason().find(c.reasonPart), std::string::npos) << replaced.Reason();
         EXPECT_TRUE(testkit::ReadFile(sImage) == before);
     }
 }
@@ -551,8 +551,8 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
     const Bytes content = testkit::Pattern(20000, 99);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
     EXPECT_EQ(plan.lNewOffset, lImage);
     EXPECT_EQ(testkit::ListWithXorriso(sImage), WithReplaced(listing, lFar / kSector, 9000, lImage / kSector, 20000, "/OVER.AFS"));
     EXPECT_EQ(ReadAt(sImage, lImage, 20000), content);
@@ -560,13 +560,16 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
 
     // Planning alone: a new file that would take the image past the limit.
     const std::int64_t lTooLarge = kSingleLayerDvdBytes - FileLength(sImage) + 1;
-    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan, sReason));
-    EXPECT_NE(sReason.find("single-layer DVD"), std::string::npos) << sReason;
+    Outcome planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan);
+    EXPECT_FALSE(planned) << planned.Reason();
+    EXPECT_NE(planned.Reason().find("single-layer DVD"), std::string::npos) << planned.Reason();
     DiscImageReplaceOptions beyond;
     beyond.bBeyondDvd = true;
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan, sReason)) << sReason;
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
     EXPECT_GT(plan.lNewImageSize, kSingleLayerDvdBytes);
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan, sReason)) << sReason;
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
 }
 
 // The reason of a failed replacement says that the image is as it was.
@@ -586,9 +589,9 @@ TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     disk.Fill();
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(200000, 4)));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan, sReason));
-    EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan);
+    EXPECT_FALSE(replaced) << replaced.Reason();
+    EXPECT_TRUE(SaysLeftAsItWas(replaced.Reason())) << replaced.Reason();
     EXPECT_TRUE(testkit::ReadFile(sImage) == before);
 }
 
@@ -606,13 +609,13 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
         for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 257) {
             SCOPED_TRACE(lRoom);
             DiscImageReplacePlan plan;
-            std::string sReason;
             SimulateFullDiskAfter(lRoom);
-            bDone = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
             SimulateFullDiskAfter(-1);
+            bDone = replaced.Ok();
             if (!bDone) {
                 ++nFailed;
-                EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
+                EXPECT_TRUE(SaysLeftAsItWas(replaced.Reason())) << replaced.Reason();
                 ASSERT_TRUE(testkit::ReadFile(sImage) == before);
             }
         }
@@ -635,9 +638,9 @@ TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
         const Bytes before = testkit::ReadFile(sImage);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
         DiscImageReplacePlan plan;
-        std::string sReason;
         const std::int64_t nBefore = WritesMade();
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         const std::int64_t nWrites = WritesMade() - nBefore;
         const Bytes after = testkit::ReadFile(sImage);
         int nOld = 0, nNew = 0;
@@ -645,7 +648,7 @@ TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
             SCOPED_TRACE(nKill);
             ASSERT_TRUE(testkit::WriteFile(sImage, before));
             StopWritingAfter(nKill, true);
-            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
             StopWritingAfter(-1);
             RecoverUnfinishedChange(sImage);
             const Bytes now = testkit::ReadFile(sImage);

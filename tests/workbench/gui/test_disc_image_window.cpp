@@ -49,8 +49,8 @@ struct ImageWindowFixture : MainWindowFixture {
     }
     DiscImageFile Extent(const std::string& path) const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         const DiscImageFile* f = FindDiscImageFile(listed, path);
         return f ? *f : DiscImageFile{};
     }
