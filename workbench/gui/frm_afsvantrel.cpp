@@ -486,7 +486,7 @@ void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset, ArchiveList().m_lLimit)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
