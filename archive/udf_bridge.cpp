@@ -5,7 +5,8 @@
 #include <memory>
 #include <set>
 
-#include "platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 

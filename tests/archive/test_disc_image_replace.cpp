@@ -416,7 +416,7 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), expected[step.path]));
         DiscImageReplacePlan plan;
         std::string sReason;
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        ASSERT_TRUE((sReason = ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan).Reason()).empty()) << sReason;
         EXPECT_EQ(plan.bMoves, step.bMoves);
         EXPECT_EQ(plan.nUdfEntries, 1);
         if (step.bMoves) EXPECT_EQ(plan.lNewOffset, lOldImage);
@@ -428,8 +428,8 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
     // One UDF extent holds a file of 1 GiB less one block, where ISO 9660 holds 4 GiB.
     DiscImageReplacePlan plan;
     std::string sReason;
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan, sReason)) << sReason;
-    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan, sReason));
+    EXPECT_TRUE((sReason = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan).Reason()).empty()) << sReason;
+    EXPECT_FALSE((sReason = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan).Reason()).empty());
     EXPECT_NE(sReason.find("1 GiB"), std::string::npos) << sReason;
 }
 
@@ -525,7 +525,7 @@ TEST(DiscImageReplace, RefusesADamagedUdfBridgeWithNothingWritten) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(100000, 3)));
         DiscImageReplacePlan plan;
         std::string sReason;
-        EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason));
+        EXPECT_FALSE((sReason = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan).Reason()).empty());
         EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
         EXPECT_TRUE(testkit::ReadFile(sImage) == before);
     }

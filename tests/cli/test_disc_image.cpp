@@ -294,8 +294,8 @@ TEST(CliDiscImage, MediaReadsStopAtTheFilesExtentAsAtTheLooseFilesEnd) {
         const std::string image = base + "GAME.ISO";
         ASSERT_TRUE(BuildDiscImage(tree, image));
         DiscImage listed;
-        std::string reason;
-        ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        ASSERT_TRUE(opened) << opened.Reason();
         const DiscImageFile* extent = FindDiscImageFile(listed, "/MEDIA.BIN");
         ASSERT_NE(extent, nullptr);
         const Bytes before = ReadFile(image);
