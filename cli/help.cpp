@@ -112,12 +112,16 @@ const std::map<std::string, CommandHelp>& HelpTable() {
               PlayerFieldList()}},
         {"players-export",
          {"Write every player as a CSV row", "Every player as one CSV row (UTF-8) under a header of the field names; a name a spreadsheet\n"
-          "would run as a formula is written behind an apostrophe."}},
+          "would run as a formula is written behind an apostrophe. The last column, Teams, tells the\n"
+          "squads holding the player (team, slot, shirt number). --labels writes the fields the editor\n"
+          "shows as lists by the list's caption (\"Left\", \"Wing\", the nationality's team name) where\n"
+          "the caption reads back as the same value, else by number."}},
         {"players-import",
          {"Set players' fields from a CSV file",
           "Sets every value of the CSV (an \"Id\" column and any player fields) and saves once; a bad\n"
           "row or value names its line and column and changes nothing. Prints the players and cells\n"
-          "changed.\n" +
+          "changed. A field the editor shows as a list takes a number or the list's caption, without\n"
+          "case; a caption matching no item, or two, is refused. The Teams column is skipped.\n" +
               PlayerFieldList()}},
         {"teams",
          {"List the teams", "One tab-separated row per team: id, name, short name, name width and squad slots."}},

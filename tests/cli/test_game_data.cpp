@@ -272,16 +272,22 @@ TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
     for (int v = 0; v < 3; ++v) {
         SyntheticGameFolder folder(v, NoDataArchive());
         const std::string csv = folder.Path() + "players.csv";
-        const CliResult out = RunCli({"players-export", folder.Path(), csv});
-        ASSERT_EQ(out.exitCode, 0) << out.err;
-        const Bytes text = ReadFile(csv);
-        const auto lines = Lines(std::string(text.begin(), text.end()));
-        ASSERT_EQ(lines.size(), (v == 0 ? 2744u : 2715u) + 1);
-        EXPECT_EQ(lines[0].substr(0, 36), "Id,FullName,BackName,CallName,SkinCo");
-        const CliResult in = RunCli({"players-import", folder.Path(), csv});
-        ASSERT_EQ(in.exitCode, 0) << in.err;
-        EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
-        EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
+        for (const bool labels : {false, true}) {
+            std::vector<std::string> args{"players-export", folder.Path(), csv};
+            if (labels) args.insert(args.begin() + 1, "--labels");
+            const CliResult out = RunCli(args);
+            ASSERT_EQ(out.exitCode, 0) << out.err;
+            const Bytes text = ReadFile(csv);
+            const auto lines = Lines(std::string(text.begin(), text.end()));
+            ASSERT_EQ(lines.size(), (v == 0 ? 2744u : 2715u) + 1);
+            EXPECT_EQ(lines[0].substr(0, 36), "Id,FullName,BackName,CallName,SkinCo");
+            EXPECT_EQ(lines[1].find(",Right,") != std::string::npos || lines[1].find(",Left,") != std::string::npos, labels) << lines[1];
+            const CliResult in = RunCli({"players-import", folder.Path(), csv});
+            ASSERT_EQ(in.exitCode, 0) << in.err;
+            EXPECT_EQ(in.out, "0 players changed, 0 cells\n");
+            EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
+            EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
+        }
     }
 }
 
