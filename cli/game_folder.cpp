@@ -1,6 +1,10 @@
 #include "cli/game_folder.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace vantrel::cli {
 
@@ -50,6 +54,31 @@ bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID) {
     if (nTeamID < kFormationTeamCount) return true;
     std::cerr << "Team " << sText << " has no formation (teams 0 .. " << kFormationTeamCount - 1 << " have one).\n";
     return false;
+}
+
+int RunCsvImport(const Args& args, const std::string& usage, const CsvImport& import, const std::string& noun) {
+    if (args.size() != 2) return UsageError(usage);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(args[1].c_str(), "rb"), std::fclose);
+    if (!in) return Failed("Cannot read " + args[1] + ": " + std::strerror(errno) + ".");
+    clsWE7GameData data;
+    if (!LoadGame(args[0], data)) return 1;
+    std::string error, readError;
+    CsvImportCounts counts;
+    const CsvSource source = [&](char* buffer, std::size_t size) -> std::int64_t {
+        const std::size_t n = std::fread(buffer, 1, size, in.get());
+        if (n == 0 && std::ferror(in.get())) {
+            readError = std::strerror(errno);
+            return -1;
+        }
+        return static_cast<std::int64_t>(n);
+    };
+    if (import(data, source, error, &counts) < 0) {
+        if (!readError.empty()) return Failed("Cannot read " + args[1] + ": " + readError + "; nothing written.");
+        return BadArgument(args[1] + ": " + error + "; nothing written.");
+    }
+    if (!SaveGame(data)) return 1;
+    std::cout << counts.Players << ' ' << noun << " changed, " << counts.Cells << " cells\n";
+    return 0;
 }
 
 bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText) {

@@ -57,6 +57,9 @@ bool NeedsFormulaGuard(std::string_view text) {
 
 }  // namespace
 
+void AppendCsvCell(std::string& out, std::string_view sCell) { AppendCell(out, sCell); }
+bool ParseCsvNumber(std::string_view sText, std::int64_t& nValue) { return ParseWhole(sText, nValue); }
+
 std::string WithFormulaGuard(std::string_view sText) { return NeedsFormulaGuard(sText) ? "'" + std::string(sText) : std::string(sText); }
 
 std::string WithoutFormulaGuard(std::string_view sCell) {
@@ -208,6 +211,8 @@ private:
 std::string Where(int line, std::size_t column) { return "line " + std::to_string(line) + ", column " + std::to_string(column); }
 
 }  // namespace
+
+std::string CsvWhere(int nLine, std::size_t nColumn) { return Where(nLine, nColumn); }
 
 bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
               std::string& sError) {

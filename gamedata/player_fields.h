@@ -102,6 +102,13 @@ struct CsvImportCounts {
 int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string& sError, CsvImportCounts* pCounts = nullptr);
 int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& sError, CsvImportCounts* pCounts = nullptr);
 
+// What the CSV files of the game data share: a cell written with standard quoting (quoted when
+// it holds a comma, a quote, a line break or spaces at its ends), a whole decimal number as the
+// cells give it (one "+" allowed), and "line L, column C" for messages.
+void AppendCsvCell(std::string& out, std::string_view sCell);
+bool ParseCsvNumber(std::string_view sText, std::int64_t& nValue);
+std::string CsvWhere(int nLine, std::size_t nColumn);
+
 // Reads one CSV into rows of cells (LF or CRLF line ends; a leading UTF-8 byte order mark is
 // skipped). Quoting is strict: a quote opens a cell only at its start, "" inside stands for a
 // quote, and the closing quote ends the cell; a quote anywhere else, text after a closing quote
