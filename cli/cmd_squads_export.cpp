@@ -5,7 +5,7 @@
 
 #include "cli/game_folder.h"
 #include "gamedata/squad_csv.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel::cli {
 namespace {

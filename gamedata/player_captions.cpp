@@ -140,7 +140,7 @@ PlayerCaptionTable::PlayerCaptionTable(clsWE7GameData& data) {
         } else {
             items = FixedPlayerCaptions(a);
         }
-        for (const std::string& item : items) m_folded[k].push_back(FoldCase(item));
+        for (const std::string& item : items) m_folded[k].push_back(FoldNameCase(item));
         // A label is written only where the import reads it back as the same value.
         Texts& labels = m_labels[k];
         labels.resize(items.size());
@@ -161,7 +161,7 @@ const std::string& PlayerCaptionTable::Label(PlayerAttribute a, std::int32_t nVa
 PlayerCaptionTable::Match PlayerCaptionTable::Find(PlayerAttribute a, std::string_view sText, std::int32_t& nValue,
                                                    std::int32_t& nOther) const {
     const Texts& folded = m_folded[static_cast<std::size_t>(a)];
-    const std::string wanted = FoldCase(sText);
+    const std::string wanted = FoldNameCase(sText);
     Match match = Match::None;
     if (wanted.empty()) return match;
     for (std::size_t v = 0; v < folded.size(); ++v) {

@@ -125,10 +125,40 @@ void SetPlayerField(clsWE7PlayerData& player, std::string_view sField, std::stri
     if (const AttributeField* f = FindPlayerAttribute(sField)) player.SetAttribute(*f, static_cast<std::int32_t>(v));
 }
 
-bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue) {
-    if (IsText(sField)) return GetPlayerField(player, sField) == sValue;
+namespace {
+
+// A field looked up by its name once, for reading it in many records (a CSV column).
+struct FieldOfColumn {
+    enum Kind { kFull, kBack, kCall, kAttribute, kNone } kind = kNone;
+    const AttributeField* attribute = nullptr;
+};
+
+FieldOfColumn FieldNamed(std::string_view sField) {
+    if (sField == kFullName) return {FieldOfColumn::kFull};
+    if (sField == kBackName) return {FieldOfColumn::kBack};
+    if (sField == kCallName) return {FieldOfColumn::kCall};
+    if (const AttributeField* f = FindPlayerAttribute(sField)) return {FieldOfColumn::kAttribute, f};
+    return {};
+}
+
+// Whether the field reads as the value: a name as its text, a number as the whole number the
+// value gives ("+07" reads as 7).
+bool FieldReads(const clsWE7PlayerData& player, const FieldOfColumn& field, std::string_view sValue) {
     std::int64_t v = 0;
-    return ParseWhole(sValue, v) && std::to_string(v) == GetPlayerField(player, sField);
+    switch (field.kind) {
+        case FieldOfColumn::kFull: return player.GetFullName() == sValue;
+        case FieldOfColumn::kBack: return player.GetBackName() == sValue;
+        case FieldOfColumn::kCall: return ParseWhole(sValue, v) && v == player.GetCallName();
+        case FieldOfColumn::kAttribute: return ParseWhole(sValue, v) && v == player.GetAttribute(*field.attribute);
+        case FieldOfColumn::kNone: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue) {
+    return FieldReads(player, FieldNamed(sField), sValue);
 }
 
 std::string ExportPlayersCsv(clsWE7GameData& data, bool bLabels) {
@@ -235,6 +265,10 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
         sError = std::move(message);
         return false;
     };
+    // The bound of each column below the header, and whether its cells are kept, asked once
+    // per column.
+    std::vector<std::size_t> columnBytes;
+    std::vector<bool> columnSkipped;
     while (in.Peek() >= 0) {
         std::vector<std::string> row;
         const int rowLine = line;
@@ -242,9 +276,9 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             if (row.size() == limits.MaxCells)
                 return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxCells) + " cells");
             const std::size_t column = row.size() + 1;
-            const bool underHeader = !rows.empty() && limits.CellBytes && column <= rows[0].size();
-            const std::size_t most = underHeader ? limits.CellBytes(rows[0][column - 1]) : limits.MaxCellBytes;
-            const bool skipped = !rows.empty() && limits.Skipped && column <= rows[0].size() && limits.Skipped(rows[0][column - 1]);
+            const bool underHeader = column <= columnBytes.size();
+            const std::size_t most = underHeader ? columnBytes[column - 1] : limits.MaxCellBytes;
+            const bool skipped = column <= columnSkipped.size() && columnSkipped[column - 1];
             std::string cell;
             std::size_t bytes = 0;
             auto add = [&](char c) {
@@ -299,6 +333,10 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxRows) + " rows");
         rows.push_back(std::move(row));
         lines.push_back(rowLine);
+        if (rows.size() == 1 && limits.CellBytes)
+            for (const std::string& name : rows[0]) columnBytes.push_back(limits.CellBytes(name));
+        if (rows.size() == 1 && limits.Skipped)
+            for (const std::string& name : rows[0]) columnSkipped.push_back(limits.Skipped(name));
     }
     if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
     return true;
@@ -360,6 +398,8 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         return -1;
     }
     const std::vector<std::string>& header = rows[0];
+    // Each column's field, looked up once for every row.
+    std::vector<FieldOfColumn> fields(header.size());
     std::size_t idColumn = header.size();
     std::set<std::string> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
@@ -368,8 +408,9 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
             sError = where + ": the column " + EscapedForMessage(header[c]) + " appears twice";
             return -1;
         }
+        fields[c] = FieldNamed(header[c]);
         if (header[c] == "Id") idColumn = c;
-        else if (header[c] != kPlayerTeamsColumn && !IsPlayerField(header[c])) {
+        else if (header[c] != kPlayerTeamsColumn && fields[c].kind == FieldOfColumn::kNone) {
             sError = where + ": unknown column " + EscapedForMessage(header[c]);
             return -1;
         }
@@ -395,7 +436,7 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
     // The columns of fields with a list, by their attribute.
     std::vector<const AttributeField*> listed(header.size(), nullptr);
     for (std::size_t c = 0; c < header.size(); ++c) {
-        const AttributeField* f = FindPlayerAttribute(header[c]);
+        const AttributeField* f = fields[c].attribute;
         if (f != nullptr && HasPlayerCaptions(static_cast<PlayerAttribute>(f - kPlayerAttributeFields.data()))) listed[c] = f;
     }
     auto refuse = [&](std::string message) {
@@ -419,7 +460,9 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         Change change{r, {}};
         for (std::size_t c = 0; c < header.size(); ++c) {
             if (c == idColumn || header[c] == kPlayerTeamsColumn) continue;
-            if (IsText(header[c])) row[c] = WithoutFormulaGuard(row[c]);
+            const FieldOfColumn& field = fields[c];
+            const bool text = field.kind == FieldOfColumn::kFull || field.kind == FieldOfColumn::kBack;
+            if (text) row[c] = WithoutFormulaGuard(row[c]);
             std::int64_t number = 0;
             if (listed[c] != nullptr && !ParseWhole(row[c], number)) {
                 // A caption of the field's list stands for its position.
@@ -439,7 +482,7 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
                                       "; give the number");
                 }
             }
-            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            if (FieldReads(player, field, row[c])) continue;
             if (CheckPlayerField(player, header[c], row[c], why) != FieldProblem::None)
                 return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + why);
             change.columns.push_back(c);
@@ -457,7 +500,7 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         for (const std::size_t c : change.columns) {
             // Setting one part of a combined code keeps what the others read, so a cell checked
             // above is still the only one that changes; what reads as its value by now is left.
-            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            if (FieldReads(player, fields[c], row[c])) continue;
             SetPlayerField(player, header[c], row[c]);
             ++cells;
         }

@@ -44,10 +44,10 @@ bool ReadRoles(std::string_view cell, std::set<std::int32_t>& roles, std::string
         const std::size_t first = part.find_first_not_of(' ');
         if (first == std::string_view::npos) continue;
         part = part.substr(first, part.find_last_not_of(' ') - first + 1);
-        const std::string folded = FoldCase(part);
+        const std::string folded = FoldNameCase(part);
         std::int32_t found = -1;
         for (std::int32_t r = 0; r < kKickerRoleCount; ++r)
-            if (FoldCase(kKickerRoleNames[static_cast<std::size_t>(r)]) == folded) found = r;
+            if (FoldNameCase(kKickerRoleNames[static_cast<std::size_t>(r)]) == folded) found = r;
         if (found < 0) {
             bad = std::string(part);
             return false;

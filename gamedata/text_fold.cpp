@@ -2,47 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/ansi_text.h"
+
 namespace vantrel {
 
 namespace {
-
-// Decodes the UTF-8 character at `at` (advancing it); a byte that does not begin a whole
-// character comes back as itself with `valid` false.
-char32_t NextCharacter(std::string_view text, std::size_t& at, bool& valid) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    valid = length > 0 && at + static_cast<std::size_t>(length) <= text.size();
-    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
-        valid = (next & 0xC0) == 0x80;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-        ++at;
-        return b;
-    }
-    at += static_cast<std::size_t>(length);
-    return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 char32_t LowerCase(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 0x20;
@@ -82,19 +46,17 @@ template <class Append>
 std::string Fold(std::string_view text, Append append) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        bool valid = true;
-        const std::size_t start = at;
-        const char32_t c = NextCharacter(text, at, valid);
-        if (valid) append(out, c);
-        else out += text[start];
+    for (std::size_t at = 0, length = 1; at < text.size(); at += length) {
+        const char32_t c = NextCodePoint(text, at, length);
+        if (c == kNotUtf8) out += text[at];
+        else append(out, c);
     }
     return out;
 }
 
 }  // namespace
 
-std::string FoldCase(std::string_view sText) {
+std::string FoldNameCase(std::string_view sText) {
     return Fold(sText, [](std::string& out, char32_t c) { AppendUtf8(out, LowerCase(c)); });
 }
 

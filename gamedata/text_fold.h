@@ -10,7 +10,7 @@ namespace vantrel {
 
 // The text in lower case: ASCII, Latin-1 and the further letters of Windows-1252 (Š, Œ, Ž, Ÿ).
 // Two texts that differ only in case fold to the same text.
-std::string FoldCase(std::string_view sText);
+std::string FoldNameCase(std::string_view sText);
 
 // The text in lower case and without accents, as a search matches it: "Émile" and "EMILE"
 // both give "emile"; letters that are two in English become two ("Æ" "ae", "ß" "ss", "Œ"

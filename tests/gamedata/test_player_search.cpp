@@ -26,7 +26,7 @@ TEST(TextFold, CaseAloneOrCaseAndAccents) {
         {"A\xFF" "B\xC3", "a\xFF" "b\xC3", "a\xFF" "b\xC3"},            // bytes that are no UTF-8 stay
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FoldCase(c.text), c.caseFolded) << c.text;
+        EXPECT_EQ(FoldNameCase(c.text), c.caseFolded) << c.text;
         EXPECT_EQ(FoldForSearch(c.text), c.searchFolded) << c.text;
     }
 }
