@@ -6,6 +6,8 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/whole_file.h"
+
 namespace vantrel::cli {
 
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
@@ -54,6 +56,19 @@ bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID) {
     if (nTeamID < kFormationTeamCount) return true;
     std::cerr << "Team " << sText << " has no formation (teams 0 .. " << kFormationTeamCount - 1 << " have one).\n";
     return false;
+}
+
+int RunCsvExport(const Args& args, const std::string& usage, const CsvExport& make, const std::string& noun) {
+    if (args.size() != 2) return UsageError(usage);
+    clsWE7GameData data;
+    if (!LoadGame(args[0], data)) return 1;
+    if (WritesOverAnInput(args[1], GameFiles(data))) return 1;
+    int count = 0;
+    const std::string csv = make(data, count);
+    if (!ReplaceWholeFile(args[1], ByteView(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size())))
+        return Failed("Cannot write " + args[1] + ": " + LastFileError() + ".");
+    std::cout << count << ' ' << noun << '\n';
+    return 0;
 }
 
 int RunCsvImport(const Args& args, const std::string& usage, const CsvImport& import, const std::string& noun) {
