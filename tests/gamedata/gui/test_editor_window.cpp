@@ -355,7 +355,7 @@ TEST_F(EditorTest, AnUnfinishedSaveIsUndoneAndAChangedFileOffersToLoadAgain) {
             clsWE7GameData data;
             if (!data.LoadGameData(folder)) return false;
             data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
-            return data.SaveGameData();
+            return data.SaveGameData().Ok();
         },
         [&] { WriteGameFolder(folder, files); }));
     ASSERT_TRUE(Load(folder));
