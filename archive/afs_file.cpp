@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "platform/ansi_text.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
 #include "platform/replacing_file.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "archive/afs_file.h"
-#include "platform/file_helpers.h"
 
 namespace vantrel {
 

@@ -13,9 +13,10 @@
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
-#include "platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/file_copy.h"
 #include "platform/in_place_writes.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 
 namespace vantrel {
 

@@ -11,8 +11,8 @@
 
 #include "archive/afs_file.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
-#include "platform/system_texts.h"
+#include "platform/text_case.h"
+#include "texts/system_texts.h"
 
 namespace vantrel {
 

@@ -4,10 +4,11 @@
 #include <set>
 
 #include "archive/disc_image.h"
+#include "archive/udf_bridge.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 
@@ -21,8 +22,6 @@ constexpr std::int64_t kSector = 2048;
 constexpr std::int64_t kFirstDescriptor = 16;
 // Descriptors before the terminator; real images have two to four.
 constexpr int kMaxDescriptors = 64;
-// Sectors after the terminator where a UDF bridge announces itself.
-constexpr int kRecognitionSectors = 16;
 constexpr int kMaxFolderDepth = 64;
 constexpr std::uint32_t kMaxField = 0xFFFFFFFFu;
 // Records of one extent and length in one tree: one, or several empty files sharing a sector.
@@ -241,7 +240,7 @@ struct Descriptor {
 // The volume descriptors from sector 16 to the terminator, and the areas they claim (their own
 // sectors and the path tables). Refuses what this change could not keep consistent.
 bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Descriptor>& descriptors,
-                     std::vector<Range>& used, std::int64_t& lBootCatalog, std::string& sReason) {
+                     std::vector<Range>& used, std::int64_t& lBootCatalog, bool& bUdf, std::string& sReason) {
     std::uint8_t vd[kSector];
     std::int64_t lSector = kFirstDescriptor;
     for (bool bEnd = false; !bEnd; ++lSector) {
@@ -281,17 +280,8 @@ bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Des
             sReason = "The image's volume descriptors disagree about its size.";
             return false;
         }
-    // A UDF bridge announces itself right after the terminator; its own file entries would
-    // keep pointing at the old sectors.
-    for (int n = 0; n < kRecognitionSectors && (lSector + n + 1) * kSector <= lImageSize; ++n) {
-        std::uint8_t id[6] = {};
-        if (!image.ReadAt((lSector + n) * kSector, id, sizeof id)) break;
-        const std::string_view sId(reinterpret_cast<const char*>(id + 1), 5);
-        if (sId == "NSR02" || sId == "NSR03") {
-            sReason = "The image also carries a UDF file system, which this change would leave pointing at the old sectors.";
-            return false;
-        }
-    }
+    // A UDF bridge announces itself right after the terminator; its file entries then change too.
+    bUdf = HasUdfBridge(image, lImageSize, lSector);
     return true;
 }
 
@@ -338,7 +328,8 @@ bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::
     std::vector<Descriptor> descriptors;
     std::vector<Range> used;
     std::int64_t lBootCatalog = -1;
-    if (!ReadDescriptors(file, image.lImageSize, descriptors, used, lBootCatalog, sReason)) return false;
+    bool bUdf = false;
+    if (!ReadDescriptors(file, image.lImageSize, descriptors, used, lBootCatalog, bUdf, sReason)) return false;
     const std::int64_t lVolumeEnd = std::int64_t(descriptors.front().nVolumeSectors) * kSector;
     if (lVolumeEnd > RoundUp(image.lImageSize)) {
         sReason = "The image is cut short: its volume is " + std::to_string(lVolumeEnd) + " bytes long.";
@@ -410,7 +401,8 @@ bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::
 
     plan.bMoves = lNewSize > lOldSpan;
     plan.lNewOffset = plan.bMoves ? lVolumeEnd : target->lOffset;
-    plan.lNewImageSize = plan.bMoves ? lVolumeEnd + RoundUp(lNewSize) : image.lImageSize;
+    // A UDF bridge needs an anchor at the image's last sector: one more sector after the file.
+    plan.lNewImageSize = plan.bMoves ? lVolumeEnd + RoundUp(lNewSize) + (bUdf ? kSector : 0) : image.lImageSize;
     if (plan.bMoves && (plan.lNewImageSize / kSector > kMaxField)) {
         sReason = "The image would grow past what its sector numbers can address.";
         return false;
@@ -431,6 +423,14 @@ bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::
             plan.patches.push_back({d.lOffset + kVolumeSpaceSize, Both32(static_cast<std::uint32_t>(plan.lNewImageSize / kSector))});
     plan.lClearOffset = plan.bMoves ? target->lOffset : target->lOffset + lNewSize;
     plan.lClearLength = plan.bMoves ? lOldSpan : lOldSpan - lNewSize;
+    if (bUdf) {
+        std::vector<DiscImagePatch> udf;
+        const UdfBridgeTarget t{target->sPath, target->lOffset, target->lSize, lOldSpan, plan.lNewOffset,
+                                lNewSize, plan.bMoves, plan.lNewImageSize};
+        if (!PlanUdfBridgeChange(file, image.lImageSize, t, udf, sReason)) return false;
+        plan.nUdfEntries = 1;
+        plan.patches.insert(plan.patches.end(), udf.begin(), udf.end());
+    }
     return true;
 }
 

@@ -6,12 +6,15 @@
 // are the file's directory records (its extent and length, both byte orders, in the ISO 9660
 // tree and in every supplementary tree such as Joliet; Rock Ridge keeps its entries inside the
 // ISO 9660 records and holds no extent of its own), the volume space size of every volume
-// descriptor, the old and the new extent.
+// descriptor, the old and the new extent. An image that also carries a UDF file system (a UDF
+// bridge, as DVD images have) changes there too: the file's UDF entry and, when it moves, the
+// partition's length and an anchor at the new last sector (archive/udf_bridge.h).
 //
 // The change is worked out first as a plan, from the image alone, before anything is written:
 // an image whose structure is not proved sound (damaged records, data past the end of its
 // volume as a further session leaves it, a file in several extents or sharing its sectors, a
-// UDF or boot structure that would keep pointing at the old sectors) is refused with a reason.
+// damaged UDF descriptor, or a boot structure that would keep pointing at the old sectors) is
+// refused with a reason.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +48,9 @@ struct DiscImageReplacePlan {
     bool bMoves = false;  // the new file goes to the end of the image
     std::int64_t lOldImageSize = 0, lNewImageSize = 0;
     int nRecords = 0;  // directory records that point at the file
-    // The records' extents and lengths and the volume space sizes, in the order they are written.
+    int nUdfEntries = 0;  // UDF file entries that point at it (a UDF bridge's one)
+    // The records' extents and lengths, the volume space sizes and the UDF descriptors, in the
+    // order they are written (all of them inside the old image but the last sector's anchor).
     std::vector<DiscImagePatch> patches;
     // Old sectors that are cleared: the whole old extent when the file moves, else what of it
     // lies past the new file's end.

@@ -5,7 +5,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/journal.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 

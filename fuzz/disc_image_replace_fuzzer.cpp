@@ -44,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::int64_t oldImage = static_cast<std::int64_t>(bytes.size());
             Check(plan.bMoves == (length > std::min(span, oldImage - f.lOffset)));
             Check(plan.bMoves ? plan.lNewOffset % 2048 == 0 && plan.lNewOffset >= oldImage : plan.lNewOffset == f.lOffset);
-            for (const DiscImagePatch& p : plan.patches) Check(p.lOffset >= 0 && p.lOffset + 8 <= oldImage);
+            // Every field lies in the old image, but a UDF bridge's anchor after the moved file.
+            for (const DiscImagePatch& p : plan.patches) {
+                const std::int64_t end = p.lOffset + static_cast<std::int64_t>(p.bytes.size());
+                Check((p.lOffset >= 0 && end <= oldImage) ||
+                      (plan.bMoves && p.lOffset >= plan.lNewOffset + length && end <= plan.lNewImageSize));
+            }
             Check(plan.lClearOffset >= f.lOffset && plan.lClearOffset + plan.lClearLength <= f.lOffset + span);
             const Bytes content = testkit::Pattern(static_cast<std::size_t>(length), 42);
             testkit::WriteFile(newFile, content);

@@ -12,9 +12,11 @@
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
 #include "platform/content_hash.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 

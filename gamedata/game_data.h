@@ -28,7 +28,7 @@
 #include "platform/bytes.h"
 #include "platform/journal.h"
 #include "platform/outcome.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 
 namespace vantrel {
 

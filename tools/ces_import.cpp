@@ -5,7 +5,10 @@
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

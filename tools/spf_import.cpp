@@ -6,7 +6,10 @@
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 

@@ -7,10 +7,14 @@
 
 #include <unistd.h>
 
-#include "workbench/archive_list.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
 #include "platform/safe_names.h"
+#include "platform/temp_folder.h"
+#include "platform/text_case.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
+#include "workbench/archive_list.h"
 
 namespace vantrel {
 

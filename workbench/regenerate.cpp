@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "archive/afs_layout.h"
-#include "workbench/archive_list.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
+#include "platform/paths.h"
 #include "platform/replacing_file.h"
+#include "platform/text_case.h"
+#include "workbench/archive_list.h"
 
 namespace vantrel {
 

@@ -16,18 +16,18 @@
 #include <algorithm>
 
 #include "archive/disc_image.h"
-#include "workbench/archive_commands.h"
-#include "workbench/disc_image_archives.h"
-#include "workbench/gui/space_editor.h"
 #include "workbench/gui/sub_file_model.h"
-#include "workbench/archive_list.h"
-#include "platform/file_helpers.h"
 #include "platform/journal.h"
+#include "platform/paths.h"
 #include "platform/safe_names.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
 #include "uikit/window_place.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/disc_image_archives.h"
+#include "workbench/gui/space_editor.h"
 
 namespace vantrel {
 
@@ -470,7 +470,7 @@ void frmAFSVantrel::OnItemClicked(int nRow) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + QString::fromStdString(archive->GetFileName(i));
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset, ArchiveList().m_lLimit)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }

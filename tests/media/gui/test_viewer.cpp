@@ -18,6 +18,7 @@
 #include "media/gui/frm_pic_vantrel.h"
 #include "media/media_pack.h"
 #include "media/wav_player.h"
+#include "platform/temp_folder.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
@@ -28,7 +29,6 @@
 #include "uikit/window_place.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
-#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
