@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/binary_file.h"
 #include "platform/text_case.h"
 
 namespace vantrel {
