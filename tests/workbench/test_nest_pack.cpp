@@ -20,6 +20,7 @@
 #include "workbench/pack_manifest.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
+#include "tests/support/outcome_assert.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -98,8 +99,7 @@ std::map<std::string, Bytes> FilesBelow(const std::string& root) {
 std::vector<ManifestEntry> ManifestOf(const std::string& folder) {
     const Bytes text = ReadFile(folder + "/" + kPackManifestName);
     std::vector<ManifestEntry> entries;
-    std::string error;
-    EXPECT_TRUE(ParseManifest(std::string(text.begin(), text.end()), entries, error)) << folder << ": " << error;
+    EXPECT_TRUE(Succeeded(ParseManifest(std::string(text.begin(), text.end()), entries))) << folder;
     return entries;
 }
 

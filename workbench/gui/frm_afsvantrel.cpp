@@ -379,10 +379,9 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
 }
 
 bool frmAFSVantrel::AddDiscImageNodes(const QString& sPath) {
-    std::string reason;
-    if (!oImageArchives->Open(sPath.toStdString(), reason)) {
+    if (const Outcome opened = oImageArchives->Open(sPath.toStdString()); !opened) {
         oFileRows->Show(nullptr, false);
-        ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+        ShowMessage(this, QString::fromStdString(opened.Reason()), MsgIcon::Critical);
         return false;
     }
     // One top-level folder per archive of the image, each with its nest below it.
