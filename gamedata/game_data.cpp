@@ -139,9 +139,6 @@ void NoteFileAtLoad(GameFileAtLoad& at, const BinaryFile& file) {
     at.bLinkAtLoad = IsLink(at.extent.sFile);
 }
 
-// Opens a game file for writing in place and checks that it is still the file of the load:
-// the same file on disk (a link put at its name since is not followed), of its length then.
-// The bytes are checked by the caller (CheckUnchanged).
 // A save refused because the file is no longer what the load read.
 GameDataOutcome Changed(std::string sWhy) {
     GameDataOutcome outcome = Outcome::Failure(std::move(sWhy));
@@ -149,6 +146,9 @@ GameDataOutcome Changed(std::string sWhy) {
     return outcome;
 }
 
+// Opens a game file for writing in place and checks that it is still the file of the load:
+// the same file on disk (a link put at its name since is not followed), of its length then.
+// The bytes are checked by the caller (CheckUnchanged).
 GameDataOutcome OpenForSave(BinaryFile& file, const GameFileAtLoad& at) {
     if (!file.Open(at.extent.sFile, at.bLinkAtLoad ? BinaryFile::Mode::Write : BinaryFile::Mode::WriteNoLink)) {
         if (errno == ELOOP)
@@ -157,7 +157,8 @@ GameDataOutcome OpenForSave(BinaryFile& file, const GameFileAtLoad& at) {
     }
     FileIdentity id;
     if (!IdentityOf(file, id) || !(id == at.id)) {
-        return Changed(at.extent.sFile + " is no longer the file that was loaded (another file was put at its name); load the game again.");
+        return Changed(at.extent.sFile +
+                       " is no longer the file that was loaded (another file was put at its name); load the game again.");
     }
     if (file.Length() != at.lLengthAtLoad) {
         return Changed(at.extent.sFile + " has changed since it was loaded (" + ByteCount(file.Length()) + ", it had " +
@@ -166,7 +167,7 @@ GameDataOutcome OpenForSave(BinaryFile& file, const GameFileAtLoad& at) {
     return {};
 }
 
-// True when the extent still holds the bytes whose hash the load (or the last save) kept.
+// Success when the extent still holds the bytes whose hash the load (or the last save) kept.
 GameDataOutcome CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at) {
     std::uint64_t now = 0;
     if (!HashOfFileBytes(file, at.extent.lOffset, at.extent.lSize, now))
@@ -207,11 +208,11 @@ Outcome ReadExecutable(const GameFiles& files, ExecutableRead& out) {
     const std::int64_t size = out.at.extent.lSize;
     const RequiredSizes need = RequiredImageSizes(out.version);
     if (size < need.Executable)
-        return Outcome::Failure(out.at.sShown + " is too small for this edition's tables: it holds " + ByteCount(size) + ", they need " +
-                       ByteCount(need.Executable) + ".");
+        return Outcome::Failure(out.at.sShown + " is too small for this edition's tables: it holds " + ByteCount(size) +
+                                ", they need " + ByteCount(need.Executable) + ".");
     if (size > need.Executable + kExecutableMargin)
-        return Outcome::Failure(out.at.sShown + " is too large for this edition's executable: it holds " + ByteCount(size) + ", at most " +
-                       ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.");
+        return Outcome::Failure(out.at.sShown + " is too large for this edition's executable: it holds " + ByteCount(size) +
+                                ", at most " + ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.");
     out.image.resize(static_cast<std::size_t>(size));
     if (!exe.ReadAt(out.at.extent.lOffset, out.image.data(), size)) return Outcome::Failure("Cannot read " + out.at.sShown + ".");
     out.at.nHash = ContentHash::Of(out.image);
@@ -253,7 +254,7 @@ GameDataOutcome ReadOverArchive(const GameFiles& files, std::int32_t version, co
     const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
     if (out.over.m_nCount < needEntries)
         return Outcome::Failure(overPath + " holds " + std::to_string(out.over.m_nCount) + " entries; this edition needs at least " +
-                       std::to_string(needEntries) + ".");
+                                std::to_string(needEntries) + ".");
     if (!source.Open(out.at.extent.sFile, BinaryFile::Mode::Read)) return Outcome::Failure("Cannot open " + overPath + " for reading.");
     NoteFileAtLoad(out.at, source);
     if (!out.at.extent.bInImage) out.at.extent.lSize = out.at.lLengthAtLoad;
@@ -266,7 +267,7 @@ GameDataOutcome ReadOverArchive(const GameFiles& files, std::int32_t version, co
         const std::int64_t start = out.over.GetFileStartOffset(e), size = out.over.GetActualFileSize(e);
         if (size < need.OverEntry[k])
             return Outcome::Failure(overPath + ": entry " + std::to_string(e) + " holds " + ByteCount(size) +
-                           "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".");
+                                    "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".");
         if (!RangeFits(static_cast<std::uint64_t>(overEnd), start, size))
             return Outcome::Failure(overPath + ": entry " + std::to_string(e) + " runs past the end of the file.");
     }
