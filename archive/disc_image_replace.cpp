@@ -427,7 +427,8 @@ bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::
         std::vector<DiscImagePatch> udf;
         const UdfBridgeTarget t{target->sPath, target->lOffset, target->lSize, lOldSpan, plan.lNewOffset,
                                 lNewSize, plan.bMoves, plan.lNewImageSize};
-        if (!PlanUdfBridgeChange(file, image.lImageSize, t, udf, sReason)) return false;
+        if (const Outcome bridged = PlanUdfBridgeChange(file, image.lImageSize, t, udf); !bridged)
+            return sReason = bridged.Reason(), false;
         plan.nUdfEntries = 1;
         plan.patches.insert(plan.patches.end(), udf.begin(), udf.end());
     }

@@ -551,10 +551,12 @@ bool HasUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirs
     return false;
 }
 
-bool PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
-                         std::vector<DiscImagePatch>& patches, std::string& sReason) {
+Outcome PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
+                            std::vector<DiscImagePatch>& patches) {
     patches.clear();
-    return UdfPlanner(image, lImageSize, target).Plan(patches, sReason);
+    if (std::string sReason; !UdfPlanner(image, lImageSize, target).Plan(patches, sReason))
+        return Outcome::Failure(std::move(sReason));
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

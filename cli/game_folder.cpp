@@ -11,11 +11,11 @@
 namespace vantrel::cli {
 
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
-    const bool loaded = data.LoadGameData(sFolder);
+    const GameDataOutcome loaded = data.LoadGameData(sFolder);
     if (!data.LoadNotice().sMessage.empty()) std::cerr << data.LoadNotice().sMessage << '\n';
     if (!loaded) {
-        std::cerr << data.LastError() << '\n';
-        if (!data.LastReason().empty()) std::cerr << data.LastReason() << ".\n";
+        std::cerr << loaded.Reason() << '\n';
+        if (!loaded.sCause.empty()) std::cerr << loaded.sCause << ".\n";
         return false;
     }
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';
@@ -23,8 +23,9 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
 }
 
 bool SaveGame(clsWE7GameData& data) {
-    if (data.SaveGameData()) return true;
-    std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
+    const GameDataOutcome saved = data.SaveGameData();
+    if (saved) return true;
+    std::cerr << kCantWriteMessage << ' ' << saved.Reason() << '\n';
     return false;
 }
 

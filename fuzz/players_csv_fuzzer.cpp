@@ -24,7 +24,7 @@ struct Loaded {
     vantrel::clsWE7GameData data;
     Bytes executable, database;
     explicit Loaded(std::int32_t version) : folder(version, vantrel::testkit::NoDataArchive()) {
-        Check(data.LoadGameData(folder.Path()));
+        Check(data.LoadGameData(folder.Path()).Ok());
         executable.assign(data.ExecutableImage().begin(), data.ExecutableImage().end());
         database.assign(data.DatabaseImage().begin(), data.DatabaseImage().end());
     }

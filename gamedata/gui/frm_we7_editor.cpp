@@ -332,13 +332,13 @@ void frmWE7Editor::OnLoadDiscImage() {
 
 bool frmWE7Editor::LoadFolder(const QString& folder) {
     bDataLoaded = false;
-    const bool loaded = m_data->LoadGameData(folder.toStdString());
+    const GameDataOutcome loaded = m_data->LoadGameData(folder.toStdString());
     // An unfinished save found beside the game's files (and undone, or left alone) is told once.
     if (const JournalRecovery& found = m_data->LoadNotice(); !found.sMessage.empty())
         ShowMessage(this, QString::fromStdString(found.sMessage),
                     found.result == JournalRecovery::Result::LeftAlone ? MsgIcon::Critical : MsgIcon::Information);
     if (!loaded) {
-        if (!m_data->LastError().empty()) ShowMessage(this, QString::fromStdString(m_data->LastError()), MsgIcon::Critical);
+        if (!loaded.Reason().empty()) ShowMessage(this, QString::fromStdString(loaded.Reason()), MsgIcon::Critical);
         return false;
     }
     m_sLoadedFrom = folder;
@@ -592,13 +592,13 @@ bool frmWE7Editor::SaveData() {
     if (!bDataLoaded) return false;
     // What the user sees is what is saved: the edit still pending in a box goes in first.
     CommitPendingEdit();
-    if (!m_data->SaveGameData()) {
+    if (const GameDataOutcome saved = m_data->SaveGameData(); !saved) {
         // The fixed message, and on its second line which file failed and why.
         QString text = QString::fromLatin1(kCantWriteMessage);
-        if (!m_data->LastError().empty()) text += QLatin1Char('\n') + QString::fromStdString(m_data->LastError());
+        if (!saved.Reason().empty()) text += QLatin1Char('\n') + QString::fromStdString(saved.Reason());
         // A file another program changed since the load is not written over: the way on is to
         // load it again, which the window offers.
-        if (m_data->ChangedSinceLoad()) {
+        if (saved.bChangedSinceLoad) {
             if (AskQuestion(this, text + QStringLiteral("\n\n") + QString::fromLatin1(kLoadAgainQuestion))) LoadFolder(m_sLoadedFrom);
             return false;
         }

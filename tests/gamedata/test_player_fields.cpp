@@ -9,6 +9,7 @@
 #include "gamedata/player_captions.h"
 #include "gamedata/player_fields.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -94,7 +95,7 @@ TEST(PlayersCsvFormulaGuard, GuardsWhatASpreadsheetWouldRunAndComesOffExactly) {
 
 class PlayersCsvImport : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError(); }
+    void SetUp() override { ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path()))); }
     Bytes Image() const { return Bytes(data.DatabaseImage().begin(), data.DatabaseImage().end()); }
     std::span<std::uint8_t> FullNameField(int id) { return data.DatabaseImage().subspan(data.Layout().FullNamesAt + (id - 1) * 46, 46); }
     void StoreFullName(int id, const Bytes& name) {
