@@ -2,6 +2,8 @@
 // the command line and the editor share.
 #include <gtest/gtest.h>
 
+#include "tests/support/outcome_assert.h"
+
 #include "gamedata/game_data.h"
 #include "gamedata/player_search.h"
 #include "gamedata/text_fold.h"
@@ -34,7 +36,7 @@ TEST(TextFold, CaseAloneOrCaseAndAccents) {
 TEST(PlayerSearch, FindsByAPartOfEitherNameWithTheirSquadPlaces) {
     testkit::SyntheticGameFolder folder{1, testkit::NoDataArchive()};
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
     clsWE7PlayerData& p = data.PlayerData();
     p.Init(300);
     p.SetFullName("J\xC3\xA9r\xC3\xB4me QWXYZ");

@@ -2,6 +2,8 @@
 // roles each held by one slot, and every bad row refused before anything changes.
 #include <gtest/gtest.h>
 
+#include "tests/support/outcome_assert.h"
+
 #include "gamedata/game_data.h"
 #include "gamedata/squad_csv.h"
 #include "testkit/game_folder.h"
@@ -11,7 +13,7 @@ namespace {
 
 class SquadsCsv : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError(); }
+    void SetUp() override { ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path()))); }
     Bytes Images() const {
         Bytes all(data.ExecutableImage().begin(), data.ExecutableImage().end());
         all.insert(all.end(), data.DatabaseImage().begin(), data.DatabaseImage().end());

@@ -13,6 +13,7 @@
 #include "gamedata/gui/editor_helpers.h"
 #include "gamedata/squad_csv.h"
 #include "tests/gamedata/gui/editor_fixture.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel::testkit {
 namespace {
@@ -188,7 +189,7 @@ TEST_F(TeamPagesTest, SquadMovesMatchTheSameMovesMadeThroughTheSquadsCsv) {
     CsvImportCounts counts;
     ASSERT_GT(ImportSquadsCsv(*data, csv, error, &counts), 0) << error;
     EXPECT_EQ(counts.Players, 2);
-    ASSERT_TRUE(data->SaveGameData()) << data->LastError();
+    ASSERT_TRUE(Succeeded(data->SaveGameData()));
 
     const GameFiles& files = GameFolders::Get().Files(1);
     EXPECT_TRUE(ReadFile(byWindow + files.ExecutableName) == ReadFile(bySheet + files.ExecutableName));
