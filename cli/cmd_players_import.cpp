@@ -3,6 +3,8 @@
 // names its line and column, exits 2 and writes nothing. The CSV is read through one buffer
 // and held only as far as the edition's players can fill it, so a file of any size is refused
 // in proportion to what the game holds. Prints what changed: "N players changed, M cells".
+// IN.csv may not be one of the game's files (named as it is or through a link): those are
+// written, never read as the CSV.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,8 @@ int Run(const Args& args) {
     if (!in) return Failed("Cannot read " + args[1] + ": " + std::strerror(errno) + ".");
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
+    for (const std::string& file : GameFiles(data))
+        if (WritesOverAnInput(file, {args[1]})) return 1;
     std::string error, readError;
     CsvImportCounts counts;
     const CsvSource source = [&](char* buffer, std::size_t size) -> std::int64_t {
