@@ -34,13 +34,6 @@ bool IsRegularNoLink(const std::string& path, bool& exists) {
     return exists && S_ISREG(st.st_mode);
 }
 
-// Who the file `path` names is, without following a link; false when nothing is there.
-bool IdentityAt(const std::string& path, FileIdentity& id) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    return true;
-}
 
 // Removes the journal a kill left half-written under its ".new" name. Every one this program
 // names begins with the magic from the start (its first bytes are written before it gets the

@@ -238,12 +238,9 @@ int CreateSideFolder(const std::string& target, std::string& sidePath) {
 WorkingCopy::WorkingCopy(const std::string& target) { m_file.Adopt(CreateSideFile(target, m_path)); }
 
 WorkingCopy::~WorkingCopy() {
-    FileIdentity held;
-    struct stat named {};
+    FileIdentity held, named;
     // Whatever took the name meanwhile (the copy renamed away, another file put there) stays.
-    if (IdentityOf(m_file, held) && ::lstat(m_path.c_str(), &named) == 0 &&
-        FileIdentity{static_cast<std::uint64_t>(named.st_dev), static_cast<std::uint64_t>(named.st_ino)} == held)
-        DeleteFileAt(m_path);
+    if (IdentityOf(m_file, held) && IdentityAt(m_path, named) && named == held) DeleteFileAt(m_path);
     m_file.Close();
 }
 
