@@ -18,8 +18,9 @@
 #include "cli/open_archive.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
-#include "platform/system_texts.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
 
 namespace vantrel::cli {
 namespace {

@@ -26,8 +26,10 @@
 #include "media/picture_import.h"
 #include "media/picture_input.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
-#include "platform/system_texts.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 

@@ -8,7 +8,8 @@
 #include "gamedata/game_data.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

@@ -7,7 +7,7 @@
 #include "media/media_pack.h"
 #include "media/picture_info.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

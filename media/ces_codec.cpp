@@ -9,8 +9,10 @@
 #include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
 #include "platform/replacing_file.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 
@@ -418,14 +420,14 @@ Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound,
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
     std::int64_t length = 0;
     Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome) {
     Outcome encoded = EncodeIntoCesBuffer(sWavFile, templateSound, newSound);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
 }
@@ -433,7 +435,7 @@ std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView template
 std::int64_t EncodeWavToCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, Outcome* outcome) {
     std::int64_t length = 0;
     Outcome encoded = EncodeIntoCesFile(sWavFile, templateSound, out, length);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? length : 0;
 }

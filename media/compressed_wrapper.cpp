@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 namespace {

@@ -18,8 +18,8 @@
 #include "media/snd_compressed.h"
 #include "media/txt_400.h"
 #include "platform/bytes.h"
-#include "platform/file_helpers.h"
 #include "platform/safe_names.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

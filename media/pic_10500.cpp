@@ -4,6 +4,7 @@
 #include "media/picture_info.h"
 #include "media/temp_files.h"
 #include "platform/bytes.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

@@ -5,6 +5,7 @@
 #include "media/temp_files.h"
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

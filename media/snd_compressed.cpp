@@ -3,6 +3,7 @@
 #include "media/compressed_wrapper.h"
 #include "media/temp_files.h"
 #include "platform/binary_file.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

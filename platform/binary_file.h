@@ -111,6 +111,12 @@ bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::int64_t FileLength(const std::string& path);  // -1 when it cannot be read
 void DeleteFileAt(const std::string& path);         // failure is ignored
+// Makes the file writable by its owner (the only attribute that exists here).
+bool ClearFileAttributes(const std::string& path);
+// What changes whenever the file's contents may have: its device, inode, length and time of last
+// change (to the nanosecond), as one text; empty when the file cannot be examined. Two equal
+// stamps mean the file has not been written in between.
+std::string FileChangeStamp(const std::string& path);
 bool CreateFolder(const std::string& path);         // an existing folder is not an error
 bool RenameFile(const std::string& from, const std::string& to);
 // True when both paths name the same file on disk (same device and inode), whatever the

@@ -5,8 +5,10 @@
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
 #include "platform/replacing_file.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 
@@ -39,7 +41,7 @@ bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, 
         } else if (WorkingCopy temp(sCesPath); !temp.IsOpen()) {
             reason = "cannot create the working copy: " + LastFileError();
         } else if (Outcome encoded; EncodeWavToCesFile(sWavPath, sound, temp.File(), &encoded) <= 0) {
-            reason = encoded.sReason;
+            reason = encoded.Reason();
         } else if (SetLastFileError(0); DeflateToWrapper(temp.File(), outPath, wrapper::kTagCesSound) <= 0) {
             reason = "cannot write " + outPath + ": " + LastFileError();
         }

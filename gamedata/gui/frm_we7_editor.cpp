@@ -35,7 +35,8 @@
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/temp_folder.h"
+#include "texts/system_texts.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
 

@@ -17,13 +17,16 @@
 #include "media/picture_input.h"
 #include "media/wav_player.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
 #include "platform/safe_names.h"
-#include "platform/system_texts.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
-#include "uikit/window_place.h"
 #include "uikit/ui_services.h"
+#include "uikit/window_place.h"
 
 namespace vantrel {
 

@@ -48,8 +48,8 @@ struct ImageFixture {
     }
     DiscImageFile Extent() const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         const DiscImageFile* f = FindDiscImageFile(listed, "/DATA_E.AFS");
         return f ? *f : DiscImageFile{};
     }
@@ -294,8 +294,8 @@ TEST(CliDiscImage, MediaReadsStopAtTheFilesExtentAsAtTheLooseFilesEnd) {
         const std::string image = base + "GAME.ISO";
         ASSERT_TRUE(BuildDiscImage(tree, image));
         DiscImage listed;
-        std::string reason;
-        ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        ASSERT_TRUE(opened) << opened.Reason();
         const DiscImageFile* extent = FindDiscImageFile(listed, "/MEDIA.BIN");
         ASSERT_NE(extent, nullptr);
         const Bytes before = ReadFile(image);
@@ -374,8 +374,8 @@ TEST(CliDiscImage, GameDataCommandsTakeTheDiscImage) {
     EXPECT_NE(RunCli({"player", image, "5"}).out.find("IMAGE EDIT"), std::string::npos);
     // The over archive inside the image holds what the folder's holds after the same edit.
     DiscImage listed;
-    std::string reason;
-    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const Outcome opened = OpenDiscImage(image, listed);
+    ASSERT_TRUE(opened) << opened.Reason();
     const DiscImageFile* over = FindDiscImageFile(listed, folder.Files().OverArchiveName);
     ASSERT_NE(over, nullptr);
     const Bytes bytes = ReadFile(image);

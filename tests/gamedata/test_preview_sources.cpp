@@ -7,7 +7,9 @@
 #include "gamedata/game_data.h"
 #include "gamedata/preview_sources.h"
 #include "media/media_pack.h"
-#include "platform/file_helpers.h"
+#include "platform/binary_file.h"
+#include "platform/folder_search.h"
+#include "platform/whole_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/game_folder.h"
 

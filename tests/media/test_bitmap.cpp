@@ -5,10 +5,9 @@
 
 #include "media/bitmap.h"
 #include "media/picture_info.h"
+#include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/picture_builder.h"
-#include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 
 namespace vantrel {
 namespace {

@@ -10,12 +10,12 @@
 #include "media/ces_codec.h"
 #include "media/media_pack.h"
 #include "media/txt_400.h"
+#include "platform/temp_folder.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
-#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

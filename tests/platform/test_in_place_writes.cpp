@@ -62,7 +62,7 @@ struct Change {
 TEST(InPlaceChange, WritesEveryRegionAndLeavesNoJournal) {
     TwoFiles f;
     const Change c;
-    ASSERT_TRUE(c.Make(f)) << c.Make(f).sReason;
+    ASSERT_TRUE(c.Make(f)) << c.Make(f).Reason();
     const auto [a, b] = c.Expected(f);
     EXPECT_EQ(ReadFile(f.a), a);
     EXPECT_EQ(ReadFile(f.b), b);
@@ -81,7 +81,7 @@ TEST(InPlaceChange, AFailedWritePutsBackWhatWasWritten) {
     change.Write(na, 900, x);
     const Outcome done = change.Commit();
     EXPECT_FALSE(done);
-    EXPECT_EQ(done.sReason, "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
+    EXPECT_EQ(done.Reason(), "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
     a.Close(), b.Close();
     EXPECT_EQ(ReadFile(f.a), f.contentA);  // the overlapping regions too
     EXPECT_EQ(ReadFile(f.b), f.contentB);
@@ -98,7 +98,7 @@ TEST(InPlaceChange, ARegionPastTheEndStopsBeforeAnyWrite) {
     change.Write(na, 4050, x);  // past the end, and the change does not lengthen the file
     const Outcome done = change.Commit();
     EXPECT_FALSE(done);
-    EXPECT_EQ(done.sReason, "Cannot read " + f.a + " at byte 4050; nothing was written.");
+    EXPECT_EQ(done.Reason(), "Cannot read " + f.a + " at byte 4050; nothing was written.");
     a.Close();
     EXPECT_EQ(ReadFile(f.a), f.contentA);
     EXPECT_TRUE(f.NoJournalLeft());
@@ -117,7 +117,7 @@ TEST(InPlaceChange, AFullDiskAtAnyByteLeavesBothFilesAsTheyWere) {
         }
         EXPECT_EQ(ReadFile(f.a), f.contentA) << room;
         EXPECT_EQ(ReadFile(f.b), f.contentB) << room;
-        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.sReason;
+        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.Reason();
     }
 }
 
@@ -224,7 +224,7 @@ TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
         next.Write(next.AddFile(a, f.a), 0, sevens);
         const Outcome refused = next.Commit();
         EXPECT_FALSE(refused) << tc.says;
-        EXPECT_NE(refused.sReason.find("is already there"), std::string::npos) << refused.sReason;
+        EXPECT_NE(refused.Reason().find("is already there"), std::string::npos) << refused.Reason();
         EXPECT_EQ(ReadFile(f.a), spoilt) << tc.says;
     }
 }
@@ -303,13 +303,13 @@ TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
             a.Close();
             std::filesystem::file_status st = std::filesystem::symlink_status(newPath);
             if (what == OurJournal) {
-                EXPECT_TRUE(made) << made.sReason;
+                EXPECT_TRUE(made) << made.Reason();
                 EXPECT_FALSE(std::filesystem::exists(st));
                 EXPECT_TRUE(f.NoJournalLeft());
             } else {
                 EXPECT_FALSE(made);
-                EXPECT_NE(made.sReason.find(newPath + " is there and is no journal of this program's"), std::string::npos)
-                    << made.sReason;
+                EXPECT_NE(made.Reason().find(newPath + " is there and is no journal of this program's"), std::string::npos)
+                    << made.Reason();
                 EXPECT_EQ(ReadFile(f.a), f.contentA);
                 EXPECT_EQ(std::filesystem::is_symlink(st), what == LinkToAJournal);
                 EXPECT_EQ(ReadFile(newPath), what == UsersFile ? Bytes(10, 1) : cutShort);

@@ -12,7 +12,7 @@
 #include "archive/disc_image.h"
 #include "testkit/disc_image_builder.h"
 #include "tests/workbench/gui/test_commands_fixture.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
@@ -49,8 +49,8 @@ struct ImageWindowFixture : MainWindowFixture {
     }
     DiscImageFile Extent(const std::string& path) const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         const DiscImageFile* f = FindDiscImageFile(listed, path);
         return f ? *f : DiscImageFile{};
     }
@@ -220,7 +220,7 @@ TEST(DiscImageWindow, ImagesWithoutArchivesOrDamagedAreRefused) {
     w.Open(image);
     EXPECT_EQ(w.ui.MessageTexts().back(), QString::fromStdString("The disc image " + image + " holds no AFS archive."));
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
-    EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(w.form->lvwFile), 0);
 
     std::filesystem::resize_file(image, 16 * 2048 + 100);  // cut inside the volume descriptors
     w.Open(image);

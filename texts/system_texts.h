@@ -1,4 +1,4 @@
-// The system's fixed texts that more than one window or command shows, defined once so that the
+// The product's fixed texts that more than one window or command shows, defined once so that the
 // windows and the command line always say the same. Windows take them with QString::fromLatin1;
 // every one is plain ASCII. (Texts that only one window shows stay with that window.)
 #pragma once
@@ -39,11 +39,5 @@ inline constexpr const char* kChoosePath = "Choose Path:";
 inline std::string FilesImportedText(std::int32_t nCount) { return std::to_string(nCount) + " Files Imported!"; }
 // What an export of several files reports: the count followed by " Files Exported!".
 inline std::string FilesExportedText(std::int64_t nCount) { return std::to_string(nCount) + " Files Exported!"; }
-
-// What every program says when the system cannot give the memory an operation asks for (a
-// damaged or hostile file may claim sizes far beyond its own length): the operation stops and
-// the program ends with a failing exit code instead of aborting.
-inline constexpr const char* kOutOfMemoryText =
-    "Out of memory: the system could not give the memory this needs; the operation was stopped.";
 
 }  // namespace vantrel
