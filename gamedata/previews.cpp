@@ -133,6 +133,7 @@ bool ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> bu
     if (!RangeFits(buffer.size(), static_cast<std::int64_t>(position), kPaletteBytes)) return false;
     BinaryFile file(places.path, BinaryFile::Mode::Read);
     if (!file.IsOpen()) return false;
+    file.LimitTo(places.end);
     std::array<std::uint8_t, kPaletteBytes> palette{};
     if (!ReadPictureLinearPalette(file, places.offsets[static_cast<std::size_t>(k)], palette)) return false;
     SwapRedBlue(palette, 256);
