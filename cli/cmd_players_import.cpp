@@ -4,6 +4,8 @@
 // 2 and writes nothing. The CSV is read through one buffer and held only as far as the
 // edition's players can fill it, so a file of any size is refused in proportion to what the game
 // holds. Prints what changed: "N players changed, M cells".
+// IN.csv may not be one of the game's files (named as it is or through a link): those are
+// written, never read as the CSV.
 #include "cli/game_folder.h"
 #include "gamedata/player_fields.h"
 

@@ -78,6 +78,9 @@ int RunCsvImport(const Args& args, const std::string& usage, const CsvImport& im
     if (!in) return Failed("Cannot read " + args[1] + ": " + std::strerror(errno) + ".");
     clsWE7GameData data;
     if (!LoadGame(args[0], data)) return 1;
+    // The game's files are written, never read as the CSV (also when named through a link).
+    for (const std::string& file : GameFiles(data))
+        if (WritesOverAnInput(file, {args[1]})) return 1;
     std::string error, readError;
     CsvImportCounts counts;
     const CsvSource source = [&](char* buffer, std::size_t size) -> std::int64_t {

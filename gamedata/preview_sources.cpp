@@ -104,6 +104,7 @@ PreviewSources FindPreviewSources(const clsWE7GameData& data, const std::string&
             static constexpr std::array<std::int32_t, 4> kEntries{4, 5, 2, 1};
             media.skinPalettes.path = PackEntries(reader, kEntries, media.skinPalettes.offsets, archive.sFile,
                                                   media.faceCacheBase.empty() ? "" : media.faceCacheBase + "SKIN");
+            if (media.skinPalettes.path == archive.sFile) media.skinPalettes.end = archive.End();
         }
         reader.DeleteTemporaryFile();
     }

@@ -135,6 +135,7 @@ Outcome ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t>
         return Outcome::Failure("the palette does not fit where it is to go");
     BinaryFile file(places.path, BinaryFile::Mode::Read);
     if (!file.IsOpen()) return Outcome::Failure("cannot open " + places.path + ": " + LastFileError());
+    file.LimitTo(places.end);
     std::array<std::uint8_t, kPaletteBytes> palette{};
     if (!ReadPictureLinearPalette(file, places.offsets[static_cast<std::size_t>(k)], palette))
         return Outcome::Failure("the palette of skin colour " + std::to_string(k) + " does not lie inside " + places.path);

@@ -53,6 +53,9 @@ inline constexpr std::int32_t kColouredBootsModels = 4;  // models 1–4 take th
 struct SkinPalettePlaces {
     std::string path;
     std::array<std::int64_t, kSkinColourCount> offsets{};
+    // Where `path` ends for these reads: the data archive's extent end when the palettes lie in
+    // the data archive itself (inside a disc image), none for a cache file of their own.
+    std::int64_t end = std::numeric_limits<std::int64_t>::max();
 };
 
 // Where the boots palettes lie: the file holding the boots pack and the positions of its entries

@@ -391,18 +391,26 @@ Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, 
     return Outcome::Success();
 }
 
-Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
+// Encodes into `out` from its current position; `lNewLength` the length written.
+Outcome EncodeIntoCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, std::int64_t& lNewLength) {
     WavInput input;
     if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
     CesLayout layout;
     if (Outcome planned = PlanCesSound(templateSound, static_cast<std::int64_t>(templateSound.size()), input.lBlocks, layout); !planned)
         return planned;
+    if (Outcome written = WriteCesSound(input, layout, out); !written) return written;
+    lNewLength = layout.lNewLength;
+    return Outcome::Success();
+}
+
+Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
     // Written through a scratch file the system removes on its own, then taken in whole.
     BinaryFile scratch;
     if (!OpenScratchFile(scratch)) return Outcome::Failure("cannot make a scratch file");
-    if (Outcome written = WriteCesSound(input, layout, scratch); !written) return written;
-    Bytes sound(static_cast<std::size_t>(layout.lNewLength));
-    if (!scratch.ReadAt(0, sound.data(), layout.lNewLength)) return Outcome::Failure("cannot read the scratch file back");
+    std::int64_t length = 0;
+    if (Outcome written = EncodeIntoCesFile(sWavFile, templateSound, scratch, length); !written) return written;
+    Bytes sound(static_cast<std::size_t>(length));
+    if (!scratch.ReadAt(0, sound.data(), length)) return Outcome::Failure("cannot read the scratch file back");
     newSound = std::move(sound);
     return Outcome::Success();
 }
@@ -422,6 +430,14 @@ std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView template
     const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
+}
+
+std::int64_t EncodeWavToCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, Outcome* outcome) {
+    std::int64_t length = 0;
+    Outcome encoded = EncodeIntoCesFile(sWavFile, templateSound, out, length);
+    const bool ok = encoded.Ok();
+    if (outcome != nullptr) *outcome = std::move(encoded);
+    return ok ? length : 0;
 }
 
 std::int64_t EncodeWavIntoCesFile(const std::string& sWavFile, const std::string& sCesFile, bool& bWrapped, Outcome* outcome) {

@@ -90,6 +90,11 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
 // goes to `newSound` (replaced only on success). Returns its length, or 0 (`outcome` says why).
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome = nullptr);
 
+// The encoding for a template held in memory, written into the open file `out` from its
+// current position (a working copy the caller holds). Returns the length written, or 0
+// (`outcome` says why).
+std::int64_t EncodeWavToCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, Outcome* outcome = nullptr);
+
 // Encodes the WAV file into the CES file as the CES tool's files are kept, or bare: when the
 // file is a compressed wrapper around a CES sound, the sound inside is the template and the
 // file is written back wrapped, with its own tag (`bWrapped` set); otherwise EncodeWavToCes.

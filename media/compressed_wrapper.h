@@ -76,5 +76,8 @@ std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes&
 // length (> 0); 0 when a file cannot be opened, created or written; zlib's code when
 // compression fails.
 std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOutput, std::uint32_t lTag);
+// The same for an input already open (read whole from its first byte): a working copy is read
+// back through the descriptor that made it, never through its name again.
+std::int32_t DeflateToWrapper(BinaryFile& input, const std::string& sOutput, std::uint32_t lTag);
 
 }  // namespace vantrel

@@ -101,6 +101,9 @@ struct FileIdentity {
 };
 // The identity of an open file; false when it cannot be read.
 bool IdentityOf(const BinaryFile& file, FileIdentity& id);
+// The identity of what `path` names, a link itself rather than what it points to; false when
+// nothing is there. A file made earlier is still the one under its name only while they agree.
+bool IdentityAt(const std::string& path, FileIdentity& id);
 // Flushes a folder's entries (names created, renamed or removed) to the disk.
 bool SyncFolder(const std::string& folder);
 

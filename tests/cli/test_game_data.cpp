@@ -312,8 +312,9 @@ TEST(CliGameInfo, OversizedExecutablesAndRunningOutOfMemoryAreClearFailures) {
 #endif
 }
 
-// The export never writes over a game file it reads, named as it is or through a link.
-TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
+// The export never writes over a game file it reads, named as it is or through a link; the
+// import never takes a game file it writes as its CSV.
+TEST(CliPlayersCsv, ExportAndImportRefuseEveryGameFileAsTheCsv) {
     SyntheticGameFolder folder(0, NoDataArchive());
     const std::string link = folder.Path() + "link.csv", hard = folder.Path() + "hard.csv";
     ASSERT_EQ(::symlink(folder.ExecutablePath().c_str(), link.c_str()), 0);
@@ -327,6 +328,10 @@ TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_EQ(r.err, "Will not write over " + file + " itself.\n");
         EXPECT_EQ(r.out, "");
+        const CliResult in = RunCli({"players-import", folder.Path(), out});
+        EXPECT_EQ(in.exitCode, 1) << out;
+        EXPECT_EQ(in.err, "Will not write over " + out + " itself.\n");
+        EXPECT_EQ(in.out, "");
     }
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
@@ -267,13 +268,55 @@ TEST(RecoverUnfinishedChange, AStalePointerIsRemovedAndTheLaterChangeUndone) {
 TEST(RecoverUnfinishedChange, NothingBesideTheFileIsNothingToDo) {
     TwoFiles f;
     EXPECT_EQ(RecoverUnfinishedChange(f.a).result, JournalRecovery::Result::None);
-    // A journal never given its name (killed while it was written) is removed quietly.
-    WriteFile(JournalPathFor(f.a) + ".new", Bytes(10, 1));
-    const JournalRecovery r = RecoverUnfinishedChange(f.a);
-    EXPECT_EQ(r.result, JournalRecovery::Result::None);
-    EXPECT_TRUE(r.sMessage.empty());
-    EXPECT_TRUE(f.NoJournalLeft());
     EXPECT_EQ(ReadFile(f.a), f.contentA);
+}
+
+// What stands under the journal's ".new" name: a journal never given its name (killed while it
+// was written, so it begins with the journal's magic) is ours and goes quietly, at the file's
+// open or at the next change. A user's own file of that name, or a link there (even to a file
+// that begins like a journal), is never removed: nothing is said at the open, and a change is
+// refused with the reason, writing nothing.
+TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
+    const Bytes cutShort = {'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0, 7};
+    enum What { OurJournal, UsersFile, LinkToAJournal };
+    for (const What what : {OurJournal, UsersFile, LinkToAJournal}) {
+        for (const bool changeFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(what) + (changeFirst ? ", change at once" : ", opened first"));
+            TwoFiles f;
+            const std::string newPath = JournalPathFor(f.a) + ".new", elsewhere = f.dir.File("kept");
+            if (what == LinkToAJournal) {
+                WriteFile(elsewhere, cutShort);
+                ASSERT_EQ(::symlink(elsewhere.c_str(), newPath.c_str()), 0);
+            } else {
+                WriteFile(newPath, what == OurJournal ? cutShort : Bytes(10, 1));
+            }
+            if (!changeFirst) {
+                const JournalRecovery r = RecoverUnfinishedChange(f.a);
+                EXPECT_EQ(r.result, JournalRecovery::Result::None);
+                EXPECT_TRUE(r.sMessage.empty()) << r.sMessage;
+            }
+            BinaryFile a(f.a, BinaryFile::Mode::Write);
+            InPlaceChange c;
+            const Bytes fives(300, 0x55);
+            c.Write(c.AddFile(a, f.a), 100, fives);
+            const Outcome made = c.Commit();
+            a.Close();
+            std::filesystem::file_status st = std::filesystem::symlink_status(newPath);
+            if (what == OurJournal) {
+                EXPECT_TRUE(made) << made.Reason();
+                EXPECT_FALSE(std::filesystem::exists(st));
+                EXPECT_TRUE(f.NoJournalLeft());
+            } else {
+                EXPECT_FALSE(made);
+                EXPECT_NE(made.Reason().find(newPath + " is there and is no journal of this program's"), std::string::npos)
+                    << made.Reason();
+                EXPECT_EQ(ReadFile(f.a), f.contentA);
+                EXPECT_EQ(std::filesystem::is_symlink(st), what == LinkToAJournal);
+                EXPECT_EQ(ReadFile(newPath), what == UsersFile ? Bytes(10, 1) : cutShort);
+            }
+            if (what == LinkToAJournal) EXPECT_EQ(ReadFile(elsewhere), cutShort);
+        }
+    }
 }
 
 }  // namespace
