@@ -5,7 +5,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/file_helpers.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 
