@@ -281,7 +281,10 @@ bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Des
             return false;
         }
     // A UDF bridge announces itself right after the terminator; its file entries then change too.
-    bUdf = HasUdfBridge(image, lImageSize, lSector);
+    if (const std::int64_t lNsr = FindUdfBridge(image, lImageSize, lSector); lNsr >= 0) {
+        bUdf = true;
+        used.push_back({lSector * kSector, (lNsr + 2 - lSector) * kSector, "the UDF recognition sequence"});
+    }
     return true;
 }
 

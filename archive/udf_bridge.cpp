@@ -540,14 +540,14 @@ std::uint16_t UdfCrc(const std::uint8_t* p, std::size_t n) {
     return crc;
 }
 
-bool HasUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector) {
+std::int64_t FindUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector) {
     for (int n = 0; n < kRecognitionSectors && (lFirstSector + n + 1) * kBlock <= lImageSize; ++n) {
         std::uint8_t id[6] = {};
         if (!image.ReadAt((lFirstSector + n) * kBlock, id, sizeof id)) break;
         const std::string_view sId(reinterpret_cast<const char*>(id + 1), 5);
-        if (sId == "NSR02" || sId == "NSR03") return true;
+        if (sId == "NSR02" || sId == "NSR03") return lFirstSector + n;
     }
-    return false;
+    return -1;
 }
 
 bool PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
