@@ -301,15 +301,14 @@ std::vector<std::uint32_t> BootSectors(BinaryFile& image, std::int64_t lCatalog)
     return sectors;
 }
 
-}  // namespace
-
-bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
+// The plan, each refusal saying why in `sReason`.
+bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                    const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
     plan = DiscImageReplacePlan{};
     plan.sImageFile = sImageFile;
     plan.lNewSize = lNewSize;
     DiscImage image;
-    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    if (const Outcome opened = OpenDiscImage(sImageFile, image); !opened) return sReason = opened.Reason(), false;
     const DiscImageFile* target = FindDiscImageFile(image, sPath);
     if (!target) {
         sReason = "The disc image " + sImageFile + " holds no file " + std::string(sPath) + ".";
@@ -431,24 +430,30 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
         std::vector<DiscImagePatch> udf;
         const UdfBridgeTarget t{target->sPath, target->lOffset, target->lSize, lOldSpan, plan.lNewOffset,
                                 lNewSize, plan.bMoves, plan.lNewImageSize};
-        if (!PlanUdfBridgeChange(file, image.lImageSize, t, udf, sReason)) return false;
+        if (const Outcome planned = PlanUdfBridgeChange(file, image.lImageSize, t, udf); !planned)
+            return sReason = planned.Reason(), false;
         plan.nUdfEntries = 1;
         plan.patches.insert(plan.patches.end(), udf.begin(), udf.end());
     }
     return true;
 }
 
-bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, std::string& sReason) {
+}  // namespace
+
+Outcome PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan) {
+    if (std::string sReason; !WorkOutReplace(sImageFile, sPath, lNewSize, options, plan, sReason))
+        return Outcome::Failure(std::move(sReason));
+    return Outcome::Success();
+}
+
+Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile) {
     BinaryFile image(plan.sImageFile, BinaryFile::Mode::Write);
     BinaryFile source(sNewFile, BinaryFile::Mode::Read);
-    if (!image.IsOpen() || !source.IsOpen()) {
-        sReason = "Cannot open " + (image.IsOpen() ? sNewFile : plan.sImageFile) + ": " + LastFileError() + ".";
-        return false;
-    }
-    if (image.Length() != plan.lOldImageSize || source.Length() != plan.lNewSize) {
-        sReason = "The disc image or the new file changed since the replacement was worked out; nothing was written.";
-        return false;
-    }
+    if (!image.IsOpen() || !source.IsOpen())
+        return Outcome::Failure("Cannot open " + (image.IsOpen() ? sNewFile : plan.sImageFile) + ": " + LastFileError() + ".");
+    if (image.Length() != plan.lOldImageSize || source.Length() != plan.lNewSize)
+        return Outcome::Failure("The disc image or the new file changed since the replacement was worked out; nothing was written.");
     // One change through the rollback journal: a kill or a failed write at any point leaves the
     // image as it was once it is opened again (the journal puts back the old bytes and cuts off
     // what was written past the old end). The new file's bytes come first, then the records and
@@ -464,31 +469,21 @@ bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& 
     }
     for (const DiscImagePatch& p : plan.patches) change.Write(nImage, p.lOffset, p.bytes);
     change.Zeros(nImage, plan.lClearOffset, plan.lClearLength);
-    if (const Outcome done = change.Commit(); !done) {
-        sReason = done.sReason;
-        return false;
-    }
-    return true;
+    return change.Commit();
 }
 
-bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
+Outcome ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan) {
     const std::int64_t lNewSize = IsDirectory(sNewFile) ? -1 : FileLength(sNewFile);
-    if (lNewSize < 0) {
-        sReason = "Cannot open " + sNewFile + ".";
-        return false;
-    }
-    if (IsSameFile(sNewFile, sImageFile)) {
-        sReason = "The new file is the disc image itself.";
-        return false;
-    }
+    if (lNewSize < 0) return Outcome::Failure("Cannot open " + sNewFile + ".");
+    if (IsSameFile(sNewFile, sImageFile)) return Outcome::Failure("The new file is the disc image itself.");
     // A change to the image that a kill cut short is put back before the image is read.
     plan.sNotice = RecoverUnfinishedChange(sImageFile).sMessage;
     const std::string sNotice = plan.sNotice;
-    const bool bDone = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
-                       ApplyDiscImageReplace(plan, sNewFile, sReason);
+    Outcome done = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan);
+    if (done) done = ApplyDiscImageReplace(plan, sNewFile);
     plan.sNotice = sNotice;
-    return bDone;
+    return done;
 }
 
 }  // namespace vantrel

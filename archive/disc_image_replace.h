@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -60,19 +61,19 @@ struct DiscImageReplacePlan {
 };
 
 // Works out the replacement of `sPath` (found as `FindDiscImageFile` finds it) by a file of
-// `lNewSize` bytes; reads the image and writes nothing. False with `sReason` when the image or
-// the replacement is refused.
-bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason);
+// `lNewSize` bytes; reads the image and writes nothing. A failure, saying why, when the image
+// or the replacement is refused.
+Outcome PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan);
 
 // Writes the plan with the bytes of `sNewFile` as one change through the rollback journal: the
 // whole replacement or, when anything fails or the process is killed, nothing (the image is put
-// back and cut back to its length, at once or when it is next opened). False with `sReason`
+// back and cut back to its length, at once or when it is next opened). A failure, saying why,
 // when the image or the new file is no longer what the plan was made from, or a write fails.
-bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, std::string& sReason);
+Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile);
 
 // Both steps for `sNewFile`, after putting back a change of the image a kill cut short.
-bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason);
+Outcome ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan);
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/binary_file.h"
 #include "platform/text_case.h"
 
 namespace vantrel {
@@ -112,7 +113,7 @@ public:
     UdfPlanner(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target)
         : m_image(image), m_nSectors(static_cast<std::uint64_t>(lImageSize / kBlock)), m_target(target) {}
 
-    bool Plan(std::vector<DiscImagePatch>& patches, std::string& sReason);
+    Outcome Plan(std::vector<DiscImagePatch>& patches);
 
 private:
     bool Fail(std::string s) {
@@ -449,7 +450,7 @@ bool UdfPlanner::PlanEntry(const Candidate& c, std::vector<DiscImagePatch>& patc
     return true;
 }
 
-bool UdfPlanner::Plan(std::vector<DiscImagePatch>& patches, std::string& sReason) {
+Outcome UdfPlanner::Plan(std::vector<DiscImagePatch>& patches) {
     const bool bDone = [&] {
         if (!ReadAnchors()) return false;
         if (!ReadSequence(Get32(m_anchor.data() + kAnchorMain), Get32(m_anchor.data() + kAnchorMain + 4), "main descriptor sequence"))
@@ -525,8 +526,7 @@ bool UdfPlanner::Plan(std::vector<DiscImagePatch>& patches, std::string& sReason
         patches.push_back({lAnchor, Bytes(anchor.begin(), anchor.begin() + kTagSize + Get16(anchor.data() + kTagCrcLength))});
         return true;
     }();
-    if (!bDone) sReason = m_sReason;
-    return bDone;
+    return bDone ? Outcome::Success() : Outcome::Failure(m_sReason);
 }
 
 }  // namespace
@@ -550,10 +550,10 @@ std::int64_t FindUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int6
     return -1;
 }
 
-bool PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
-                         std::vector<DiscImagePatch>& patches, std::string& sReason) {
+Outcome PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
+                            std::vector<DiscImagePatch>& patches) {
     patches.clear();
-    return UdfPlanner(image, lImageSize, target).Plan(patches, sReason);
+    return UdfPlanner(image, lImageSize, target).Plan(patches);
 }
 
 }  // namespace vantrel

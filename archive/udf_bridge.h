@@ -20,6 +20,7 @@
 #include "archive/disc_image_replace.h"
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -38,11 +39,11 @@ struct UdfBridgeTarget {
 std::int64_t FindUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector);
 
 // Reads the image's UDF side, finds the target's file entry by its extent (an empty file by its
-// path) and works out every change the target's replacement needs there. False with `sReason`
-// when a descriptor is damaged, the two file systems disagree about the file, or the change
-// cannot be kept consistent (a file in several extents, free-space records that would go stale).
-bool PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
-                         std::vector<DiscImagePatch>& patches, std::string& sReason);
+// path) and works out every change the target's replacement needs there. A failure says why:
+// a descriptor is damaged, the two file systems disagree about the file, or the change cannot
+// be kept consistent (a file in several extents, free-space records that would go stale).
+Outcome PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
+                            std::vector<DiscImagePatch>& patches);
 
 // The 16-bit CRC of the descriptors' tags (polynomial 0x1021, starting at 0).
 std::uint16_t UdfCrc(const std::uint8_t* p, std::size_t n);

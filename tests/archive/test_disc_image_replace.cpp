@@ -53,8 +53,8 @@ std::string MakeImage(const TempDir& dir, ImageMaker maker, DiscImageOptions opt
 
 DiscImage Open(const std::string& sImage) {
     DiscImage image;
-    std::string sReason;
-    EXPECT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    const Outcome opened = OpenDiscImage(sImage, image);
+    EXPECT_TRUE(opened) << opened.Reason();
     return image;
 }
 
@@ -167,8 +167,8 @@ TEST_P(GrowingFile, MovesToTheEndAndNothingElseChanges) {
     const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + 3 * kSector + 5), 77);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
 
     EXPECT_TRUE(plan.bMoves);
     EXPECT_EQ(plan.lNewOffset, static_cast<std::int64_t>(oldImage.size()));
@@ -269,8 +269,8 @@ TEST(DiscImageReplace, AFileThatFitsItsSectorsStaysInPlace) {
         const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + c.lDelta), 31);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
         DiscImageReplacePlan plan;
-        std::string sReason;
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         EXPECT_EQ(plan.bMoves, c.bMoves);
         if (c.bMoves) continue;
         EXPECT_EQ(FileLength(sImage), lOldImage);
@@ -388,9 +388,9 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), {}));
         ASSERT_EQ(::truncate(dir.File("new.bin").c_str(), c.lNewSize), 0);
         DiscImageReplacePlan plan;
-        std::string sReason;
-        EXPECT_FALSE(ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan, sReason));
-        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan);
+        EXPECT_FALSE(replaced) << replaced.Reason();
+        EXPECT_NE(replaced.Reason().find(c.reasonPart), std::string::npos) << replaced.Reason();
         EXPECT_TRUE(testkit::ReadFile(sImage) == before);
     }
 }
@@ -416,7 +416,7 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), expected[step.path]));
         DiscImageReplacePlan plan;
         std::string sReason;
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        ASSERT_TRUE((sReason = ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan).Reason()).empty()) << sReason;
         EXPECT_EQ(plan.bMoves, step.bMoves);
         EXPECT_EQ(plan.nUdfEntries, 1);
         if (step.bMoves) EXPECT_EQ(plan.lNewOffset, lOldImage);
@@ -428,8 +428,8 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
     // One UDF extent holds a file of 1 GiB less one block, where ISO 9660 holds 4 GiB.
     DiscImageReplacePlan plan;
     std::string sReason;
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan, sReason)) << sReason;
-    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan, sReason));
+    EXPECT_TRUE((sReason = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan).Reason()).empty()) << sReason;
+    EXPECT_FALSE((sReason = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan).Reason()).empty());
     EXPECT_NE(sReason.find("1 GiB"), std::string::npos) << sReason;
 }
 
@@ -497,8 +497,8 @@ TEST(DiscImageReplace, UdfExtendedFileEntryIsUpdated) {
     const Bytes content = testkit::Pattern(20000, 61);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
     ASSERT_TRUE(plan.bMoves);
     const Bytes efe = ReadAt(sImage, sectors[0] * kSector, kSector);
     EXPECT_EQ((efe[0] | (efe[1] << 8)), 266);
@@ -510,7 +510,8 @@ TEST(DiscImageReplace, UdfExtendedFileEntryIsUpdated) {
     const std::uint32_t nPartition = get32(&ReadAt(sImage, DescriptorSectors(sImage, 5).front() * kSector, kSector)[188]);
     EXPECT_EQ(get32(&efe[220]) + nPartition, plan.lNewOffset / kSector);
     EXPECT_EQ(ReadAt(sImage, plan.lNewOffset, 20000), content);
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", 30000, {}, plan, sReason)) << sReason;
+    const Outcome again = PlanDiscImageReplace(sImage, "/OVER.AFS", 30000, {}, plan);
+    EXPECT_TRUE(again) << again.Reason();
 }
 
 // A UDF bridge whose descriptors do not prove sound, or whose change this system cannot keep
@@ -574,7 +575,7 @@ TEST(DiscImageReplace, RefusesADamagedUdfBridgeWithNothingWritten) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(100000, 3)));
         DiscImageReplacePlan plan;
         std::string sReason;
-        EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason));
+        EXPECT_FALSE((sReason = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan).Reason()).empty());
         EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
         EXPECT_TRUE(testkit::ReadFile(sImage) == before);
     }
@@ -600,8 +601,8 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
     const Bytes content = testkit::Pattern(20000, 99);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
     EXPECT_EQ(plan.lNewOffset, lImage);
     EXPECT_EQ(testkit::ListWithXorriso(sImage), WithReplaced(listing, lFar / kSector, 9000, lImage / kSector, 20000, "/OVER.AFS"));
     EXPECT_EQ(ReadAt(sImage, lImage, 20000), content);
@@ -609,13 +610,16 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
 
     // Planning alone: a new file that would take the image past the limit.
     const std::int64_t lTooLarge = kSingleLayerDvdBytes - FileLength(sImage) + 1;
-    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan, sReason));
-    EXPECT_NE(sReason.find("single-layer DVD"), std::string::npos) << sReason;
+    Outcome planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan);
+    EXPECT_FALSE(planned) << planned.Reason();
+    EXPECT_NE(planned.Reason().find("single-layer DVD"), std::string::npos) << planned.Reason();
     DiscImageReplaceOptions beyond;
     beyond.bBeyondDvd = true;
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan, sReason)) << sReason;
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
     EXPECT_GT(plan.lNewImageSize, kSingleLayerDvdBytes);
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan, sReason)) << sReason;
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
 }
 
 // The reason of a failed replacement says that the image is as it was.
@@ -635,9 +639,9 @@ TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     disk.Fill();
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(200000, 4)));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan, sReason));
-    EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan);
+    EXPECT_FALSE(replaced) << replaced.Reason();
+    EXPECT_TRUE(SaysLeftAsItWas(replaced.Reason())) << replaced.Reason();
     EXPECT_TRUE(testkit::ReadFile(sImage) == before);
 }
 
@@ -655,13 +659,13 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
         for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 257) {
             SCOPED_TRACE(lRoom);
             DiscImageReplacePlan plan;
-            std::string sReason;
             SimulateFullDiskAfter(lRoom);
-            bDone = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
             SimulateFullDiskAfter(-1);
+            bDone = replaced.Ok();
             if (!bDone) {
                 ++nFailed;
-                EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
+                EXPECT_TRUE(SaysLeftAsItWas(replaced.Reason())) << replaced.Reason();
                 ASSERT_TRUE(testkit::ReadFile(sImage) == before);
             }
         }
@@ -684,9 +688,9 @@ TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
         const Bytes before = testkit::ReadFile(sImage);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
         DiscImageReplacePlan plan;
-        std::string sReason;
         const std::int64_t nBefore = WritesMade();
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         const std::int64_t nWrites = WritesMade() - nBefore;
         const Bytes after = testkit::ReadFile(sImage);
         int nOld = 0, nNew = 0;
@@ -694,7 +698,7 @@ TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
             SCOPED_TRACE(nKill);
             ASSERT_TRUE(testkit::WriteFile(sImage, before));
             StopWritingAfter(nKill, true);
-            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
             StopWritingAfter(-1);
             RecoverUnfinishedChange(sImage);
             const Bytes now = testkit::ReadFile(sImage);
