@@ -32,7 +32,7 @@ void BM_SaveEdition(benchmark::State& state) {
         data.DatabaseImage()[data.Layout().FullNamesAt] ^= 1;
         data.DatabaseImage()[data.Layout().AttributesAt + 3] ^= 1;
         data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
-        if (!data.SaveGameData()) state.SkipWithError(data.LastError().c_str());
+        if (const vantrel::GameDataOutcome saved = data.SaveGameData(); !saved) state.SkipWithError(saved.Reason().c_str());
     }
     SetJournalling(true);
 }

@@ -12,6 +12,7 @@
 #include "archive/disc_image.h"
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
+#include "gamedata/squad_csv.h"
 #include "gamedata/previews.h"
 #include "media/media_pack.h"
 #include "media/compressed_wrapper.h"
@@ -170,10 +171,15 @@ void AddGameDataSeeds(std::vector<Seed>& seeds) {
 
         vantrel::clsWE7GameData data;
         if (!data.LoadGameData(folder.Path())) continue;
-        const std::string csv = vantrel::ExportPlayersCsv(data);
-        std::size_t head = 0;
-        for (int line = 0; line < 4 && head != std::string::npos; ++line) head = csv.find('\n', head + 1);
-        seeds.push_back({"players_csv", "export" + edition + ".csv", Text(version, csv.substr(0, head + 1))});
+        // The first rows of each export: players by number and by caption, and the squads.
+        const std::pair<const char*, std::string> exports[] = {{"export", vantrel::ExportPlayersCsv(data)},
+                                                              {"labels", vantrel::ExportPlayersCsv(data, true)},
+                                                              {"squads", vantrel::ExportSquadsCsv(data)}};
+        for (const auto& [name, csv] : exports) {
+            std::size_t head = 0;
+            for (int line = 0; line < 4 && head != std::string::npos; ++line) head = csv.find('\n', head + 1);
+            seeds.push_back({"players_csv", name + edition + ".csv", Text(version, csv.substr(0, head + 1))});
+        }
         seeds.push_back({"players_csv", "few" + edition + ".csv",
                          Text(version, "\xEF\xBB\xBFId,TopSpeed,FullName,CallName\r\n1,99,\"Rossi, \"\"Pablito\"\"\",-1\r\n2,0,\"\",12\n")});
         // The load target reads its numbers from the end: the last byte picks the edition.

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -112,23 +113,24 @@ std::string BootsSheetFile(const std::string& bootsBase, std::int32_t sheet);
 std::string BootsFile(const std::string& bootsBase, std::int32_t m, const std::array<int, 5>& colours);
 
 // Copies the palette of skin position k, ready to be written into a bitmap (linear order, blue
-// before red), into buffer[position … position + 1023]. False, copying nothing, when the
+// before red), into buffer[position … position + 1023]. A failure, copying nothing, when the
 // palettes are not known, k is not 0–3, the palette does not lie inside its file or the buffer
 // cannot hold it.
-bool ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> buffer, std::size_t position, int k);
+Outcome ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> buffer, std::size_t position, int k);
 
 // Copies entries first … first + count − 1 of the linear-order palette of boots colour c (pack
-// entry 3 + c) into the same entries of a 256-entry palette. False, copying nothing, when the
-// pack is not known, c is not 0–8, the range is not inside 0–255 or the palette cannot be read.
-bool CopyBootsPaletteSlice(const BootsPackPlace& place, std::span<std::uint8_t> palette, std::int32_t first,
-                           std::int32_t count, int c);
+// entry 3 + c) into the same entries of a 256-entry palette. A failure, copying nothing, when
+// the pack is not known, c is not 0–8, the range is not inside 0–255 or the palette cannot be
+// read.
+Outcome CopyBootsPaletteSlice(const BootsPackPlace& place, std::span<std::uint8_t> palette, std::int32_t first,
+                              std::int32_t count, int c);
 
 // True when the file is an uncompressed 8-bit bitmap with a 40-byte information header whose
 // 256-entry palette lies at byte 54, before its pixels: the layout the recolouring writes into.
 bool HasBitmapPaletteLayout(const std::string& file);
-// Overwrites the 1024 palette bytes at byte 54 of such a bitmap file; false (the file untouched)
-// when it does not have that layout.
-bool WriteBitmapPalette(const std::string& file, ByteView palette);
+// Overwrites the 1024 palette bytes at byte 54 of such a bitmap file; a failure (the file
+// untouched) when it does not have that layout.
+Outcome WriteBitmapPalette(const std::string& file, ByteView palette);
 
 // The 9270-byte montage bitmap built from the three face part files (64 pixels wide, 8 bits,
 // bottom-up): the headers of part 0 with the montage's size, rows 0–45 from rows 18–63 of

@@ -33,7 +33,9 @@ public:
         if (!m_bOk) m_sReason.insert(0, sContext);
         return *this;
     }
-    Outcome&& AddPrefix(std::string_view sContext) && { return std::move(AddPrefix(sContext)); }
+    // On a temporary (a failure passed straight up) the result is a value, never a reference to
+    // the temporary.
+    Outcome AddPrefix(std::string_view sContext) && { return std::move(AddPrefix(sContext)); }
 
 private:
     Outcome(bool bOk, std::string sWhy) : m_bOk(bOk), m_sReason(std::move(sWhy)) {}

@@ -25,7 +25,7 @@ std::string CesOutputPathFor(const std::string& sCesPath) {
     return FolderPart(sCesPath) + kCesOutputFolder + "/" + NamePart(sCesPath);
 }
 
-bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, std::string* sError) {
+Outcome ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) {
     std::string reason;
     // Only the existence of the WAV file is tested here; the encoder reads it.
     if (!BinaryFile(sWavPath, BinaryFile::Mode::Read).IsOpen()) {
@@ -45,9 +45,8 @@ bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, 
         // The working copy is gone whatever happened.
         DeleteFileAt(tempPath);
     }
-    if (reason.empty()) return true;
-    if (sError != nullptr) *sError = reason;
-    return false;
+    if (reason.empty()) return Outcome::Success();
+    return Outcome::Failure(std::move(reason));
 }
 
 std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress,
@@ -64,11 +63,10 @@ std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress
         const std::string& name = names[static_cast<std::size_t>(i)];
         if (progress && !progress(i, total, name)) break;
         const std::string cesPath = folder + name;
-        std::string reason;
-        if (ImportWavIntoCes(CesWavPathFor(cesPath), cesPath, &reason))
+        if (const Outcome imported = ImportWavIntoCes(CesWavPathFor(cesPath), cesPath))
             ++count;
         else if (onFailure)
-            onFailure(cesPath, reason);
+            onFailure(cesPath, imported.Reason());
     }
     return count;
 }

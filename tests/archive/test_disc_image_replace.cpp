@@ -415,8 +415,8 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
         expected[step.path] = testkit::Pattern(step.nSize, 51);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), expected[step.path]));
         DiscImageReplacePlan plan;
-        std::string sReason;
-        ASSERT_TRUE((sReason = ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan).Reason()).empty()) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         EXPECT_EQ(plan.bMoves, step.bMoves);
         EXPECT_EQ(plan.nUdfEntries, 1);
         if (step.bMoves) EXPECT_EQ(plan.lNewOffset, lOldImage);
@@ -427,10 +427,11 @@ TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
     }
     // One UDF extent holds a file of 1 GiB less one block, where ISO 9660 holds 4 GiB.
     DiscImageReplacePlan plan;
-    std::string sReason;
-    EXPECT_TRUE((sReason = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan).Reason()).empty()) << sReason;
-    EXPECT_FALSE((sReason = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan).Reason()).empty());
-    EXPECT_NE(sReason.find("1 GiB"), std::string::npos) << sReason;
+    Outcome planned = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan);
+    EXPECT_FALSE(planned);
+    EXPECT_NE(planned.Reason().find("1 GiB"), std::string::npos) << planned.Reason();
 }
 
 // Edits the UDF descriptor at `lSector`; with `bRetag` its CRC and checksum are made right
@@ -574,9 +575,9 @@ TEST(DiscImageReplace, RefusesADamagedUdfBridgeWithNothingWritten) {
         const Bytes before = testkit::ReadFile(sImage);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(100000, 3)));
         DiscImageReplacePlan plan;
-        std::string sReason;
-        EXPECT_FALSE((sReason = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan).Reason()).empty());
-        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+        EXPECT_FALSE(replaced) << replaced.Reason();
+        EXPECT_NE(replaced.Reason().find(c.reasonPart), std::string::npos) << replaced.Reason();
         EXPECT_TRUE(testkit::ReadFile(sImage) == before);
     }
 }
