@@ -281,7 +281,10 @@ bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Des
             return false;
         }
     // A UDF bridge announces itself right after the terminator; its file entries then change too.
-    bUdf = HasUdfBridge(image, lImageSize, lSector);
+    if (const std::int64_t lNsr = FindUdfBridge(image, lImageSize, lSector); lNsr >= 0) {
+        bUdf = true;
+        used.push_back({lSector * kSector, (lNsr + 2 - lSector) * kSector, "the UDF recognition sequence"});
+    }
     return true;
 }
 
@@ -427,8 +430,8 @@ bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::
         std::vector<DiscImagePatch> udf;
         const UdfBridgeTarget t{target->sPath, target->lOffset, target->lSize, lOldSpan, plan.lNewOffset,
                                 lNewSize, plan.bMoves, plan.lNewImageSize};
-        if (const Outcome bridged = PlanUdfBridgeChange(file, image.lImageSize, t, udf); !bridged)
-            return sReason = bridged.Reason(), false;
+        if (const Outcome planned = PlanUdfBridgeChange(file, image.lImageSize, t, udf); !planned)
+            return sReason = planned.Reason(), false;
         plan.nUdfEntries = 1;
         plan.patches.insert(plan.patches.end(), udf.begin(), udf.end());
     }

@@ -113,7 +113,7 @@ public:
     UdfPlanner(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target)
         : m_image(image), m_nSectors(static_cast<std::uint64_t>(lImageSize / kBlock)), m_target(target) {}
 
-    bool Plan(std::vector<DiscImagePatch>& patches, std::string& sReason);
+    Outcome Plan(std::vector<DiscImagePatch>& patches);
 
 private:
     bool Fail(std::string s) {
@@ -450,7 +450,7 @@ bool UdfPlanner::PlanEntry(const Candidate& c, std::vector<DiscImagePatch>& patc
     return true;
 }
 
-bool UdfPlanner::Plan(std::vector<DiscImagePatch>& patches, std::string& sReason) {
+Outcome UdfPlanner::Plan(std::vector<DiscImagePatch>& patches) {
     const bool bDone = [&] {
         if (!ReadAnchors()) return false;
         if (!ReadSequence(Get32(m_anchor.data() + kAnchorMain), Get32(m_anchor.data() + kAnchorMain + 4), "main descriptor sequence"))
@@ -526,8 +526,7 @@ bool UdfPlanner::Plan(std::vector<DiscImagePatch>& patches, std::string& sReason
         patches.push_back({lAnchor, Bytes(anchor.begin(), anchor.begin() + kTagSize + Get16(anchor.data() + kTagCrcLength))});
         return true;
     }();
-    if (!bDone) sReason = m_sReason;
-    return bDone;
+    return bDone ? Outcome::Success() : Outcome::Failure(m_sReason);
 }
 
 }  // namespace
@@ -541,22 +540,20 @@ std::uint16_t UdfCrc(const std::uint8_t* p, std::size_t n) {
     return crc;
 }
 
-bool HasUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector) {
+std::int64_t FindUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector) {
     for (int n = 0; n < kRecognitionSectors && (lFirstSector + n + 1) * kBlock <= lImageSize; ++n) {
         std::uint8_t id[6] = {};
         if (!image.ReadAt((lFirstSector + n) * kBlock, id, sizeof id)) break;
         const std::string_view sId(reinterpret_cast<const char*>(id + 1), 5);
-        if (sId == "NSR02" || sId == "NSR03") return true;
+        if (sId == "NSR02" || sId == "NSR03") return lFirstSector + n;
     }
-    return false;
+    return -1;
 }
 
 Outcome PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
                             std::vector<DiscImagePatch>& patches) {
     patches.clear();
-    if (std::string sReason; !UdfPlanner(image, lImageSize, target).Plan(patches, sReason))
-        return Outcome::Failure(std::move(sReason));
-    return Outcome::Success();
+    return UdfPlanner(image, lImageSize, target).Plan(patches);
 }
 
 }  // namespace vantrel

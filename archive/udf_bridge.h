@@ -34,14 +34,14 @@ struct UdfBridgeTarget {
     std::int64_t lNewImageSize = 0;  // with the one sector of the new anchor when it moves
 };
 
-// True when the recognition sequence after the ISO 9660 descriptors (from `lFirstSector` on)
-// names a UDF file system.
-bool HasUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector);
+// The sector of the recognition sequence after the ISO 9660 descriptors (from `lFirstSector`
+// on) that names a UDF file system, or -1 when none does.
+std::int64_t FindUdfBridge(BinaryFile& image, std::int64_t lImageSize, std::int64_t lFirstSector);
 
 // Reads the image's UDF side, finds the target's file entry by its extent (an empty file by its
-// path) and works out every change the target's replacement needs there. A failure, saying why,
-// when a descriptor is damaged, the two file systems disagree about the file, or the change
-// cannot be kept consistent (a file in several extents, free-space records that would go stale).
+// path) and works out every change the target's replacement needs there. A failure says why:
+// a descriptor is damaged, the two file systems disagree about the file, or the change cannot
+// be kept consistent (a file in several extents, free-space records that would go stale).
 Outcome PlanUdfBridgeChange(BinaryFile& image, std::int64_t lImageSize, const UdfBridgeTarget& target,
                             std::vector<DiscImagePatch>& patches);
 

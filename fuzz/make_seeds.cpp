@@ -281,8 +281,8 @@ void AddPreviewSeeds(std::vector<Seed>& seeds) {
     seeds.push_back({"previews", "boots_from_pack.bin", fromPack.bytes});
 }
 
-// Images of a small tree by both writers, with and without Joliet and Rock Ridge names, less the
-// 16 sectors of zeros the disc-image targets put before every input.
+// Images of a small tree by both writers, with and without Joliet and Rock Ridge names and one
+// with a UDF bridge, less the 16 sectors of zeros the disc-image targets put before every input.
 void AddDiscImageReplaceSeeds(std::vector<Seed>& seeds) {
     TempDir dir;
     const std::string tree = dir.File("tree");
@@ -295,11 +295,15 @@ void AddDiscImageReplaceSeeds(std::vector<Seed>& seeds) {
         const char* name;
         ImageMaker maker;
         DiscImageOptions options;
-    } images[] = {{"xorriso_plain.iso", ImageMaker::Xorriso, {}},
-                  {"xorriso_both.iso", ImageMaker::Xorriso, {true, true}},
-                  {"genisoimage_both.iso", ImageMaker::Genisoimage, {true, true}}};
+        bool bUdf;  // with a UDF bridge (its anchor at sector 256 keeps the image past 512 KiB)
+    } images[] = {{"xorriso_plain.iso", ImageMaker::Xorriso, {}, false},
+                  {"xorriso_both.iso", ImageMaker::Xorriso, {true, true}, false},
+                  {"genisoimage_both.iso", ImageMaker::Genisoimage, {true, true}, false},
+                  {"genisoimage_udf.iso", ImageMaker::Genisoimage, {false, true}, true}};
     for (const auto& i : images) {
-        if (!BuildDiscImageWith(i.maker, tree, dir.File(i.name), i.options, {"-no-pad"})) continue;
+        std::vector<std::string> extra = {"-no-pad"};
+        if (i.bUdf) extra.push_back("-udf");
+        if (!BuildDiscImageWith(i.maker, tree, dir.File(i.name), i.options, extra)) continue;
         const Bytes image = ReadFile(dir.File(i.name));
         if (image.size() > 16 * 2048) seeds.push_back({"disc_image_replace", i.name, Bytes(image.begin() + 16 * 2048, image.end())});
     }

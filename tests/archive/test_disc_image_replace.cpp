@@ -465,6 +465,56 @@ std::vector<std::int64_t> DescriptorSectors(const std::string& sImage, std::uint
     return sectors;
 }
 
+// Writers of later UDF revisions record files in extended file entries, whose fields lie
+// further on (an object size besides the length, a creation time): /OVER.AFS's entry is
+// rewritten as one, and a replacement that moves it sets its length, object size, recorded
+// blocks and extent there, in a tag the next replacement reads again. (The outside reader of
+// the other tests knows only plain file entries.)
+TEST(DiscImageReplace, UdfExtendedFileEntryIsUpdated) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {}, {"-udf"});
+    const auto sectors = DescriptorSectors(sImage, 261, {0x28, 0x23, 0, 0, 0, 0, 0, 0}, 56);
+    ASSERT_EQ(sectors.size(), 1u);
+    const auto get32 = [](const std::uint8_t* p) { return std::uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24)); };
+    EditDescriptor(sImage, sectors[0], [&](std::uint8_t* d) {
+        const Bytes fe(d, d + kSector);
+        ASSERT_EQ(get32(&fe[168]), 0u);  // no extended attributes
+        const std::uint32_t nAd = get32(&fe[172]);
+        std::fill_n(d, kSector, 0);
+        std::copy_n(fe.begin(), 56, d);
+        d[0] = 266 & 0xFF, d[1] = 266 >> 8;
+        std::copy_n(&fe[56], 8, d + 56);    // information length
+        std::copy_n(&fe[56], 8, d + 64);    // object size: the same, without streams
+        std::copy_n(&fe[64], 8, d + 72);    // recorded blocks
+        std::copy_n(&fe[72], 36, d + 80);   // access and modification times, then
+        std::copy_n(&fe[84], 12, d + 104);  // the creation time as the modification
+        std::copy_n(&fe[96], 16, d + 116);  // attribute time, checkpoint
+        std::copy_n(&fe[112], 16, d + 136);
+        std::copy_n(&fe[128], 40, d + 168);  // implementation, unique id
+        std::copy_n(&fe[172], 4 + nAd, d + 212);
+        d[10] = static_cast<std::uint8_t>(216 + nAd - 16), d[11] = 0;
+    }, true);
+
+    const Bytes content = testkit::Pattern(20000, 61);
+    ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
+    DiscImageReplacePlan plan;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
+    ASSERT_TRUE(plan.bMoves);
+    const Bytes efe = ReadAt(sImage, sectors[0] * kSector, kSector);
+    EXPECT_EQ((efe[0] | (efe[1] << 8)), 266);
+    EXPECT_EQ(get32(&efe[56]), 20000u);
+    EXPECT_EQ(get32(&efe[64]), 20000u);
+    EXPECT_EQ(get32(&efe[72]), 10u);
+    EXPECT_EQ(get32(&efe[212]), 8u);
+    EXPECT_EQ(get32(&efe[216]), 20000u);
+    const std::uint32_t nPartition = get32(&ReadAt(sImage, DescriptorSectors(sImage, 5).front() * kSector, kSector)[188]);
+    EXPECT_EQ(get32(&efe[220]) + nPartition, plan.lNewOffset / kSector);
+    EXPECT_EQ(ReadAt(sImage, plan.lNewOffset, 20000), content);
+    const Outcome again = PlanDiscImageReplace(sImage, "/OVER.AFS", 30000, {}, plan);
+    EXPECT_TRUE(again) << again.Reason();
+}
+
 // A UDF bridge whose descriptors do not prove sound, or whose change this system cannot keep
 // consistent, is refused with nothing written.
 TEST(DiscImageReplace, RefusesADamagedUdfBridgeWithNothingWritten) {
