@@ -55,8 +55,10 @@ public:
     // as a file of its own is up to its length. Length() is then at most `end`, and reads,
     // writes and copies stop there. Open and Adopt lift the bound.
     void LimitTo(std::int64_t end) { m_end = end < 0 ? 0 : end; }
-    // Where the view ends: the bound given, or the largest offset when there is none.
+    // Where the view ends: the bound given, or kNoLimit when there is none.
     std::int64_t Limit() const { return m_end; }
+    // The end of a file that is not bounded: it ends where it ends.
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 
 private:
     // Of `count` bytes at the current position, how many lie before the bound.
@@ -64,7 +66,6 @@ private:
 
     int m_fd = -1;
     std::int64_t m_end = kNoLimit;
-    static constexpr std::int64_t kNoLimit = INT64_MAX;
 };
 
 // Why the last failed open, write, flush, rename or folder creation of this thread failed, in

@@ -146,7 +146,7 @@ std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure&
         const std::string adxPath = SpfAdxPathFor(spfPath);
         if (adxPath.empty()) continue;
         if (const Outcome imported = ImportAdxIntoSpf(adxPath, spfPath)) ++count;
-        else if (onFailure) onFailure(spfPath, imported.sReason);
+        else if (onFailure) onFailure(spfPath, imported.Reason());
     }
     return count;
 }

@@ -120,7 +120,7 @@ public:
             const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), space);
             const std::int64_t copied = CopyFileData(source, a.GetFileStartOffset(i), out, kept, onWritten);
             return copied >= 0 && Advance(space - copied);
-        });
+        }).Ok();
     }
 
     void Finish() {

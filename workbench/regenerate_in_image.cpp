@@ -24,9 +24,12 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         outcome.sReplaceReason = "The disc image " + sImage + " has an unfinished change; open it again first.";
         return outcome;
     }
-    if (const std::int64_t lLength = RegeneratedLength(list);
-        lLength >= 0 && !PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan, outcome.sReplaceReason))
-        return outcome;
+    if (const std::int64_t lLength = RegeneratedLength(list); lLength >= 0) {
+        if (const Outcome planned = PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan); !planned) {
+            outcome.sReplaceReason = planned.Reason();
+            return outcome;
+        }
+    }
     // The new archive is written beside the image under a name of our own, taken and given up
     // again at once: the regeneration then writes a file without a name (where the file system
     // has them) and names it only when it is whole, so that a kill while it is written leaves
@@ -46,7 +49,8 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
     }
     outcome.regen = RegenerateArchive(list, sSide, progress);
     if (outcome.regen.Ok())
-        ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan, outcome.sReplaceReason);
+        if (const Outcome replaced = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan); !replaced)
+            outcome.sReplaceReason = replaced.Reason();
     DeleteFileAt(sSide);
     return outcome;
 }

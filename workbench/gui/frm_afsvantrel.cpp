@@ -470,7 +470,7 @@ void frmAFSVantrel::OnItemClicked(int nRow) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + QString::fromStdString(archive->GetFileName(i));
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset, ArchiveList().m_lLimit)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
