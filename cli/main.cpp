@@ -134,5 +134,7 @@ int main(int argc, char** argv) {
     for (const auto& c : commands) out << "  afsvantrel " << c.usage << "\n      " << CommandBrief(c.name) << ".\n";
     out << "An ARCHIVE, FILE or INPUT may be IMAGE:PATH, a file inside a disc image (GAME.ISO:/DATA_E.AFS);\n"
            "a FOLDER may be the game's disc image.\n";
+    // A mistyped command is named last, where the eye lands after the long list.
+    if (!isHelp(name) && !name.empty()) out << "There is no command \"" << OneLine(name) << "\".\n";
     return isHelp(name) ? 0 : 2;
 }

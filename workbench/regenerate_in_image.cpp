@@ -2,6 +2,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/journal.h"
+#include "platform/paths.h"
 #include "platform/replacing_file.h"
 #include "workbench/archive_list.h"
 
@@ -27,12 +28,22 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         outcome.replace = PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan);
         if (!outcome.replace) return outcome;
     }
+    // The new archive is written beside the image under a name of our own, taken and given up
+    // again at once: the regeneration then writes a file without a name (where the file system
+    // has them) and names it only when it is whole, so that a kill while it is written leaves
+    // nothing. What a killed regeneration left otherwise (the named file, or the side file it
+    // was written in) is of our own forms and goes before this one begins.
+    const std::string sFolder = FolderPart(sImage);
+    RemoveAbandonedSideFilesIn(sFolder.empty() ? "." : sFolder);
     std::string sSide;
-    BinaryFile side;
-    side.Adopt(CreateSideFile(sImage, sSide));
-    if (!side.IsOpen()) {
-        outcome.regen = {RegenResult::CannotCreate, LastFileError()};
-        return outcome;
+    {
+        BinaryFile reserved;
+        reserved.Adopt(CreateSideFile(sImage, sSide, false));
+        if (!reserved.IsOpen()) {
+            outcome.regen = {RegenResult::CannotCreate, LastFileError()};
+            return outcome;
+        }
+        DeleteFileAt(sSide);
     }
     outcome.regen = RegenerateArchive(list, sSide, progress);
     if (outcome.regen.Ok()) outcome.replace = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan);

@@ -34,8 +34,13 @@ namespace {
 
 constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 
-// The picture files the viewer writes and reads back.
-constexpr const char* kPictureFilter = "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|";
+// The picture files the viewer writes and reads back. The import first shows both kinds at
+// once, so that a folder of pictures exported as PNG files (as the command line writes them)
+// shows its files without a change of type.
+#define VANTREL_PICTURE_TYPES "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|"
+constexpr const char* kPictureFilter = VANTREL_PICTURE_TYPES;
+constexpr const char* kPictureOpenFilter = "Picture file (*.bmp, *.png)|*.bmp;*.png|" VANTREL_PICTURE_TYPES;
+#undef VANTREL_PICTURE_TYPES
 
 // The narrowest the window becomes when it fits a small picture.
 constexpr int kMinimumWidthTwips = 2040;
@@ -310,7 +315,7 @@ void frmPICVantrel::OnImportPicture() {
     if (static_cast<std::size_t>(entry) >= shapes.size()) return;
     const PictureShape& shape = shapes[static_cast<std::size_t>(entry)];
     if (!shape.refusal.empty()) return refuse("Picture " + std::to_string(entry) + " cannot be replaced: " + shape.refusal + ".");
-    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QString::fromLatin1(kPictureFilter), QStringLiteral("bmp"));
+    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QString::fromLatin1(kPictureOpenFilter), QStringLiteral("bmp"));
     if (chosen.isEmpty()) return;
     std::vector<PictureReplacement> replacements(1);
     replacements.front().nIndex = entry;

@@ -3,6 +3,7 @@
 // archive reads, every other file of the image where it was, and refusals that write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "archive/disc_image.h"
@@ -14,6 +15,9 @@
 #include "testkit/disc_image_tools.h"
 #include "testkit/udf_reader.h"
 #include "tests/cli/support/run_cli.h"
+#include "workbench/archive_list.h"
+#include "workbench/regenerate_in_image.h"
+#include "workbench/reserved_space.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -121,6 +125,34 @@ TEST(CliDiscImageReplace, RegenerateInPlaceOnAnImageWithAUdfBridge) {
     EXPECT_EQ(moved->second, ReadFile(f.dir.File("out.afs")));
     for (const auto& file : f.Files())
         if (file.sPath == "/DATA_E.AFS") EXPECT_EQ(moved->first.lSector * 2048, file.lOffset);
+}
+
+// A regeneration into the image stopped at any of its writes, as a kill stops it, leaves beside
+// the image nothing that the next regeneration into it does not clear away.
+TEST(CliDiscImageReplace, WhatAKilledRegenerationLeftIsClearedByTheNext) {
+    ImageFixture f;
+    const Bytes before = ReadFile(f.image);
+    DiscImageFile archive;
+    for (const auto& file : f.Files())
+        if (file.sPath == "/DATA_E.AFS") archive = file;
+    ASSERT_GT(archive.lSize, 0);
+    for (std::int64_t kill = 0; kill < 40; ++kill) {
+        clsArchiveList list;
+        ASSERT_TRUE(list.OpenAt(f.image, archive.lOffset, archive.lOffset + archive.lSize, "/DATA_E.AFS"));
+        ChangeNewFileSpace(list, 0, 1, 51200);
+        StopWritingAfter(kill);
+        const bool done = RegenerateIntoImage(list, {}, {}).regen.Ok() && !WritingStopped();
+        StopWritingAfter(-1);
+        RecoverUnfinishedChange(f.image);
+        ASSERT_TRUE(WriteFile(f.image, before));
+        if (done) break;
+    }
+    const CliResult r = RunCli({"regenerate", f.inImage, "--in-place", "--space", "1=51200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.dir.File(""))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GAME.ISO", "tree"}));
 }
 
 // A replacement killed part-way leaves its journal beside the image; the next iso-replace puts

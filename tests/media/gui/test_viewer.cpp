@@ -567,8 +567,8 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     emit viewer->cbSubFileList->activated(1);
     ui.openAnswers = {editedPng};
     viewer->MnuFileImp->trigger();
-    // The file types the export offers.
-    EXPECT_EQ(ui.openFilters.back(), "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|");
+    // Both picture types at once, then each of the types the export offers.
+    EXPECT_EQ(ui.openFilters.back(), "Picture file (*.bmp, *.png)|*.bmp;*.png|Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|");
     EXPECT_EQ(ui.MessageTexts().back(), "File Imported!");
     EXPECT_EQ(viewer->cbSubFileList->currentIndex(), 1);
     EXPECT_TRUE(ShowsPicture(*viewer, wanted));
