@@ -250,7 +250,9 @@ TEST(CopyFileData, ADestinationBoundRefusesACopyThatWouldPassIt) {
         const Bytes out = testkit::ReadFile(dir.File("out"));
         ASSERT_EQ(out.size(), static_cast<std::size_t>(c.fits ? 100 + c.count : 100));
         EXPECT_EQ(Bytes(out.begin(), out.begin() + 100), Bytes(100, 0xAA));
-        if (c.fits) EXPECT_TRUE(std::equal(out.begin() + 100, out.end(), pattern.begin() + 3));
+        if (c.fits) {
+            EXPECT_TRUE(std::equal(out.begin() + 100, out.end(), pattern.begin() + 3));
+        }
     }
 }
 
