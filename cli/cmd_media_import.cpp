@@ -62,9 +62,8 @@ bool ReadSource(const std::string& argument, std::int64_t offset, Source& source
             std::cerr << "No sub-file of " << argument << " starts at offset " << offset << " (list shows where they start).\n";
             return false;
         }
-        std::string reason;
-        if (!ReadSubFile(source.list, source.k, source.i, source.container, &reason)) {
-            std::cerr << reason << '\n';
+        if (const Outcome read = ReadSubFile(source.list, source.k, source.i, source.container); !read) {
+            std::cerr << read.Reason() << '\n';
             return false;
         }
         return true;
@@ -124,14 +123,14 @@ bool Write(Source& source, ByteView made, const std::string& out) {
     }
     if (source.archive) {
         bool noRoom = false;
-        std::string reason;
-        if (ImportSubFileContent(source.list, source.k, source.i, made, [&] { noRoom = true; }, &reason)) {
+        const Outcome imported = ImportSubFileContent(source.list, source.k, source.i, made, [&] { noRoom = true; });
+        if (imported) {
             if (RebuildNameBlockInNest(source.list, source.k)) return true;
             std::cerr << kFileImportFailure << '\n';
             return false;
         }
         if (!noRoom) {
-            std::cerr << reason << '\n';
+            std::cerr << imported.Reason() << '\n';
             return false;
         }
         PrintNotEnoughRoom();

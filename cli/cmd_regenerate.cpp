@@ -109,19 +109,19 @@ int Run(const Args& given) {
             outcome = RegenerateArchive(list, args[1], progress.Callback());
         }
     }
-    if (!inImage.sReplaceReason.empty()) {
-        std::cerr << inImage.sReplaceReason << '\n' << kFailedToRegenerate << "\n";
+    if (!inImage.replace) {
+        std::cerr << inImage.replace.Reason() << '\n' << kFailedToRegenerate << "\n";
         return 1;
     }
     const std::string sOut = bInPlace ? "a file beside " + list.m_sAfsPath : args[1];
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << kFailedToOpenAfs << "\n";
-        if (!outcome.detail.empty()) std::cerr << outcome.detail << '\n';
+        if (outcome.ReasonIsSentence()) std::cerr << outcome.Reason() << '\n';
         if (outcome.result == RegenResult::CannotCreate)
-            std::cerr << "Cannot create " << sOut << ": " << outcome.reason << ".\n";
+            std::cerr << "Cannot create " << sOut << ": " << outcome.Reason() << ".\n";
         if (outcome.result == RegenResult::WriteFailed)
-            std::cerr << "Cannot write " << sOut << ": " << outcome.reason << ".\n";
+            std::cerr << "Cannot write " << sOut << ": " << outcome.Reason() << ".\n";
         std::cerr << kFailedToRegenerate << "\n";
         return 1;
     }

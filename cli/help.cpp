@@ -112,13 +112,32 @@ const std::map<std::string, CommandHelp>& HelpTable() {
               PlayerFieldList()}},
         {"players-export",
          {"Write every player as a CSV row", "Every player as one CSV row (UTF-8) under a header of the field names; a name a spreadsheet\n"
-          "would run as a formula is written behind an apostrophe."}},
+          "would run as a formula is written behind an apostrophe. The last column, Teams, tells the\n"
+          "squads holding the player (team, slot, shirt number). --labels writes the fields the editor\n"
+          "shows as lists by the list's caption (\"Left\", \"Wing\", the nationality's team name) where\n"
+          "the caption reads back as the same value, else by number."}},
         {"players-import",
          {"Set players' fields from a CSV file",
           "Sets every value of the CSV (an \"Id\" column and any player fields) and saves once; a bad\n"
           "row or value names its line and column and changes nothing. Prints the players and cells\n"
-          "changed.\n" +
+          "changed. A field the editor shows as a list takes a number or the list's caption, without\n"
+          "case; a caption matching no item, or two, is refused. The Teams column is skipped.\n" +
               PlayerFieldList()}},
+        {"squads-export",
+         {"Write every squad slot as a CSV row",
+          "Every squad slot of teams 0 .. 132 as one CSV row: Team, TeamName, Slot (from 0), Player,\n"
+          "PlayerName, Number (the shirt number as shown) and Kickers (the kicker roles the slot holds,\n"
+          "by caption, joined by \"; \"). The names are read-only."}},
+        {"squads-import",
+         {"Set squad slots from a CSV file",
+          "Sets the slots the CSV names (Team and Slot, with any of Player, Number and Kickers; the names\n"
+          "are skipped) and saves once; a bad row or value names its line and column and changes\n"
+          "nothing, as a role named on two slots of a team, or taken from its slot without another, does.\n"
+          "Prints the teams and cells changed."}},
+        {"find",
+         {"Find players by a part of their name",
+          "The players whose full or back name holds TEXT, without case or accents: id, full name, back\n"
+          "name and the squads holding them (team, slot, shirt number). None found exits 1."}},
         {"teams",
          {"List the teams", "One tab-separated row per team: id, name, short name, name width and squad slots."}},
         {"squad", {"List a team's squad", "The team's squad: slot, player, shirt number and name."}},

@@ -125,11 +125,11 @@ void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uin
     }
 }
 
-std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
+std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage, std::int64_t lFileEnd) {
     // A sound that cannot be read whole leaves the image as it was.
     Bytes image;
-    const std::int32_t length =
-        CollectWavImage([&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink); }, image);
+    const std::int32_t length = CollectWavImage(
+        [&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink, lFileEnd); }, image);
     if (length > 0) wavImage = std::move(image);
     return length;
 }
@@ -205,9 +205,11 @@ std::int32_t DecodeCesStream(const CesSource& source, std::int64_t lFileOffset, 
 
 }  // namespace
 
-std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                  std::int64_t lFileEnd) {
     BinaryFile file(sFilename, BinaryFile::Mode::Read);
     if (!file.IsOpen()) return 0;
+    file.LimitTo(lFileEnd);
     const CesSource source{[&](std::int64_t at, std::uint8_t* data, std::int64_t count) { return file.ReadAt(at, data, count); },
                            file.Length()};
     return DecodeCesStream(source, lFileOffset, sink);
@@ -223,10 +225,11 @@ std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink) {
     return DecodeCesStream(source, 0, sink);
 }
 
-std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                       std::int64_t lFileEnd) {
     Bytes sound;
-    if (InflateWrapperAt(sFilename, lFileOffset, sound)) return DecodeCesBufferToWavStream(sound, sink);
-    return DecodeCesToWavStream(sFilename, lFileOffset, sink);
+    if (InflateWrapperAt(sFilename, lFileOffset, sound, lFileEnd)) return DecodeCesBufferToWavStream(sound, sink);
+    return DecodeCesToWavStream(sFilename, lFileOffset, sink, lFileEnd);
 }
 
 namespace {
@@ -396,18 +399,26 @@ Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, 
     return Outcome::Success();
 }
 
-Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
+// Encodes into `out` from its current position; `lNewLength` the length written.
+Outcome EncodeIntoCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, std::int64_t& lNewLength) {
     WavInput input;
     if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
     CesLayout layout;
     if (Outcome planned = PlanCesSound(templateSound, static_cast<std::int64_t>(templateSound.size()), input.lBlocks, layout); !planned)
         return planned;
+    if (Outcome written = WriteCesSound(input, layout, out); !written) return written;
+    lNewLength = layout.lNewLength;
+    return Outcome::Success();
+}
+
+Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
     // Written through a scratch file the system removes on its own, then taken in whole.
     BinaryFile scratch;
     if (!OpenScratchFile(scratch)) return Outcome::Failure("cannot make a scratch file");
-    if (Outcome written = WriteCesSound(input, layout, scratch); !written) return written;
-    Bytes sound(static_cast<std::size_t>(layout.lNewLength));
-    if (!scratch.ReadAt(0, sound.data(), layout.lNewLength)) return Outcome::Failure("cannot read the scratch file back");
+    std::int64_t length = 0;
+    if (Outcome written = EncodeIntoCesFile(sWavFile, templateSound, scratch, length); !written) return written;
+    Bytes sound(static_cast<std::size_t>(length));
+    if (!scratch.ReadAt(0, sound.data(), length)) return Outcome::Failure("cannot read the scratch file back");
     newSound = std::move(sound);
     return Outcome::Success();
 }
@@ -417,16 +428,24 @@ Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound,
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
     std::int64_t length = 0;
     Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome) {
     Outcome encoded = EncodeIntoCesBuffer(sWavFile, templateSound, newSound);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
+}
+
+std::int64_t EncodeWavToCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, Outcome* outcome) {
+    std::int64_t length = 0;
+    Outcome encoded = EncodeIntoCesFile(sWavFile, templateSound, out, length);
+    const bool ok = encoded.Ok();
+    if (outcome != nullptr) *outcome = std::move(encoded);
+    return ok ? length : 0;
 }
 
 std::int64_t EncodeWavIntoCesFile(const std::string& sWavFile, const std::string& sCesFile, bool& bWrapped, Outcome* outcome) {

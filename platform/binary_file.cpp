@@ -98,6 +98,13 @@ bool IdentityOf(const BinaryFile& file, FileIdentity& id) {
     return true;
 }
 
+bool IdentityAt(const std::string& path, FileIdentity& id) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
 bool SyncFolder(const std::string& folder) {
     if (!CountDiskChange()) return false;
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -55,8 +55,10 @@ public:
     // as a file of its own is up to its length. Length() is then at most `end`, and reads,
     // writes and copies stop there. Open and Adopt lift the bound.
     void LimitTo(std::int64_t end) { m_end = end < 0 ? 0 : end; }
-    // Where the view ends: the bound given, or the largest offset when there is none.
+    // Where the view ends: the bound given, or kNoLimit when there is none.
     std::int64_t Limit() const { return m_end; }
+    // The end of a file that is not bounded: it ends where it ends.
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 
 private:
     // Of `count` bytes at the current position, how many lie before the bound.
@@ -64,7 +66,6 @@ private:
 
     int m_fd = -1;
     std::int64_t m_end = kNoLimit;
-    static constexpr std::int64_t kNoLimit = INT64_MAX;
 };
 
 // Why the last failed open, write, flush, rename or folder creation of this thread failed, in
@@ -100,6 +101,9 @@ struct FileIdentity {
 };
 // The identity of an open file; false when it cannot be read.
 bool IdentityOf(const BinaryFile& file, FileIdentity& id);
+// The identity of what `path` names, a link itself rather than what it points to; false when
+// nothing is there. A file made earlier is still the one under its name only while they agree.
+bool IdentityAt(const std::string& path, FileIdentity& id);
 // Flushes a folder's entries (names created, renamed or removed) to the disk.
 bool SyncFolder(const std::string& folder);
 

@@ -34,6 +34,57 @@ bool IsRegularNoLink(const std::string& path, bool& exists) {
     return exists && S_ISREG(st.st_mode);
 }
 
+
+// Removes the journal a kill left half-written under its ".new" name. Every one this program
+// names begins with the magic from the start (its first bytes are written before it gets the
+// name), so one is ours only when it is a regular file of this user, not a link, that begins
+// with the magic; any other file of that name is the user's and stays.
+void RemoveLeftOverJournal(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held {};
+    std::uint8_t magic[sizeof kMagic] = {};
+    const bool ours = ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+                      ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
+                      std::memcmp(magic, kMagic, sizeof magic) == 0;
+    ::close(fd);
+    // Still the file that was looked at, not one put there meanwhile.
+    FileIdentity named;
+    if (ours && IdentityAt(path, named) &&
+        named == FileIdentity{static_cast<std::uint64_t>(held.st_dev), static_cast<std::uint64_t>(held.st_ino)})
+        DeleteFileAt(path);
+}
+
+// A new file for the journal's ".new" name holding `first` from its first byte: made without a
+// name and named only once `first` is in it where the file system allows; elsewhere created
+// exclusively under the name, `first` written at once. Never through a link, never over a file
+// that has the name. 0, or the errno value of the failure (EEXIST when the name is taken; also
+// recorded as LastFileError).
+int CreateBeginningWith(const std::string& path, ByteView first, BinaryFile& file) {
+    const auto failed = [](int error) {
+        SetLastFileError(error);
+        return error;
+    };
+    if (!CountDiskChange()) return failed(EIO);
+    const std::string folder = FolderPart(path);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return failed(errno);
+    file.Adopt(fd);
+    const auto n = static_cast<std::int64_t>(first.size());
+    int error = file.Write(first.data(), n) == n ? 0 : WritingStopped() ? EIO : ENOSPC;
+    if (unnamed && error == 0 &&
+        !(CountDiskChange() &&
+          ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0))
+        error = WritingStopped() ? EIO : errno;
+    if (error == 0) return 0;
+    // Only a file made under the name is removed; an unnamed one goes with its descriptor.
+    if (!unnamed) DeleteFileAt(path);
+    file.Close();
+    return failed(error);
+}
+
 // Gives the finished journal its name, never replacing a file that has it.
 bool LinkNoReplace(const std::string& from, const std::string& to) {
     if (!CountDiskChange()) return false;
@@ -259,8 +310,7 @@ JournalRecovery ApplyJournal(const std::string& journalPath) { return ApplyJourn
 JournalRecovery RecoverUnfinishedChange(const std::string& file) {
     const std::string journal = JournalPathFor(file);
     // A journal never given its name was cut short before any file was touched.
-    bool exists = false;
-    if (IsRegularNoLink(NewPathFor(journal), exists)) DeleteFileAt(NewPathFor(journal));
+    RemoveLeftOverJournal(NewPathFor(journal));
     return ApplyJournal(journal);
 }
 
@@ -279,10 +329,10 @@ JournalRecovery RecoverUnfinishedChanges(const std::vector<std::string>& files) 
 // --- writing ---
 
 JournalWriter::~JournalWriter() {
-    if (!m_done && !m_newPath.empty()) {
-        m_file.Close();
-        DeleteFileAt(m_newPath);
-    }
+    m_file.Close();
+    // Only the file made here: whatever has the name now is removed only while it is that one.
+    FileIdentity named;
+    if (!m_done && !m_newPath.empty() && IdentityAt(m_newPath, named) && named == m_made) DeleteFileAt(m_newPath);
 }
 
 bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::uint64_t nChange) {
@@ -294,20 +344,20 @@ bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::ui
         m_newPath.clear();
         return m_ok = false;
     }
-    // A ".new" left by a kill is ours and was never applied.
-    if (IsRegularNoLink(m_newPath, exists)) DeleteFileAt(m_newPath);
-    const int fd = !CountDiskChange() ? -1 : ::open(m_newPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        SetLastFileError(WritingStopped() ? EIO : errno);
-        m_why = "cannot be created (" + LastFileError() + ")";
-        m_newPath.clear();
-        return m_ok = false;
-    }
-    m_file.Adopt(fd);
+    // A ".new" left by a kill was never applied; it goes when it is ours.
+    RemoveLeftOverJournal(m_newPath);
     m_buffer.reserve(static_cast<std::size_t>(kPiece));
     m_buffer.insert(m_buffer.end(), kMagic, kMagic + 8);
     PutU32(bPointer ? kKindPointer : kKindChange);
     PutU64(nChange);
+    if (const int error = CreateBeginningWith(m_newPath, m_buffer, m_file); error != 0 || !IdentityOf(m_file, m_made)) {
+        m_why = error == EEXIST ? "cannot be created: " + m_newPath + " is there and is no journal of this program's; move it away"
+                                : "cannot be created (" + LastFileError() + ")";
+        m_newPath.clear();
+        return m_ok = false;
+    }
+    m_hash.Add(m_buffer);
+    m_buffer.clear();
     return true;
 }
 

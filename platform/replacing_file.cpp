@@ -236,6 +236,15 @@ int CreateSideFolder(const std::string& target, std::string& sidePath) {
     return -1;
 }
 
+WorkingCopy::WorkingCopy(const std::string& target) { m_file.Adopt(CreateSideFile(target, m_path)); }
+
+WorkingCopy::~WorkingCopy() {
+    FileIdentity held, named;
+    // Whatever took the name meanwhile (the copy renamed away, another file put there) stays.
+    if (IdentityOf(m_file, held) && IdentityAt(m_path, named) && named == held) DeleteFileAt(m_path);
+    m_file.Close();
+}
+
 ReplacingFile::ReplacingFile(std::string target, Folder known) : m_target(std::move(target)) {
     struct stat st {};
     const bool fresh = known == Folder::Fresh;

@@ -252,8 +252,7 @@ private:
         if (!file.IsOpen() || length < 0 || length > (64 << 20)) return Fail("Cannot read " + path);
         std::string text(static_cast<std::size_t>(length), '\0');
         if (!file.ReadAt(0, text.data(), length)) return Fail("Cannot read " + path);
-        std::string why;
-        if (!ParseManifest(text, entries, why)) return Fail(path + ", " + why);
+        if (Outcome parsed = ParseManifest(text, entries); !parsed) return Fail(parsed.AddPrefix(path + ", ").Reason());
         return true;
     }
 

@@ -13,29 +13,29 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
                                       const RegenProgress& progress) {
     ImageRegenOutcome outcome;
     if (!CanRegenerateIntoImage(list)) {
-        outcome.sReplaceReason = list.m_sAfsPath + " is not inside a disc image.";
+        outcome.replace = Outcome::Failure(list.m_sAfsPath + " is not inside a disc image.");
         return outcome;
     }
     const std::string& sImage = list.m_sAfsPath;
     // The archive was read from the image; a change of it that a kill cut short would be put
     // back under the list's feet.
     if (FileExists(JournalPathFor(sImage))) {
-        outcome.sReplaceReason = "The disc image " + sImage + " has an unfinished change; open it again first.";
+        outcome.replace = Outcome::Failure("The disc image " + sImage + " has an unfinished change; open it again first.");
         return outcome;
     }
-    if (const std::int64_t lLength = RegeneratedLength(list);
-        lLength >= 0 && !PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan, outcome.sReplaceReason))
-        return outcome;
+    if (const std::int64_t lLength = RegeneratedLength(list); lLength >= 0) {
+        outcome.replace = PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan);
+        if (!outcome.replace) return outcome;
+    }
     std::string sSide;
     BinaryFile side;
     side.Adopt(CreateSideFile(sImage, sSide));
     if (!side.IsOpen()) {
-        outcome.regen = {RegenResult::CannotCreate, {}, LastFileError()};
+        outcome.regen = {RegenResult::CannotCreate, LastFileError()};
         return outcome;
     }
     outcome.regen = RegenerateArchive(list, sSide, progress);
-    if (outcome.regen.Ok())
-        ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan, outcome.sReplaceReason);
+    if (outcome.regen.Ok()) outcome.replace = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan);
     DeleteFileAt(sSide);
     return outcome;
 }

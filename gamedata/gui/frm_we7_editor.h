@@ -46,6 +46,7 @@ class clsWE7PlayerData;
 class clsWE7TeamData;
 class clsWE7TeamFormation;
 class PictureBox;
+class PlayerSearchBox;
 
 // What the face and boots previews and the formation page do at the window's moments. Each
 // one is optional; without it the moment passes with nothing drawn.
@@ -110,6 +111,12 @@ public:
     // squad slot when it is a player node (-1 for a team node).
     int SelectedTeam() const;
     int SelectedSlot() const;
+
+    // Selects the player node of team t's slot s in the tree, listing the team's players first,
+    // and shows him on the pages (the search box's choice).
+    void SelectPlayer(int nTeamID, int nSlot);
+    // Ctrl+F: opens the search box over the tree (nothing before a load).
+    void OpenPlayerSearch();
 
     // Marks the roles the selected player holds in the kicker pop-up; false when the pop-up
     // does not open (no player node selected, or a team without kicker roles).
@@ -206,9 +213,10 @@ private:
     // --- the frame ---
     QMenuBar* menuBar;
     QMenu* MnuFile;
-    QAction *MnuFileLoad, *MnuFileLoadImage, *MnuFileSave, *MnuFileBar2, *MnuFileExit;
+    QAction *MnuFileLoad, *MnuFileLoadImage, *MnuFileSave, *MnuFileFind, *MnuFileBar2, *MnuFileExit;
     QWidget* m_client;
     QTreeWidget* tvwDBType;
+    PlayerSearchBox* fmeFind;
     QGroupBox* fmeDBName;
     QTabBar* tabDBData;
     QFrame* tabPane;  // the tab strip's panel under the tabs

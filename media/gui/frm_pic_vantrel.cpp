@@ -138,7 +138,7 @@ std::string frmPICVantrel::CacheFile(std::int32_t i) const {
     return m_sCacheBase.empty() ? std::string() : m_sCacheBase + std::to_string(i);
 }
 
-bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset) {
+bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset, qint64 lFileEnd) {
     picViewer->Clear();
     cbSubFileList->clear();
     lvwTextEditor->clear();
@@ -156,7 +156,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
     // as bitmaps, a playing sound is held in memory).
     Pack().DeleteTemporaryFile();
-    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset);
+    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset, lFileEnd);
     const std::string temp = GetTempFolder();
     m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + NamePart(m_sFilename) + std::to_string(lFileOffset);
     if (kind <= 0) return false;

@@ -12,6 +12,7 @@
 #include "platform/whole_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -23,7 +24,7 @@ class PreviewSourcesOfEveryEdition : public ::testing::TestWithParam<int> {};
 TEST_P(PreviewSourcesOfEveryEdition, PlacesArchivesAndFlagsComeFromTheDataArchive) {
     const SyntheticGameFolder folder(GetParam());
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
     TempDir temp;
     const std::string tempFolder = temp.Path() + "/";
     // A cache file of the load before goes; a file of someone else's stays.
@@ -80,7 +81,7 @@ TEST(PreviewSources, WithoutADataArchiveOrATemporaryFolderWhatNeedsThemStaysEmpt
     } cases[] = {{"no data archive", without, true, false}, {"no temporary folder", with, false, true}};
     for (const Case& c : cases) {
         clsWE7GameData data;
-        ASSERT_TRUE(data.LoadGameData(c.folder.Path())) << data.LastError();
+        ASSERT_TRUE(Succeeded(data.LoadGameData(c.folder.Path())));
         TempDir temp;
         const std::string tempFolder = c.temp ? temp.Path() + "/" : std::string();
         PreviewArchives archives;

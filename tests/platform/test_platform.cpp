@@ -614,6 +614,43 @@ TEST(ReplacingFile, OnlySideFilesOfWritersThatAreGoneAreRemovedNextTime) {
     for (const std::string& user : users) EXPECT_TRUE(FileExists(user)) << user;
 }
 
+// A working copy is a side file of its target, kept while its writer works (a clean-up of the
+// target's side files leaves it) and removed afterwards only while its name still stands for
+// it: a file or a link that took the name meanwhile stays.
+TEST(WorkingCopy, IsRemovedAfterwardsOnlyWhileItIsStillTheOneMade) {
+    TempDir dir;
+    const std::string target = dir.File("A.SPF");
+    testkit::WriteFile(target, {1});
+    enum class Meanwhile { Nothing, FileRenamedOverIt, LinkPutInItsPlace };
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::FileRenamedOverIt, Meanwhile::LinkPutInItsPlace}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        std::string path;
+        {
+            WorkingCopy copy(target);
+            ASSERT_TRUE(copy.IsOpen());
+            path = copy.Path();
+            EXPECT_EQ(NamePart(path).find(".A.SPF~afsvantrel-part-"), 0u) << path;
+            EXPECT_TRUE(copy.File().WriteAt(0, "new", 3));
+            RemoveAbandonedSideFiles(target);
+            EXPECT_EQ(testkit::ReadFile(path), (Bytes{'n', 'e', 'w'}));
+            if (meanwhile == Meanwhile::FileRenamedOverIt) {
+                testkit::WriteFile(dir.File("user"), {9});
+                ASSERT_EQ(::rename(dir.File("user").c_str(), path.c_str()), 0);
+            } else if (meanwhile == Meanwhile::LinkPutInItsPlace) {
+                ASSERT_EQ(::unlink(path.c_str()), 0);
+                ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            }
+        }
+        struct stat st {};
+        const bool left = ::lstat(path.c_str(), &st) == 0;
+        EXPECT_EQ(left, meanwhile != Meanwhile::Nothing);
+        if (meanwhile == Meanwhile::FileRenamedOverIt) EXPECT_EQ(testkit::ReadFile(path), Bytes{9});
+        if (meanwhile == Meanwhile::LinkPutInItsPlace) EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(testkit::ReadFile(target), Bytes{1});
+        ::unlink(path.c_str());
+    }
+}
+
 TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {
     TempDir dir;
     for (const char* name : {"S0.BIN", "s1.bin", "S1.BIN", "Mixed.Dat"}) testkit::WriteFile(dir.File(name), {1});

@@ -236,9 +236,9 @@ MediaViewerHook* frmAFSVantrel::Viewer(bool bCreate) {
             oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
             oViewer->onReadSubFile = [this](qint64 offset, std::vector<std::uint8_t>& bytes) {
                 std::int32_t k = 0, i = 0;
-                std::string reason = "No sub-file of the open archive starts at " + std::to_string(offset) + ".";
-                if (FindSubFileAt(ArchiveList(), offset, k, i) && ReadSubFile(ArchiveList(), k, i, bytes, &reason)) return true;
-                ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+                Outcome read = Outcome::Failure("No sub-file of the open archive starts at " + std::to_string(offset) + ".");
+                if (FindSubFileAt(ArchiveList(), offset, k, i) && (read = ReadSubFile(ArchiveList(), k, i, bytes))) return true;
+                ShowMessage(this, QString::fromStdString(read.Reason()), MsgIcon::Critical);
                 return false;
             };
             oViewer->onWriteSubFile = [this](qint64 offset, const std::vector<std::uint8_t>& bytes) {
@@ -379,10 +379,9 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
 }
 
 bool frmAFSVantrel::AddDiscImageNodes(const QString& sPath) {
-    std::string reason;
-    if (!oImageArchives->Open(sPath.toStdString(), reason)) {
+    if (const Outcome opened = oImageArchives->Open(sPath.toStdString()); !opened) {
         oFileRows->Show(nullptr, false);
-        ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+        ShowMessage(this, QString::fromStdString(opened.Reason()), MsgIcon::Critical);
         return false;
     }
     // One top-level folder per archive of the image, each with its nest below it.
@@ -470,7 +469,7 @@ void frmAFSVantrel::OnItemClicked(int nRow) {
     if (viewer == nullptr) return;
     const QString title = node->text(0) + QLatin1Char('\\') + QString::fromStdString(archive->GetFileName(i));
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset, ArchiveList().m_lLimit)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
@@ -606,14 +605,15 @@ void frmAFSVantrel::OnImportFile() {
         const int i = rows.front();
         const QString path = ShowOpenDialog(this, SafeName(*a, i), QString(), QString());
         if (!path.isEmpty()) {
-            std::string reason;
             bool noRoom = false;
-            if (ImportSubFile(ArchiveList(), SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); }, &reason)) {
+            const Outcome imported =
+                ImportSubFile(ArchiveList(), SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); });
+            if (imported) {
                 oFileRows->RefreshSize(i);
                 ReportImport(this, ArchiveList(), SelectedArchive(), QString::fromLatin1(kFileImported));
             } else if (!noRoom && FileExists(path.toStdString())) {
                 // The chosen file is there: what failed was the writing, which is said.
-                ShowImportFailure(this, reason);
+                ShowImportFailure(this, imported.Reason());
             }
         }
     } else {
@@ -654,10 +654,9 @@ bool frmAFSVantrel::WriteViewedSubFile(qint64 offset, const std::vector<std::uin
         return false;
     }
     bool noRoom = false;
-    std::string reason;
-    if (!ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }, &reason)) {
+    if (const Outcome imported = ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }); !imported) {
         if (!noRoom) {
-            ShowImportFailure(this, reason);
+            ShowImportFailure(this, imported.Reason());
             return false;
         }
         const std::string sizes = "The new picture needs " + std::to_string(bytes.size()) + " bytes; the sub-file has room for " +

@@ -357,7 +357,7 @@ TEST_F(EditorTest, AnUnfinishedSaveIsUndoneAndAChangedFileOffersToLoadAgain) {
             clsWE7GameData data;
             if (!data.LoadGameData(folder)) return false;
             data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
-            return data.SaveGameData();
+            return data.SaveGameData().Ok();
         },
         [&] { WriteGameFolder(folder, files); }));
     ASSERT_TRUE(Load(folder));
@@ -527,7 +527,7 @@ TEST_F(EditorTest, AFlagChangedInTheDataArchiveIsShownAnewOnComingBack) {
     std::vector<std::int32_t> changed;
     std::string error;
     ASSERT_TRUE(ReplacePictures(flags, {{0, flag}}, false, made, changed, error)) << error;
-    ASSERT_TRUE(ImportSubFileContent(list, k, i, made, {}, &error)) << error;
+    ASSERT_TRUE(Succeeded(ImportSubFileContent(list, k, i, made, {})));
 
     const qint64 shown = w->Flags()[1].cacheKey();
     QEvent activation(QEvent::ActivationChange);

@@ -357,6 +357,20 @@ TEST(Viewer, TextsAreListedAndNotExported) {
     EXPECT_GE(v.form->height(), windowBefore.height());
 }
 
+// Opened with where the archive ends (an archive inside a disc image ends at its extent's
+// end), the viewer reads nothing past it: a text whose field runs past the end shows only what
+// lies before it, as in the archive cut there.
+TEST(Viewer, ReadsNothingPastTheEndItIsGiven) {
+    Viewer v;
+    const Bytes texts = TextContainer({{"Rossi"}, {"ABCDEFGHIJKLMNOPQRST", 20}});
+    const std::string archive = v.Archive({{"t.bin", texts}});
+    const qint64 end = static_cast<qint64>(v.offsets[0] + texts.size() - 8);
+    ASSERT_TRUE(v.form->OpenMedia(QStringLiteral("AFS File\\t.bin"), QString::fromStdString(archive), v.offsets[0], end));
+    EXPECT_EQ(v.Rows(), (QStringList{"0|Rossi|8", "1|ABCDEFGHIJKL|20"}));
+    ASSERT_TRUE(v.Open(archive, 0));
+    EXPECT_EQ(v.Rows(), (QStringList{"0|Rossi|8", "1|ABCDEFGHIJKLMNOPQRST|20"}));
+}
+
 TEST(Viewer, UnknownOrEmptySubFilesShowNothing) {
     Viewer v;
     const PictureDesc p = Pic(64, 32, 16, false, 6);

@@ -28,8 +28,9 @@ namespace vantrel::testkit {
 class RecordingViewer final : public QWidget, public MediaViewerHook {
 public:
     explicit RecordingViewer(QWidget* owner) : QWidget(owner, Qt::Window) {}
-    bool OpenMedia(const QString& title, const QString&, qint64 offset) override {
+    bool OpenMedia(const QString& title, const QString&, qint64 offset, qint64 end) override {
         opened.push_back({title, offset});
+        ends.push_back(end);
         return false;
     }
     void DeleteTemporaryFile() override { ++sweeps; }
@@ -37,6 +38,7 @@ public:
     void SetUnloadByMainForm() override {}
 
     std::vector<std::pair<QString, qint64>> opened;
+    std::vector<qint64> ends;  // where the archive ends, per opening
     int sweeps = 0;
 };
 

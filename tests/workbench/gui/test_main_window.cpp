@@ -26,8 +26,8 @@ namespace {
 class FakeViewer final : public QWidget, public MediaViewerHook {
 public:
     explicit FakeViewer(QWidget* owner) : QWidget(owner, Qt::Window), window(*this) {}
-    bool OpenMedia(const QString& title, const QString& path, qint64 offset) override {
-        opened.push_back({title, path, offset});
+    bool OpenMedia(const QString& title, const QString& path, qint64 offset, qint64 end) override {
+        opened.push_back({title, path, offset, end});
         return answer;
     }
     void DeleteTemporaryFile() override { ++sweeps; }
@@ -36,7 +36,7 @@ public:
 
     struct Opened {
         QString title, path;
-        qint64 offset;
+        qint64 offset, end;
     };
     QWidget& window;
     std::vector<Opened> opened;
@@ -258,6 +258,7 @@ TEST(MainWindow, ClickingASubFileOpensTheViewer) {
     EXPECT_EQ(w.viewer->opened[0].title, "AFS File\\last.bin");
     EXPECT_EQ(w.viewer->opened[0].path, QString::fromStdString(dir.File("three.afs")));
     EXPECT_EQ(w.viewer->opened[0].offset, w.form->ArchiveList().Archive(0).GetFileStartOffset(2));
+    EXPECT_EQ(w.viewer->opened[0].end, std::numeric_limits<qint64>::max());  // a loose file ends where it ends
     EXPECT_TRUE(w.viewer->window.isVisible());
 
     // With two rows selected nothing opens.
