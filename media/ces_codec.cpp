@@ -325,16 +325,20 @@ void EncodeChunk(const std::uint8_t* pcm, int channels, std::int64_t first, std:
     }
 }
 
-// Writes the sound data: the lead block, channel 0's blocks straight to the file chunk by
-// chunk, then channel 1's region, kept in memory until channel 0's is complete.
+// Writes the sound data: channel 0's region (a lead block, then its blocks) and behind it
+// channel 1's (a lead block, its blocks, zeros up to the region's length), both chunk by chunk
+// at their places, so that memory stays the same whatever the sound's length. Leaves the file
+// positioned at the end of channel 1's region.
 Outcome WriteSoundData(WavInput& input, const CesLayout& layout, BinaryFile& out) {
+    const Outcome cannotWrite = Outcome::Failure("cannot write the new CES file");
     const std::uint8_t lead[ces::kBlockBytes] = {};
-    if (out.Write(lead, ces::kBlockBytes) != ces::kBlockBytes) return Outcome::Failure("cannot write the new CES file");
+    const std::int64_t region0At = out.Position();
+    const std::int64_t region1At = region0At + ces::kBlockBytes + input.lBlocks * ces::kBlockBytes;
+    if (region0At < 0 || out.Write(lead, ces::kBlockBytes) != ces::kBlockBytes) return cannotWrite;
     if (!input.file.Seek(input.info.lDataOffset)) return Outcome::Failure("cannot read the WAV file");
     const int channels = input.info.nChannels;
     const std::int64_t frameBytes = 2 * channels;
-    Bytes region1(static_cast<std::size_t>(layout.lRegionLength), 0);
-    Bytes pcm, encoded;
+    Bytes pcm, encoded0, encoded1;
     CesEncodeState state[2];
     for (std::int64_t first = 0; first < input.lBlocks;) {
         const std::int64_t n = std::min(kBlocksPerChunk, input.lBlocks - first);
@@ -342,15 +346,19 @@ Outcome WriteSoundData(WavInput& input, const CesLayout& layout, BinaryFile& out
         // Samples past the end of the WAV data (the tail of the last block) are silence.
         pcm.assign(static_cast<std::size_t>(n * ces::kBlockSamples * frameBytes), 0);
         if (input.file.Read(pcm.data(), wanted) != wanted) return Outcome::Failure("cannot read the WAV file");
-        encoded.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
-        EncodeChunk(pcm.data(), channels, first, n, input.lBlocks, state, encoded.data(),
-                    region1.data() + ces::kBlockBytes + first * ces::kBlockBytes);
-        if (out.Write(encoded.data(), static_cast<std::int64_t>(encoded.size())) != static_cast<std::int64_t>(encoded.size()))
-            return Outcome::Failure("cannot write the new CES file");
+        const auto bytes = static_cast<std::size_t>(n * ces::kBlockBytes);
+        encoded0.resize(bytes);
+        encoded1.resize(bytes);
+        EncodeChunk(pcm.data(), channels, first, n, input.lBlocks, state, encoded0.data(), encoded1.data());
+        const std::int64_t at = ces::kBlockBytes + first * ces::kBlockBytes;
+        if (!out.WriteAt(region0At + at, encoded0.data(), static_cast<std::int64_t>(bytes)) ||
+            !out.WriteAt(region1At + at, encoded1.data(), static_cast<std::int64_t>(bytes)))
+            return cannotWrite;
         first += n;
     }
-    if (out.Write(region1.data(), layout.lRegionLength) != layout.lRegionLength)
-        return Outcome::Failure("cannot write the new CES file");
+    if (!out.WriteAt(region1At, lead, ces::kBlockBytes) || !out.Seek(region1At + ces::kBlockBytes + input.lBlocks * ces::kBlockBytes) ||
+        !WriteZeros(out, layout.lRegionLength - ces::kBlockBytes - input.lBlocks * ces::kBlockBytes))
+        return cannotWrite;
     return Outcome::Success();
 }
 

@@ -44,6 +44,9 @@ int CreateNewFile(const std::string& path) {
         errno = EIO;
         return -1;
     }
+    constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    // Mostly nothing stands there yet: then the creation alone does.
+    if (const int fd = ::open(path.c_str(), kFlags, 0666); fd >= 0 || errno != EEXIST) return fd;
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
@@ -53,7 +56,7 @@ int CreateNewFile(const std::string& path) {
             }
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
         }
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), kFlags, 0666);
         // Something appeared between the removal and the creation: remove it again.
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -142,8 +145,9 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
         t_lastError = errno;
         return false;
     }
+    // A file just created is no folder; one opened by name may be.
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (mode != Mode::Create && (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         Close();
         t_lastError = EISDIR;
         return false;

@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-dev
   # Driving the windows on a virtual display as a user would, and grabbing what it shows.
   xvfb openbox xdotool x11-apps
+  # Counting a benchmark's system calls and opens.
+  strace
 )
 missing=()
 for p in "${packages[@]}"; do

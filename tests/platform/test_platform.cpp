@@ -219,6 +219,43 @@ TEST(CopyFileData, CopiesEveryWayAndStopsAtTheSourceEnd) {
     }
 }
 
+// A bounded destination (an archive inside a disc image) takes a copy only when all of it fits
+// before the bound, small copies and large alike; a refused copy writes nothing.
+TEST(CopyFileData, ADestinationBoundRefusesACopyThatWouldPassIt) {
+    struct Case {
+        const char* name;
+        std::int64_t count, bound;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"small, ends at the bound", 64, 100 + 64, true},
+        {"small, one byte past", 64, 100 + 63, false},
+        {"large, ends at the bound", 70000, 100 + 70000, true},
+        {"large, one byte past", 70000, 100 + 69999, false},
+    };
+    TempDir dir;
+    const Bytes pattern = testkit::Pattern(80000, 9);
+    testkit::WriteFile(dir.File("src"), pattern);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::WriteFile(dir.File("out"), Bytes(100, 0xAA));
+        BinaryFile from(dir.File("src"), BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Write);
+        to.LimitTo(c.bound);
+        ASSERT_TRUE(to.Seek(100));
+        EXPECT_EQ(CopyFileData(from, 3, to, c.count), c.fits ? c.count : -1);
+        if (!c.fits) {
+            EXPECT_EQ(LastFileError(), std::strerror(EFBIG));
+        }
+        to.Close();
+        const Bytes out = testkit::ReadFile(dir.File("out"));
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(c.fits ? 100 + c.count : 100));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 100), Bytes(100, 0xAA));
+        if (c.fits) {
+            EXPECT_TRUE(std::equal(out.begin() + 100, out.end(), pattern.begin() + 3));
+        }
+    }
+}
+
 TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     const testkit::SmallDisk disk(64 * 1024);
     if (!disk.Ready()) GTEST_SKIP() << "no right to mount a small disk";
