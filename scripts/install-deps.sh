@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev libimagequant-dev
   libiso9660-dev xorriso genisoimage
+  libzip-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
   # Driving the windows on a virtual display as a user would, and grabbing what it shows.
   xvfb openbox xdotool x11-apps

@@ -1,0 +1,303 @@
+#include "patch/patch_apply.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "archive/afs_layout.h"
+#include "archive/disc_image.h"
+#include "platform/file_helpers.h"
+#include "platform/journal.h"
+#include "platform/replacing_file.h"
+#include "platform/system_texts.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
+#include "workbench/pack_manifest.h"
+#include "workbench/regenerate_in_image.h"
+#include "workbench/reserved_space.h"
+
+namespace vantrel {
+namespace {
+
+using Action = PatchStep::Action;
+
+// What a failed regeneration says: its sentence, the message and the system's reason.
+std::string RegenFailureText(const RegenOutcome& regen) {
+    std::string text = regen.detail.empty() ? std::string(kFailedToRegenerate) : regen.detail + " " + kFailedToRegenerate;
+    if (!regen.reason.empty()) text += " (" + regen.reason + ")";
+    return text;
+}
+
+// The changes of one file of the target (the archive itself, or one file of a disc image), in
+// the patch's order, by their steps' numbers.
+struct Unit {
+    std::string sFile;
+    std::vector<std::size_t> steps;
+};
+
+std::vector<Unit> UnitsOf(const PatchManifest& manifest) {
+    std::vector<Unit> units;
+    std::map<std::string, std::size_t> at;
+    for (std::size_t n = 0; n < manifest.changes.size(); ++n) {
+        const std::string& file = manifest.changes[n].sFile;
+        const auto [it, fresh] = at.emplace(file, units.size());
+        if (fresh) units.push_back({file, {}});
+        units[it->second].steps.push_back(n);
+    }
+    return units;
+}
+
+// Where a unit lies in the target now: the whole file, or the extent of its file in the image.
+bool LocateUnit(const std::string& sTarget, bool bImage, const std::string& sFile, FileExtent& extent, std::string& sWhy) {
+    if (bImage) return LocateInDiscImage(sTarget, sFile, extent, sWhy);
+    extent = {sTarget, 0, FileLength(sTarget), false};
+    if (extent.lSize < 0) return sWhy = "Cannot read " + sTarget + ": " + LastFileError() + ".", false;
+    return true;
+}
+
+// Opens the archive a unit is (false when it is none).
+bool OpenUnitArchive(const FileExtent& extent, const std::string& sFile, clsArchiveList& list) {
+    if (!extent.bInImage) return list.Open(extent.sFile);
+    return list.OpenAt(extent.sFile, extent.lOffset, extent.End(), sFile);
+}
+
+// Sets the step's action from the bytes found against the change's old and new ones.
+void Judge(PatchStep& step, std::int64_t size, const Sha256Digest& digest, Action fitting, bool bForce) {
+    const PatchChange& c = *step.pChange;
+    if (size == c.lOldSize && digest == c.oldDigest) {
+        step.action = fitting;
+    } else if (size == c.lNewSize && digest == c.newDigest) {
+        step.action = Action::Skip;
+    } else {
+        step.sWhy = c.Where() + " is neither what the patch was made from nor what it makes (" + std::to_string(size) +
+                    " bytes, SHA-256 " + Sha256Hex(digest) + ").";
+        step.action = bForce ? fitting : Action::Conflict;
+        step.bForced = bForce;
+    }
+}
+
+void PlanSubFile(const clsArchiveList& list, BinaryFile& source, PatchStep& step, bool bForce) {
+    const PatchChange& c = *step.pChange;
+    std::int32_t k = 0, i = 0;
+    if (!FindSubFile(list, c.sPath, k, i)) {
+        step.action = Action::Missing;
+        step.sWhy = "There is no sub-file " + c.Where() + ".";
+        return;
+    }
+    const clsAfsFile& archive = list.Archive(k);
+    const std::string name = archive.GetFileName(i);
+    const std::string shown = EscapeStoredName(ByteView(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+    if (shown != c.sName) {
+        step.action = Action::Missing;
+        step.sWhy = "The sub-file " + c.sPath + " is named " + shown + ", not " + c.sName + ".";
+        return;
+    }
+    Sha256Digest digest{};
+    const std::int64_t size = archive.GetActualFileSize(i);
+    if (!Sha256OfFileBytes(source, archive.GetFileStartOffset(i), size, digest)) {
+        step.action = Action::Missing;
+        step.sWhy = "The sub-file " + c.Where() + " cannot be read whole.";
+        return;
+    }
+    Judge(step, size, digest, c.lNewSize <= archive.GetFileSpace(i) ? Action::Write : Action::Grow, bForce);
+}
+
+bool PlanUnit(const std::string& sTarget, bool bImage, const Unit& unit, PatchPlan& plan, bool bForce, std::string& sWhy) {
+    const auto missing = [&](const std::string& why) {
+        for (const std::size_t n : unit.steps) plan.steps[n].action = Action::Missing, plan.steps[n].sWhy = why;
+        return true;
+    };
+    FileExtent extent;
+    std::string why;
+    if (!LocateUnit(sTarget, bImage, unit.sFile, extent, why)) return bImage ? missing(why) : (sWhy = why, false);
+    BinaryFile file(extent.sFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) return sWhy = "Cannot read " + extent.sFile + ": " + LastFileError() + ".", false;
+    file.LimitTo(extent.lOffset + extent.lSize);
+    const bool bArchive = HasAfsSignatureAt(file, extent.lOffset);
+    clsArchiveList list;
+    bool bOpened = false;
+    for (const std::size_t n : unit.steps) {
+        PatchStep& step = plan.steps[n];
+        if (step.pChange->sPath.empty()) {
+            Sha256Digest digest{};
+            if (!Sha256OfFileBytes(file, extent.lOffset, extent.lSize, digest))
+                return sWhy = "Cannot read " + extent.sFile + ": " + LastFileError() + ".", false;
+            Judge(step, extent.lSize, digest, Action::Replace, bForce);
+            continue;
+        }
+        if (!bOpened) {
+            if (!bArchive || !OpenUnitArchive(extent, unit.sFile, list))
+                return missing((unit.sFile.empty() ? sTarget : unit.sFile) + " is no archive.");
+            bOpened = true;
+        }
+        PlanSubFile(list, file, step, bForce);
+    }
+    return true;
+}
+
+// A file of our own in the private temporary folder for the new bytes of one change.
+std::string StagingPath() {
+    const std::string temp = GetTempFolder();
+    return temp.empty() ? std::string() : temp + "AFSPATCH" + std::to_string(::getpid()) + "_TMP";
+}
+
+// Imports the new bytes of every writing step of the unit into `list`, found by path again.
+bool ImportSteps(const PatchReader& patch, clsArchiveList& list, const std::vector<const PatchStep*>& steps, std::string& sWhy) {
+    const std::string staging = StagingPath();
+    if (staging.empty()) return sWhy = "There is no private temporary folder to prepare the changes in.", false;
+    for (const PatchStep* step : steps) {
+        const PatchChange& c = *step->pChange;
+        std::int32_t k = 0, i = 0;
+        if (!FindSubFile(list, c.sPath, k, i)) return sWhy = "There is no sub-file " + c.Where() + " any more.", false;
+        if (!patch.ExtractChangeTo(c, staging, sWhy)) return false;
+        bool noRoom = false;
+        std::string why;
+        const bool ok = ImportSubFile(list, k, i, staging, [&] { noRoom = true; }, &why) && RebuildNameBlockInNest(list, k);
+        DeleteFileAt(staging);
+        if (!ok) return sWhy = noRoom ? c.Where() + " does not fit its space." : (why.empty() ? "Cannot write " + c.Where() + "." : why), false;
+    }
+    return true;
+}
+
+// Writes the unit's changes; the plan says which.
+bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, bool bImage, const Unit& unit, const PatchPlan& plan,
+               const PatchApplyOptions& options, const RegenProgress& progress, std::string& sWhy) {
+    std::vector<const PatchStep*> writes;
+    const PatchStep* replace = nullptr;
+    bool grow = false;
+    for (const std::size_t n : unit.steps) {
+        const PatchStep& step = plan.steps[n];
+        if (step.action == Action::Replace) replace = &step;
+        if (step.action == Action::Write || step.action == Action::Grow) writes.push_back(&step);
+        grow = grow || step.action == Action::Grow;
+    }
+    if (replace != nullptr) {
+        // A whole file: written beside the archive and renamed over it, or put into the image.
+        if (!bImage) {
+            ReplacingFile out(sTarget);
+            if (!out.IsOpen()) return sWhy = "Cannot write " + sTarget + ": " + LastFileError() + ".", false;
+            if (!patch.ExtractChange(*replace->pChange, out.File(), sWhy)) return false;
+            if (!out.Commit()) return sWhy = "Cannot write " + sTarget + ": " + LastFileError() + ".", false;
+            return true;
+        }
+        const std::string staging = StagingPath();
+        if (staging.empty()) return sWhy = "There is no private temporary folder to prepare the changes in.", false;
+        if (!patch.ExtractChangeTo(*replace->pChange, staging, sWhy)) return false;
+        DiscImageReplacePlan done;
+        std::string why;
+        const bool ok = ReplaceDiscImageFile(sTarget, unit.sFile, staging, options.image, done, why);
+        DeleteFileAt(staging);
+        if (!ok) return sWhy = why, false;
+        return true;
+    }
+    if (writes.empty()) return true;
+    FileExtent extent;
+    if (!LocateUnit(sTarget, bImage, unit.sFile, extent, sWhy)) return false;
+    clsArchiveList list;
+    if (!OpenUnitArchive(extent, unit.sFile, list)) return sWhy = (unit.sFile.empty() ? sTarget : unit.sFile) + " is no archive.", false;
+    if (!grow) return ImportSteps(patch, list, writes, sWhy);
+
+    // More space first: every growing sub-file gets the space the patch gives it (at least its
+    // bytes in whole blocks), carried up through the archives that hold it.
+    for (const PatchStep* step : writes) {
+        if (step->action != Action::Grow) continue;
+        std::int32_t k = 0, i = 0;
+        if (!FindSubFile(list, step->pChange->sPath, k, i)) return sWhy = "There is no sub-file " + step->pChange->Where() + ".", false;
+        ChangeNewFileSpace(list, k, i, std::max(step->pChange->lNewSpace, RoundUpToAfsBlock(step->pChange->lNewSize)));
+    }
+    if (bImage) {
+        const ImageRegenOutcome done = RegenerateIntoImage(list, options.image, progress);
+        if (!done.Ok()) {
+            sWhy = !done.sReplaceReason.empty() ? done.sReplaceReason : RegenFailureText(done.regen);
+            return false;
+        }
+        clsArchiveList grown;
+        if (!LocateUnit(sTarget, bImage, unit.sFile, extent, sWhy)) return false;
+        if (!OpenUnitArchive(extent, unit.sFile, grown)) return sWhy = unit.sFile + " is no archive after its regeneration.", false;
+        return ImportSteps(patch, grown, writes, sWhy);
+    }
+    // A file of its own: regenerated beside it, the changes imported there, then renamed over it,
+    // so that the archive is never seen half-made.
+    std::string side;
+    BinaryFile lock;
+    lock.Adopt(CreateSideFile(sTarget, side));
+    if (!lock.IsOpen()) return sWhy = "Cannot write beside " + sTarget + ": " + LastFileError() + ".", false;
+    const auto fail = [&](const std::string& why) {
+        DeleteFileAt(side);
+        sWhy = why;
+        return false;
+    };
+    const RegenOutcome regen = RegenerateArchive(list, side, progress);
+    if (!regen.Ok()) return fail(RegenFailureText(regen));
+    clsArchiveList grown;
+    if (!grown.Open(side)) return fail("The regenerated archive cannot be opened.");
+    std::string why;
+    if (!ImportSteps(patch, grown, writes, why)) return fail(why);
+    struct stat st {};
+    BinaryFile made(side, BinaryFile::Mode::Write);
+    if (!made.IsOpen() || !made.Flush()) return fail("Cannot write " + side + ": " + LastFileError() + ".");
+    if (::stat(sTarget.c_str(), &st) == 0) ::fchmod(made.Descriptor(), st.st_mode & 07777);
+    made.Close();
+    if (!RenameFile(side, sTarget)) return fail("Cannot replace " + sTarget + ": " + LastFileError() + ".");
+    return true;
+}
+
+}  // namespace
+
+int PatchPlan::Count(Action action) const {
+    return static_cast<int>(std::count_if(steps.begin(), steps.end(), [&](const PatchStep& s) { return s.action == action; }));
+}
+
+int PatchPlan::Writes() const { return Count(Action::Write) + Count(Action::Grow) + Count(Action::Replace); }
+
+const char* PatchActionName(Action action) {
+    switch (action) {
+        case Action::Write: return "write";
+        case Action::Grow: return "grow";
+        case Action::Replace: return "replace";
+        case Action::Skip: return "skip";
+        case Action::Conflict: return "conflict";
+        case Action::Missing: return "missing";
+    }
+    return "";
+}
+
+bool PlanPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
+               std::string& sWhy) {
+    plan = {};
+    const JournalRecovery recovery = RecoverUnfinishedChange(sTarget);
+    plan.sNotice = recovery.sMessage;
+    if (!FileExists(sTarget) || IsDirectory(sTarget)) return sWhy = sTarget + " is no file.", false;
+    const PatchManifest& manifest = patch.Manifest();
+    const bool bImage = manifest.kind == PatchKind::DiscImage;
+    if (OpensAsDiscImage(sTarget) != bImage)
+        return sWhy = std::string("The patch is for ") + (bImage ? "a disc image" : "an archive") + ", and " + sTarget + " is not one.", false;
+    for (const PatchChange& c : manifest.changes) plan.steps.push_back({&c, Action::Skip, {}, false});
+    for (const Unit& unit : UnitsOf(manifest))
+        if (!PlanUnit(sTarget, bImage, unit, plan, options.bForce, sWhy)) return false;
+    return true;
+}
+
+bool ApplyPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
+                std::string& sWhy, const RegenProgress& progress) {
+    if (!PlanPatch(patch, sTarget, options, plan, sWhy)) return false;
+    if (const int missing = plan.Count(Action::Missing); missing > 0)
+        return sWhy = std::to_string(missing) + " of the patch's places are not in " + sTarget + "; nothing was written.", false;
+    if (const int conflicts = plan.Count(Action::Conflict); conflicts > 0)
+        return sWhy = std::to_string(conflicts) + " of the patch's changes conflict with " + sTarget +
+                      "; nothing was written (--force writes them anyway).",
+               false;
+    // Every new byte is checked against its digest before the first write, so that a damaged
+    // entry refuses the patch whole rather than after other changes were made.
+    for (const PatchStep& step : plan.steps)
+        if (step.action == Action::Write || step.action == Action::Grow || step.action == Action::Replace)
+            if (!patch.CheckChange(*step.pChange, sWhy)) return sWhy += " Nothing was written.", false;
+    const bool bImage = patch.Manifest().kind == PatchKind::DiscImage;
+    for (const Unit& unit : UnitsOf(patch.Manifest()))
+        if (!ApplyUnit(patch, sTarget, bImage, unit, plan, options, progress, sWhy)) return false;
+    return true;
+}
+
+}  // namespace vantrel
