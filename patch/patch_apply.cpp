@@ -65,7 +65,7 @@ bool OpenUnitArchive(const FileExtent& extent, const std::string& sFile, clsArch
 
 // Sets the step's action from the bytes found against the change's old and new ones.
 void Judge(PatchStep& step, std::int64_t size, const Sha256Digest& digest, Action fitting, bool bForce) {
-    const PatchChange& c = *step.pChange;
+    const PatchChange& c = step.change;
     if (size == c.lOldSize && digest == c.oldDigest) {
         step.action = fitting;
     } else if (size == c.lNewSize && digest == c.newDigest) {
@@ -79,7 +79,7 @@ void Judge(PatchStep& step, std::int64_t size, const Sha256Digest& digest, Actio
 }
 
 void PlanSubFile(const clsArchiveList& list, BinaryFile& source, PatchStep& step, bool bForce) {
-    const PatchChange& c = *step.pChange;
+    const PatchChange& c = step.change;
     std::int32_t k = 0, i = 0;
     if (!FindSubFile(list, c.sPath, k, i)) {
         step.action = Action::Missing;
@@ -120,7 +120,7 @@ bool PlanUnit(const std::string& sTarget, bool bImage, const Unit& unit, PatchPl
     bool bOpened = false;
     for (const std::size_t n : unit.steps) {
         PatchStep& step = plan.steps[n];
-        if (step.pChange->sPath.empty()) {
+        if (step.change.sPath.empty()) {
             Sha256Digest digest{};
             if (!Sha256OfFileBytes(file, extent.lOffset, extent.lSize, digest))
                 return sWhy = "Cannot read " + extent.sFile + ": " + LastFileError() + ".", false;
@@ -148,7 +148,7 @@ bool ImportSteps(const PatchReader& patch, clsArchiveList& list, const std::vect
     const std::string staging = StagingPath();
     if (staging.empty()) return sWhy = "There is no private temporary folder to prepare the changes in.", false;
     for (const PatchStep* step : steps) {
-        const PatchChange& c = *step->pChange;
+        const PatchChange& c = step->change;
         std::int32_t k = 0, i = 0;
         if (!FindSubFile(list, c.sPath, k, i)) return sWhy = "There is no sub-file " + c.Where() + " any more.", false;
         if (!patch.ExtractChangeTo(c, staging, sWhy)) return false;
@@ -178,13 +178,13 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, bool bImage
         if (!bImage) {
             ReplacingFile out(sTarget);
             if (!out.IsOpen()) return sWhy = "Cannot write " + sTarget + ": " + LastFileError() + ".", false;
-            if (!patch.ExtractChange(*replace->pChange, out.File(), sWhy)) return false;
+            if (!patch.ExtractChange(replace->change, out.File(), sWhy)) return false;
             if (!out.Commit()) return sWhy = "Cannot write " + sTarget + ": " + LastFileError() + ".", false;
             return true;
         }
         const std::string staging = StagingPath();
         if (staging.empty()) return sWhy = "There is no private temporary folder to prepare the changes in.", false;
-        if (!patch.ExtractChangeTo(*replace->pChange, staging, sWhy)) return false;
+        if (!patch.ExtractChangeTo(replace->change, staging, sWhy)) return false;
         DiscImageReplacePlan done;
         std::string why;
         const bool ok = ReplaceDiscImageFile(sTarget, unit.sFile, staging, options.image, done, why);
@@ -204,8 +204,8 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, bool bImage
     for (const PatchStep* step : writes) {
         if (step->action != Action::Grow) continue;
         std::int32_t k = 0, i = 0;
-        if (!FindSubFile(list, step->pChange->sPath, k, i)) return sWhy = "There is no sub-file " + step->pChange->Where() + ".", false;
-        ChangeNewFileSpace(list, k, i, std::max(step->pChange->lNewSpace, RoundUpToAfsBlock(step->pChange->lNewSize)));
+        if (!FindSubFile(list, step->change.sPath, k, i)) return sWhy = "There is no sub-file " + step->change.Where() + ".", false;
+        ChangeNewFileSpace(list, k, i, std::max(step->change.lNewSpace, RoundUpToAfsBlock(step->change.lNewSize)));
     }
     if (bImage) {
         const ImageRegenOutcome done = RegenerateIntoImage(list, options.image, progress);
@@ -274,7 +274,7 @@ bool PlanPatch(const PatchReader& patch, const std::string& sTarget, const Patch
     const bool bImage = manifest.kind == PatchKind::DiscImage;
     if (OpensAsDiscImage(sTarget) != bImage)
         return sWhy = std::string("The patch is for ") + (bImage ? "a disc image" : "an archive") + ", and " + sTarget + " is not one.", false;
-    for (const PatchChange& c : manifest.changes) plan.steps.push_back({&c, Action::Skip, {}, false});
+    for (const PatchChange& c : manifest.changes) plan.steps.push_back({c, Action::Skip, {}, false});
     for (const Unit& unit : UnitsOf(manifest))
         if (!PlanUnit(sTarget, bImage, unit, plan, options.bForce, sWhy)) return false;
     return true;
@@ -293,7 +293,7 @@ bool ApplyPatch(const PatchReader& patch, const std::string& sTarget, const Patc
     // entry refuses the patch whole rather than after other changes were made.
     for (const PatchStep& step : plan.steps)
         if (step.action == Action::Write || step.action == Action::Grow || step.action == Action::Replace)
-            if (!patch.CheckChange(*step.pChange, sWhy)) return sWhy += " Nothing was written.", false;
+            if (!patch.CheckChange(step.change, sWhy)) return sWhy += " Nothing was written.", false;
     const bool bImage = patch.Manifest().kind == PatchKind::DiscImage;
     for (const Unit& unit : UnitsOf(patch.Manifest()))
         if (!ApplyUnit(patch, sTarget, bImage, unit, plan, options, progress, sWhy)) return false;

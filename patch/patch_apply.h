@@ -35,7 +35,7 @@ struct PatchStep {
         Conflict,  // neither the old bytes nor the new
         Missing,   // the place is not there
     };
-    const PatchChange* pChange = nullptr;
+    PatchChange change;  // a copy: the plan outlives the patch it was made from
     Action action = Action::Skip;
     std::string sWhy;  // for a conflict or a missing place
     bool bForced = false;  // a conflict that --force makes a write

@@ -60,7 +60,7 @@ struct Copies {
 
 std::vector<std::string> Actions(const PatchPlan& plan) {
     std::vector<std::string> out;
-    for (const PatchStep& s : plan.steps) out.push_back(std::string(PatchActionName(s.action)) + " " + s.pChange->sPath);
+    for (const PatchStep& s : plan.steps) out.push_back(std::string(PatchActionName(s.action)) + " " + s.change.sPath);
     return out;
 }
 

@@ -1,0 +1,95 @@
+// The two-command workflow of patches: diff two copies, apply the patch to a third, with the
+// plan, the dry run, a second run that finds everything done and a conflict that writes nothing.
+#include <gtest/gtest.h>
+
+#include "testkit/afs_builder.h"
+#include "tests/cli/support/run_cli.h"
+
+using namespace vantrel;
+using namespace vantrel::testkit;
+
+namespace {
+
+Bytes Archive() {
+    AfsBuilder inner;
+    inner.Add("in.bin", Pattern(100, 3));
+    return AfsBuilder().Add("a.bin", Pattern(3000, 1)).AddArchive("SUB.AFS", inner).Add("c.bin", Pattern(10, 2)).Build();
+}
+
+}  // namespace
+
+TEST(CliPatch, DiffThenApplyCarriesAChangeToAThirdCopy) {
+    TempDir dir;
+    const std::string oldA = dir.File("old.afs"), newA = dir.File("new.afs"), target = dir.File("t.afs");
+    const std::string patch = dir.File("mod.zip"), bigger = dir.File("big.bin");
+    for (const std::string& p : {oldA, newA, target}) WriteFile(p, Archive());
+    WriteFile(bigger, Pattern(5000, 9));
+    ASSERT_EQ(RunCli({"regenerate", newA, dir.File("grown.afs"), "--space", "0=6144"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"import", dir.File("grown.afs"), "0", bigger}).exitCode, 0);
+    ASSERT_EQ(RunCli({"import", dir.File("grown.afs"), "1/0", bigger}).exitCode, 1);  // no room: left as it was
+    WriteFile(newA, ReadFile(dir.File("grown.afs")));
+    WriteFile(dir.File("in.bin"), Pattern(90, 4));
+    ASSERT_EQ(RunCli({"import", newA, "1/0", dir.File("in.bin")}).exitCode, 0);
+
+    CliResult r = RunCli({"diff", oldA, newA, patch});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "change\told size\tnew size\n0 (a.bin)\t3000\t5000\n1/0 (in.bin)\t100\t90\n2 changes written to " + patch + ".\n");
+
+    r = RunCli({"apply", patch, target, "--dry-run"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "action\tchange\ngrow\t0 (a.bin)\nwrite\t1/0 (in.bin)\nDry run: nothing written.\n");
+    EXPECT_EQ(ReadFile(target), Archive());
+
+    r = RunCli({"apply", patch, target});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "action\tchange\ngrow\t0 (a.bin)\nwrite\t1/0 (in.bin)\nPatch applied: 2 changes written, 0 already there.\n");
+    EXPECT_EQ(ReadFile(target), ReadFile(newA));
+
+    r = RunCli({"apply", patch, target});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "action\tchange\nskip\t0 (a.bin)\nskip\t1/0 (in.bin)\nPatch applied: 0 changes written, 2 already there.\n");
+
+    // The third copy's own change of in.bin: a conflict, nothing written, then forced.
+    WriteFile(target, Archive());
+    WriteFile(dir.File("own.bin"), Pattern(80, 5));
+    ASSERT_EQ(RunCli({"import", target, "1/0", dir.File("own.bin")}).exitCode, 0);
+    const Bytes own = ReadFile(target);
+    r = RunCli({"apply", patch, target});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("1/0 (in.bin) is neither what the patch was made from nor what it makes (80 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written (--force writes them anyway)"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(target), own);
+    r = RunCli({"apply", patch, target, "--dry-run"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("conflict\t1/0 (in.bin)\nDry run: nothing written; applying would be refused.\n"), std::string::npos) << r.out;
+    r = RunCli({"apply", patch, target, "--force"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(target), ReadFile(newA));
+}
+
+TEST(CliPatch, RefusesArgumentsThatCannotBeApplied) {
+    TempDir dir;
+    const std::string a = dir.File("a.afs"), b = dir.File("b.afs");
+    WriteFile(a, Archive());
+    WriteFile(b, Archive());
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"diff", a, b}, 2, "usage: afsvantrel diff OLD NEW PATCH.zip"},
+        {{"diff", a, b, a}, 1, "Will not write over"},
+        {{"apply", a}, 2, "usage: afsvantrel apply PATCH.zip TARGET"},
+        {{"apply", a, b}, 1, "Cannot read the patch " + a},
+        {{"diff", a, dir.File("none.afs"), dir.File("p.zip")}, 1, "is no archive"},
+    };
+    for (const Case& c : cases) {
+        const CliResult r = RunCli(c.args);
+        SCOPED_TRACE(c.args[0] + " " + std::to_string(c.args.size()));
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile(a), Archive());
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.afs", "b.afs"}));
+}
