@@ -5,7 +5,6 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
-#include "archive/archive_path.h"
 #include "workbench/archive_list.h"
 
 namespace vantrel {
