@@ -29,7 +29,7 @@ bool TakeFlag(Args& args, const char* flag) {
 
 void PrintPlan(const PatchPlan& plan) {
     std::cout << "action\tchange\n";
-    for (const PatchStep& step : plan.steps) std::cout << PatchActionName(step.action) << '\t' << OneLine(step.change.Where()) << '\n';
+    for (const PatchStep& step : plan.steps) std::cout << PatchActionName(step.action) << '\t' << OneLine(step.Where()) << '\n';
     for (const PatchStep& step : plan.steps)
         if (!step.sWhy.empty()) std::cerr << (step.bForced ? "Forced: " : "") << step.sWhy << '\n';
 }

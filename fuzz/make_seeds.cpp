@@ -78,6 +78,16 @@ std::string PatchManifestSample() {
     return vantrel::FormatPatchManifest(m);
 }
 
+// A game folder's patch: a player's field and a team's.
+std::string GamePatchManifestSample() {
+    vantrel::PatchManifest m;
+    m.kind = vantrel::PatchKind::GameFolder;
+    m.nEdition = 1;
+    m.fields.push_back({"player", 7, "TopSpeed", "83", "99"});
+    m.fields.push_back({"team", 3, "name", "OLD", "NEW"});
+    return vantrel::FormatPatchManifest(m);
+}
+
 // A file, a nested archive's folder, an out-of-range date and a name that needs escapes.
 std::vector<vantrel::ManifestEntry> ManifestSample() {
     std::vector<vantrel::ManifestEntry> entries(2);
@@ -136,6 +146,7 @@ std::vector<Seed> Seeds() {
         {"wrapper_roundtrip", "tag_and_adx.bin", Tagged(vantrel::wrapper::kTagAdxSound, adx)},
         {"pack_manifest", "manifest.txt", Text(vantrel::FormatManifest(ManifestSample()))},
         {"patch_manifest", "manifest.json", Text(PatchManifestSample())},
+        {"patch_manifest", "game.json", Text(GamePatchManifestSample())},
         // The writer takes its first byte as the length of the file imported, in 37-byte steps.
         {"afs_writer", "nest.afs", Prefixed(20, nest.Build())},
         {"afs_writer", "demo.afs", Prefixed(200, DemoArchive())},

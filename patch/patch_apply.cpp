@@ -8,6 +8,8 @@
 
 #include "archive/afs_layout.h"
 #include "archive/disc_image.h"
+#include "gamedata/game_data.h"
+#include "patch/game_fields.h"
 #include "platform/file_helpers.h"
 #include "platform/journal.h"
 #include "platform/replacing_file.h"
@@ -244,6 +246,54 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, bool bImage
     return true;
 }
 
+// Checks every field change against the loaded data set.
+bool PlanFields(clsWE7GameData& data, const PatchManifest& manifest, const std::string& sTarget, bool bForce, PatchPlan& plan,
+                std::string& sWhy) {
+    if (data.GameVersion() != manifest.nEdition)
+        return sWhy = "The patch is for a game of edition " + std::to_string(manifest.nEdition) + ", and " + sTarget + " is of edition " +
+                      std::to_string(data.GameVersion()) + ".",
+               false;
+    for (const FieldChange& f : manifest.fields) {
+        PatchStep step;
+        step.bField = true;
+        step.field = f;
+        std::string value;
+        if (!GetGameField(data, f.sTable, f.nId, f.sField, value)) {
+            step.action = Action::Missing;
+            step.sWhy = "There is no " + f.Where() + ".";
+        } else if (value == f.sNew) {
+            step.action = Action::Skip;
+        } else if (const std::string problem = GameFieldProblem(data, f.sTable, f.nId, f.sField, f.sNew); !problem.empty()) {
+            step.action = Action::Missing;
+            step.sWhy = problem;
+        } else if (value == f.sOld) {
+            step.action = Action::Write;
+        } else {
+            step.sWhy = f.Where() + " is " + value + ", neither what the patch was made from (" + f.sOld + ") nor what it makes.";
+            step.action = bForce ? Action::Write : Action::Conflict;
+            step.bForced = bForce;
+        }
+        plan.steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+bool LoadTargetGame(clsWE7GameData& data, const std::string& sTarget, PatchPlan& plan, std::string& sWhy) {
+    if (!data.LoadGameData(sTarget)) return sWhy = data.LastError() + (data.LastReason().empty() ? "" : " (" + data.LastReason() + ")"), false;
+    plan.sNotice = data.LoadNotice().sMessage;
+    return true;
+}
+
+// What makes a plan refused; empty when it can be applied.
+std::string Refusal(const PatchPlan& plan, const std::string& sTarget) {
+    if (const int missing = plan.Count(Action::Missing); missing > 0)
+        return std::to_string(missing) + " of the patch's places are not in " + sTarget + "; nothing was written.";
+    if (const int conflicts = plan.Count(Action::Conflict); conflicts > 0)
+        return std::to_string(conflicts) + " of the patch's changes conflict with " + sTarget +
+               "; nothing was written (--force writes them anyway).";
+    return {};
+}
+
 }  // namespace
 
 int PatchPlan::Count(Action action) const {
@@ -267,14 +317,22 @@ const char* PatchActionName(Action action) {
 bool PlanPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
                std::string& sWhy) {
     plan = {};
+    const PatchManifest& manifest = patch.Manifest();
+    if (manifest.kind == PatchKind::GameFolder) {
+        clsWE7GameData data;
+        return LoadTargetGame(data, sTarget, plan, sWhy) && PlanFields(data, manifest, sTarget, options.bForce, plan, sWhy);
+    }
     const JournalRecovery recovery = RecoverUnfinishedChange(sTarget);
     plan.sNotice = recovery.sMessage;
     if (!FileExists(sTarget) || IsDirectory(sTarget)) return sWhy = sTarget + " is no file.", false;
-    const PatchManifest& manifest = patch.Manifest();
     const bool bImage = manifest.kind == PatchKind::DiscImage;
     if (OpensAsDiscImage(sTarget) != bImage)
         return sWhy = std::string("The patch is for ") + (bImage ? "a disc image" : "an archive") + ", and " + sTarget + " is not one.", false;
-    for (const PatchChange& c : manifest.changes) plan.steps.push_back({c, Action::Skip, {}, false});
+    for (const PatchChange& c : manifest.changes) {
+        PatchStep step;
+        step.change = c;
+        plan.steps.push_back(std::move(step));
+    }
     for (const Unit& unit : UnitsOf(manifest))
         if (!PlanUnit(sTarget, bImage, unit, plan, options.bForce, sWhy)) return false;
     return true;
@@ -282,13 +340,22 @@ bool PlanPatch(const PatchReader& patch, const std::string& sTarget, const Patch
 
 bool ApplyPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
                 std::string& sWhy, const RegenProgress& progress) {
+    if (patch.Manifest().kind == PatchKind::GameFolder) {
+        // One data set from the check to the save, which writes every file in one change.
+        plan = {};
+        clsWE7GameData data;
+        if (!LoadTargetGame(data, sTarget, plan, sWhy) || !PlanFields(data, patch.Manifest(), sTarget, options.bForce, plan, sWhy))
+            return false;
+        if (sWhy = Refusal(plan, sTarget); !sWhy.empty()) return false;
+        if (plan.Writes() == 0) return true;
+        for (const PatchStep& step : plan.steps)
+            if (step.action == Action::Write) SetGameField(data, step.field.sTable, step.field.nId, step.field.sField, step.field.sNew);
+        data.PublishRecords();
+        if (!data.SaveGameData()) return sWhy = data.LastError(), false;
+        return true;
+    }
     if (!PlanPatch(patch, sTarget, options, plan, sWhy)) return false;
-    if (const int missing = plan.Count(Action::Missing); missing > 0)
-        return sWhy = std::to_string(missing) + " of the patch's places are not in " + sTarget + "; nothing was written.", false;
-    if (const int conflicts = plan.Count(Action::Conflict); conflicts > 0)
-        return sWhy = std::to_string(conflicts) + " of the patch's changes conflict with " + sTarget +
-                      "; nothing was written (--force writes them anyway).",
-               false;
+    if (sWhy = Refusal(plan, sTarget); !sWhy.empty()) return false;
     // Every new byte is checked against its digest before the first write, so that a damaged
     // entry refuses the patch whole rather than after other changes were made.
     for (const PatchStep& step : plan.steps)

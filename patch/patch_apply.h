@@ -1,4 +1,4 @@
-// Applying a patch to a third copy of an archive or a disc image.
+// Applying a patch to a third copy of an archive, a disc image or a game folder.
 //
 // Every change is checked before anything is written: its place must exist (the sub-file at its
 // archive path, with its stored name, or the file in the image), and its bytes must be those the
@@ -13,6 +13,8 @@
 // enclosing archive) and the bytes imported into it. For a file of its own, the regenerated
 // archive is written beside it and takes its name only once complete; for an archive inside a
 // disc image, the regenerated archive is put into the image (moving to its end when it grew).
+// A game folder's fields are checked the same way (the value the patch was made from, or the
+// one it makes already), then set through the records and written by one save of the data set.
 // Whole files (an archive whose own shape changed, a file of an image) replace the old one the
 // same ways. Each of these writes is one change that a kill leaves wholly done or wholly undone;
 // a kill between two of them leaves some changes made, and applying the patch again makes the
@@ -35,10 +37,15 @@ struct PatchStep {
         Conflict,  // neither the old bytes nor the new
         Missing,   // the place is not there
     };
-    PatchChange change;  // a copy: the plan outlives the patch it was made from
+    // Copies: the plan outlives the patch it was made from. A game folder's step is a field.
+    PatchChange change;
+    FieldChange field;
+    bool bField = false;
     Action action = Action::Skip;
     std::string sWhy;  // for a conflict or a missing place
     bool bForced = false;  // a conflict that --force makes a write
+    // Where the change lies, as the plan shows it.
+    std::string Where() const { return bField ? field.Where() : change.Where(); }
 };
 
 struct PatchPlan {

@@ -5,6 +5,9 @@
 #include <map>
 
 #include "archive/disc_image.h"
+#include "gamedata/game_data.h"
+#include "patch/game_fields.h"
+#include "platform/binary_file.h"
 #include "workbench/archive_list.h"
 #include "workbench/pack_manifest.h"
 
@@ -147,6 +150,26 @@ bool DiffDiscImages(const std::string& sOld, const std::string& sNew, Differ& di
     return true;
 }
 
+// Every field of the two data sets, compared in the one order both editions' sets list them.
+bool DiffGameFolders(const std::string& sOld, const std::string& sNew, PatchManifest& manifest, std::string& sWhy) {
+    clsWE7GameData oldData, newData;
+    if (!oldData.LoadGameData(sOld)) return sWhy = sOld + ": " + oldData.LastError(), false;
+    if (!newData.LoadGameData(sNew)) return sWhy = sNew + ": " + newData.LastError(), false;
+    if (oldData.GameVersion() != newData.GameVersion())
+        return sWhy = sOld + " and " + sNew + " are games of different editions (" + std::to_string(oldData.GameVersion()) + " and " +
+                      std::to_string(newData.GameVersion()) + ").",
+               false;
+    manifest.nEdition = newData.GameVersion();
+    std::vector<std::string> olds;
+    ForEachGameField(oldData, [&](const char*, std::int32_t, const std::string&, const std::string& value) { olds.push_back(value); });
+    std::size_t n = 0;
+    ForEachGameField(newData, [&](const char* table, std::int32_t id, const std::string& field, const std::string& value) {
+        if (n < olds.size() && olds[n] != value) manifest.fields.push_back({table, id, field, olds[n], value});
+        ++n;
+    });
+    return true;
+}
+
 }  // namespace
 
 bool DiffForPatch(const std::string& sOld, const std::string& sNew, PatchManifest& manifest,
@@ -154,6 +177,12 @@ bool DiffForPatch(const std::string& sOld, const std::string& sNew, PatchManifes
     manifest = {};
     sources.clear();
     Differ differ(manifest, sources);
+    if (IsDirectory(sOld) || IsDirectory(sNew)) {
+        if (!IsDirectory(sOld) || !IsDirectory(sNew)) return sWhy = "One of " + sOld + " and " + sNew + " is a game folder and the other not.", false;
+        manifest.kind = PatchKind::GameFolder;
+        if (!DiffGameFolders(sOld, sNew, manifest, sWhy)) return manifest.fields.clear(), false;
+        return true;
+    }
     const bool oldImage = OpensAsDiscImage(sOld), newImage = OpensAsDiscImage(sNew);
     if (oldImage != newImage) return sWhy = "One of " + sOld + " and " + sNew + " is a disc image and the other not.", false;
     manifest.kind = oldImage ? PatchKind::DiscImage : PatchKind::Archive;

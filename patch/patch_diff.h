@@ -5,7 +5,9 @@
 // nesting. A nested archive whose shape changed (another count of sub-files, or other names) is
 // recorded whole, as the sub-file of its parent it is; so is the opened archive itself, as the
 // whole file. Disc images are compared file by file, matched by their path in the image (both
-// must hold the same files); archives inside them as above, other files whole.
+// must hold the same files); archives inside them as above, other files whole. Game folders of
+// one edition are compared field by field: every player's and team's fields by name
+// (patch/game_fields.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@
 
 namespace vantrel {
 
-// The changes from `sOld` to `sNew` (two archive files or two disc images), and where the new
+// The changes from `sOld` to `sNew` (two archive files, two disc images or two game folders), and where the new
 // bytes of each lie. False with why in `sWhy` when they cannot be compared.
 bool DiffForPatch(const std::string& sOld, const std::string& sNew, PatchManifest& manifest,
                   std::vector<PatchSource>& sources, std::string& sWhy);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +18,19 @@ constexpr int kVersion = 1;
 // A path inside a disc image or an archive path cannot be longer than this in any real file.
 constexpr std::size_t kMaxPathText = 4096;
 
-const char* KindName(PatchKind kind) { return kind == PatchKind::DiscImage ? "disc-image" : "archive"; }
+// The longest field name and value a field change may carry: a name is at most 46 bytes of the
+// code page, four UTF-8 bytes each.
+constexpr std::size_t kMaxFieldText = 256;
+
+const char* KindName(PatchKind kind) {
+    switch (kind) {
+        case PatchKind::DiscImage: return "disc-image";
+        case PatchKind::GameFolder: return "game-folder";
+        case PatchKind::Archive: break;
+    }
+    return "archive";
+}
+
 
 // "/A/B.AFS": "/"-separated plain names, none empty, "." or "..", no backslash or control byte.
 bool IsImagePath(const std::string& path) {
@@ -67,14 +80,24 @@ bool GetText(const json& o, const char* key, std::string& out, std::string& why)
     return true;
 }
 
+// A whole number 0 .. `max` (never read past the range JSON gave it).
+bool GetWhole(const json& o, const char* key, std::int64_t max, std::int64_t& out) {
+    const auto it = o.find(key);
+    if (it == o.end() || !it->is_number_integer()) return false;
+    if (it->is_number_unsigned()) {
+        if (it->get<std::uint64_t>() > static_cast<std::uint64_t>(max)) return false;
+    } else if (it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > max) {
+        return false;
+    }
+    out = it->get<std::int64_t>();
+    return true;
+}
+
 bool GetSize(const json& o, const char* key, std::int64_t& out, std::string& why) {
     const auto it = o.find(key);
     if (it == o.end() || !it->is_number_integer())
         return why = std::string("\"") + key + "\" is missing or not a whole number", false;
-    if (it->is_number_unsigned() ? it->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxPatchEntryBytes)
-                                 : (it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > kMaxPatchEntryBytes))
-        return why = std::string("\"") + key + "\" is out of range", false;
-    out = it->get<std::int64_t>();
+    if (!GetWhole(o, key, kMaxPatchEntryBytes, out)) return why = std::string("\"") + key + "\" is out of range", false;
     return true;
 }
 
@@ -82,6 +105,20 @@ bool GetDigest(const json& o, const char* key, Sha256Digest& out, std::string& w
     std::string text;
     if (!GetText(o, key, text, why)) return false;
     if (!ParseSha256Hex(text, out)) return why = std::string("\"") + key + "\" is not a SHA-256 digest", false;
+    return true;
+}
+
+bool ReadField(const json& o, FieldChange& f, std::string& why) {
+    if (!o.is_object()) return why = "a field change is not an object", false;
+    if (!GetText(o, "table", f.sTable, why) || !GetText(o, "field", f.sField, why) || !GetText(o, "old", f.sOld, why) ||
+        !GetText(o, "new", f.sNew, why))
+        return false;
+    std::int64_t id = 0;
+    if (!GetWhole(o, "id", 0xFFFF, id)) return why = "\"id\" is missing or not an id", false;
+    f.nId = static_cast<std::int32_t>(id);
+    if (f.sTable != "player" && f.sTable != "team") return why = "the table \"" + f.sTable + "\" is unknown", false;
+    if (f.sField.empty() || f.sField.size() > 32 || f.sOld.size() > kMaxFieldText || f.sNew.size() > kMaxFieldText)
+        return why = "a field or value of " + f.sTable + " " + std::to_string(f.nId) + " is too long", false;
     return true;
 }
 
@@ -103,6 +140,8 @@ bool ReadChange(const json& o, PatchKind kind, PatchChange& c, std::string& why)
 
 }  // namespace
 
+std::string FieldChange::Where() const { return sTable + " " + std::to_string(nId) + " " + sField; }
+
 std::string PatchChange::Where() const {
     std::string s = sFile;
     if (!sPath.empty()) s += (s.empty() ? "" : ":") + sPath;
@@ -123,7 +162,14 @@ std::string FormatPatchManifest(const PatchManifest& manifest) {
                            {"new_size", c.lNewSize},
                            {"new_space", c.lNewSpace},
                            {"data", c.sEntry}});
-    const json doc = {{"format", kFormat}, {"version", kVersion}, {"kind", KindName(manifest.kind)}, {"changes", changes}};
+    json doc = {{"format", kFormat}, {"version", kVersion}, {"kind", KindName(manifest.kind)}, {"changes", changes}};
+    if (manifest.kind == PatchKind::GameFolder) {
+        json fields = json::array();
+        for (const FieldChange& f : manifest.fields)
+            fields.push_back({{"table", f.sTable}, {"id", f.nId}, {"field", f.sField}, {"old", f.sOld}, {"new", f.sNew}});
+        doc["edition"] = manifest.nEdition;
+        doc["fields"] = fields;
+    }
     try {
         return doc.dump(1) + "\n";
     } catch (const json::exception&) {
@@ -151,12 +197,29 @@ bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::s
         manifest.kind = PatchKind::Archive;
     else if (kind == KindName(PatchKind::DiscImage))
         manifest.kind = PatchKind::DiscImage;
+    else if (kind == KindName(PatchKind::GameFolder))
+        manifest.kind = PatchKind::GameFolder;
     else
         return fail("the kind \"" + kind + "\" is unknown");
     const auto changes = doc.find("changes");
     if (changes == doc.end() || !changes->is_array()) return fail("\"changes\" is missing or not a list");
     PatchManifest read;
     read.kind = manifest.kind;
+    if (read.kind == PatchKind::GameFolder) {
+        std::int64_t edition = 0;
+        if (!GetWhole(doc, "edition", 2, edition)) return fail("\"edition\" is missing or not 0, 1 or 2");
+        read.nEdition = static_cast<std::int32_t>(edition);
+        const auto fields = doc.find("fields");
+        if (fields == doc.end() || !fields->is_array()) return fail("\"fields\" is missing or not a list");
+        std::set<std::tuple<std::string, std::int32_t, std::string>> seen;
+        for (const json& o : *fields) {
+            FieldChange f;
+            if (!ReadField(o, f, why)) return fail(why);
+            if (!seen.emplace(f.sTable, f.nId, f.sField).second) return fail(f.Where() + " is changed twice");
+            read.fields.push_back(std::move(f));
+        }
+        if (!changes->empty()) return fail("a game folder's patch carries changes of bytes");
+    }
     for (const json& o : *changes) {
         PatchChange c;
         if (!ReadChange(o, read.kind, c, why)) return fail(why);

@@ -7,6 +7,9 @@
 // name, the SHA-256 digest and length of the bytes the patch was made from and of the bytes it
 // makes, the reserved space those bytes had, and the zip entry that holds them.
 //
+// A game folder's patch holds no changes of bytes but the changed fields of players and teams
+// by id, each with its old and new value, for the edition it was made from.
+//
 // The reader trusts nothing: every field is checked for its type and range, a path that is not
 // a plain path of the kind expected (empty parts, ".", "..", a backslash, control characters) and
 // two changes of one place, or of a place inside another's, are refused with a reason.
@@ -25,7 +28,18 @@ inline constexpr std::int64_t kMaxPatchManifestBytes = 64 << 20;
 // have 32-bit lengths.
 inline constexpr std::int64_t kMaxPatchEntryBytes = 0xFFFFFFFFLL;
 
-enum class PatchKind { Archive, DiscImage };
+enum class PatchKind { Archive, DiscImage, GameFolder };
+
+// A game-data change: one field of one player or team (patch/game_fields.h names them), with
+// the value the patch was made from and the one it makes.
+struct FieldChange {
+    std::string sTable;  // "player" or "team"
+    std::int32_t nId = 0;
+    std::string sField;
+    std::string sOld, sNew;
+    // "player 12 TopSpeed".
+    std::string Where() const;
+};
 
 struct PatchChange {
     std::string sFile;      // "" or "/PATH/IN/IMAGE"
@@ -43,7 +57,9 @@ struct PatchChange {
 
 struct PatchManifest {
     PatchKind kind = PatchKind::Archive;
-    std::vector<PatchChange> changes;
+    std::vector<PatchChange> changes;  // archives and disc images
+    std::int32_t nEdition = -1;         // a game folder's: its GameVersion
+    std::vector<FieldChange> fields;    // a game folder's
 };
 
 std::string FormatPatchManifest(const PatchManifest& manifest);

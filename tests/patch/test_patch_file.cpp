@@ -24,6 +24,11 @@ std::string ChangeJson(const std::string& fields) {
            kDigest + R"(", "new_size": 1, "new_space": 2048, "data": "data/000000")" + fields + "}";
 }
 
+// One field change, with fields replaced as for ChangeJson.
+std::string FieldJson(const std::string& fields = "") {
+    return R"({"table": "player", "id": 7, "field": "TopSpeed", "old": "83", "new": "99")" + fields + "}";
+}
+
 std::string ManifestJson(const std::string& changes, const std::string& kind = "archive", const std::string& head = "") {
     return R"({"format": "afsvantrel-patch", "version": 1, "kind": ")" + kind + R"(", "changes": [)" + changes + "]" + head + "}";
 }
@@ -77,6 +82,18 @@ TEST(PatchManifestReader, RefusesWhatIsNotASoundManifest) {
         {"a place inside the whole file",
          ManifestJson(ChangeJson(R"(, "path": "", "new_space": 0)") + "," + ChangeJson(R"(, "data": "data/1")")), "inside"},
         {"an entry shared", ManifestJson(ChangeJson("") + "," + ChangeJson(R"(, "path": "1")")), "share"},
+        {"a game without its edition", ManifestJson("", "game-folder", R"(, "fields": [])"), "\"edition\""},
+        {"a game of edition 3", ManifestJson("", "game-folder", R"(, "edition": 3, "fields": [])"), "\"edition\""},
+        {"a game without fields", ManifestJson("", "game-folder", R"(, "edition": 0)"), "\"fields\""},
+        {"a game with bytes", ManifestJson(ChangeJson(""), "game-folder", R"(, "edition": 0, "fields": [])"), "changes of bytes"},
+        {"an unknown table", ManifestJson("", "game-folder", R"(, "edition": 0, "fields": [)" + FieldJson(R"(, "table": "club")") + "]"),
+         "unknown"},
+        {"an id past 16 bits", ManifestJson("", "game-folder", R"(, "edition": 0, "fields": [)" + FieldJson(R"(, "id": 65536)") + "]"),
+         "\"id\""},
+        {"a value as a number", ManifestJson("", "game-folder", R"(, "edition": 0, "fields": [)" + FieldJson(R"(, "new": 99)") + "]"),
+         "\"new\""},
+        {"one field twice", ManifestJson("", "game-folder", R"(, "edition": 0, "fields": [)" + FieldJson() + "," + FieldJson() + "]"),
+         "twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
