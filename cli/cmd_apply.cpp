@@ -20,13 +20,6 @@ namespace {
 
 constexpr const char* kUsage = "apply PATCH.zip TARGET [--dry-run] [--force] [--beyond-dvd]";
 
-bool TakeFlag(Args& args, const char* flag) {
-    const auto it = std::find(args.begin(), args.end(), flag);
-    if (it == args.end()) return false;
-    args.erase(it);
-    return true;
-}
-
 void PrintPlan(const PatchPlan& plan) {
     std::cout << "action\tchange\n";
     for (const PatchStep& step : plan.steps) std::cout << PatchActionName(step.action) << '\t' << OneLine(step.Where()) << '\n';

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "patch/gui/path_row.h"
-#include "patch/patch_apply.h"
 #include "platform/system_texts.h"
 #include "uikit/ui_services.h"
 
@@ -71,6 +70,12 @@ frmApplyPatch::frmApplyPatch(const QString& sOpened, QWidget* owner) : QDialog(o
     connect(chkForce, &QCheckBox::toggled, this, [this] { cmdApply->setEnabled(false); });
 }
 
+PatchApplyOptions frmApplyPatch::Options() const {
+    PatchApplyOptions options;
+    options.bForce = chkForce->isChecked();
+    return options;
+}
+
 bool frmApplyPatch::Check() {
     lvwPlan->clear();
     prgRegen->setValue(0);
@@ -78,10 +83,7 @@ bool frmApplyPatch::Check() {
     PatchReader patch;
     PatchPlan plan;
     std::string why;
-    PatchApplyOptions options;
-    options.bForce = chkForce->isChecked();
-    const std::string target = rowTarget->Path().toStdString();
-    if (!patch.Open(rowPatch->Path().toStdString(), why) || !PlanPatch(patch, target, options, plan, why)) {
+    if (!patch.Open(rowPatch->Path().toStdString(), why) || !PlanPatch(patch, rowTarget->Path().toStdString(), Options(), plan, why)) {
         lblSummary->setText(QString());
         ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical);
         return false;
@@ -102,9 +104,6 @@ bool frmApplyPatch::Apply() {
     PatchReader patch;
     PatchPlan plan;
     std::string why;
-    PatchApplyOptions options;
-    options.bForce = chkForce->isChecked();
-    const std::string target = rowTarget->Path().toStdString();
     cmdApply->setEnabled(false);
     cmdCheck->setEnabled(false);
     const RegenProgress progress = [this](std::int64_t done, std::int64_t total) {
@@ -112,7 +111,8 @@ bool frmApplyPatch::Apply() {
         QApplication::processEvents();
         return true;
     };
-    const bool ok = patch.Open(rowPatch->Path().toStdString(), why) && ApplyPatch(patch, target, options, plan, why, progress);
+    const bool ok = patch.Open(rowPatch->Path().toStdString(), why) &&
+                    ApplyPatch(patch, rowTarget->Path().toStdString(), Options(), plan, why, progress);
     cmdCheck->setEnabled(true);
     prgRegen->setValue(ok ? 1000 : 0);
     // Whatever happened, some files of the target may have changed before a failure.

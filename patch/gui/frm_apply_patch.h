@@ -4,6 +4,9 @@
 // when the user confirms it, with the progress of any regeneration.
 #pragma once
 #include <QDialog>
+#include <string>
+
+#include "patch/patch_apply.h"
 
 class QCheckBox;
 class QLabel;
@@ -34,6 +37,7 @@ public:
     const QString& ChangedTarget() const { return m_sChanged; }
 
 private:
+    PatchApplyOptions Options() const;
     QString m_sChanged;
 };
 
