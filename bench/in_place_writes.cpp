@@ -74,8 +74,7 @@ void BM_ImportInto1GiB(benchmark::State& state) {
     if (!archive.LoadAFSInfo(path, 0)) state.SkipWithError("load failed");
     int turn = 0;
     for (auto _ : state) {
-        std::string error;
-        if (!archive.ImportSingleFile(7, in[turn ^= 1], {}, &error)) state.SkipWithError(error.c_str());
+        if (const Outcome imported = archive.ImportSingleFile(7, in[turn ^= 1]); !imported) state.SkipWithError(imported.Reason().c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) << 20);
     SetJournalling(true);

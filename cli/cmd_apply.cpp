@@ -13,7 +13,7 @@
 #include "cli/open_archive.h"
 #include "cli/progress.h"
 #include "patch/patch_apply.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 
 namespace vantrel::cli {
 namespace {

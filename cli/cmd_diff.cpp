@@ -8,7 +8,7 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "patch/patch_diff.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 
 namespace vantrel::cli {
 namespace {

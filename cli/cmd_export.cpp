@@ -8,11 +8,11 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "cli/progress.h"
+#include "platform/binary_file.h"
+#include "platform/paths.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
-#include "platform/binary_file.h"
-#include "platform/file_helpers.h"
-#include "platform/system_texts.h"
 
 namespace vantrel::cli {
 namespace {

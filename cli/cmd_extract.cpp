@@ -4,9 +4,9 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
-#include "platform/system_texts.h"
-#include "workbench/archive_list.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
 
 namespace vantrel::cli {

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/game_folder.h"
-#include "platform/file_helpers.h"
+#include "platform/paths.h"
 
 namespace vantrel::cli {
 namespace {

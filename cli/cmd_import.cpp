@@ -9,9 +9,9 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
-#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {

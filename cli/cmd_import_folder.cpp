@@ -10,9 +10,11 @@
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
-#include "platform/file_helpers.h"
 
 namespace vantrel::cli {
 namespace {

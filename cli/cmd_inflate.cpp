@@ -6,7 +6,7 @@
 #include "cli/command.h"
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel::cli {
 namespace {

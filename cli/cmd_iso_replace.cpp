@@ -25,9 +25,9 @@ int Run(const Args& given) {
     }
     if (args.size() != 3) return UsageError(kUsage);
     DiscImageReplacePlan plan;
-    std::string sReason;
     RecoverBeforeOpening(args[0]);
-    if (!ReplaceDiscImageFile(args[0], args[1], args[2], options, plan, sReason)) return Failed(sReason);
+    if (const Outcome replaced = ReplaceDiscImageFile(args[0], args[1], args[2], options, plan); !replaced)
+        return Failed(replaced.Reason());
     PrintReplaced(plan);
     return 0;
 }

@@ -18,8 +18,9 @@
 #include "cli/open_archive.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
-#include "platform/system_texts.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
 
 namespace vantrel::cli {
 namespace {
@@ -111,7 +112,7 @@ int Run(const Args& given) {
     }
 
     clsMediaPack pack;
-    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset);
+    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset, extent.End());
     int result = 1;
     if (kind <= 0) {
         std::cerr << "Nothing at offset " << offset << " of " << file << " can be shown or played.\n";

@@ -18,6 +18,7 @@
 // exits 1 with the reason and writes nothing.
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
@@ -25,8 +26,10 @@
 #include "media/picture_import.h"
 #include "media/picture_input.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
-#include "platform/system_texts.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 
@@ -104,10 +107,8 @@ bool FindPictureFile(const std::string& dir, std::int32_t k, const std::string& 
     return true;
 }
 
-// Whether a file shows picture k exactly as it is now.
-bool ShowsTheSame(ByteView container, std::int32_t k, const InputPicture& picture) {
-    InputPicture now;
-    if (!CurrentPicture(container, k, now)) return false;
+// Whether a file shows a picture exactly as `now` holds it.
+bool ShowsTheSame(const InputPicture& now, const InputPicture& picture) {
     Bytes a = picture.Rgba(), b = now.Rgba();
     if (a.size() != b.size()) return false;
     if (!picture.hasAlpha)
@@ -133,7 +134,7 @@ bool Write(Source& source, ByteView made, const std::string& out) {
             std::cerr << reason << '\n';
             return false;
         }
-        std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
+        PrintNotEnoughRoom();
         std::cerr << "The new container needs " << made.size() << " bytes; sub-file "
                   << source.list.ArchivePathOf(source.k, source.i) << " has room for "
                   << source.list.Archive(source.k).GetFileSpace(source.i) << ".\n";
@@ -175,6 +176,8 @@ int Run(const Args& given) {
 
     std::vector<PictureReplacement> replacements;
     std::int32_t unchanged = 0;
+    std::map<std::int32_t, InputPicture> current;
+    if (all) CurrentPictures(source.container, current);
     const auto take = [&](std::int32_t k, const std::string& path) {
         const PictureShape& shape = shapes[static_cast<std::size_t>(k)];
         if (!shape.refusal.empty()) {
@@ -184,7 +187,7 @@ int Run(const Args& given) {
         PictureReplacement r;
         r.nIndex = k;
         if (!ReadInputPicture(path, shape.width, shape.height, r.picture, error)) return false;
-        if (all && ShowsTheSame(source.container, k, r.picture)) {
+        if (all && current.count(k) != 0 && ShowsTheSame(current.at(k), r.picture)) {
             ++unchanged;
             return true;
         }

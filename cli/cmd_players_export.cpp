@@ -6,7 +6,7 @@
 
 #include "cli/game_folder.h"
 #include "gamedata/player_fields.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel::cli {
 namespace {

@@ -20,7 +20,7 @@
 #include "cli/command.h"
 #include "cli/open_archive.h"
 #include "cli/progress.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"

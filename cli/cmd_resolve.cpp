@@ -7,7 +7,7 @@
 #include "archive/archive_path.h"
 #include "cli/command.h"
 #include "cli/open_archive.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 
 namespace vantrel::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include <iostream>
 
 #include "cli/command.h"
-#include "tools/spf_import.h"
 #include "platform/binary_file.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
+#include "tools/spf_import.h"
 
 namespace vantrel::cli {
 namespace {

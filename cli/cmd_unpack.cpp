@@ -10,7 +10,7 @@
 #include "cli/open_archive.h"
 #include "cli/progress.h"
 #include "workbench/archive_list.h"
-#include "workbench/nest_pack.h"
+#include "workbench/nest_unpack.h"
 
 namespace vantrel::cli {
 namespace {

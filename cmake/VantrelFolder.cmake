@@ -1,12 +1,21 @@
 # Each subsystem folder gives two libraries by the same rule: its *.cpp files are the core
 # library (no Qt) named vantrel_<folder>, its gui/*.cpp files the window library named
-# vantrel_<folder>_gui. New files are picked up without editing any CMake file.
+# vantrel_<folder>_gui. New files are picked up without editing any CMake file. A folder whose
+# helpers talk to the operating system keeps each system's side in posix/*.cpp and
+# windows/*.cpp; the core library takes the one of the system it is built for, so no other file
+# knows which system it runs on.
 #
 # Window code turns text into QString only where it says how (QStringLiteral, fromLatin1,
 # fromStdString, tr): a plain char* never becomes a QString in an unstated encoding.
 function(vantrel_folder folder)
   cmake_parse_arguments(ARG "" "" "CORE_DEPS;GUI_DEPS" ${ARGN})
-  file(GLOB core_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    set(system_folder windows)
+  else()
+    set(system_folder posix)
+  endif()
+  file(GLOB core_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${system_folder}/*.cpp)
   file(GLOB gui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
   if(core_sources)
     add_library(vantrel_${folder} STATIC ${core_sources})

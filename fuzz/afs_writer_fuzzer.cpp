@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (planned >= 0 && planned <= (8 << 20) && RegenerateArchive(list, out).Ok()) {
         Check(static_cast<std::int64_t>(testkit::ReadFile(out).size()) == planned);
         clsAfsFile again;
-        Check(again.LoadAFSInfo(out, 0));
+        Check(again.LoadAFSInfo(out, 0).Ok());
         Check(again.m_nCount == list.Archive(0).m_nCount);
     }
     DeleteFileAt(out);

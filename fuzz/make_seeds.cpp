@@ -176,8 +176,7 @@ void AddDiscImageSeeds(std::vector<Seed>& seeds) {
         if (!BuildDiscImage(tree, image, options)) continue;
         // Up to the end of the last file: the tools' padding would only slow the fuzzing down.
         vantrel::DiscImage listed;
-        std::string reason;
-        if (!vantrel::OpenDiscImage(image, listed, reason)) continue;
+        if (!vantrel::OpenDiscImage(image, listed)) continue;
         std::int64_t end = 0;
         for (const vantrel::DiscImageFile& f : listed.files) end = std::max(end, f.lOffset + f.lSize);
         const Bytes bytes = ReadFile(image);

@@ -12,9 +12,11 @@
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
 #include "platform/content_hash.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 
@@ -38,7 +40,9 @@ public:
             m_inImage = true;
             m_top = sPlace + ":/";
             m_imageNotice = RecoverUnfinishedChange(sPlace);
-            return OpenDiscImage(sPlace, m_image, error);
+            const Outcome opened = OpenDiscImage(sPlace, m_image);
+            if (!opened) error = opened.Reason();
+            return opened.Ok();
         }
         m_top = WithSlash(sPlace);
         return true;
@@ -391,7 +395,7 @@ bool clsWE7GameData::SaveGameData() {
     const std::size_t exe = change.AddFile(exeFile, m_executableAt.extent.sFile, m_sExecutablePath);
     change.Write(exe, m_executableAt.extent.lOffset, ByteView(m_executable));
     if (const Outcome done = change.Commit(); !done) {
-        m_lastError = done.sReason;
+        m_lastError = done.Reason();
         return false;
     }
     // What the files hold now is what the next save checks against.

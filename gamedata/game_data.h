@@ -27,7 +27,7 @@
 #include "gamedata/team_names.h"
 #include "platform/bytes.h"
 #include "platform/journal.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 
 namespace vantrel {
 

@@ -120,10 +120,40 @@ void SetPlayerField(clsWE7PlayerData& player, std::string_view sField, std::stri
     if (const AttributeField* f = FindPlayerAttribute(sField)) player.SetAttribute(*f, static_cast<std::int32_t>(v));
 }
 
-bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue) {
-    if (IsText(sField)) return GetPlayerField(player, sField) == sValue;
+namespace {
+
+// A field looked up by its name once, for reading it in many records (a CSV column).
+struct FieldOfColumn {
+    enum Kind { kFull, kBack, kCall, kAttribute, kNone } kind = kNone;
+    const AttributeField* attribute = nullptr;
+};
+
+FieldOfColumn FieldNamed(std::string_view sField) {
+    if (sField == kFullName) return {FieldOfColumn::kFull};
+    if (sField == kBackName) return {FieldOfColumn::kBack};
+    if (sField == kCallName) return {FieldOfColumn::kCall};
+    if (const AttributeField* f = FindPlayerAttribute(sField)) return {FieldOfColumn::kAttribute, f};
+    return {};
+}
+
+// Whether the field reads as the value: a name as its text, a number as the whole number the
+// value gives ("+07" reads as 7).
+bool FieldReads(const clsWE7PlayerData& player, const FieldOfColumn& field, std::string_view sValue) {
     std::int64_t v = 0;
-    return ParseWhole(sValue, v) && std::to_string(v) == GetPlayerField(player, sField);
+    switch (field.kind) {
+        case FieldOfColumn::kFull: return player.GetFullName() == sValue;
+        case FieldOfColumn::kBack: return player.GetBackName() == sValue;
+        case FieldOfColumn::kCall: return ParseWhole(sValue, v) && v == player.GetCallName();
+        case FieldOfColumn::kAttribute: return ParseWhole(sValue, v) && v == player.GetAttribute(*field.attribute);
+        case FieldOfColumn::kNone: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue) {
+    return FieldReads(player, FieldNamed(sField), sValue);
 }
 
 std::string ExportPlayersCsv(clsWE7GameData& data) {
@@ -218,6 +248,8 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
         sError = std::move(message);
         return false;
     };
+    // The bound of each column below the header, asked once per column.
+    std::vector<std::size_t> columnBytes;
     while (in.Peek() >= 0) {
         std::vector<std::string> row;
         const int rowLine = line;
@@ -225,8 +257,8 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             if (row.size() == limits.MaxCells)
                 return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxCells) + " cells");
             const std::size_t column = row.size() + 1;
-            const bool underHeader = !rows.empty() && limits.CellBytes && column <= rows[0].size();
-            const std::size_t most = underHeader ? limits.CellBytes(rows[0][column - 1]) : limits.MaxCellBytes;
+            const bool underHeader = column <= columnBytes.size();
+            const std::size_t most = underHeader ? columnBytes[column - 1] : limits.MaxCellBytes;
             std::string cell;
             auto add = [&](char c) {
                 if (cell.size() == most) return false;
@@ -279,6 +311,8 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxRows) + " rows");
         rows.push_back(std::move(row));
         lines.push_back(rowLine);
+        if (rows.size() == 1 && limits.CellBytes)
+            for (const std::string& name : rows[0]) columnBytes.push_back(limits.CellBytes(name));
     }
     if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
     return true;
@@ -326,6 +360,8 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         return -1;
     }
     const std::vector<std::string>& header = rows[0];
+    // Each column's field, looked up once for every row.
+    std::vector<FieldOfColumn> fields(header.size());
     std::size_t idColumn = header.size();
     std::set<std::string> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
@@ -334,8 +370,9 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
             sError = where + ": the column " + EscapedForMessage(header[c]) + " appears twice";
             return -1;
         }
+        fields[c] = FieldNamed(header[c]);
         if (header[c] == "Id") idColumn = c;
-        else if (!IsPlayerField(header[c])) {
+        else if (fields[c].kind == FieldOfColumn::kNone) {
             sError = where + ": unknown column " + EscapedForMessage(header[c]);
             return -1;
         }
@@ -378,8 +415,10 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         Change change{r, {}};
         for (std::size_t c = 0; c < header.size(); ++c) {
             if (c == idColumn) continue;
-            if (IsText(header[c])) row[c] = WithoutFormulaGuard(row[c]);
-            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            const FieldOfColumn& field = fields[c];
+            const bool text = field.kind == FieldOfColumn::kFull || field.kind == FieldOfColumn::kBack;
+            if (text) row[c] = WithoutFormulaGuard(row[c]);
+            if (FieldReads(player, field, row[c])) continue;
             if (CheckPlayerField(player, header[c], row[c], why) != FieldProblem::None)
                 return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + why);
             change.columns.push_back(c);
@@ -397,7 +436,7 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         for (const std::size_t c : change.columns) {
             // Setting one part of a combined code keeps what the others read, so a cell checked
             // above is still the only one that changes; what reads as its value by now is left.
-            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            if (FieldReads(player, fields[c], row[c])) continue;
             SetPlayerField(player, header[c], row[c]);
             ++cells;
         }

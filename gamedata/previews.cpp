@@ -7,7 +7,7 @@
 #include "media/media_pack.h"
 #include "media/picture_info.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 
@@ -43,7 +43,7 @@ bool InRange(const clsAfsFile* archive, std::int32_t n) { return archive != null
 // pictures.
 bool LoadPicturePack(const PreviewSources& sources, clsMediaPack& reader, const clsAfsFile* archive, std::int32_t n) {
     if (!InRange(archive, n)) return false;
-    return reader.LoadInfo(sources.dataArchive, archive->GetFileStartOffset(n)) == kMediaPictures;
+    return reader.LoadInfo(sources.dataArchive, archive->GetFileStartOffset(n), sources.dataArchiveEnd) == kMediaPictures;
 }
 
 std::string PrebuiltFacePreview(const PreviewSources& sources, clsMediaPack& reader, const FaceChoice& choice) {

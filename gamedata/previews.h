@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,7 @@ struct BootsPackPlace {
 // Everything the previews read, gathered by the editor window at each load.
 struct PreviewSources {
     std::string dataArchive;                       // the game's data archive
+    std::int64_t dataArchiveEnd = std::numeric_limits<std::int64_t>::max();  // where its extent ends
     const clsAfsFile* faceArchive = nullptr;       // prebuilt faces
     const clsAfsFile* facePartArchive = nullptr;   // montage face parts
     std::string faceCacheBase;                     // cache file names begin with these

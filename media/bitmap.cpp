@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/picture_info.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

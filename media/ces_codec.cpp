@@ -9,8 +9,10 @@
 #include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
 #include "platform/replacing_file.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 
@@ -123,11 +125,11 @@ void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uin
     }
 }
 
-std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
+std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage, std::int64_t lFileEnd) {
     // A sound that cannot be read whole leaves the image as it was.
     Bytes image;
-    const std::int32_t length =
-        CollectWavImage([&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink); }, image);
+    const std::int32_t length = CollectWavImage(
+        [&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink, lFileEnd); }, image);
     if (length > 0) wavImage = std::move(image);
     return length;
 }
@@ -203,9 +205,11 @@ std::int32_t DecodeCesStream(const CesSource& source, std::int64_t lFileOffset, 
 
 }  // namespace
 
-std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                  std::int64_t lFileEnd) {
     BinaryFile file(sFilename, BinaryFile::Mode::Read);
     if (!file.IsOpen()) return 0;
+    file.LimitTo(lFileEnd);
     const CesSource source{[&](std::int64_t at, std::uint8_t* data, std::int64_t count) { return file.ReadAt(at, data, count); },
                            file.Length()};
     return DecodeCesStream(source, lFileOffset, sink);
@@ -221,10 +225,11 @@ std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink) {
     return DecodeCesStream(source, 0, sink);
 }
 
-std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                       std::int64_t lFileEnd) {
     Bytes sound;
-    if (InflateWrapperAt(sFilename, lFileOffset, sound)) return DecodeCesBufferToWavStream(sound, sink);
-    return DecodeCesToWavStream(sFilename, lFileOffset, sink);
+    if (InflateWrapperAt(sFilename, lFileOffset, sound, lFileEnd)) return DecodeCesBufferToWavStream(sound, sink);
+    return DecodeCesToWavStream(sFilename, lFileOffset, sink, lFileEnd);
 }
 
 namespace {
@@ -407,14 +412,14 @@ Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound,
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
     std::int64_t length = 0;
     Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome) {
     Outcome encoded = EncodeIntoCesBuffer(sWavFile, templateSound, newSound);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
 }

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 namespace {
@@ -84,9 +84,10 @@ std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output) {
     return InflateStream(stream, header.decompressed, output);
 }
 
-bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content) {
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content, std::int64_t lFileEnd) {
     BinaryFile file(sFile, BinaryFile::Mode::Read);
     if (!file.IsOpen() || position < 0) return false;
+    file.LimitTo(lFileEnd);
     // The header and the stream's first two bytes first: what is no wrapper is told from them
     // without reading the length its bytes 4 .. 7 happen to claim.
     std::uint8_t head[wrapper::kHeaderSize + 2];

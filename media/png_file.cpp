@@ -3,8 +3,9 @@
 #include <cstring>
 #include <png.h>
 
-#include "platform/file_helpers.h"
 #include "platform/replacing_file.h"
+#include "platform/text_case.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 

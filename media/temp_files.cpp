@@ -1,6 +1,6 @@
 #include "media/temp_files.h"
 
-#include "platform/file_helpers.h"
+#include "platform/temp_folder.h"
 
 namespace vantrel {
 

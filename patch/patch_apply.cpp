@@ -10,10 +10,10 @@
 #include "archive/disc_image.h"
 #include "gamedata/game_data.h"
 #include "patch/game_fields.h"
-#include "platform/file_helpers.h"
+#include "platform/temp_folder.h"
 #include "platform/journal.h"
 #include "platform/replacing_file.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/pack_manifest.h"
@@ -53,7 +53,11 @@ std::vector<Unit> UnitsOf(const PatchManifest& manifest) {
 
 // Where a unit lies in the target now: the whole file, or the extent of its file in the image.
 bool LocateUnit(const std::string& sTarget, bool bImage, const std::string& sFile, FileExtent& extent, std::string& sWhy) {
-    if (bImage) return LocateInDiscImage(sTarget, sFile, extent, sWhy);
+    if (bImage) {
+        const Outcome found = LocateInDiscImage(sTarget, sFile, extent);
+        if (!found) sWhy = found.Reason();
+        return found.Ok();
+    }
     extent = {sTarget, 0, FileLength(sTarget), false};
     if (extent.lSize < 0) return sWhy = "Cannot read " + sTarget + ": " + LastFileError() + ".", false;
     return true;
@@ -188,10 +192,9 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, bool bImage
         if (staging.empty()) return sWhy = "There is no private temporary folder to prepare the changes in.", false;
         if (!patch.ExtractChangeTo(replace->change, staging, sWhy)) return false;
         DiscImageReplacePlan done;
-        std::string why;
-        const bool ok = ReplaceDiscImageFile(sTarget, unit.sFile, staging, options.image, done, why);
+        const Outcome replaced = ReplaceDiscImageFile(sTarget, unit.sFile, staging, options.image, done);
         DeleteFileAt(staging);
-        if (!ok) return sWhy = why, false;
+        if (!replaced) return sWhy = replaced.Reason(), false;
         return true;
     }
     if (writes.empty()) return true;

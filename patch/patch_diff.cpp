@@ -122,9 +122,8 @@ bool DiffArchiveFiles(const std::string& sOld, const std::string& sNew, Differ& 
 
 bool DiffDiscImages(const std::string& sOld, const std::string& sNew, Differ& differ, std::string& sWhy) {
     DiscImage oldImage, newImage;
-    std::string why;
-    if (!OpenDiscImage(sOld, oldImage, why)) return sWhy = sOld + ": " + why, false;
-    if (!OpenDiscImage(sNew, newImage, why)) return sWhy = sNew + ": " + why, false;
+    if (const Outcome opened = OpenDiscImage(sOld, oldImage); !opened) return sWhy = sOld + ": " + opened.Reason(), false;
+    if (const Outcome opened = OpenDiscImage(sNew, newImage); !opened) return sWhy = sNew + ": " + opened.Reason(), false;
     // A patch changes files; it adds or removes none, so both images must list the same ones.
     std::map<std::string, const DiscImageFile*> olds;
     for (const DiscImageFile& f : oldImage.files) olds[f.sPath] = &f;

@@ -55,8 +55,10 @@ public:
     // as a file of its own is up to its length. Length() is then at most `end`, and reads,
     // writes and copies stop there. Open and Adopt lift the bound.
     void LimitTo(std::int64_t end) { m_end = end < 0 ? 0 : end; }
-    // Where the view ends: the bound given, or the largest offset when there is none.
+    // Where the view ends: the bound given, or kNoLimit when there is none.
     std::int64_t Limit() const { return m_end; }
+    // The end of a file that is not bounded: it ends where it ends.
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 
 private:
     // Of `count` bytes at the current position, how many lie before the bound.
@@ -64,7 +66,6 @@ private:
 
     int m_fd = -1;
     std::int64_t m_end = kNoLimit;
-    static constexpr std::int64_t kNoLimit = INT64_MAX;
 };
 
 // Why the last failed open, write, flush, rename or folder creation of this thread failed, in
@@ -107,6 +108,12 @@ bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::int64_t FileLength(const std::string& path);  // -1 when it cannot be read
 void DeleteFileAt(const std::string& path);         // failure is ignored
+// Makes the file writable by its owner (the only attribute that exists here).
+bool ClearFileAttributes(const std::string& path);
+// What changes whenever the file's contents may have: its device, inode, length and time of last
+// change (to the nanosecond), as one text; empty when the file cannot be examined. Two equal
+// stamps mean the file has not been written in between.
+std::string FileChangeStamp(const std::string& path);
 bool CreateFolder(const std::string& path);         // an existing folder is not an error
 bool RenameFile(const std::string& from, const std::string& to);
 // True when both paths name the same file on disk (same device and inode), whatever the

@@ -7,8 +7,9 @@
 #include <set>
 #include <unistd.h>
 
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
 #include "platform/journal.h"
+#include "platform/paths.h"
 
 namespace vantrel {
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file_helpers.h"
+#include "platform/paths.h"
 
 namespace vantrel {
 

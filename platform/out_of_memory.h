@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/system_texts.h"
-
 namespace vantrel {
+
+// What every program says when the system cannot give the memory an operation asks for (a
+// damaged or hostile file may claim sizes far beyond its own length): the operation stops and
+// the program ends with a failing exit code instead of aborting.
+inline constexpr const char* kOutOfMemoryText =
+    "Out of memory: the system could not give the memory this needs; the operation was stopped.";
 
 // Runs `body` (the program's work, returning its exit code); `sProgram`, when given, opens the
 // message as the program's other messages begin ("adxencd: ...").

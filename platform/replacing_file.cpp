@@ -14,7 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
+#include "platform/paths.h"
 
 namespace vantrel {
 

@@ -5,7 +5,10 @@
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
+#include "platform/whole_file.h"
 
 namespace vantrel {
 
@@ -36,7 +39,7 @@ bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, 
         else if (!WriteWholeFile(tempPath, sound))
             reason = "cannot write the working copy: " + LastFileError();
         else if (Outcome encoded; EncodeWavToCes(sWavPath, tempPath, &encoded) <= 0)
-            reason = encoded.sReason;
+            reason = encoded.Reason();
         else if (SetLastFileError(0); DeflateToWrapper(tempPath, outPath, wrapper::kTagCesSound) <= 0)
             reason = "cannot write " + outPath + ": " + LastFileError();
         // The working copy is gone whatever happened.

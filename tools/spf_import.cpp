@@ -6,7 +6,10 @@
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
+#include "platform/text_case.h"
 
 namespace vantrel {
 
@@ -143,7 +146,7 @@ std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure&
         const std::string adxPath = SpfAdxPathFor(spfPath);
         if (adxPath.empty()) continue;
         if (const Outcome imported = ImportAdxIntoSpf(adxPath, spfPath)) ++count;
-        else if (onFailure) onFailure(spfPath, imported.sReason);
+        else if (onFailure) onFailure(spfPath, imported.Reason());
     }
     return count;
 }

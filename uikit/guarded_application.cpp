@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/system_texts.h"
+#include "platform/out_of_memory.h"
 
 namespace vantrel {
 

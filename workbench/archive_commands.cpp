@@ -7,10 +7,14 @@
 
 #include <unistd.h>
 
-#include "workbench/archive_list.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
 #include "platform/safe_names.h"
+#include "platform/temp_folder.h"
+#include "platform/text_case.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
+#include "workbench/archive_list.h"
 
 namespace vantrel {
 
@@ -164,7 +168,9 @@ bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const s
     }
     std::int64_t from = 0, to = 0;
     NestBounds(list, k, from, to);
-    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
+    const Outcome imported = list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, from, to);
+    if (!imported && sError != nullptr) *sError = imported.Reason();
+    return imported.Ok();
 }
 
 bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i) {

@@ -12,7 +12,6 @@
 
 #include "archive/afs_file.h"
 #include "platform/bytes.h"
-#include "platform/system_texts.h"
 
 namespace vantrel {
 

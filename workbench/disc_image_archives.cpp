@@ -10,7 +10,7 @@ namespace vantrel {
 bool clsDiscImageArchives::Open(const std::string& sImageFile, std::string& sReason) {
     Clear();
     DiscImage image;
-    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    if (const Outcome opened = OpenDiscImage(sImageFile, image); !opened) return sReason = opened.Reason(), false;
     BinaryFile file(sImageFile, BinaryFile::Mode::Read);
     for (const DiscImageFile& f : image.files) {
         if (f.lSize < 8 || !HasAfsSignatureAt(file, f.lOffset)) continue;

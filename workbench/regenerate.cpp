@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "archive/afs_layout.h"
-#include "workbench/archive_list.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
+#include "platform/paths.h"
 #include "platform/replacing_file.h"
+#include "platform/text_case.h"
+#include "workbench/archive_list.h"
 
 namespace vantrel {
 
@@ -118,7 +120,7 @@ public:
             const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), space);
             const std::int64_t copied = CopyFileData(source, a.GetFileStartOffset(i), out, kept, onWritten);
             return copied >= 0 && Advance(space - copied);
-        });
+        }).Ok();
     }
 
     void Finish() {

@@ -23,9 +23,12 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         outcome.sReplaceReason = "The disc image " + sImage + " has an unfinished change; open it again first.";
         return outcome;
     }
-    if (const std::int64_t lLength = RegeneratedLength(list);
-        lLength >= 0 && !PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan, outcome.sReplaceReason))
-        return outcome;
+    if (const std::int64_t lLength = RegeneratedLength(list); lLength >= 0) {
+        if (const Outcome planned = PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan); !planned) {
+            outcome.sReplaceReason = planned.Reason();
+            return outcome;
+        }
+    }
     std::string sSide;
     BinaryFile side;
     side.Adopt(CreateSideFile(sImage, sSide));
@@ -35,7 +38,8 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
     }
     outcome.regen = RegenerateArchive(list, sSide, progress);
     if (outcome.regen.Ok())
-        ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan, outcome.sReplaceReason);
+        if (const Outcome replaced = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan); !replaced)
+            outcome.sReplaceReason = replaced.Reason();
     DeleteFileAt(sSide);
     return outcome;
 }

@@ -35,7 +35,8 @@
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/temp_folder.h"
+#include "texts/system_texts.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
 
@@ -377,6 +378,31 @@ void frmWE7Editor::LoadMedia() {
         any = any || !image.isNull();
     }
     if (!any) imlFlag.clear();
+    m_sMediaStamp = m_data->HasDataArchive() ? FileChangeStamp(m_data->DataArchiveExtent().sFile) : std::string();
+}
+
+void frmWE7Editor::ReloadChangedMedia() {
+    if (!bDataLoaded || m_sMediaStamp.empty() || FileChangeStamp(m_data->DataArchiveExtent().sFile) == m_sMediaStamp) return;
+    DropMedia();
+    LoadMedia();
+    for (int t = 0; t < tvwDBType->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* team = tvwDBType->topLevelItem(t);
+        team->setIcon(0, Flag(t));
+        if (team->data(0, kListedRole).toInt() != 1) continue;
+        for (int s = 0; s < team->childCount(); ++s)
+            team->child(s)->setIcon(0, imlFlag.isEmpty() ? QIcon() : Flag(PlayerNationality(Teams().GetTeamPlayerID(t, s))));
+    }
+    if (IsPlayerShown()) {
+        if (previews.drawFace) previews.drawFace();
+        if (previews.drawBoots) previews.drawBoots();
+    }
+}
+
+void frmWE7Editor::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Every change of activation looks (one look at the file's state): offscreen and on some
+    // desktops the activation itself never comes.
+    if (event->type() == QEvent::ActivationChange) ReloadChangedMedia();
 }
 
 QIcon frmWE7Editor::Flag(int nTeamID) const {
@@ -556,6 +582,8 @@ bool frmWE7Editor::SaveData() {
         return false;
     }
     RememberSavedState();
+    // The save may share the data archive's file (a disc image): its pictures are as they were.
+    if (!m_sMediaStamp.empty()) m_sMediaStamp = FileChangeStamp(m_data->DataArchiveExtent().sFile);
     ShowMessage(this, QString::fromLatin1(kSavedMessage), MsgIcon::Information);
     return true;
 }

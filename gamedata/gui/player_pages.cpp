@@ -551,7 +551,8 @@ void frmWE7Editor::PlayCallName() {
     const int n = Player().GetCallName();
     if (m_archives.voices.InRange(n)) {
         const std::int64_t at = m_archives.voices.GetFileStartOffset(n);
-        if (m_media->LoadInfo(m_data->DataArchiveExtent().sFile, at) == kMediaAdx) {
+        const FileExtent& archive = m_data->DataArchiveExtent();
+        if (m_media->LoadInfo(archive.sFile, at, archive.End()) == kMediaAdx) {
             // Played to its end before the window goes on; silently nothing without a device.
             if (Bytes wav = m_media->GetSoundWavImage(0); !wav.empty()) PlayWavImageAndWait(std::move(wav));
         }

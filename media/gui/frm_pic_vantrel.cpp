@@ -17,19 +17,25 @@
 #include "media/picture_input.h"
 #include "media/wav_player.h"
 #include "platform/binary_file.h"
-#include "platform/file_helpers.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
 #include "platform/safe_names.h"
-#include "platform/system_texts.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
+#include "texts/system_texts.h"
 #include "uikit/list_helpers.h"
 #include "uikit/twips.h"
-#include "uikit/window_place.h"
 #include "uikit/ui_services.h"
+#include "uikit/window_place.h"
 
 namespace vantrel {
 
 namespace {
 
 constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
+
+// The picture files the viewer writes and reads back.
+constexpr const char* kPictureFilter = "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|";
 
 // The narrowest the window becomes when it fits a small picture.
 constexpr int kMinimumWidthTwips = 2040;
@@ -132,7 +138,7 @@ std::string frmPICVantrel::CacheFile(std::int32_t i) const {
     return m_sCacheBase.empty() ? std::string() : m_sCacheBase + std::to_string(i);
 }
 
-bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset) {
+bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset, qint64 lFileEnd) {
     picViewer->Clear();
     cbSubFileList->clear();
     lvwTextEditor->clear();
@@ -150,7 +156,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
     // as bitmaps, a playing sound is held in memory).
     Pack().DeleteTemporaryFile();
-    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset);
+    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset, lFileEnd);
     const std::string temp = GetTempFolder();
     m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + NamePart(m_sFilename) + std::to_string(lFileOffset);
     if (kind <= 0) return false;
@@ -271,7 +277,7 @@ void frmPICVantrel::OnExport() {
     const bool picture = kind == kMediaPictures;
     const QString chosen =
         ShowSaveDialog(this, ProposedName(entry),
-                       picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")
+                       picture ? QString::fromLatin1(kPictureFilter)
                                : QStringLiteral("Wave file (*.wav)|*.wav|"),
                        picture ? QStringLiteral("bmp") : QStringLiteral("wav"));
     if (chosen.isEmpty()) return;
@@ -304,8 +310,7 @@ void frmPICVantrel::OnImportPicture() {
     if (static_cast<std::size_t>(entry) >= shapes.size()) return;
     const PictureShape& shape = shapes[static_cast<std::size_t>(entry)];
     if (!shape.refusal.empty()) return refuse("Picture " + std::to_string(entry) + " cannot be replaced: " + shape.refusal + ".");
-    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QStringLiteral("PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|"),
-                                          QStringLiteral("png"));
+    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QString::fromLatin1(kPictureFilter), QStringLiteral("bmp"));
     if (chosen.isEmpty()) return;
     std::vector<PictureReplacement> replacements(1);
     replacements.front().nIndex = entry;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "patch/gui/path_row.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "uikit/ui_services.h"
 
 namespace vantrel {

@@ -9,7 +9,7 @@
 #include "patch/gui/path_row.h"
 #include "patch/patch_diff.h"
 #include "platform/binary_file.h"
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "uikit/ui_services.h"
 
 namespace vantrel {

@@ -5,9 +5,9 @@
 
 #include "archive/afs_file.h"
 #include "archive/archive_path.h"
+#include "platform/folder_search.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_list.h"
-#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

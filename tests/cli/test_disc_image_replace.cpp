@@ -39,8 +39,8 @@ struct ImageFixture {
     }
     std::vector<DiscImageFile> Files() const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         return listed.files;
     }
 };
@@ -106,11 +106,10 @@ TEST(CliDiscImageReplace, AKilledReplacementIsPutBackBeforeTheNext) {
     const Bytes before = ReadFile(f.image);
     ASSERT_TRUE(WriteFile(f.dir.File("new.bin"), Pattern(90000, 4)));
     DiscImageReplacePlan plan;
-    std::string reason;
     for (std::int64_t kill = 0; !fs::exists(JournalPathFor(f.image)) && kill < 50; ++kill) {
         ASSERT_TRUE(WriteFile(f.image, before));
         StopWritingAfter(kill, true);
-        ReplaceDiscImageFile(f.image, "/ZZZ.BIN", f.dir.File("new.bin"), {}, plan, reason);
+        ReplaceDiscImageFile(f.image, "/ZZZ.BIN", f.dir.File("new.bin"), {}, plan);
         StopWritingAfter(-1);
     }
     ASSERT_TRUE(fs::exists(JournalPathFor(f.image)));

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "gamedata/game_layout.h"
-#include "platform/system_texts.h"
+#include "platform/out_of_memory.h"
 #include "testkit/game_folder.h"
 #include "testkit/small_disk.h"
 #include "tests/cli/support/run_cli.h"

@@ -88,8 +88,8 @@ TEST_P(GameInImage, LoadsFromTheImageAndSavesWhatTheFolderSaves) {
     const Bytes after = ReadFile(image);
     ASSERT_EQ(after.size(), before.size());
     DiscImage listed;
-    std::string reason;
-    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const Outcome opened = OpenDiscImage(image, listed);
+    ASSERT_TRUE(opened) << opened.Reason();
     Bytes expected = before;
     for (const auto& [name, path] : {std::pair{folder.Files().ExecutableName, folder.ExecutablePath()},
                                      std::pair{folder.Files().OverArchiveName, folder.OverArchivePath()}}) {
@@ -196,8 +196,8 @@ TEST(GameInImage, AnImageThatChangedOrIsDamagedIsRefusedWithoutAWrite) {
 
     // Cut inside the last file: the image is damaged and the load says so, keeping the data set.
     DiscImage listed;
-    std::string reason;
-    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const Outcome opened = OpenDiscImage(image, listed);
+    ASSERT_TRUE(opened) << opened.Reason();
     const DiscImageFile* last = FindDiscImageFile(listed, "ZZZ.BIN");
     ASSERT_NE(last, nullptr);
     ASSERT_EQ(::truncate(image.c_str(), static_cast<off_t>(last->lOffset + last->lSize / 2)), 0);

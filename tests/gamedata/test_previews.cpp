@@ -11,7 +11,6 @@
 #include "gamedata/previews.h"
 #include "media/bitmap.h"
 #include "media/media_pack.h"
-#include "platform/file_helpers.h"
 #include "testkit/afs_builder.h"
 #include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"

@@ -5,10 +5,9 @@
 
 #include "media/bitmap.h"
 #include "media/picture_info.h"
+#include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/picture_builder.h"
-#include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 
 namespace vantrel {
 namespace {
@@ -368,7 +367,7 @@ protected:
         std::string path;
         std::int64_t position = 0;
         PictureInfo info{};
-        std::int32_t LoadInfo(const std::string&, std::int64_t) override { return kMediaPictures; }
+        std::int32_t LoadInfo(const std::string&, std::int64_t, std::int64_t) override { return kMediaPictures; }
         std::string ExtractSingleFile(std::int32_t, std::int64_t& lFileOffset) override {
             lFileOffset = position;
             return path;

@@ -12,11 +12,12 @@
 #include "media/pic_200.h"
 #include "media/pic_600.h"
 #include "media/picture_info.h"
+#include "platform/binary_file.h"
+#include "platform/folder_search.h"
+#include "platform/temp_folder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
-#include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 
 namespace vantrel {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "media/snd_adx.h"
 #include "media/snd_compressed.h"
+#include "platform/binary_file.h"
+#include "platform/temp_folder.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
-#include "platform/binary_file.h"
-#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

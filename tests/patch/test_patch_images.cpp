@@ -42,8 +42,7 @@ struct Images {
         const std::string note = dir.File("note.new");
         WriteFile(note, bytes);
         DiscImageReplacePlan plan;
-        std::string why;
-        return ReplaceDiscImageFile(image, "/NOTE.TXT", note, {}, plan, why);
+        return ReplaceDiscImageFile(image, "/NOTE.TXT", note, {}, plan).Ok();
     }
     bool Apply(PatchPlan& plan, std::string& why) {
         PatchReader reader;
@@ -81,8 +80,12 @@ TEST(PatchImages, DiffThenApplyOnAThirdCopyGivesNewByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Images images;
-        if (!c.data.empty()) ASSERT_TRUE(EditArchive(images.newPath + ":/DATA_E.AFS", c.data));
-        if (!c.note.empty()) ASSERT_TRUE(images.ReplaceNote(images.newPath, c.note));
+        if (!c.data.empty()) {
+            ASSERT_TRUE(EditArchive(images.newPath + ":/DATA_E.AFS", c.data));
+        }
+        if (!c.note.empty()) {
+            ASSERT_TRUE(images.ReplaceNote(images.newPath, c.note));
+        }
         PatchManifest manifest;
         std::string why;
         ASSERT_TRUE(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest, why)) << why;

@@ -61,7 +61,7 @@ struct Change {
 TEST(InPlaceChange, WritesEveryRegionAndLeavesNoJournal) {
     TwoFiles f;
     const Change c;
-    ASSERT_TRUE(c.Make(f)) << c.Make(f).sReason;
+    ASSERT_TRUE(c.Make(f)) << c.Make(f).Reason();
     const auto [a, b] = c.Expected(f);
     EXPECT_EQ(ReadFile(f.a), a);
     EXPECT_EQ(ReadFile(f.b), b);
@@ -80,7 +80,7 @@ TEST(InPlaceChange, AFailedWritePutsBackWhatWasWritten) {
     change.Write(na, 900, x);
     const Outcome done = change.Commit();
     EXPECT_FALSE(done);
-    EXPECT_EQ(done.sReason, "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
+    EXPECT_EQ(done.Reason(), "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
     a.Close(), b.Close();
     EXPECT_EQ(ReadFile(f.a), f.contentA);  // the overlapping regions too
     EXPECT_EQ(ReadFile(f.b), f.contentB);
@@ -97,7 +97,7 @@ TEST(InPlaceChange, ARegionPastTheEndStopsBeforeAnyWrite) {
     change.Write(na, 4050, x);  // past the end, and the change does not lengthen the file
     const Outcome done = change.Commit();
     EXPECT_FALSE(done);
-    EXPECT_EQ(done.sReason, "Cannot read " + f.a + " at byte 4050; nothing was written.");
+    EXPECT_EQ(done.Reason(), "Cannot read " + f.a + " at byte 4050; nothing was written.");
     a.Close();
     EXPECT_EQ(ReadFile(f.a), f.contentA);
     EXPECT_TRUE(f.NoJournalLeft());
@@ -116,7 +116,7 @@ TEST(InPlaceChange, AFullDiskAtAnyByteLeavesBothFilesAsTheyWere) {
         }
         EXPECT_EQ(ReadFile(f.a), f.contentA) << room;
         EXPECT_EQ(ReadFile(f.b), f.contentB) << room;
-        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.sReason;
+        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.Reason();
     }
 }
 
@@ -223,7 +223,7 @@ TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
         next.Write(next.AddFile(a, f.a), 0, sevens);
         const Outcome refused = next.Commit();
         EXPECT_FALSE(refused) << tc.says;
-        EXPECT_NE(refused.sReason.find("is already there"), std::string::npos) << refused.sReason;
+        EXPECT_NE(refused.Reason().find("is already there"), std::string::npos) << refused.Reason();
         EXPECT_EQ(ReadFile(f.a), spoilt) << tc.says;
     }
 }

@@ -9,13 +9,16 @@
 #include <thread>
 #include <unistd.h>
 
-#include "testkit/afs_builder.h"
-#include "testkit/small_disk.h"
 #include "platform/ansi_text.h"
 #include "platform/bytes.h"
-#include "platform/file_helpers.h"
+#include "platform/file_copy.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
 #include "platform/replacing_file.h"
-#include "platform/system_texts.h"
+#include "platform/temp_folder.h"
+#include "platform/whole_file.h"
+#include "testkit/afs_builder.h"
+#include "testkit/small_disk.h"
 
 using namespace vantrel;
 using testkit::TempDir;
@@ -282,6 +285,26 @@ TEST(CopyFileData, AKernelThatRefusesPartWayLeavesNoByteMissingOrTwice) {
             EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin())) << "a byte came twice";
         }
     }
+}
+
+// The wildcard matcher is our own so that a pattern finds the same names on every system.
+TEST(FileHelpers, MatchesPatternAsShellWildcardsWithoutCase) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*", "", true},           {"*", ".hidden", true},       {"*.afs", "X.AFS", true},
+        {"*.afs", "X.afs1", false}, {"DATA*.AFS", "data2.afs", true}, {"DATA*.AFS", "xdata.afs", false},
+        {"a?c", "ABC", true},       {"a?c", "ac", false},          {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false}, {"[a-c]1", "B1", true},        {"[a-c]1", "d1", false},
+        {"[!a-c]1", "d1", true},    {"[!a-c]1", "a1", false},      {"[]x]", "]", true},
+        {"[", "[", true},           {"[ab", "[ab", true},          {"\\*", "*", true},
+        {"\\*", "x", false},        {"**", "abc", true},          {"*a", "aaaa", true},
+        {"", "", true},             {"", "x", false},             {"x", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
 }
 
 TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
@@ -564,9 +587,4 @@ TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {
     EXPECT_EQ(names.Find("MIXED.DAT"), "Mixed.Dat");
     EXPECT_EQ(names.Find("missing"), "");
     EXPECT_EQ(FolderNames(dir.File("no-folder")).Find("s0.bin"), "");
-}
-
-TEST(SystemTexts, FolderImportCount) {
-    EXPECT_EQ(FilesImportedText(3), "3 Files Imported!");
-    EXPECT_EQ(FilesImportedText(0), "0 Files Imported!");
 }

@@ -82,7 +82,7 @@ TEST_F(SpfImport, NewContentHoldsTheImportedStream) {
         ASSERT_TRUE(WriteFile(spfPath, MakeSpf(c.channels, 24000)));
         ASSERT_TRUE(WriteFile(dir.File("200A1000.adx"), adx.stream));
         const Outcome imported = ImportAdxIntoSpf(dir.File("200A1000.adx"), spfPath);
-        ASSERT_TRUE(imported) << imported.sReason;
+        ASSERT_TRUE(imported) << imported.Reason();
 
         Bytes content;
         ASSERT_GT(InflateWrapperFile(spfPath, content), 0);
@@ -148,7 +148,7 @@ TEST_F(SpfImport, RefusedPairsLeaveTheSpfUnchanged) {
         ASSERT_TRUE(WriteFile(dir.File("A.ADX"), c.adx));
         const Outcome imported = ImportAdxIntoSpf(dir.File("A.ADX"), spfPath);
         EXPECT_FALSE(imported);
-        EXPECT_FALSE(imported.sReason.empty());
+        EXPECT_FALSE(imported.Reason().empty());
         EXPECT_EQ(ReadFile(spfPath), c.spf);
     }
 }

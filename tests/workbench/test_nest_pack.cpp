@@ -16,6 +16,7 @@
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/nest_pack.h"
+#include "workbench/nest_unpack.h"
 #include "workbench/pack_manifest.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"

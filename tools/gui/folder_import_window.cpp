@@ -10,7 +10,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
 #include "uikit/twips.h"
 #include "uikit/ui_services.h"
 

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <tuple>
 
-#include "platform/system_texts.h"
+#include "texts/system_texts.h"
+#include "uikit/twips.h"
+#include "uikit/ui_services.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
 #include "workbench/regenerate_in_image.h"
-#include "uikit/twips.h"
-#include "uikit/ui_services.h"
 
 namespace vantrel {
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "uikit/window_hooks.h"
 #include "uikit/twips.h"
@@ -16,6 +17,7 @@ class QAction;
 class QFrame;
 class QLineEdit;
 class QScrollBar;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -23,6 +25,7 @@ namespace vantrel {
 
 class clsDiscImageArchives;
 class SpaceEditor;
+class SubFileListModel;
 
 // Item data roles of the folder tree's nodes.
 // Every folder is loaded when the file is opened, so a node needs no "loaded" mark.
@@ -52,7 +55,9 @@ public:
     QFrame* fmeFolderBody;
     QTreeWidget* tvwFolder;
     QWidget* picSplitter;
-    QTreeWidget* lvwFile;
+    // The sub-files of the selected folder, one row each, made when shown.
+    QTreeView* lvwFile;
+    SubFileListModel* oFileRows;
     // The in-place editor of a "Space" value and its two controls.
     SpaceEditor* oSpaceEditor;
     QLineEdit* txtEditBox;
@@ -95,7 +100,7 @@ private:
     bool OnListKey(int nKey);
     void OnFileOpen();
     void OnNodeSelected(QTreeWidgetItem* node);
-    void OnItemClicked(QTreeWidgetItem* row);
+    void OnItemClicked(int nRow);
     void OnViewerToggled();
     void ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window);
     QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& sText, int nArchive, int nSubFile);
@@ -112,7 +117,8 @@ private:
     void OnListMouseDown(const QPoint& pos);
 
     // The Command menu.
-    QList<QTreeWidgetItem*> SelectedRows() const;
+    // The selected list rows in list order (each row's sub-file index is its row).
+    std::vector<std::int32_t> SelectedRows() const;
     clsAfsFile* CommandArchive() const;
     void OnExportFile();
     void OnExportFolder();

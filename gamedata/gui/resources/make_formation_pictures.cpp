@@ -19,7 +19,8 @@
 
 #include "gamedata/formation_draw.h"
 #include "media/bitmap.h"
-#include "platform/file_helpers.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace {
 

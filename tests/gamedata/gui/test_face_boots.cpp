@@ -15,14 +15,14 @@
 
 #include "gamedata/game_data.h"
 #include "gamedata/gui/frm_we7_editor.h"
-#include "tests/gamedata/gui/editor_controls.h"
 #include "gamedata/player_data.h"
 #include "gamedata/previews.h"
 #include "media/gui/bitmap_draw.h"
-#include "platform/file_helpers.h"
+#include "platform/paths.h"
 #include "testkit/afs_builder.h"
 #include "testkit/game_folder.h"
 #include "testkit/game_pictures.h"
+#include "tests/gamedata/gui/editor_controls.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

@@ -18,16 +18,17 @@
 #include "media/gui/frm_pic_vantrel.h"
 #include "media/media_pack.h"
 #include "media/wav_player.h"
+#include "platform/temp_folder.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
+#include "tests/support/list_rows.h"
 #include "tests/support/scripted_ui.h"
 #include "uikit/window_place.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
-#include "platform/file_helpers.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -471,7 +472,7 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
         main.MnuFileOpen->trigger();
         auto click = [&](int row) {
             QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+                              RowOf(main.lvwFile, row).rect().center());
         };
         click(1);
         ASSERT_NE(viewer, nullptr);
@@ -543,7 +544,7 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     main.MnuFileOpen->trigger();
     const auto click = [&](int row) {
         QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+                          RowOf(main.lvwFile, row).rect().center());
     };
     click(0);
     ASSERT_NE(viewer, nullptr);
@@ -552,7 +553,8 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     emit viewer->cbSubFileList->activated(1);
     ui.openAnswers = {editedPng};
     viewer->MnuFileImp->trigger();
-    EXPECT_EQ(ui.openFilters.back(), "PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|");
+    // The file types the export offers.
+    EXPECT_EQ(ui.openFilters.back(), "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|");
     EXPECT_EQ(ui.MessageTexts().back(), "File Imported!");
     EXPECT_EQ(viewer->cbSubFileList->currentIndex(), 1);
     EXPECT_TRUE(ShowsPicture(*viewer, wanted));

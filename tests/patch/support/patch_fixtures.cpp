@@ -15,10 +15,10 @@ namespace vantrel::testkit {
 namespace {
 
 bool OpenEdited(const std::string& path, clsArchiveList& list) {
-    std::string image, inner, why;
+    std::string image, inner;
     if (!SplitDiscImagePath(path, image, inner)) return list.Open(path);
     FileExtent extent;
-    return LocateInDiscImage(image, inner, extent, why) && list.OpenAt(image, extent.lOffset, extent.End(), inner);
+    return LocateInDiscImage(image, inner, extent).Ok() && list.OpenAt(image, extent.lOffset, extent.End(), inner);
 }
 
 }  // namespace

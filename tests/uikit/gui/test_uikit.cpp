@@ -22,7 +22,7 @@
 #include <functional>
 #include <new>
 
-#include "platform/system_texts.h"
+#include "platform/out_of_memory.h"
 #include "uikit/guarded_application.h"
 #include "uikit/list_helpers.h"
 #include "uikit/ui_services.h"
