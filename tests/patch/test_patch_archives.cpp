@@ -4,6 +4,8 @@
 
 #include "patch/patch_apply.h"
 #include "patch/patch_diff.h"
+#include "platform/binary_file.h"
+#include "platform/journal.h"
 #include "testkit/afs_builder.h"
 #include "tests/patch/support/patch_fixtures.h"
 
@@ -185,4 +187,48 @@ TEST(PatchArchives, APatchAppliedTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(Actions(plan), (std::vector<std::string>{"skip 0", "skip 1/1/1/1/1/0"}));
     EXPECT_EQ(plan.Writes(), 0);
     EXPECT_EQ(ReadFile(copies.target), once);
+}
+
+TEST(PatchArchives, AKillAtAnyWriteLeavesEverySubFileWhollyOldOrNewAndApplyingAgainFinishes) {
+    struct Case {
+        const char* what;
+        std::vector<SubFileEdit> edits;
+    };
+    const Case cases[] = {
+        {"one write in place", {{kDeep, Pattern(1500, 90)}}},
+        {"one growth, regenerated beside", {{"0", Pattern(9000, 91)}}},
+        {"two writes in place", {{"0", Pattern(4000, 92)}, {kDeep, Pattern(20, 93)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Copies copies(DeepNest());
+        copies.Make(c.edits);
+        PatchPlan plan;
+        std::string why;
+        const std::int64_t before = WritesMade();
+        ASSERT_TRUE(copies.Apply(plan, why)) << why;
+        const std::int64_t steps = WritesMade() - before;
+        const Bytes expected = ReadFile(copies.target);
+        ASSERT_EQ(expected, ReadFile(copies.newPath));
+        for (std::int64_t k = 0; k < steps; ++k) {
+            for (const bool torn : {false, true}) {
+                SCOPED_TRACE("killed after change " + std::to_string(k) + (torn ? " (torn)" : ""));
+                WriteFile(copies.target, DeepNest());
+                StopWritingAfter(k, torn);
+                copies.Apply(plan, why);
+                StopWritingAfter(-1);
+                EXPECT_NE(RecoverUnfinishedChange(copies.target).result, JournalRecovery::Result::LeftAlone);
+                const Bytes after = ReadFile(copies.target);
+                if (c.edits.size() == 1) EXPECT_TRUE(after == DeepNest() || after == expected);
+                // Each place holds its old or its new bytes, never a mixture: the plan finds
+                // nothing conflicting, and applying again gives the new copy.
+                PatchReader reader;
+                ASSERT_TRUE(reader.Open(copies.patchPath, why)) << why;
+                ASSERT_TRUE(PlanPatch(reader, copies.target, {}, plan, why)) << why;
+                EXPECT_EQ(plan.Count(PatchStep::Action::Conflict) + plan.Count(PatchStep::Action::Missing), 0);
+                ASSERT_TRUE(copies.Apply(plan, why)) << why;
+                EXPECT_EQ(ReadFile(copies.target), expected);
+            }
+        }
+    }
 }
