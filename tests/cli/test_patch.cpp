@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testkit/afs_builder.h"
+#include "testkit/game_folder.h"
 #include "tests/cli/support/run_cli.h"
 
 using namespace vantrel;
@@ -92,4 +93,29 @@ TEST(CliPatch, RefusesArgumentsThatCannotBeApplied) {
     }
     EXPECT_EQ(ReadFile(a), Archive());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.afs", "b.afs"}));
+}
+
+TEST(CliPatch, GameFoldersGiveTheirChangedFieldsWithTheOldValues) {
+    TempDir dir;
+    const std::string oldG = dir.File("old"), newG = dir.File("new"), target = dir.File("t"), patch = dir.File("g.zip");
+    const GameFiles files = BuildGameFiles(0, NoDataArchive());
+    for (const std::string& g : {oldG, newG, target}) ASSERT_TRUE(WriteGameFolder(g, files));
+    const CliResult before = RunCli({"player", newG, "7"});
+    const std::size_t at = before.out.find("TopSpeed\t");
+    ASSERT_NE(at, std::string::npos);
+    const std::string oldSpeed = before.out.substr(at + 9, before.out.find('\n', at) - at - 9);
+    const std::string newSpeed = oldSpeed == "99" ? "98" : "99";
+    ASSERT_EQ(RunCli({"player-set", newG, "7", "TopSpeed=" + newSpeed}).exitCode, 0);
+    ASSERT_EQ(RunCli({"team-set", newG, "3", "slot.2=12"}).exitCode, 0);
+
+    CliResult r = RunCli({"diff", oldG, newG, patch});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "field\told\tnew\n");
+    EXPECT_NE(r.out.find("player 7 TopSpeed\t" + oldSpeed + "\t" + newSpeed + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("team 3 slot.2\t"), std::string::npos) << r.out;
+    r = RunCli({"apply", patch, target});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("write\tplayer 7 TopSpeed\n"), std::string::npos) << r.out;
+    EXPECT_EQ(RunCli({"player", target, "7"}).out, RunCli({"player", newG, "7"}).out);
+    EXPECT_EQ(RunCli({"squad", target, "3"}).out, RunCli({"squad", newG, "3"}).out);
 }
