@@ -5,25 +5,16 @@
 #include "testkit/afs_builder.h"
 #include "testkit/game_folder.h"
 #include "tests/cli/support/run_cli.h"
+#include "tests/patch/support/patch_fixtures.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
-
-namespace {
-
-Bytes Archive() {
-    AfsBuilder inner;
-    inner.Add("in.bin", Pattern(100, 3));
-    return AfsBuilder().Add("a.bin", Pattern(3000, 1)).AddArchive("SUB.AFS", inner).Add("c.bin", Pattern(10, 2)).Build();
-}
-
-}  // namespace
 
 TEST(CliPatch, DiffThenApplyCarriesAChangeToAThirdCopy) {
     TempDir dir;
     const std::string oldA = dir.File("old.afs"), newA = dir.File("new.afs"), target = dir.File("t.afs");
     const std::string patch = dir.File("mod.zip"), bigger = dir.File("big.bin");
-    for (const std::string& p : {oldA, newA, target}) WriteFile(p, Archive());
+    for (const std::string& p : {oldA, newA, target}) WriteFile(p, SmallNest());
     WriteFile(bigger, Pattern(5000, 9));
     ASSERT_EQ(RunCli({"regenerate", newA, dir.File("grown.afs"), "--space", "0=6144"}).exitCode, 0);
     ASSERT_EQ(RunCli({"import", dir.File("grown.afs"), "0", bigger}).exitCode, 0);
@@ -39,7 +30,7 @@ TEST(CliPatch, DiffThenApplyCarriesAChangeToAThirdCopy) {
     r = RunCli({"apply", patch, target, "--dry-run"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "action\tchange\ngrow\t0 (a.bin)\nwrite\t1/0 (in.bin)\nDry run: nothing written.\n");
-    EXPECT_EQ(ReadFile(target), Archive());
+    EXPECT_EQ(ReadFile(target), SmallNest());
 
     r = RunCli({"apply", patch, target});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -51,7 +42,7 @@ TEST(CliPatch, DiffThenApplyCarriesAChangeToAThirdCopy) {
     EXPECT_EQ(r.out, "action\tchange\nskip\t0 (a.bin)\nskip\t1/0 (in.bin)\nPatch applied: 0 changes written, 2 already there.\n");
 
     // The third copy's own change of in.bin: a conflict, nothing written, then forced.
-    WriteFile(target, Archive());
+    WriteFile(target, SmallNest());
     WriteFile(dir.File("own.bin"), Pattern(80, 5));
     ASSERT_EQ(RunCli({"import", target, "1/0", dir.File("own.bin")}).exitCode, 0);
     const Bytes own = ReadFile(target);
@@ -71,8 +62,8 @@ TEST(CliPatch, DiffThenApplyCarriesAChangeToAThirdCopy) {
 TEST(CliPatch, RefusesArgumentsThatCannotBeApplied) {
     TempDir dir;
     const std::string a = dir.File("a.afs"), b = dir.File("b.afs");
-    WriteFile(a, Archive());
-    WriteFile(b, Archive());
+    WriteFile(a, SmallNest());
+    WriteFile(b, SmallNest());
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -91,7 +82,7 @@ TEST(CliPatch, RefusesArgumentsThatCannotBeApplied) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
-    EXPECT_EQ(ReadFile(a), Archive());
+    EXPECT_EQ(ReadFile(a), SmallNest());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"a.afs", "b.afs"}));
 }
 

@@ -24,12 +24,6 @@ using namespace vantrel::testkit;
 
 namespace {
 
-Bytes Archive() {
-    AfsBuilder inner;
-    inner.Add("in.bin", Pattern(100, 3));
-    return AfsBuilder().Add("a.bin", Pattern(3000, 1)).AddArchive("SUB.AFS", inner).Build();
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QStringList Column(const QTreeWidget* list, int column) {
@@ -43,7 +37,7 @@ struct Copies {
     TmpdirOverride tmp{dir.Path()};
     std::string oldPath = dir.File("old.afs"), newPath = dir.File("new.afs"), target = dir.File("t.afs"), patch = dir.File("p.zip");
     Copies() {
-        for (const std::string& p : {oldPath, newPath, target}) WriteFile(p, Archive());
+        for (const std::string& p : {oldPath, newPath, target}) WriteFile(p, SmallNest());
         EXPECT_TRUE(EditArchive(newPath, {{"0", Pattern(5000, 9)}, {"1/0", Pattern(90, 4)}}));
     }
 };
@@ -75,7 +69,7 @@ TEST(PatchWindows, MakePatchListsTheChangesThenWritesThemWhenConfirmed) {
     window.rowPatch->SetPath(Q(copies.oldPath));
     ui.questionAnswers = {true};
     EXPECT_FALSE(window.WritePatch());
-    EXPECT_EQ(ReadFile(copies.oldPath), Archive());
+    EXPECT_EQ(ReadFile(copies.oldPath), SmallNest());
     window.rowOld->SetPath(Q(copies.dir.File("none.afs")));
     EXPECT_FALSE(window.cmdWrite->isEnabled());
     EXPECT_FALSE(window.Compare());
@@ -109,7 +103,7 @@ TEST(PatchWindows, ApplyPatchShowsThePlanAndAppliesOnlyWhatCanBeApplied) {
 
     // The target's own change of a sub-file: shown as a conflict with its reason, Apply stays
     // disabled until the user asks to overwrite it.
-    WriteFile(copies.target, Archive());
+    WriteFile(copies.target, SmallNest());
     ASSERT_TRUE(EditArchive(copies.target, {{"1/0", Pattern(80, 5)}}));
     ASSERT_TRUE(window.Check());
     EXPECT_EQ(Column(window.lvwPlan, 0), (QStringList{QStringLiteral("grow"), QStringLiteral("conflict")}));

@@ -5,6 +5,7 @@
 #include "archive/afs_layout.h"
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
+#include "testkit/afs_builder.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
@@ -22,6 +23,12 @@ bool OpenEdited(const std::string& path, clsArchiveList& list) {
 }
 
 }  // namespace
+
+Bytes SmallNest() {
+    AfsBuilder inner;
+    inner.Add("in.bin", Pattern(100, 3));
+    return AfsBuilder().Add("a.bin", Pattern(3000, 1)).AddArchive("SUB.AFS", inner).Add("c.bin", Pattern(10, 2)).Build();
+}
 
 bool EditArchive(const std::string& path, const std::vector<SubFileEdit>& edits) {
     clsArchiveList list;

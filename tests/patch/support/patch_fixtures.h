@@ -16,6 +16,10 @@ struct SubFileEdit {
     Bytes bytes;
 };
 
+// A small nest for the command-line and window suites: a.bin (3000 bytes), SUB.AFS { in.bin
+// (100 bytes) }, c.bin (10 bytes).
+Bytes SmallNest();
+
 // Makes each edit in the archive file `path` (or, for "IMAGE:PATH", in the archive inside the
 // disc image): imported in place when it fits, else with its space grown to the bytes in whole
 // blocks and the nest regenerated first. False when any step fails.
