@@ -37,14 +37,6 @@ struct SpaceChange {
     long long bytes = 0;
 };
 
-// Takes a flag out of `args`; true when it was there.
-bool TakeFlag(Args& args, const char* flag) {
-    const auto it = std::find(args.begin(), args.end(), flag);
-    if (it == args.end()) return false;
-    args.erase(it);
-    return true;
-}
-
 int Run(const Args& given) {
     Args args = given;
     const bool bInPlace = TakeFlag(args, "--in-place");

@@ -56,6 +56,20 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "the whole nest anew into OUTFILE, never over ARCHIVE. For IMAGE:PATH, --in-place puts the new nest into the\n"
           "disc image in place of PATH instead, as iso-replace does. Spaces are rounded up to whole 2048-byte\n"
           "blocks (said on standard error); one smaller than its sub-file is refused unless --allow-cut."}},
+        {"diff",
+         {"Write the patch that turns one copy of an archive, disc image or game folder into another",
+          "Compares OLD and NEW (two archives, or two disc images holding the same files) sub-file by\n"
+          "sub-file, through every nested archive, and writes what differs to PATCH.zip: each change's\n"
+          "place, the digests of its old and new bytes, and the new bytes. A nested archive whose count or\n"
+          "names changed is recorded whole. Two game folders of one edition give the changed player and\n"
+          "team fields, each with its old value."}},
+        {"apply",
+         {"Apply a patch made by diff to another copy",
+          "Checks every change of PATCH.zip against TARGET first: a place already changed is skipped, one\n"
+          "holding other bytes is a conflict, and a patch with conflicts is refused with nothing written\n"
+          "unless --force. Changes are written in place when they fit, through a regeneration (into the\n"
+          "disc image, for an image) when they do not; a game folder's fields through one save.\n"
+          "--dry-run prints the plan and writes nothing."}},
         {"iso-list",
          {"List the files of a disc image",
           "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"

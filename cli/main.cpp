@@ -57,6 +57,13 @@ int ForEachAssignment(const Args& args, std::size_t first, const std::string& ke
     return 0;
 }
 
+bool TakeFlag(Args& args, const std::string& flag) {
+    const auto it = std::find(args.begin(), args.end(), flag);
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad) {
     const auto it = std::find(args.begin(), args.end(), name);
     if (it == args.end()) return false;

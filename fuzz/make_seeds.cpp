@@ -26,6 +26,7 @@
 #include "testkit/game_folder.h"
 #include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"
+#include "patch/patch_manifest.h"
 #include "workbench/pack_manifest.h"
 
 namespace {
@@ -53,6 +54,40 @@ Bytes Tagged(std::uint32_t tag, const Bytes& content) {
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A disc image's patch: a sub-file of an archive inside the image, a whole file of the image.
+std::string PatchManifestSample() {
+    vantrel::PatchManifest m;
+    m.kind = vantrel::PatchKind::DiscImage;
+    vantrel::PatchChange c;
+    c.sFile = "/DATA_E.AFS";
+    c.sPath = "1/2/0";
+    c.sName = "face\\x81.bin";
+    c.oldDigest = vantrel::Sha256Of(Pattern(10));
+    c.lOldSize = 10;
+    c.newDigest = vantrel::Sha256Of(Pattern(20));
+    c.lNewSize = 20;
+    c.lNewSpace = 2048;
+    c.sEntry = "data/000000";
+    m.changes.push_back(c);
+    c.sFile = "/SYSTEM.CNF";
+    c.sPath = "";
+    c.sName = "";
+    c.lNewSpace = 0;
+    c.sEntry = "data/000001";
+    m.changes.push_back(c);
+    return vantrel::FormatPatchManifest(m);
+}
+
+// A game folder's patch: a player's field and a team's.
+std::string GamePatchManifestSample() {
+    vantrel::PatchManifest m;
+    m.kind = vantrel::PatchKind::GameFolder;
+    m.nEdition = 1;
+    m.fields.push_back({"player", 7, "TopSpeed", "83", "99"});
+    m.fields.push_back({"team", 3, "name", "OLD", "NEW"});
+    return vantrel::FormatPatchManifest(m);
+}
 
 // A file, a nested archive's folder, an out-of-range date and a name that needs escapes.
 std::vector<vantrel::ManifestEntry> ManifestSample() {
@@ -111,6 +146,8 @@ std::vector<Seed> Seeds() {
         {"archive_roundtrip", "pattern.bin", Pattern(4000, 3)},
         {"wrapper_roundtrip", "tag_and_adx.bin", Tagged(vantrel::wrapper::kTagAdxSound, adx)},
         {"pack_manifest", "manifest.txt", Text(vantrel::FormatManifest(ManifestSample()))},
+        {"patch_manifest", "manifest.json", Text(PatchManifestSample())},
+        {"patch_manifest", "game.json", Text(GamePatchManifestSample())},
         // The writer takes its first byte as the length of the file imported, in 37-byte steps.
         {"afs_writer", "nest.afs", Prefixed(20, nest.Build())},
         {"afs_writer", "demo.afs", Prefixed(200, DemoArchive())},

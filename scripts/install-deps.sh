@@ -10,6 +10,8 @@ packages=(
   libiso9660-dev xorriso genisoimage
   # Disc images with a UDF bridge: libudf reads their UDF side back in the tests, udfinfo checks it.
   libudf-dev udftools
+  # Patches: the zip, its JSON manifest and the SHA-256 digests.
+  libzip-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
   # Driving the windows on a virtual display as a user would, and grabbing what it shows.
   xvfb openbox xdotool x11-apps

@@ -56,6 +56,11 @@ struct WindowFactories {
     std::function<QWidget*()> spfTool, cesTool, zlibTool;
     // The game data editor, shown modally over `owner`.
     std::function<void(QWidget* owner)> editor;
+    // The patch windows, shown modally over `owner`, offered the file the main window has open
+    // (empty when none); applying returns the target it changed (empty when none), which the
+    // main window opens again when it is the file it has open.
+    std::function<void(QWidget* owner, const QString& sOpened)> makePatch;
+    std::function<QString(QWidget* owner, const QString& sOpened)> applyPatch;
 };
 
 }  // namespace vantrel

@@ -189,6 +189,9 @@ void frmAFSVantrel::BuildMenus() {
     MnuCmdBar2 = separator(cmd, "MnuCmdBar2");
     MnuCmdExpFile = action(cmd, "MnuCmdExpFile", QStringLiteral("&Export File..."), QKeySequence(Qt::CTRL | Qt::Key_F7));
     MnuCmdExpFolder = action(cmd, "MnuCmdExpFolder", QStringLiteral("Ex&port Folder..."), QKeySequence(Qt::CTRL | Qt::Key_F8));
+    MnuCmdBar3 = separator(cmd, "MnuCmdBar3");
+    MnuCmdMakePatch = action(cmd, "MnuCmdMakePatch", QStringLiteral("Make Patc&h..."), QKeySequence());
+    MnuCmdApplyPatch = action(cmd, "MnuCmdApplyPatch", QStringLiteral("&Apply Patch..."), QKeySequence());
 
     // Items whose windows are not part of this build stay disabled.
     MnuFileTool->setEnabled(static_cast<bool>(oFactories.spfTool));
@@ -196,6 +199,8 @@ void frmAFSVantrel::BuildMenus() {
     MnuFileZLib->setEnabled(static_cast<bool>(oFactories.zlibTool));
     MnuFileEditor->setEnabled(static_cast<bool>(oFactories.editor));
     MnuCmdMod->setEnabled(static_cast<bool>(oFactories.modify));
+    MnuCmdMakePatch->setEnabled(static_cast<bool>(oFactories.makePatch));
+    MnuCmdApplyPatch->setEnabled(static_cast<bool>(oFactories.applyPatch));
     MnuFileViewer->setEnabled(static_cast<bool>(oFactories.viewer));
 }
 
@@ -218,6 +223,18 @@ void frmAFSVantrel::ConnectMenus() {
     connect(MnuCmdExpFolder, &QAction::triggered, this, &frmAFSVantrel::OnExportFolder);
     connect(MnuCmdImpFile, &QAction::triggered, this, &frmAFSVantrel::OnImportFile);
     connect(MnuImpFolder, &QAction::triggered, this, &frmAFSVantrel::OnImportFolder);
+    connect(MnuCmdMakePatch, &QAction::triggered, this, [this] {
+        oSpaceEditor->Close(true);
+        if (oFactories.makePatch) oFactories.makePatch(this, OpenedPath());
+    });
+    connect(MnuCmdApplyPatch, &QAction::triggered, this, [this] {
+        oSpaceEditor->Close(true);
+        if (!oFactories.applyPatch) return;
+        const QString opened = OpenedPath();
+        const QString changed = oFactories.applyPatch(this, opened);
+        // The lists describe the file as it was: a file the patch changed is read again.
+        if (!opened.isEmpty() && !changed.isEmpty() && IsSameFile(changed.toStdString(), opened.toStdString())) OpenArchiveFile(opened);
+    });
 }
 
 void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window) {

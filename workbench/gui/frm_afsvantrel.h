@@ -49,6 +49,7 @@ public:
         *MnuFileExit;
     QAction* MnuFileViewer;
     QAction *MnuCmdMod, *MnuCmdBar1, *MnuCmdImpFile, *MnuImpFolder, *MnuCmdBar2, *MnuCmdExpFile, *MnuCmdExpFolder;
+    QAction *MnuCmdBar3, *MnuCmdMakePatch, *MnuCmdApplyPatch;
 
     QFrame* fmeFolderTitleBar;
     QFrame* fmeFolderBody;
@@ -78,6 +79,8 @@ public:
     // Opens `sPath` (an archive file or a disc image) as the menu item does after its dialog
     // (for tests and the command line).
     void OpenArchiveFile(const QString& sPath);
+    // The file open (an archive file or a disc image), empty while none is.
+    QString OpenedPath() const { return QString::fromStdString(ArchiveList().m_sAfsPath); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
