@@ -3,6 +3,7 @@
 
 #include "app/window_factories.h"
 #include "uikit/guarded_application.h"
+#include "uikit/window_place.h"
 #include "version.h"
 #include "workbench/gui/frm_afsvantrel.h"
 
@@ -12,10 +13,12 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromLatin1(vantrel::version::kCompanyName));
     return vantrel::RunGuarded([] {
         vantrel::frmAFSVantrel window(vantrel::ProgramWindows());
-        window.show();
-        // An archive named on the command line is opened at once.
+        // An archive named on the command line is opened as soon as the window is on the
+        // screen, so that what the opening says (an unfinished change undone, a file that is
+        // no archive) opens over the window.
         const QStringList args = QApplication::arguments();
-        if (args.size() > 1) window.OpenArchiveFile(args[1]);
+        if (args.size() > 1) vantrel::RunOnceShown(&window, [&window, path = args[1]] { window.OpenArchiveFile(path); });
+        window.show();
         return QApplication::exec();
     });
 }

@@ -3,6 +3,8 @@
 #include "gamedata/gui/frm_we7_editor.h"
 #include "media/gui/frm_pic_vantrel.h"
 #include "media/gui/qt_audio_device.h"
+#include "patch/gui/frm_apply_patch.h"
+#include "patch/gui/frm_make_patch.h"
 #include "tools/gui/frm_ces_vantrel.h"
 #include "tools/gui/frm_spf_vantrel.h"
 #include "tools/gui/frm_zlib_tool.h"
@@ -27,6 +29,8 @@ WindowFactories ProgramWindows() {
         if (GetSoundOutput() == nullptr) InstallDefaultSoundOutput();
         ShowWE7Editor(owner);
     };
+    f.makePatch = [](QWidget* owner, const QString& sOpened) { ShowMakePatch(owner, sOpened); };
+    f.applyPatch = [](QWidget* owner, const QString& sOpened) { return ShowApplyPatch(owner, sOpened); };
     return f;
 }
 

@@ -27,10 +27,11 @@ void clsAfsFile::Reset() {
     m_loadedTable.clear();
 }
 
-bool clsAfsFile::OpenArchiveFile(BinaryFile& file, bool bForWriting) const {
-    if (!file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read)) return false;
+Outcome clsAfsFile::OpenArchiveFile(BinaryFile& file, bool bForWriting) const {
+    if (!file.Open(m_sFile, bForWriting ? BinaryFile::Mode::Write : BinaryFile::Mode::Read))
+        return Outcome::Failure("cannot open " + m_sFile + (bForWriting ? " for writing: " : ": ") + LastFileError());
     file.LimitTo(m_lFileEnd);
-    return true;
+    return Outcome::Success();
 }
 
 namespace {
@@ -43,31 +44,47 @@ std::int64_t clsAfsFile::HeldBytes() const {
     return kHeldPerEntry * m_nCount + static_cast<std::int64_t>(m_nameBlock.size());
 }
 
-bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes,
-                             std::int64_t lFileEnd) {
+Outcome clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset, std::int64_t lMaxHeldBytes,
+                                std::int64_t lFileEnd) {
+    BinaryFile file;
+    if (lFileOffset >= 0 && file.Open(sFile, BinaryFile::Mode::Read)) file.LimitTo(lFileEnd);
+    const std::string why = lFileOffset >= 0 && !file.IsOpen() ? LastFileError() : std::string();
+    Outcome loaded = LoadAFSInfo(file, file.Length(), sFile, lFileOffset, lMaxHeldBytes, lFileEnd);
+    if (!why.empty()) return Outcome::Failure("cannot open " + sFile + ": " + why);
+    return loaded;
+}
+
+Outcome clsAfsFile::LoadAFSInfo(BinaryFile& file, std::int64_t length, const std::string& sFile, std::int64_t lFileOffset,
+                                std::int64_t lMaxHeldBytes, std::int64_t lFileEnd) {
     // A failed load must never leave the object describing an earlier archive under the new
     // path: callers would import into the wrong place.
     Reset();
     m_sFile = sFile;
     m_lFileOffset = lFileOffset;
     m_lFileEnd = lFileEnd;
-    BinaryFile file;
-    if (lFileOffset < 0 || !OpenArchiveFile(file, false) || !HasAfsSignatureAt(file, lFileOffset)) return false;
-    const std::int64_t length = file.Length();
+    const auto fail = [&](const std::string& why) {
+        return Outcome::Failure("no archive at byte " + std::to_string(lFileOffset) + " of " + sFile + ": " + why);
+    };
+    if (lFileOffset < 0) return fail("the offset is negative");
+    if (!file.IsOpen()) return fail("the file is not open");
     const std::int64_t base = lFileOffset;
 
-    std::uint8_t countBytes[4];
-    if (!file.ReadAt(base + 4, countBytes, 4)) return false;
-    const std::int32_t count = ReadInt32LE(countBytes, 0);
-    if (count <= 0) return true;  // an archive without sub-files
+    // The signature and the count in one read.
+    std::uint8_t head[8];
+    if (!file.ReadAt(base, head, sizeof head) || std::memcmp(head, kAfsSignature, sizeof kAfsSignature) != 0)
+        return fail("it does not begin with an AFS archive's signature and a count");
+    const std::int32_t count = ReadInt32LE(head, 4);
+    if (count <= 0) return Outcome::Success();  // an archive without sub-files
 
     // The table and the two name-block words must lie inside the file; a damaged count can
     // therefore never make us allocate more than the file holds.
     const std::int64_t tableBytes = 8 * static_cast<std::int64_t>(count) + 8;
-    if (!RangeFits(static_cast<std::uint64_t>(length), base + 8, tableBytes)) return false;
-    if (kHeldPerEntry * count > lMaxHeldBytes) return false;
+    if (!RangeFits(static_cast<std::uint64_t>(length), base + 8, tableBytes))
+        return fail("its table of sub-files runs past the end of the file");
+    const auto tooLarge = [&] { return fail("its table and names would take more memory than allowed"); };
+    if (kHeldPerEntry * count > lMaxHeldBytes) return tooLarge();
     Bytes table(static_cast<std::size_t>(tableBytes));
-    if (!file.ReadAt(base + 8, table.data(), tableBytes)) return false;
+    if (!file.ReadAt(base + 8, table.data(), tableBytes)) return fail("its table of sub-files cannot be read");
 
     m_table.resize(2 * static_cast<std::size_t>(count));
     for (std::size_t w = 0; w < m_table.size(); ++w) m_table[w] = ReadUInt32LE(table, static_cast<std::int64_t>(4 * w));
@@ -83,7 +100,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
     const std::int64_t nameBytes = std::min<std::int64_t>(m_lNameBlockSize, available);
     if (kHeldPerEntry * count + nameBytes > lMaxHeldBytes) {
         Reset();
-        return false;
+        return tooLarge();
     }
     m_nameBlock.resize(static_cast<std::size_t>(nameBytes));
     if (nameBytes > 0) {
@@ -94,7 +111,7 @@ bool clsAfsFile::LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
     m_nCount = count;
     m_newSpaces.resize(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) m_newSpaces[static_cast<std::size_t>(i)] = GetFileSpace(i);
-    return true;
+    return Outcome::Success();
 }
 
 std::optional<ByteView> clsAfsFile::NameEntry(std::int32_t nIndex) const {
@@ -154,22 +171,25 @@ std::string clsAfsFile::GetFileDateTime(std::int32_t nIndex) const {
     return parts ? FormatDateTimeIso(*parts) : std::string();
 }
 
-bool clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const {
+Outcome clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const {
     BinaryFile in;
-    return OpenArchiveFile(in, false) && ExtractSingleFile(in, nIndex, sOutFile);
+    if (Outcome opened = OpenArchiveFile(in, false); !opened) return opened;
+    return ExtractSingleFile(in, nIndex, sOutFile);
 }
 
-bool clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
-                                   ReplacingFile::Folder folder) const {
+Outcome clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
+                                      ReplacingFile::Folder folder) const {
     // Written beside the output and renamed over it when complete, so a failed extraction
     // leaves an existing file of that name as it was.
     ReplacingFile out(sOutFile, folder);
-    if (!out.IsOpen()) return false;
+    if (!out.IsOpen()) return Outcome::Failure("cannot create " + sOutFile + ": " + LastFileError());
     const std::int64_t n = GetActualFileSize(nIndex);
     // A sub-file that runs past the end of the archive file cannot be copied whole; that is a
     // failure, not a success with a shorter file.
-    if (n > 0 && CopyFileData(source, GetFileStartOffset(nIndex), out.File(), n) != n) return false;
-    return out.Commit(ReplacingFile::Sync::NoFlush);
+    if (n > 0 && CopyFileData(source, GetFileStartOffset(nIndex), out.File(), n) != n)
+        return Outcome::Failure("cannot copy sub-file " + std::to_string(nIndex) + " whole into " + sOutFile);
+    if (!out.Commit(ReplacingFile::Sync::NoFlush)) return Outcome::Failure("cannot write " + sOutFile + ": " + LastFileError());
+    return Outcome::Success();
 }
 
 void clsAfsFile::SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue) {

@@ -27,6 +27,7 @@
 #include "archive/afs_date.h"
 #include "archive/afs_layout.h"
 #include "platform/binary_file.h"
+#include "platform/outcome.h"
 #include "platform/replacing_file.h"
 #include "platform/bytes.h"
 
@@ -56,10 +57,17 @@ public:
     // counts them) is refused before anything is allocated. `lFileEnd` is where the file the
     // archive lies in ends: the end of its extent for an archive inside a disc image. Every
     // read and write of the archive then stops there, as it stops at the end of a file of its
-    // own, so a damaged table never reaches the image's next file.
-    bool LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
-                     std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max(),
-                     std::int64_t lFileEnd = std::numeric_limits<std::int64_t>::max());
+    // own, so a damaged table never reaches the image's next file. The reason of a failure
+    // says what of the archive could not be read ("the file does not begin with an AFS
+    // archive's signature and a count").
+    Outcome LoadAFSInfo(const std::string& sFile, std::int64_t lFileOffset,
+                        std::int64_t lMaxHeldBytes = std::numeric_limits<std::int64_t>::max(),
+                        std::int64_t lFileEnd = std::numeric_limits<std::int64_t>::max());
+    // The same, read through `source`: `sFile` already open for reading with its limit set to
+    // `lFileEnd`, and `lSourceLength` its Length(). Loading a whole nest this way opens the file
+    // once instead of once per archive.
+    Outcome LoadAFSInfo(BinaryFile& source, std::int64_t lSourceLength, const std::string& sFile, std::int64_t lFileOffset,
+                        std::int64_t lMaxHeldBytes, std::int64_t lFileEnd);
     // Bytes the loaded archive holds in memory for its sub-files: table, sizes as loaded, new
     // reserved spaces and name block.
     std::int64_t HeldBytes() const;
@@ -77,14 +85,15 @@ public:
     // "YYYY-MM-DD HH:MM:SS", empty when out of range or no date (windows format GetFileDate
     // in the user's own formats instead).
     std::string GetFileDateTime(std::int32_t nIndex) const;
-    bool ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
+    // Writes sub-file nIndex to sOutFile; the reason of a failure names the file not written.
+    Outcome ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
     // The same from the archive's file already open as `source` (one open for many sub-files);
     // `folder` tells what the caller knows of the output's folder (ReplacingFile::Folder).
-    bool ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
+    Outcome ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
                            ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) const;
     // Opens the archive's file for reading (bounded by the end given at load), for the
     // overload above.
-    bool OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
+    Outcome OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }
 
     void SetNewFileSpace(std::int32_t nIndex, std::int64_t lValue);
     std::int64_t GetNewFileSpace(std::int32_t nIndex) const;
@@ -95,26 +104,25 @@ public:
     // [lLimitFrom, lLimitTo) of the file, as for RebuildNameBlock), as one change through the
     // rollback journal: it completes or leaves the archive byte for byte as it was, whether a
     // write fails (a full disk) or the process is killed. The archive is made writable only
-    // once the import goes ahead, and made read-only again when it fails. `notEnoughRoom` is called (once) when the file is larger than the slot's
-    // reserved space; nothing is changed then. On failure `sError`, when given, receives the
-    // sentence to show: "Cannot open <sInFile>." when the file cannot be read or does not fit,
-    // else what could not be written and why.
-    bool ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
-                          const std::function<void()>& notEnoughRoom = {}, std::string* sError = nullptr,
-                          std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
+    // once the import goes ahead, and made read-only again when it fails. `notEnoughRoom` is
+    // called (once) when the file is larger than the slot's reserved space; nothing is changed
+    // then. The reason of a failure is the sentence to show: "Cannot open <sInFile>." when the
+    // file cannot be read or does not fit, else what could not be written and why.
+    Outcome ImportSingleFile(std::int32_t nIndex, const std::string& sInFile, const std::function<void()>& notEnoughRoom = {},
+                             std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
     // Rewrites the name block in place with the header copy words of the current table, through
     // the rollback journal (only bytes that change are written). It is written only inside
     // [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot its parents reserve for
-    // it); false when the block lies outside or cannot be written.
-    bool RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
+    // it); a failure when the block lies outside or cannot be written.
+    Outcome RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
     // Called after every piece written with its length; returning false stops the rebuild,
-    // which then returns false.
+    // which then fails.
     using WriteProgress = std::function<bool(std::int64_t bytesWritten)>;
     // Called for each sub-file whose name ends in ".AFS" with the absolute offset of its new
     // slot, the output positioned there; it may write the nested archive into the slot at
     // once. False fails the rebuild. Without it such slots are skipped and left to the caller.
     using GapFiller = std::function<bool(std::int32_t nIndex, std::int64_t lSlotOffset)>;
-    bool RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {},
+    Outcome RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten = {},
                     const GapFiller& fillGap = {});
     // The layout RebuildAFS writes: the new reserved spaces and, for each, the stored size of
     // the slot (the sub-file cut to its space, by the stored-size rule). No name block.
@@ -136,7 +144,7 @@ public:
     std::optional<ByteView> NameEntry(std::int32_t nIndex) const;
 
 private:
-    bool OpenArchiveFile(BinaryFile& file, bool bForWriting) const;
+    Outcome OpenArchiveFile(BinaryFile& file, bool bForWriting) const;
     // True when the new slot of sub-file nIndex holds exactly the source's bytes from the
     // sub-file's start: they lie inside the source and what follows the data kept is zero.
     bool SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const;

@@ -52,8 +52,10 @@ std::vector<std::uint32_t> AfsLayoutTable(const AfsLayout& layout) {
     return table;
 }
 
-bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
-                    const AfsWriteProgress& onWritten) {
+Outcome WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
+                       const AfsWriteProgress& onWritten) {
+    const auto cannotWrite = [] { return Outcome::Failure("cannot write the archive: " + LastFileError()); };
+    const Outcome stopped = Outcome::Failure("the writing was stopped");
     const auto count = static_cast<std::int32_t>(layout.spaces.size());
     const std::int64_t headerLength = AfsHeaderLength(count);
     const bool singleEmpty = count == 1 && layout.spaces[0] == 0;
@@ -63,7 +65,7 @@ bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout,
     for (const std::int64_t s : layout.spaces) nameOffset += s;
     if (nameOffset > std::numeric_limits<std::uint32_t>::max() || base < 0 ||
         layout.storedSizes.size() != layout.spaces.size())
-        return false;
+        return Outcome::Failure("the archive's offsets would not fit their 32-bit fields");
 
     Bytes header(static_cast<std::size_t>(headerLength), 0);
     std::memcpy(header.data(), kAfsSignature, sizeof kAfsSignature);
@@ -72,15 +74,15 @@ bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout,
     for (std::size_t w = 0; w < table.size(); ++w) WriteUInt32LE(header, 8 + 4 * static_cast<std::int64_t>(w), table[w]);
     WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(nameOffset));
     WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(kNameEntry * count));
-    if (!out.Seek(base) || out.Write(header.data(), headerLength) != headerLength) return false;
-    if (onWritten && !onWritten(headerLength)) return false;
+    if (!out.Seek(base) || out.Write(header.data(), headerLength) != headerLength) return cannotWrite();
+    if (onWritten && !onWritten(headerLength)) return stopped;
 
     // The output grows strictly forwards: each slot is written whole before the next.
     std::int64_t slot = base + headerLength;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!writeSlot(i, slot)) return false;
+        if (!writeSlot(i, slot)) return Outcome::Failure("cannot write sub-file " + std::to_string(i) + " of the archive");
         slot += layout.spaces[static_cast<std::size_t>(i)];
-        if (!out.Seek(slot)) return false;
+        if (!out.Seek(slot)) return cannotWrite();
     }
 
     const ByteView names = layout.nameBlock;
@@ -89,14 +91,14 @@ bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout,
         Bytes block(static_cast<std::size_t>(RoundUpToAfsBlock(nameBytes)), 0);
         std::copy_n(names.begin(), std::min<std::size_t>(names.size(), static_cast<std::size_t>(nameBytes)), block.begin());
         const auto blockLength = static_cast<std::int64_t>(block.size());
-        if (out.Write(block.data(), blockLength) != blockLength) return false;
-        if (onWritten && !onWritten(blockLength)) return false;
+        if (out.Write(block.data(), blockLength) != blockLength) return cannotWrite();
+        if (onWritten && !onWritten(blockLength)) return stopped;
     } else {
         std::uint8_t tail[16] = {};
         if (names.size() >= static_cast<std::size_t>(kNameEntry)) std::memcpy(tail, names.data() + 32, 16);
-        if (!out.WriteAt(base + 32, tail, 16)) return false;
+        if (!out.WriteAt(base + 32, tail, 16)) return cannotWrite();
     }
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

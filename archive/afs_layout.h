@@ -16,6 +16,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -61,8 +62,8 @@ using AfsWriteProgress = std::function<bool(std::int64_t bytesWritten)>;
 using AfsSlotWriter = std::function<bool(std::int32_t i, std::int64_t slotOffset)>;
 
 // Writes the archive at `base` of `out`: header, each slot through `writeSlot`, name block.
-// False when an offset would not fit its 32-bit field, or a write fails or is stopped.
-bool WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
-                    const AfsWriteProgress& onWritten = {});
+// A failure when an offset would not fit its 32-bit field, or a write fails or is stopped.
+Outcome WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
+                       const AfsWriteProgress& onWritten = {});
 
 }  // namespace vantrel

@@ -26,11 +26,6 @@ std::int64_t clsAfsFile::RebuiltLength() const {
 
 namespace {
 
-bool Fail(std::string* sError, const std::string& text) {
-    if (sError != nullptr) *sError = text;
-    return false;
-}
-
 // Makes a file writable for as long as the object lives, then puts its protection back unless
 // told to keep the file writable.
 class WritableWhile {
@@ -53,34 +48,33 @@ private:
 
 }  // namespace
 
-bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFile,
-                                  const std::function<void()>& notEnoughRoom, std::string* sError, std::int64_t lLimitFrom,
-                                  std::int64_t lLimitTo) {
-    const std::string cannotOpen = CannotOpenText(sInFile);
-    if (!InRange(nIndex)) return Fail(sError, cannotOpen);
+Outcome clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFile, const std::function<void()>& notEnoughRoom,
+                                     std::int64_t lLimitFrom, std::int64_t lLimitTo) {
+    const Outcome cannotOpen = Outcome::Failure(CannotOpenText(sInFile));
+    if (!InRange(nIndex)) return cannotOpen;
     BinaryFile in(sInFile, BinaryFile::Mode::Read);
-    if (!in.IsOpen()) return Fail(sError, cannotOpen);
+    if (!in.IsOpen()) return cannotOpen;
     const std::int64_t old = GetActualFileSize(nIndex);
     const std::int64_t space = GetFileSpace(nIndex);
     const std::int64_t n = in.Length();
-    if (n < 0) return Fail(sError, cannotOpen);
+    if (n < 0) return cannotOpen;
     if (n > space) {
         in.Close();
         if (notEnoughRoom) notEnoughRoom();
-        return Fail(sError, cannotOpen);
+        return cannotOpen;
     }
     // The whole slot is overwritten, so it must lie inside the archive's file: a damaged table
     // must not make an import grow the file or write past what the archive holds.
     const std::int64_t start = GetFileStartOffset(nIndex);
     if (!RangeFits(static_cast<std::uint64_t>(std::max<std::int64_t>(FileLength(m_sFile), 0)), start, space))
-        return Fail(sError, "Sub-file " + std::to_string(nIndex) + " reaches past the end of " + m_sFile +
+        return Outcome::Failure("Sub-file " + std::to_string(nIndex) + " reaches past the end of " + m_sFile +
                                 "; nothing was imported.");
 
     // Only now that the import goes ahead is the archive made writable; a failed import puts
     // its write protection back with everything else.
     WritableWhile writable(m_sFile);
     const auto cannotWrite = [&](const std::string& reason, const char* outcome) {
-        return Fail(sError, "Cannot write " + m_sFile + ": " + reason + outcome);
+        return Outcome::Failure("Cannot write " + m_sFile + ": " + reason + outcome);
     };
     BinaryFile archive;
     if (!OpenArchiveFile(archive, true)) return cannotWrite(LastFileError(), "; nothing was imported.");
@@ -111,10 +105,10 @@ bool clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFil
         m_table = tableBefore;
         SetHeaderCopyWords(m_table);
         if (change.LeftAsBefore() && !change.Cause().empty()) return cannotWrite(change.Cause(), "; the sub-file was left as it was.");
-        return cannotWrite(done.sReason, "");
+        return cannotWrite(done.Reason(), "");
     }
     writable.KeepWritable();
-    return true;
+    return Outcome::Success();
 }
 
 AfsLayout clsAfsFile::RebuiltLayout() const {
@@ -165,18 +159,19 @@ bool clsAfsFile::NameBlockPlace(std::int64_t lFileLength, std::int64_t lLimitFro
     return true;
 }
 
-bool clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
+Outcome clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
     BinaryFile file;
-    if (!OpenArchiveFile(file, true)) return false;
-    if (m_nCount <= 0) return true;
+    if (Outcome opened = OpenArchiveFile(file, true); !opened) return opened;
+    if (m_nCount <= 0) return Outcome::Success();
     SetHeaderCopyWords(m_table);
     std::int64_t at = 0;
     ByteView block;
-    if (!NameBlockPlace(file.Length(), lLimitFrom, lLimitTo, at, block)) return false;
-    if (block.empty()) return true;
+    if (!NameBlockPlace(file.Length(), lLimitFrom, lLimitTo, at, block))
+        return Outcome::Failure("the name block of the archive in " + m_sFile + " lies outside the space it may be written in");
+    if (block.empty()) return Outcome::Success();
     InPlaceChange change;
     change.Write(change.AddFile(file, m_sFile), at, block);
-    return static_cast<bool>(change.Commit());
+    return change.Commit();
 }
 
 bool clsAfsFile::SlotCopiesAsIs(BinaryFile& source, std::int64_t sourceLength, std::int32_t nIndex) const {
@@ -206,10 +201,10 @@ std::int32_t clsAfsFile::CopiedRunEnd(BinaryFile& source, std::int64_t sourceLen
     return end;
 }
 
-bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten,
-                            const GapFiller& fillGap) {
+Outcome clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, const WriteProgress& onWritten,
+                               const GapFiller& fillGap) {
     BinaryFile source;
-    if (!OpenArchiveFile(source, false)) return false;
+    if (Outcome opened = OpenArchiveFile(source, false); !opened) return opened;
     const std::int32_t count = std::max(m_nCount, 0);
     AfsLayout layout = RebuiltLayout();
     SetHeaderCopyWords(m_loadedTable);
@@ -239,9 +234,9 @@ bool clsAfsFile::RebuildAFS(BinaryFile& hOutFile, std::int64_t lFileOffset, cons
         // past the end of the source, so that every later offset still holds.
         return copied >= 0 && WriteZeros(hOutFile, space - copied, onWritten);
     };
-    if (!WriteAfsLayout(hOutFile, lFileOffset, layout, writeSlot, onWritten)) return false;
+    if (Outcome written = WriteAfsLayout(hOutFile, lFileOffset, layout, writeSlot, onWritten); !written) return written;
     m_nNewFileOffset = static_cast<std::int32_t>(std::min<std::int64_t>(lFileOffset, std::numeric_limits<std::int32_t>::max()));
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

@@ -171,31 +171,24 @@ bool OpensAsDiscImage(const std::string& sFile) {
     return file.IsOpen() && !HasAfsSignatureAt(file, 0) && LooksLikeDiscImage(sFile);
 }
 
-bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason) {
+Outcome OpenDiscImage(const std::string& sImageFile, DiscImage& image) {
     image = DiscImage{};
     image.sImageFile = sImageFile;
     image.lImageSize = FileLength(sImageFile);
     if (image.lImageSize < 0) {
         image.lImageSize = 0;
-        sReason = CannotOpenText(sImageFile);
-        return false;
+        return Outcome::Failure(CannotOpenText(sImageFile));
     }
-    if (!LooksLikeDiscImage(sImageFile)) {
-        sReason = sImageFile + " is no ISO 9660 disc image.";
-        return false;
-    }
+    if (!LooksLikeDiscImage(sImageFile)) return Outcome::Failure(sImageFile + " is no ISO 9660 disc image.");
     cdio_log_set_handler(QuietLibraryLog);
     IsoHandle iso(iso9660_open_ext(sImageFile.c_str(), ISO_EXTENSION_ALL));
-    if (!iso) {
-        sReason = "The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.";
-        return false;
-    }
+    if (!iso) return Outcome::Failure("The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.");
     ImageReader reader(iso.get(), image);
-    if (!reader.ReadFolder("", 0, sReason)) {
+    if (std::string sReason; !reader.ReadFolder("", 0, sReason)) {
         image.files.clear();
-        return false;
+        return Outcome::Failure(std::move(sReason));
     }
-    return true;
+    return Outcome::Success();
 }
 
 const DiscImageFile* FindDiscImageFile(const DiscImage& image, std::string_view sPath) {
@@ -223,37 +216,30 @@ bool SplitDiscImagePath(const std::string& sText, std::string& sImageFile, std::
     return false;
 }
 
-bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReason) {
+Outcome LocateFile(const std::string& sText, FileExtent& extent) {
     extent = FileExtent{};
     std::string sImageFile, sInner;
     if (!SplitDiscImagePath(sText, sImageFile, sInner)) {
         const std::int64_t lSize = FileLength(sText);
-        if (lSize < 0) {
-            sReason = CannotOpenText(sText);
-            return false;
-        }
+        if (lSize < 0) return Outcome::Failure(CannotOpenText(sText));
         extent.sFile = sText;
         extent.lSize = lSize;
-        return true;
+        return Outcome::Success();
     }
-    return LocateInDiscImage(sImageFile, sInner, extent, sReason);
+    return LocateInDiscImage(sImageFile, sInner, extent);
 }
 
-bool LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent,
-                       std::string& sReason) {
+Outcome LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent) {
     extent = FileExtent{};
     DiscImage image;
-    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    if (Outcome opened = OpenDiscImage(sImageFile, image); !opened) return opened;
     const DiscImageFile* found = FindDiscImageFile(image, sInnerPath);
-    if (!found) {
-        sReason = "The disc image " + sImageFile + " holds no file " + sInnerPath + ".";
-        return false;
-    }
+    if (!found) return Outcome::Failure("The disc image " + sImageFile + " holds no file " + sInnerPath + ".");
     extent.sFile = sImageFile;
     extent.lOffset = found->lOffset;
     extent.lSize = found->lSize;
     extent.bInImage = true;
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

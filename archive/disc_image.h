@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace vantrel {
 
 struct DiscImageFile {
@@ -31,9 +33,9 @@ struct DiscImage {
     std::vector<DiscImageFile> files;  // every file (no folders), in the image's folder order
 };
 
-// Reads the image's file list. False with `sReason` set when the file is no ISO 9660 image or
-// its structure is damaged.
-bool OpenDiscImage(const std::string& sImageFile, DiscImage& image, std::string& sReason);
+// Reads the image's file list. A failure, saying why, when the file is no ISO 9660 image or its
+// structure is damaged.
+Outcome OpenDiscImage(const std::string& sImageFile, DiscImage& image);
 
 // True when the file starts like an ISO 9660 image (a volume descriptor "CD001" at sector 16).
 bool LooksLikeDiscImage(const std::string& sFile);
@@ -68,14 +70,13 @@ struct FileExtent {
     std::int64_t End() const { return bInImage ? lOffset + lSize : std::numeric_limits<std::int64_t>::max(); }
 };
 
-// Locates `sText`. False with `sReason` set when "IMAGE:PATH" names an image that cannot be
+// Locates `sText`. A failure, saying why, when "IMAGE:PATH" names an image that cannot be
 // opened or has no file PATH (found ignoring case), or a plain file that does not exist.
-bool LocateFile(const std::string& sText, FileExtent& extent, std::string& sReason);
+Outcome LocateFile(const std::string& sText, FileExtent& extent);
 
 // The extent of the file `sInnerPath` (found ignoring case) inside the disc image
-// `sImageFile`, for a text SplitDiscImagePath has split already. False with `sReason` set when
+// `sImageFile`, for a text SplitDiscImagePath has split already. A failure, saying why, when
 // the image cannot be opened or has no such file.
-bool LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent,
-                       std::string& sReason);
+Outcome LocateInDiscImage(const std::string& sImageFile, const std::string& sInnerPath, FileExtent& extent);
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "archive/disc_image.h"
+#include "archive/udf_bridge.h"
 #include "platform/binary_file.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
@@ -21,8 +22,6 @@ constexpr std::int64_t kSector = 2048;
 constexpr std::int64_t kFirstDescriptor = 16;
 // Descriptors before the terminator; real images have two to four.
 constexpr int kMaxDescriptors = 64;
-// Sectors after the terminator where a UDF bridge announces itself.
-constexpr int kRecognitionSectors = 16;
 constexpr int kMaxFolderDepth = 64;
 constexpr std::uint32_t kMaxField = 0xFFFFFFFFu;
 // Records of one extent and length in one tree: one, or several empty files sharing a sector.
@@ -241,7 +240,7 @@ struct Descriptor {
 // The volume descriptors from sector 16 to the terminator, and the areas they claim (their own
 // sectors and the path tables). Refuses what this change could not keep consistent.
 bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Descriptor>& descriptors,
-                     std::vector<Range>& used, std::int64_t& lBootCatalog, std::string& sReason) {
+                     std::vector<Range>& used, std::int64_t& lBootCatalog, bool& bUdf, std::string& sReason) {
     std::uint8_t vd[kSector];
     std::int64_t lSector = kFirstDescriptor;
     for (bool bEnd = false; !bEnd; ++lSector) {
@@ -281,16 +280,10 @@ bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Des
             sReason = "The image's volume descriptors disagree about its size.";
             return false;
         }
-    // A UDF bridge announces itself right after the terminator; its own file entries would
-    // keep pointing at the old sectors.
-    for (int n = 0; n < kRecognitionSectors && (lSector + n + 1) * kSector <= lImageSize; ++n) {
-        std::uint8_t id[6] = {};
-        if (!image.ReadAt((lSector + n) * kSector, id, sizeof id)) break;
-        const std::string_view sId(reinterpret_cast<const char*>(id + 1), 5);
-        if (sId == "NSR02" || sId == "NSR03") {
-            sReason = "The image also carries a UDF file system, which this change would leave pointing at the old sectors.";
-            return false;
-        }
+    // A UDF bridge announces itself right after the terminator; its file entries then change too.
+    if (const std::int64_t lNsr = FindUdfBridge(image, lImageSize, lSector); lNsr >= 0) {
+        bUdf = true;
+        used.push_back({lSector * kSector, (lNsr + 2 - lSector) * kSector, "the UDF recognition sequence"});
     }
     return true;
 }
@@ -308,15 +301,14 @@ std::vector<std::uint32_t> BootSectors(BinaryFile& image, std::int64_t lCatalog)
     return sectors;
 }
 
-}  // namespace
-
-bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
+// The plan, each refusal saying why in `sReason`.
+bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                    const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
     plan = DiscImageReplacePlan{};
     plan.sImageFile = sImageFile;
     plan.lNewSize = lNewSize;
     DiscImage image;
-    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    if (const Outcome opened = OpenDiscImage(sImageFile, image); !opened) return sReason = opened.Reason(), false;
     const DiscImageFile* target = FindDiscImageFile(image, sPath);
     if (!target) {
         sReason = "The disc image " + sImageFile + " holds no file " + std::string(sPath) + ".";
@@ -339,7 +331,8 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
     std::vector<Descriptor> descriptors;
     std::vector<Range> used;
     std::int64_t lBootCatalog = -1;
-    if (!ReadDescriptors(file, image.lImageSize, descriptors, used, lBootCatalog, sReason)) return false;
+    bool bUdf = false;
+    if (!ReadDescriptors(file, image.lImageSize, descriptors, used, lBootCatalog, bUdf, sReason)) return false;
     const std::int64_t lVolumeEnd = std::int64_t(descriptors.front().nVolumeSectors) * kSector;
     if (lVolumeEnd > RoundUp(image.lImageSize)) {
         sReason = "The image is cut short: its volume is " + std::to_string(lVolumeEnd) + " bytes long.";
@@ -411,7 +404,8 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
 
     plan.bMoves = lNewSize > lOldSpan;
     plan.lNewOffset = plan.bMoves ? lVolumeEnd : target->lOffset;
-    plan.lNewImageSize = plan.bMoves ? lVolumeEnd + RoundUp(lNewSize) : image.lImageSize;
+    // A UDF bridge needs an anchor at the image's last sector: one more sector after the file.
+    plan.lNewImageSize = plan.bMoves ? lVolumeEnd + RoundUp(lNewSize) + (bUdf ? kSector : 0) : image.lImageSize;
     if (plan.bMoves && (plan.lNewImageSize / kSector > kMaxField)) {
         sReason = "The image would grow past what its sector numbers can address.";
         return false;
@@ -432,20 +426,34 @@ bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath,
             plan.patches.push_back({d.lOffset + kVolumeSpaceSize, Both32(static_cast<std::uint32_t>(plan.lNewImageSize / kSector))});
     plan.lClearOffset = plan.bMoves ? target->lOffset : target->lOffset + lNewSize;
     plan.lClearLength = plan.bMoves ? lOldSpan : lOldSpan - lNewSize;
+    if (bUdf) {
+        std::vector<DiscImagePatch> udf;
+        const UdfBridgeTarget t{target->sPath, target->lOffset, target->lSize, lOldSpan, plan.lNewOffset,
+                                lNewSize, plan.bMoves, plan.lNewImageSize};
+        if (const Outcome planned = PlanUdfBridgeChange(file, image.lImageSize, t, udf); !planned)
+            return sReason = planned.Reason(), false;
+        plan.nUdfEntries = 1;
+        plan.patches.insert(plan.patches.end(), udf.begin(), udf.end());
+    }
     return true;
 }
 
-bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, std::string& sReason) {
+}  // namespace
+
+Outcome PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan) {
+    if (std::string sReason; !WorkOutReplace(sImageFile, sPath, lNewSize, options, plan, sReason))
+        return Outcome::Failure(std::move(sReason));
+    return Outcome::Success();
+}
+
+Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile) {
     BinaryFile image(plan.sImageFile, BinaryFile::Mode::Write);
     BinaryFile source(sNewFile, BinaryFile::Mode::Read);
-    if (!image.IsOpen() || !source.IsOpen()) {
-        sReason = "Cannot open " + (image.IsOpen() ? sNewFile : plan.sImageFile) + ": " + LastFileError() + ".";
-        return false;
-    }
-    if (image.Length() != plan.lOldImageSize || source.Length() != plan.lNewSize) {
-        sReason = "The disc image or the new file changed since the replacement was worked out; nothing was written.";
-        return false;
-    }
+    if (!image.IsOpen() || !source.IsOpen())
+        return Outcome::Failure("Cannot open " + (image.IsOpen() ? sNewFile : plan.sImageFile) + ": " + LastFileError() + ".");
+    if (image.Length() != plan.lOldImageSize || source.Length() != plan.lNewSize)
+        return Outcome::Failure("The disc image or the new file changed since the replacement was worked out; nothing was written.");
     // One change through the rollback journal: a kill or a failed write at any point leaves the
     // image as it was once it is opened again (the journal puts back the old bytes and cuts off
     // what was written past the old end). The new file's bytes come first, then the records and
@@ -461,31 +469,21 @@ bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& 
     }
     for (const DiscImagePatch& p : plan.patches) change.Write(nImage, p.lOffset, p.bytes);
     change.Zeros(nImage, plan.lClearOffset, plan.lClearLength);
-    if (const Outcome done = change.Commit(); !done) {
-        sReason = done.sReason;
-        return false;
-    }
-    return true;
+    return change.Commit();
 }
 
-bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason) {
+Outcome ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan) {
     const std::int64_t lNewSize = IsDirectory(sNewFile) ? -1 : FileLength(sNewFile);
-    if (lNewSize < 0) {
-        sReason = "Cannot open " + sNewFile + ".";
-        return false;
-    }
-    if (IsSameFile(sNewFile, sImageFile)) {
-        sReason = "The new file is the disc image itself.";
-        return false;
-    }
+    if (lNewSize < 0) return Outcome::Failure("Cannot open " + sNewFile + ".");
+    if (IsSameFile(sNewFile, sImageFile)) return Outcome::Failure("The new file is the disc image itself.");
     // A change to the image that a kill cut short is put back before the image is read.
     plan.sNotice = RecoverUnfinishedChange(sImageFile).sMessage;
     const std::string sNotice = plan.sNotice;
-    const bool bDone = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan, sReason) &&
-                       ApplyDiscImageReplace(plan, sNewFile, sReason);
+    Outcome done = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan);
+    if (done) done = ApplyDiscImageReplace(plan, sNewFile);
     plan.sNotice = sNotice;
-    return bDone;
+    return done;
 }
 
 }  // namespace vantrel

@@ -6,12 +6,15 @@
 // are the file's directory records (its extent and length, both byte orders, in the ISO 9660
 // tree and in every supplementary tree such as Joliet; Rock Ridge keeps its entries inside the
 // ISO 9660 records and holds no extent of its own), the volume space size of every volume
-// descriptor, the old and the new extent.
+// descriptor, the old and the new extent. An image that also carries a UDF file system (a UDF
+// bridge, as DVD images have) changes there too: the file's UDF entry and, when it moves, the
+// partition's length and an anchor at the new last sector (archive/udf_bridge.h).
 //
 // The change is worked out first as a plan, from the image alone, before anything is written:
 // an image whose structure is not proved sound (damaged records, data past the end of its
 // volume as a further session leaves it, a file in several extents or sharing its sectors, a
-// UDF or boot structure that would keep pointing at the old sectors) is refused with a reason.
+// damaged UDF descriptor, or a boot structure that would keep pointing at the old sectors) is
+// refused with a reason.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -44,7 +48,9 @@ struct DiscImageReplacePlan {
     bool bMoves = false;  // the new file goes to the end of the image
     std::int64_t lOldImageSize = 0, lNewImageSize = 0;
     int nRecords = 0;  // directory records that point at the file
-    // The records' extents and lengths and the volume space sizes, in the order they are written.
+    int nUdfEntries = 0;  // UDF file entries that point at it (a UDF bridge's one)
+    // The records' extents and lengths, the volume space sizes and the UDF descriptors, in the
+    // order they are written (all of them inside the old image but the last sector's anchor).
     std::vector<DiscImagePatch> patches;
     // Old sectors that are cleared: the whole old extent when the file moves, else what of it
     // lies past the new file's end.
@@ -55,19 +61,19 @@ struct DiscImageReplacePlan {
 };
 
 // Works out the replacement of `sPath` (found as `FindDiscImageFile` finds it) by a file of
-// `lNewSize` bytes; reads the image and writes nothing. False with `sReason` when the image or
-// the replacement is refused.
-bool PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason);
+// `lNewSize` bytes; reads the image and writes nothing. A failure, saying why, when the image
+// or the replacement is refused.
+Outcome PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPath, std::int64_t lNewSize,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan);
 
 // Writes the plan with the bytes of `sNewFile` as one change through the rollback journal: the
 // whole replacement or, when anything fails or the process is killed, nothing (the image is put
-// back and cut back to its length, at once or when it is next opened). False with `sReason`
+// back and cut back to its length, at once or when it is next opened). A failure, saying why,
 // when the image or the new file is no longer what the plan was made from, or a write fails.
-bool ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, std::string& sReason);
+Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile);
 
 // Both steps for `sNewFile`, after putting back a change of the image a kill cut short.
-bool ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
-                          const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan, std::string& sReason);
+Outcome ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,
+                             const DiscImageReplaceOptions& options, DiscImageReplacePlan& plan);
 
 }  // namespace vantrel

@@ -4,6 +4,8 @@
 //
 // `bench_ces_codec --write-ces PATH SECONDS` writes a music-like CES sound of that length to
 // PATH and exits, for bench/adx_vs_ffmpeg.sh (which measures ces2wav's memory).
+// `bench_ces_codec --write-wav WAV CES SECONDS` writes a music-like stereo WAV file of that
+// length and a short CES sound to encode it into, for bench/wav2ces_memory.sh.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -82,6 +84,13 @@ int main(int argc, char** argv) {
         testkit::WriteFile(argv[2], testkit::BuildCesSound({}));
         const bool ok = EncodeWavToCes(wav, argv[2]) > 0;
         std::remove(wav.c_str());
+        return ok ? 0 : 1;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--write-wav") == 0) {
+        const auto frames = static_cast<std::size_t>(std::atoll(argv[4]) * kRate);
+        const auto left = testkit::MusicLikeSignal(frames, kRate), right = testkit::MusicLikeSignal(frames, kRate);
+        const bool ok = testkit::WriteFile(argv[2], testkit::BuildPcmWav(2, kRate, testkit::Interleave(left, right))) &&
+                        testkit::WriteFile(argv[3], testkit::BuildCesSound({}));
         return ok ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,15 @@
 // The game data set of the PC edition (a 6.8 MB executable): loading the folder, exporting
 // every player as CSV, and saving (the tables and the executable image, nothing else). Each
 // should stay well under 100 ms.
+//
+//   bench_gamedata                        runs the benchmarks
+//   bench_gamedata make FOLDER EDITION    writes a synthetic game folder of the edition (0, 1 or
+//                                         2, without the data archive) into FOLDER, for
+//                                         bench/players_import_vs_cat.sh
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
@@ -52,4 +60,14 @@ void BM_SaveGameData(benchmark::State& state) {
 BENCHMARK(BM_LoadGameData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportPlayersCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveGameData)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "make") == 0) {
+        const int edition = std::atoi(argv[3]);
+        if (edition < 0 || edition > 2) return 2;
+        return WriteGameFolder(argv[2], BuildGameFiles(edition, NoDataArchive())) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

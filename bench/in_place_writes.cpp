@@ -32,7 +32,7 @@ void BM_SaveEdition(benchmark::State& state) {
         data.DatabaseImage()[data.Layout().FullNamesAt] ^= 1;
         data.DatabaseImage()[data.Layout().AttributesAt + 3] ^= 1;
         data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
-        if (!data.SaveGameData()) state.SkipWithError(data.LastError().c_str());
+        if (const vantrel::GameDataOutcome saved = data.SaveGameData(); !saved) state.SkipWithError(saved.Reason().c_str());
     }
     SetJournalling(true);
 }
@@ -74,8 +74,7 @@ void BM_ImportInto1GiB(benchmark::State& state) {
     if (!archive.LoadAFSInfo(path, 0)) state.SkipWithError("load failed");
     int turn = 0;
     for (auto _ : state) {
-        std::string error;
-        if (!archive.ImportSingleFile(7, in[turn ^= 1], {}, &error)) state.SkipWithError(error.c_str());
+        if (const Outcome imported = archive.ImportSingleFile(7, in[turn ^= 1]); !imported) state.SkipWithError(imported.Reason().c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) << 20);
     SetJournalling(true);

@@ -24,9 +24,8 @@ int Run(const Args& args) {
         std::cerr << kCantSaveOverOriginal << "\n";
         return 1;
     }
-    std::string reason;
-    if (!ExtractSubFile(list.Archive(k), i, args[2], &reason)) {
-        std::cerr << reason << '\n';
+    if (const Outcome extracted = ExtractSubFile(list.Archive(k), i, args[2]); !extracted) {
+        std::cerr << extracted.Reason() << '\n';
         return 1;
     }
     std::cout << kFileExported << "\n";

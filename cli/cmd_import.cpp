@@ -24,13 +24,12 @@ int Run(const Args& args) {
     clsArchiveList list;
     if (!OpenSubFile(args, list, k, i)) return 1;
     bool noRoom = false;
-    std::string reason;
-    if (!ImportSubFile(list, k, i, args[2], [&] { noRoom = true; }, &reason)) {
+    if (const Outcome imported = ImportSubFile(list, k, i, args[2], [&] { noRoom = true; }); !imported) {
         if (noRoom) {
             PrintNotEnoughRoom();
             PrintRoomSizes(list, args[2], k, i);
         } else
-            std::cerr << reason << '\n';
+            std::cerr << imported.Reason() << '\n';
         return 1;
     }
     if (!RebuildNameBlockInNest(list, k)) {

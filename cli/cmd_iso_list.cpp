@@ -15,8 +15,7 @@ int Run(const Args& args) {
     if (args.size() != 1) return UsageError(kUsage);
     RecoverBeforeOpening(args[0]);
     DiscImage image;
-    std::string sReason;
-    if (!OpenDiscImage(args[0], image, sReason)) return Failed(sReason);
+    if (const Outcome opened = OpenDiscImage(args[0], image); !opened) return Failed(opened.Reason());
     std::cout << "path\tsize\toffset\n";
     for (const DiscImageFile& f : image.files)
         std::cout << OneLine(f.sPath) << '\t' << f.lSize << '\t' << f.lOffset << '\n';

@@ -25,10 +25,9 @@ int Run(const Args& given) {
     }
     if (args.size() != 3) return UsageError(kUsage);
     DiscImageReplacePlan plan;
-    std::string sReason;
-    const bool bDone = ReplaceDiscImageFile(args[0], args[1], args[2], options, plan, sReason);
-    if (!plan.sNotice.empty()) std::cerr << plan.sNotice << '\n';
-    if (!bDone) return Failed(sReason);
+    RecoverBeforeOpening(args[0]);
+    if (const Outcome replaced = ReplaceDiscImageFile(args[0], args[1], args[2], options, plan); !replaced)
+        return Failed(replaced.Reason());
     PrintReplaced(plan);
     return 0;
 }

@@ -23,7 +23,7 @@ int Run(const Args& given) {
     FileExtent extent;
     if (!LocateArgument(args[0], extent)) return 1;
     clsMediaPack pack;
-    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset);
+    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset, extent.End());
     std::cout << "kind\t" << kind << '\n';
     if (kind <= 0) {
         pack.DeleteTemporaryFile();

@@ -112,7 +112,7 @@ int Run(const Args& given) {
     }
 
     clsMediaPack pack;
-    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset);
+    const std::int32_t kind = pack.LoadInfo(extent.sFile, extent.lOffset + offset, extent.End());
     int result = 1;
     if (kind <= 0) {
         std::cerr << "Nothing at offset " << offset << " of " << file << " can be shown or played.\n";

@@ -18,6 +18,7 @@
 // exits 1 with the reason and writes nothing.
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 #include "cli/command.h"
 #include "cli/open_archive.h"
@@ -61,9 +62,8 @@ bool ReadSource(const std::string& argument, std::int64_t offset, Source& source
             std::cerr << "No sub-file of " << argument << " starts at offset " << offset << " (list shows where they start).\n";
             return false;
         }
-        std::string reason;
-        if (!ReadSubFile(source.list, source.k, source.i, source.container, &reason)) {
-            std::cerr << reason << '\n';
+        if (const Outcome read = ReadSubFile(source.list, source.k, source.i, source.container); !read) {
+            std::cerr << read.Reason() << '\n';
             return false;
         }
         return true;
@@ -106,10 +106,8 @@ bool FindPictureFile(const std::string& dir, std::int32_t k, const std::string& 
     return true;
 }
 
-// Whether a file shows picture k exactly as it is now.
-bool ShowsTheSame(ByteView container, std::int32_t k, const InputPicture& picture) {
-    InputPicture now;
-    if (!CurrentPicture(container, k, now)) return false;
+// Whether a file shows a picture exactly as `now` holds it.
+bool ShowsTheSame(const InputPicture& now, const InputPicture& picture) {
     Bytes a = picture.Rgba(), b = now.Rgba();
     if (a.size() != b.size()) return false;
     if (!picture.hasAlpha)
@@ -125,17 +123,17 @@ bool Write(Source& source, ByteView made, const std::string& out) {
     }
     if (source.archive) {
         bool noRoom = false;
-        std::string reason;
-        if (ImportSubFileContent(source.list, source.k, source.i, made, [&] { noRoom = true; }, &reason)) {
+        const Outcome imported = ImportSubFileContent(source.list, source.k, source.i, made, [&] { noRoom = true; });
+        if (imported) {
             if (RebuildNameBlockInNest(source.list, source.k)) return true;
             std::cerr << kFileImportFailure << '\n';
             return false;
         }
         if (!noRoom) {
-            std::cerr << reason << '\n';
+            std::cerr << imported.Reason() << '\n';
             return false;
         }
-        std::cerr << kNotEnoughRoomLine1 << '\n' << kNotEnoughRoomLine2 << '\n';
+        PrintNotEnoughRoom();
         std::cerr << "The new container needs " << made.size() << " bytes; sub-file "
                   << source.list.ArchivePathOf(source.k, source.i) << " has room for "
                   << source.list.Archive(source.k).GetFileSpace(source.i) << ".\n";
@@ -177,6 +175,8 @@ int Run(const Args& given) {
 
     std::vector<PictureReplacement> replacements;
     std::int32_t unchanged = 0;
+    std::map<std::int32_t, InputPicture> current;
+    if (all) CurrentPictures(source.container, current);
     const auto take = [&](std::int32_t k, const std::string& path) {
         const PictureShape& shape = shapes[static_cast<std::size_t>(k)];
         if (!shape.refusal.empty()) {
@@ -186,7 +186,7 @@ int Run(const Args& given) {
         PictureReplacement r;
         r.nIndex = k;
         if (!ReadInputPicture(path, shape.width, shape.height, r.picture, error)) return false;
-        if (all && ShowsTheSame(source.container, k, r.picture)) {
+        if (all && current.count(k) != 0 && ShowsTheSame(current.at(k), r.picture)) {
             ++unchanged;
             return true;
         }

@@ -21,7 +21,7 @@ int Run(const Args& args) {
         TerminalProgress progress("pack");
         outcome = PackFolder(args[0], args[1], progress.Callback());
     }
-    if (!outcome.ok) return Failed(outcome.error);
+    if (!outcome.Ok()) return Failed(outcome.Reason());
     std::cout << outcome.files << " Files Packed!\n";
     return 0;
 }

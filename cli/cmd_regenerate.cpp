@@ -37,14 +37,6 @@ struct SpaceChange {
     long long bytes = 0;
 };
 
-// Takes a flag out of `args`; true when it was there.
-bool TakeFlag(Args& args, const char* flag) {
-    const auto it = std::find(args.begin(), args.end(), flag);
-    if (it == args.end()) return false;
-    args.erase(it);
-    return true;
-}
-
 int Run(const Args& given) {
     Args args = given;
     const bool bInPlace = TakeFlag(args, "--in-place");
@@ -109,19 +101,19 @@ int Run(const Args& given) {
             outcome = RegenerateArchive(list, args[1], progress.Callback());
         }
     }
-    if (!inImage.sReplaceReason.empty()) {
-        std::cerr << inImage.sReplaceReason << '\n' << kFailedToRegenerate << "\n";
+    if (!inImage.replace) {
+        std::cerr << inImage.replace.Reason() << '\n' << kFailedToRegenerate << "\n";
         return 1;
     }
     const std::string sOut = bInPlace ? "a file beside " + list.m_sAfsPath : args[1];
     if (!outcome.Ok()) {
         if (outcome.result == RegenResult::SameAsOpened) std::cerr << kCantSaveOverOriginal << "\n";
         if (outcome.result == RegenResult::CannotReadSource) std::cerr << kFailedToOpenAfs << "\n";
-        if (!outcome.detail.empty()) std::cerr << outcome.detail << '\n';
+        if (outcome.ReasonIsSentence()) std::cerr << outcome.Reason() << '\n';
         if (outcome.result == RegenResult::CannotCreate)
-            std::cerr << "Cannot create " << sOut << ": " << outcome.reason << ".\n";
+            std::cerr << "Cannot create " << sOut << ": " << outcome.Reason() << ".\n";
         if (outcome.result == RegenResult::WriteFailed)
-            std::cerr << "Cannot write " << sOut << ": " << outcome.reason << ".\n";
+            std::cerr << "Cannot write " << sOut << ": " << outcome.Reason() << ".\n";
         std::cerr << kFailedToRegenerate << "\n";
         return 1;
     }

@@ -31,9 +31,9 @@ int Run(const Args& given) {
         outcome = UnpackNest(list, args[1], progress.Callback(), keepPartial);
     }
     for (const std::string& w : outcome.warnings) std::cerr << "Warning: " << w << ".\n";
-    if (!outcome.ok && outcome.unreadable)
-        return Failed(outcome.error + "\nNothing was unpacked; --keep-partial keeps what can be read.");
-    if (!outcome.ok) return Failed(outcome.error);
+    if (!outcome.Ok() && outcome.unreadable)
+        return Failed(outcome.Reason() + "\nNothing was unpacked; --keep-partial keeps what can be read.");
+    if (!outcome.Ok()) return Failed(outcome.Reason());
     std::cout << outcome.files << " Files Unpacked!\n";
     return 0;
 }

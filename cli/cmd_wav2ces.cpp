@@ -27,7 +27,7 @@ int Run(const Args& args) {
     const std::int64_t length = EncodeWavIntoCesFile(args[0], args[1], wrapped, &encoded);
     if (length <= 0) {
         // A file that could not be read or written adds the system's words.
-        std::string reason = encoded.sReason;
+        std::string reason = encoded.Reason();
         if (const std::string why = LastFileError(); !why.empty()) reason += ": " + why;
         std::cerr << "Cannot encode " << args[0] << " into " << args[1] << ": " << reason << ".\n";
         return 1;

@@ -45,6 +45,8 @@ bool SplitAssignment(const std::string& sArg, std::string& sKey, std::string& sV
 using Assignment = std::function<int(const std::string& key, const std::string& value, const std::string& arg)>;
 int ForEachAssignment(const Args& args, std::size_t first, const std::string& keyWord, const Assignment& apply);
 
+// Takes the flag "--name" out of `args`; true when it was there.
+bool TakeFlag(Args& args, const std::string& flag);
 // Takes "--name VALUE" out of `args`; false when absent. Sets `bad` when the value is missing.
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad);
 // Parses a whole decimal (or 0x hexadecimal) number; false when it is not one.

@@ -104,7 +104,7 @@ int RunDecodeToWav(const Args& given, const std::string& usage, const WavStreamD
     std::unique_ptr<ReplacingFile> out;
     std::unique_ptr<BackgroundWriter> writer;
     std::string cannotWrite;
-    const std::int32_t length = decode(extent.sFile, extent.lOffset + offset, [&](const std::uint8_t* bytes, std::size_t count) {
+    const auto sink = [&](const std::uint8_t* bytes, std::size_t count) {
         if (!out) {
             out = std::make_unique<ReplacingFile>(output);
             if (!out->IsOpen()) {
@@ -114,7 +114,8 @@ int RunDecodeToWav(const Args& given, const std::string& usage, const WavStreamD
             writer = std::make_unique<BackgroundWriter>(out->File());
         }
         return writer->Write(bytes, count);
-    });
+    };
+    const std::int32_t length = decode(extent.sFile, extent.lOffset + offset, sink, extent.End());
     if (writer && !writer->Finish()) cannotWrite = writer->Error();
     if (cannotWrite.empty() && length <= 0) {
         std::cerr << failure(out != nullptr, offset, input) << "\n";

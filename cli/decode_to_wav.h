@@ -13,7 +13,9 @@
 
 namespace vantrel::cli {
 
-using WavStreamDecoder = std::function<std::int32_t(const std::string& sFile, std::int64_t lOffset, const WavSink& sink)>;
+// The decoder reads nothing of sFile past lFileEnd (the end of INPUT's extent in a disc image).
+using WavStreamDecoder =
+    std::function<std::int32_t(const std::string& sFile, std::int64_t lOffset, const WavSink& sink, std::int64_t lFileEnd)>;
 // The reason printed when the decoder gives 0 or less; `started` tells whether it had handed
 // over a header (the sound was found but is damaged).
 using DecodeFailure = std::function<std::string(bool started, long long offset, const std::string& input)>;

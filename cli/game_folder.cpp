@@ -1,15 +1,22 @@
 #include "cli/game_folder.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
+
+#include "platform/binary_file.h"
+#include "platform/whole_file.h"
 
 namespace vantrel::cli {
 
 bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
-    const bool loaded = data.LoadGameData(sFolder);
+    const GameDataOutcome loaded = data.LoadGameData(sFolder);
     if (!data.LoadNotice().sMessage.empty()) std::cerr << data.LoadNotice().sMessage << '\n';
     if (!loaded) {
-        std::cerr << data.LastError() << '\n';
-        if (!data.LastReason().empty()) std::cerr << data.LastReason() << ".\n";
+        std::cerr << loaded.Reason() << '\n';
+        if (!loaded.sCause.empty()) std::cerr << loaded.sCause << ".\n";
         return false;
     }
     if (!data.TeamNames().Derived) std::cerr << data.TeamNames().Problem << '\n';
@@ -17,8 +24,9 @@ bool LoadGame(const std::string& sFolder, clsWE7GameData& data) {
 }
 
 bool SaveGame(clsWE7GameData& data) {
-    if (data.SaveGameData()) return true;
-    std::cerr << kCantWriteMessage << ' ' << data.LastError() << '\n';
+    const GameDataOutcome saved = data.SaveGameData();
+    if (saved) return true;
+    std::cerr << kCantWriteMessage << ' ' << saved.Reason() << '\n';
     return false;
 }
 
@@ -50,6 +58,47 @@ bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID) {
     if (nTeamID < kFormationTeamCount) return true;
     std::cerr << "Team " << sText << " has no formation (teams 0 .. " << kFormationTeamCount - 1 << " have one).\n";
     return false;
+}
+
+int RunCsvExport(const Args& args, const std::string& usage, const CsvExport& make, const std::string& noun) {
+    if (args.size() != 2) return UsageError(usage);
+    clsWE7GameData data;
+    if (!LoadGame(args[0], data)) return 1;
+    if (WritesOverAnInput(args[1], GameFiles(data))) return 1;
+    int count = 0;
+    const std::string csv = make(data, count);
+    if (!ReplaceWholeFile(args[1], ByteView(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size())))
+        return Failed("Cannot write " + args[1] + ": " + LastFileError() + ".");
+    std::cout << count << ' ' << noun << '\n';
+    return 0;
+}
+
+int RunCsvImport(const Args& args, const std::string& usage, const CsvImport& import, const std::string& noun) {
+    if (args.size() != 2) return UsageError(usage);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenReadStream(args[1]), std::fclose);
+    if (!in) return Failed("Cannot read " + args[1] + ": " + std::strerror(errno) + ".");
+    clsWE7GameData data;
+    if (!LoadGame(args[0], data)) return 1;
+    // The game's files are written, never read as the CSV (also when named through a link).
+    for (const std::string& file : GameFiles(data))
+        if (WritesOverAnInput(file, {args[1]})) return 1;
+    std::string error, readError;
+    CsvImportCounts counts;
+    const CsvSource source = [&](char* buffer, std::size_t size) -> std::int64_t {
+        const std::size_t n = std::fread(buffer, 1, size, in.get());
+        if (n == 0 && std::ferror(in.get())) {
+            readError = std::strerror(errno);
+            return -1;
+        }
+        return static_cast<std::int64_t>(n);
+    };
+    if (import(data, source, error, &counts) < 0) {
+        if (!readError.empty()) return Failed("Cannot read " + args[1] + ": " + readError + "; nothing written.");
+        return BadArgument(args[1] + ": " + error + "; nothing written.");
+    }
+    if (!SaveGame(data)) return 1;
+    std::cout << counts.Players << ' ' << noun << " changed, " << counts.Cells << " cells\n";
+    return 0;
 }
 
 bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText) {

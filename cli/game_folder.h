@@ -2,11 +2,13 @@
 // every command prints the same way, and the KEY=VALUE arguments of the "-set" commands.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "gamedata/game_data.h"
+#include "gamedata/player_fields.h"
 
 namespace vantrel::cli {
 
@@ -28,6 +30,18 @@ bool IndexedKey(const std::string& sKey, const std::string& sName, long long& nI
 bool ParseTeam(const std::string& sText, std::int32_t& nTeamID);
 // A team with a formation, 0 .. 129 (prints why and gives false otherwise).
 bool ParseFormationTeam(const std::string& sText, std::int32_t& nTeamID);
+
+// What the CSV exports share: args are FOLDER OUT.csv. Loads the game, makes the CSV with
+// `make` and writes it beside OUT.csv, renamed into place (never over a game file), then prints
+// "N <noun>" with the count `make` gave.
+using CsvExport = std::function<std::string(clsWE7GameData& data, int& nCount)>;
+int RunCsvExport(const Args& args, const std::string& usage, const CsvExport& make, const std::string& noun);
+
+// What the CSV imports share: args are FOLDER IN.csv. Opens the CSV (read through one
+// buffer), loads the game, runs `import` and saves once, then prints "N <noun> changed, M cells".
+// A bad row or value exits 2 with the import's message and writes nothing.
+using CsvImport = std::function<int(clsWE7GameData& data, const CsvSource& source, std::string& sError, CsvImportCounts* pCounts)>;
+int RunCsvImport(const Args& args, const std::string& usage, const CsvImport& import, const std::string& noun);
 
 // True when nID is a player of the loaded edition (1 .. PlayerCount); otherwise says so.
 bool CheckPlayerId(const clsWE7GameData& data, long long nID, const std::string& sText);

@@ -54,7 +54,22 @@ const std::map<std::string, CommandHelp>& HelpTable() {
          {"Write an archive anew with new reserved spaces",
           "Sets new reserved spaces (--space PATH=BYTES, carried up every enclosing archive), then writes\n"
           "the whole nest anew into OUTFILE, never over ARCHIVE. For IMAGE:PATH, --in-place puts the new nest into the\n"
-          "disc image in place of PATH instead, as iso-replace does."}},
+          "disc image in place of PATH instead, as iso-replace does. Spaces are rounded up to whole 2048-byte\n"
+          "blocks (said on standard error); one smaller than its sub-file is refused unless --allow-cut."}},
+        {"diff",
+         {"Write the patch that turns one copy of an archive, disc image or game folder into another",
+          "Compares OLD and NEW (two archives, or two disc images holding the same files) sub-file by\n"
+          "sub-file, through every nested archive, and writes what differs to PATCH.zip: each change's\n"
+          "place, the digests of its old and new bytes, and the new bytes. A nested archive whose count or\n"
+          "names changed is recorded whole. Two game folders of one edition give the changed player and\n"
+          "team fields, each with its old value."}},
+        {"apply",
+         {"Apply a patch made by diff to another copy",
+          "Checks every change of PATCH.zip against TARGET first: a place already changed is skipped, one\n"
+          "holding other bytes is a conflict, and a patch with conflicts is refused with nothing written\n"
+          "unless --force. Changes are written in place when they fit, through a regeneration (into the\n"
+          "disc image, for an image) when they do not; a game folder's fields through one save.\n"
+          "--dry-run prints the plan and writes nothing."}},
         {"iso-list",
          {"List the files of a disc image",
           "Every file of a disc image (ISO 9660), one tab-separated line each under a header line: its path\n"
@@ -90,9 +105,10 @@ const std::map<std::string, CommandHelp>& HelpTable() {
          {"Pack a file into a compressed wrapper",
           "Packs a file into a compressed wrapper with the given tag; prints the compressed length."}},
         {"spf-import", {"Import the ADX sounds of a folder into SPF files", "Imports every NAME.ADX of FOLDER into NAME.SPF."}},
-        {"ces2wav", {"Decode a CES sound into a WAV file", "Decodes a CES sound into a WAV file."}},
+        {"ces2wav", {"Decode a CES sound into a WAV file", "Decodes a CES sound, bare or inside a compressed wrapper, into a WAV file."}},
         {"wav2ces",
-         {"Encode a WAV file into a CES sound", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template."}},
+         {"Encode a WAV file into a CES sound", "Encodes a 16-bit PCM WAV into the CES file, which serves as the template; a wrapped CES file\n"
+          "is written back wrapped."}},
         {"ces-import",
          {"Encode the WAV files of a folder into CES sounds",
           "Encodes every NAME.WAV of FOLDER with its NAME.CES into the subfolder OK."}},
@@ -109,12 +125,33 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "value changes nothing.\n" +
               PlayerFieldList()}},
         {"players-export",
-         {"Write every player as a CSV row", "Every player as one CSV row (UTF-8) under a header of the field names."}},
+         {"Write every player as a CSV row", "Every player as one CSV row (UTF-8) under a header of the field names; a name a spreadsheet\n"
+          "would run as a formula is written behind an apostrophe. The last column, Teams, tells the\n"
+          "squads holding the player (team, slot, shirt number). --labels writes the fields the editor\n"
+          "shows as lists by the list's caption (\"Left\", \"Wing\", the nationality's team name) where\n"
+          "the caption reads back as the same value, else by number."}},
         {"players-import",
          {"Set players' fields from a CSV file",
           "Sets every value of the CSV (an \"Id\" column and any player fields) and saves once; a bad\n"
-          "row or value names its line and column and changes nothing.\n" +
+          "row or value names its line and column and changes nothing. Prints the players and cells\n"
+          "changed. A field the editor shows as a list takes a number or the list's caption, without\n"
+          "case; a caption matching no item, or two, is refused. The Teams column is skipped.\n" +
               PlayerFieldList()}},
+        {"squads-export",
+         {"Write every squad slot as a CSV row",
+          "Every squad slot of teams 0 .. 132 as one CSV row: Team, TeamName, Slot (from 0), Player,\n"
+          "PlayerName, Number (the shirt number as shown) and Kickers (the kicker roles the slot holds,\n"
+          "by caption, joined by \"; \"). The names are read-only."}},
+        {"squads-import",
+         {"Set squad slots from a CSV file",
+          "Sets the slots the CSV names (Team and Slot, with any of Player, Number and Kickers; the names\n"
+          "are skipped) and saves once; a bad row or value names its line and column and changes\n"
+          "nothing, as a role named on two slots of a team, or taken from its slot without another, does.\n"
+          "Prints the teams and cells changed."}},
+        {"find",
+         {"Find players by a part of their name",
+          "The players whose full or back name holds TEXT, without case or accents: id, full name, back\n"
+          "name and the squads holding them (team, slot, shirt number). None found exits 1."}},
         {"teams",
          {"List the teams", "One tab-separated row per team: id, name, short name, name width and squad slots."}},
         {"squad", {"List a team's squad", "The team's squad: slot, player, shirt number and name."}},

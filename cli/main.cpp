@@ -58,6 +58,13 @@ int ForEachAssignment(const Args& args, std::size_t first, const std::string& ke
     return 0;
 }
 
+bool TakeFlag(Args& args, const std::string& flag) {
+    const auto it = std::find(args.begin(), args.end(), flag);
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
 bool TakeOption(Args& args, const std::string& name, std::string& value, bool& bad) {
     const auto it = std::find(args.begin(), args.end(), name);
     if (it == args.end()) return false;
@@ -137,5 +144,7 @@ int main(int argc, char** argv) {
     for (const auto& c : commands) out << "  afsvantrel " << c.usage << "\n      " << CommandBrief(c.name) << ".\n";
     out << "An ARCHIVE, FILE or INPUT may be IMAGE:PATH, a file inside a disc image (GAME.ISO:/DATA_E.AFS);\n"
            "a FOLDER may be the game's disc image.\n";
+    // A mistyped command is named last, where the eye lands after the long list.
+    if (!isHelp(name) && !name.empty()) out << "There is no command \"" << OneLine(name) << "\".\n";
     return isHelp(name) ? 0 : 2;
 }

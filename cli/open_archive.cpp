@@ -24,7 +24,7 @@ namespace {
 // Tells a plain file from "IMAGE:PATH" once (each try looks at the file system) and locates
 // it: a plain file as it stands, or PATH's extent in IMAGE with PATH in `inner`.
 bool Locate(const std::string& text, FileExtent& extent, std::string& inner) {
-    std::string image, reason;
+    std::string image;
     inner.clear();
     if (!SplitDiscImagePath(text, image, inner)) {
         RecoverBeforeOpening(text);
@@ -32,8 +32,9 @@ bool Locate(const std::string& text, FileExtent& extent, std::string& inner) {
         return true;
     }
     RecoverBeforeOpening(image);
-    if (LocateInDiscImage(image, inner, extent, reason)) return true;
-    std::cerr << reason << "\n";
+    const Outcome located = LocateInDiscImage(image, inner, extent);
+    if (located) return true;
+    std::cerr << located.Reason() << "\n";
     return false;
 }
 

@@ -40,7 +40,9 @@ endfunction()
 
 string(TOUPPER "${NAME}" title)
 troff_text("${WHAT}" what)
-set(page ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n.SH NAME\n${NAME} \\- ${what}\n")
+# No hyphenation: the page names fields, options and files that are typed as written, and a
+# name broken at a line's end ("DribbleAccu- racy") reads as two.
+set(page ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n.nh\n.SH NAME\n${NAME} \\- ${what}\n")
 help_of(help --help)
 
 string(FIND "${help}" "\ncommands:\n" commands_at)

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <memory>
 #include <samplerate.h>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "converter/adx_codec.h"
 #include "converter/output_file.h"
@@ -22,41 +25,113 @@ constexpr const char* kUsage =
     "  -ch2     stereo                 -ch3  mono mix (left + right) / 2\n"
     "  -lpa     loop the whole stream\n";
 
-// Collects samples into 32-sample frames per channel and writes each frame group as it fills.
+// Collects samples per channel into batches of 32-sample frames and writes each batch, its
+// frames grouped as the stream keeps them (one frame of each channel in turn). The channels'
+// encoders share nothing, so each channel's half of a batch is encoded on a thread of its own
+// while the next batch is being read; the bytes are the same as encoded one after the other.
 class FrameWriter {
 public:
-    FrameWriter(OutputFile& out, int channels) : m_out(out), m_channels(channels) {}
+    FrameWriter(OutputFile& out, int channels) : m_out(out), m_channels(channels) {
+        for (Batch& batch : m_batches)
+            for (int ch = 0; ch < m_channels; ++ch) {
+                batch.samples[ch].assign(kBatchFrames * kAdxSamplesPerFrame, 0);
+                batch.encoded[ch].resize(kBatchFrames * kAdxFrameBytes);
+            }
+        m_grouped.resize(kBatchFrames * kAdxFrameBytes * static_cast<std::size_t>(m_channels));
+    }
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
+    ~FrameWriter() {
+        for (Batch& batch : m_batches) Join(batch);
+    }
 
     bool Push(const std::int16_t* interleaved, std::size_t frames) {
         for (std::size_t i = 0; i < frames; ++i) {
-            for (int ch = 0; ch < m_channels; ++ch) m_pending[ch][m_fill] = interleaved[i * m_channels + ch];
-            if (++m_fill == kAdxSamplesPerFrame && !WriteGroup()) return false;
+            Batch& batch = m_batches[m_current];
+            for (int ch = 0; ch < m_channels; ++ch) batch.samples[ch][m_fill] = interleaved[i * m_channels + ch];
             ++m_total;
+            if (++m_fill == kBatchFrames * kAdxSamplesPerFrame && !Launch()) return false;
         }
         return true;
     }
-    // Writes the last, partly filled frame group (padded with silence).
+    // Writes what is left, the last frame padded with silence.
     bool Finish() {
-        if (m_fill == 0) return true;
-        for (int ch = 0; ch < m_channels; ++ch) std::fill(m_pending[ch].begin() + m_fill, m_pending[ch].end(), 0);
-        return WriteGroup();
+        if (m_fill > 0) {
+            const std::size_t whole = (m_fill + kAdxSamplesPerFrame - 1) / kAdxSamplesPerFrame * kAdxSamplesPerFrame;
+            for (int ch = 0; ch < m_channels; ++ch) {
+                auto& samples = m_batches[m_current].samples[ch];
+                std::fill(samples.begin() + static_cast<std::ptrdiff_t>(m_fill), samples.begin() + static_cast<std::ptrdiff_t>(whole), 0);
+            }
+            m_fill = whole;
+            if (!Launch()) return false;
+        }
+        // The batch before the last one launched, then the last.
+        return Complete(m_batches[m_current]) && Complete(m_batches[m_current ^ 1]);
     }
     std::uint64_t TotalSamples() const { return m_total; }
 
 private:
-    bool WriteGroup() {
-        std::uint8_t group[2 * kAdxFrameBytes];
-        for (int ch = 0; ch < m_channels; ++ch) m_encoders[ch].Encode(m_pending[ch].data(), group + ch * kAdxFrameBytes);
+    static constexpr std::size_t kBatchFrames = 4096;
+
+    struct Batch {
+        std::array<std::vector<std::int16_t>, 2> samples;  // per channel
+        std::array<Bytes, 2> encoded;                      // its frames per channel
+        std::array<std::thread, 2> workers;
+        std::size_t frames = 0;  // frames being encoded, 0 when none
+    };
+
+    static void Join(Batch& batch) {
+        for (std::thread& worker : batch.workers)
+            if (worker.joinable()) worker.join();
+    }
+
+    void EncodeChannel(Batch& batch, int ch) {
+        for (std::size_t f = 0; f < batch.frames; ++f)
+            m_encoders[ch].Encode(batch.samples[ch].data() + f * kAdxSamplesPerFrame, batch.encoded[ch].data() + f * kAdxFrameBytes);
+    }
+
+    // Starts encoding the batch being filled, once the one before it (which the same encoders
+    // work on, and whose buffers are filled next) is written.
+    bool Launch() {
+        Batch& next = m_batches[m_current ^ 1];
+        if (!Complete(next)) return false;
+        Batch& batch = m_batches[m_current];
+        batch.frames = m_fill / kAdxSamplesPerFrame;
         m_fill = 0;
-        return m_out.Write(group, static_cast<std::size_t>(kAdxFrameBytes * m_channels));
+        m_current ^= 1;
+        for (int ch = 0; ch < m_channels; ++ch) {
+            // Without a thread to be had, the channel is encoded here.
+            try {
+                batch.workers[ch] = std::thread([this, &batch, ch] { EncodeChannel(batch, ch); });
+            } catch (const std::system_error&) {
+                EncodeChannel(batch, ch);
+            }
+        }
+        return true;
+    }
+
+    // Waits for the batch's encoding and writes its frames.
+    bool Complete(Batch& batch) {
+        Join(batch);
+        if (batch.frames == 0) return m_ok;
+        std::uint8_t* out = m_grouped.data();
+        for (std::size_t f = 0; f < batch.frames; ++f)
+            for (int ch = 0; ch < m_channels; ++ch, out += kAdxFrameBytes)
+                std::copy_n(batch.encoded[ch].data() + f * kAdxFrameBytes, kAdxFrameBytes, out);
+        batch.frames = 0;
+        m_ok = m_ok && m_out.Write(m_grouped.data(), static_cast<std::size_t>(out - m_grouped.data()));
+        return m_ok;
     }
 
     OutputFile& m_out;
     int m_channels;
-    std::array<std::array<std::int16_t, kAdxSamplesPerFrame>, 2> m_pending{};
+    std::array<Batch, 2> m_batches;
+    int m_current = 0;       // the batch being filled
+    Bytes m_grouped;         // a batch's frames as the stream keeps them
     std::array<AdxFrameEncoder, 2> m_encoders;
-    int m_fill = 0;
+    std::size_t m_fill = 0;  // samples per channel in the batch being filled
     std::uint64_t m_total = 0;
+    bool m_ok = true;
 };
 
 int OutputChannels(ChannelChoice choice, int inputChannels) {

@@ -11,7 +11,7 @@ namespace mirelant {
 bool WavReader::Open(const std::string& path) {
     vantrel::WavFileInfo info;
     if (const vantrel::Outcome read = vantrel::OpenWavFile(path, m_file, info); !read) {
-        m_error = "'" + path + "': " + read.sReason;
+        m_error = "'" + path + "': " + read.Reason();
         return false;
     }
     if (info.nChannels > 2) {

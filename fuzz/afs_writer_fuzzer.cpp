@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t k = 0; k <= list.m_nLastArchive && imports < 8; ++k) {
         for (std::int32_t i = 0; i < list.Archive(k).m_nCount && imports < 8; ++i, ++imports) {
             const Bytes before = testkit::ReadFile(path);
-            const bool imported = ImportSubFile(list, k, i, in, {});
+            const bool imported = ImportSubFile(list, k, i, in, {}).Ok();
             const Bytes after = testkit::ReadFile(path);
             Check(after.size() == before.size());
             if (!imported) Check(after == before);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (planned >= 0 && planned <= (8 << 20) && RegenerateArchive(list, out).Ok()) {
         Check(static_cast<std::int64_t>(testkit::ReadFile(out).size()) == planned);
         clsAfsFile again;
-        Check(again.LoadAFSInfo(out, 0));
+        Check(again.LoadAFSInfo(out, 0).Ok());
         Check(again.m_nCount == list.Archive(0).m_nCount);
     }
     DeleteFileAt(out);

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantrel::testkit::WriteFile(import, imported);
     const Bytes before = vantrel::testkit::ReadFile(source);
     bool tooLarge = false;
-    const bool done = archive.ImportSingleFile(slot, import, [&] { tooLarge = true; });
+    const bool done = archive.ImportSingleFile(slot, import, [&] { tooLarge = true; }).Ok();
     const Bytes after = vantrel::testkit::ReadFile(source);
     const std::int64_t slotStart = archive.GetFileStartOffset(slot);
     if (done) {

@@ -16,14 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.insert(bytes.end(), data, data + size);
     vantrel::testkit::WriteFile(path, bytes);
     vantrel::DiscImage image;
-    std::string reason;
-    if (!vantrel::OpenDiscImage(path, image, reason)) return 0;
+    if (!vantrel::OpenDiscImage(path, image)) return 0;
     for (std::size_t n = 0; n < image.files.size(); ++n) {
         const auto& f = image.files[n];
         Check(vantrel::FindDiscImageFile(image, f.sPath) != nullptr);
         if (n >= 8) continue;  // each look-up by name reads the image again
         vantrel::FileExtent extent;
-        Check(vantrel::LocateFile(path + ":" + f.sPath, extent, reason));
+        Check(vantrel::LocateFile(path + ":" + f.sPath, extent).Ok());
         // Two files may share a name ignoring case; the first of them is found.
         const vantrel::DiscImageFile* first = vantrel::FindDiscImageFile(image, f.sPath);
         Check(extent.lOffset == first->lOffset && extent.lSize == first->lSize);

@@ -33,25 +33,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.insert(bytes.end(), data, data + size);
     testkit::WriteFile(input, bytes);
     DiscImage image;
-    std::string reason;
-    if (!OpenDiscImage(input, image, reason)) return 0;
+    if (!OpenDiscImage(input, image)) return 0;
     for (std::size_t n = 0; n < image.files.size() && n < 4; ++n) {
         const DiscImageFile f = image.files[n];
         const std::int64_t span = (f.lSize + 2047) / 2048 * 2048;
         for (const std::int64_t length : {std::int64_t(0), f.lSize / 2, f.lSize, span + 1}) {
             testkit::WriteFile(work, bytes);
             DiscImageReplacePlan plan;
-            if (!PlanDiscImageReplace(work, f.sPath, length, {}, plan, reason)) continue;
+            if (!PlanDiscImageReplace(work, f.sPath, length, {}, plan)) continue;
             const std::int64_t oldImage = static_cast<std::int64_t>(bytes.size());
             Check(plan.bMoves == (length > std::min(span, oldImage - f.lOffset)));
             Check(plan.bMoves ? plan.lNewOffset % 2048 == 0 && plan.lNewOffset >= oldImage : plan.lNewOffset == f.lOffset);
-            for (const DiscImagePatch& p : plan.patches) Check(p.lOffset >= 0 && p.lOffset + 8 <= oldImage);
+            // Every field lies in the old image, but a UDF bridge's anchor after the moved file.
+            for (const DiscImagePatch& p : plan.patches) {
+                const std::int64_t end = p.lOffset + static_cast<std::int64_t>(p.bytes.size());
+                Check((p.lOffset >= 0 && end <= oldImage) ||
+                      (plan.bMoves && p.lOffset >= plan.lNewOffset + length && end <= plan.lNewImageSize));
+            }
             Check(plan.lClearOffset >= f.lOffset && plan.lClearOffset + plan.lClearLength <= f.lOffset + span);
             const Bytes content = testkit::Pattern(static_cast<std::size_t>(length), 42);
             testkit::WriteFile(newFile, content);
-            Check(ApplyDiscImageReplace(plan, newFile, reason));
+            Check(ApplyDiscImageReplace(plan, newFile).Ok());
             DiscImage after;
-            Check(OpenDiscImage(work, after, reason));
+            Check(OpenDiscImage(work, after).Ok());
             Check(after.files.size() == image.files.size());
             for (std::size_t m = 0; m < after.files.size(); ++m) {
                 const DiscImageFile& a = after.files[m];

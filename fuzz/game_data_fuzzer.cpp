@@ -173,7 +173,7 @@ struct Held {
     Bytes executable, database;
     std::string firstPlayer, firstTeam;
     Held() {
-        Check(data.LoadGameData(folder.Path()));
+        Check(data.LoadGameData(folder.Path()).Ok());
         executable = Image(data.ExecutableImage());
         database = Image(data.DatabaseImage());
         firstPlayer = data.GetPlayerFullName(1);
@@ -223,13 +223,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     Check(tk::WriteFile(exePath, exe) && (version == 2 || tk::WriteFile(overPath, over)));
 
     vantrel::clsWE7GameData data;
-    const bool loaded = data.LoadGameData(folder);
+    const vantrel::GameDataOutcome loaded = data.LoadGameData(folder);
     // A load reads only.
     Check(tk::ReadFile(exePath) == exe && (version == 2 || tk::ReadFile(overPath) == over));
     if (!loaded) {
-        Check(!data.IsLoaded() && !data.LastError().empty() && data.GameVersion() == -1);
+        Check(!data.IsLoaded() && !loaded.Reason().empty() && data.GameVersion() == -1);
         static Held held;
-        Check(!held.data.LoadGameData(folder) && held.data.LastError() == data.LastError() && held.AsItWas());
+        const vantrel::GameDataOutcome again = held.data.LoadGameData(folder);
+        Check(!again && again.Reason() == loaded.Reason() && held.AsItWas());
         return 0;
     }
     Check(data.GameVersion() == version && data.ExecutableImage().size() == exe.size());
@@ -256,21 +257,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     // The save publishes the records' working copies first; so does this, to know the images.
     data.PublishRecords();
     const Bytes exeImage = Image(data.ExecutableImage());
-    const bool saved = data.SaveGameData();
+    const vantrel::GameDataOutcome saved = data.SaveGameData();
     if (change != 0) {
-        Check(!saved && !data.LastError().empty());
+        Check(!saved && !saved.Reason().empty());
         Check(tk::ReadFile(exePath) == exe);
         if (change == 5) Check(!std::filesystem::exists(overPath));
         else if (version != 2) Check(tk::ReadFile(overPath) == over);
         return 0;
     }
-    Check(saved && data.LastError().empty());
+    Check(saved && saved.Reason().empty());
     // Edition 2 copies its mirrors inside the image on the save; the others leave it alone.
     Check(version == 2 || Image(data.ExecutableImage()) == exeImage);
     Check(tk::ReadFile(exePath) == Image(data.ExecutableImage()));
 
     vantrel::clsWE7GameData again;
-    Check(again.LoadGameData(folder));
+    Check(again.LoadGameData(folder).Ok());
     Check(Image(again.ExecutableImage()) == Image(data.ExecutableImage()));
     Check(Image(again.DatabaseImage()) == Image(data.DatabaseImage()));
     // Names written through the record keep the table provable.

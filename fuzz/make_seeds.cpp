@@ -12,6 +12,7 @@
 #include "archive/disc_image.h"
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
+#include "gamedata/squad_csv.h"
 #include "gamedata/previews.h"
 #include "media/media_pack.h"
 #include "media/compressed_wrapper.h"
@@ -25,6 +26,7 @@
 #include "testkit/game_folder.h"
 #include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"
+#include "patch/patch_manifest.h"
 #include "workbench/pack_manifest.h"
 
 namespace {
@@ -52,6 +54,40 @@ Bytes Tagged(std::uint32_t tag, const Bytes& content) {
 }
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A disc image's patch: a sub-file of an archive inside the image, a whole file of the image.
+std::string PatchManifestSample() {
+    vantrel::PatchManifest m;
+    m.kind = vantrel::PatchKind::DiscImage;
+    vantrel::PatchChange c;
+    c.sFile = "/DATA_E.AFS";
+    c.sPath = "1/2/0";
+    c.sName = "face\\x81.bin";
+    c.oldDigest = vantrel::Sha256Of(Pattern(10));
+    c.lOldSize = 10;
+    c.newDigest = vantrel::Sha256Of(Pattern(20));
+    c.lNewSize = 20;
+    c.lNewSpace = 2048;
+    c.sEntry = "data/000000";
+    m.changes.push_back(c);
+    c.sFile = "/SYSTEM.CNF";
+    c.sPath = "";
+    c.sName = "";
+    c.lNewSpace = 0;
+    c.sEntry = "data/000001";
+    m.changes.push_back(c);
+    return vantrel::FormatPatchManifest(m);
+}
+
+// A game folder's patch: a player's field and a team's.
+std::string GamePatchManifestSample() {
+    vantrel::PatchManifest m;
+    m.kind = vantrel::PatchKind::GameFolder;
+    m.nEdition = 1;
+    m.fields.push_back({"player", 7, "TopSpeed", "83", "99"});
+    m.fields.push_back({"team", 3, "name", "OLD", "NEW"});
+    return vantrel::FormatPatchManifest(m);
+}
 
 // A file, a nested archive's folder, an out-of-range date and a name that needs escapes.
 std::vector<vantrel::ManifestEntry> ManifestSample() {
@@ -110,6 +146,8 @@ std::vector<Seed> Seeds() {
         {"archive_roundtrip", "pattern.bin", Pattern(4000, 3)},
         {"wrapper_roundtrip", "tag_and_adx.bin", Tagged(vantrel::wrapper::kTagAdxSound, adx)},
         {"pack_manifest", "manifest.txt", Text(vantrel::FormatManifest(ManifestSample()))},
+        {"patch_manifest", "manifest.json", Text(PatchManifestSample())},
+        {"patch_manifest", "game.json", Text(GamePatchManifestSample())},
         // The writer takes its first byte as the length of the file imported, in 37-byte steps.
         {"afs_writer", "nest.afs", Prefixed(20, nest.Build())},
         {"afs_writer", "demo.afs", Prefixed(200, DemoArchive())},
@@ -139,8 +177,7 @@ void AddDiscImageSeeds(std::vector<Seed>& seeds) {
         if (!BuildDiscImage(tree, image, options)) continue;
         // Up to the end of the last file: the tools' padding would only slow the fuzzing down.
         vantrel::DiscImage listed;
-        std::string reason;
-        if (!vantrel::OpenDiscImage(image, listed, reason)) continue;
+        if (!vantrel::OpenDiscImage(image, listed)) continue;
         std::int64_t end = 0;
         for (const vantrel::DiscImageFile& f : listed.files) end = std::max(end, f.lOffset + f.lSize);
         const Bytes bytes = ReadFile(image);
@@ -171,10 +208,15 @@ void AddGameDataSeeds(std::vector<Seed>& seeds) {
 
         vantrel::clsWE7GameData data;
         if (!data.LoadGameData(folder.Path())) continue;
-        const std::string csv = vantrel::ExportPlayersCsv(data);
-        std::size_t head = 0;
-        for (int line = 0; line < 4 && head != std::string::npos; ++line) head = csv.find('\n', head + 1);
-        seeds.push_back({"players_csv", "export" + edition + ".csv", Text(version, csv.substr(0, head + 1))});
+        // The first rows of each export: players by number and by caption, and the squads.
+        const std::pair<const char*, std::string> exports[] = {{"export", vantrel::ExportPlayersCsv(data)},
+                                                              {"labels", vantrel::ExportPlayersCsv(data, true)},
+                                                              {"squads", vantrel::ExportSquadsCsv(data)}};
+        for (const auto& [name, csv] : exports) {
+            std::size_t head = 0;
+            for (int line = 0; line < 4 && head != std::string::npos; ++line) head = csv.find('\n', head + 1);
+            seeds.push_back({"players_csv", name + edition + ".csv", Text(version, csv.substr(0, head + 1))});
+        }
         seeds.push_back({"players_csv", "few" + edition + ".csv",
                          Text(version, "\xEF\xBB\xBFId,TopSpeed,FullName,CallName\r\n1,99,\"Rossi, \"\"Pablito\"\"\",-1\r\n2,0,\"\",12\n")});
         // The load target reads its numbers from the end: the last byte picks the edition.
@@ -276,8 +318,8 @@ void AddPreviewSeeds(std::vector<Seed>& seeds) {
     seeds.push_back({"previews", "boots_from_pack.bin", fromPack.bytes});
 }
 
-// Images of a small tree by both writers, with and without Joliet and Rock Ridge names, less the
-// 16 sectors of zeros the disc-image targets put before every input.
+// Images of a small tree by both writers, with and without Joliet and Rock Ridge names and one
+// with a UDF bridge, less the 16 sectors of zeros the disc-image targets put before every input.
 void AddDiscImageReplaceSeeds(std::vector<Seed>& seeds) {
     TempDir dir;
     const std::string tree = dir.File("tree");
@@ -290,11 +332,15 @@ void AddDiscImageReplaceSeeds(std::vector<Seed>& seeds) {
         const char* name;
         ImageMaker maker;
         DiscImageOptions options;
-    } images[] = {{"xorriso_plain.iso", ImageMaker::Xorriso, {}},
-                  {"xorriso_both.iso", ImageMaker::Xorriso, {true, true}},
-                  {"genisoimage_both.iso", ImageMaker::Genisoimage, {true, true}}};
+        bool bUdf;  // with a UDF bridge (its anchor at sector 256 keeps the image past 512 KiB)
+    } images[] = {{"xorriso_plain.iso", ImageMaker::Xorriso, {}, false},
+                  {"xorriso_both.iso", ImageMaker::Xorriso, {true, true}, false},
+                  {"genisoimage_both.iso", ImageMaker::Genisoimage, {true, true}, false},
+                  {"genisoimage_udf.iso", ImageMaker::Genisoimage, {false, true}, true}};
     for (const auto& i : images) {
-        if (!BuildDiscImageWith(i.maker, tree, dir.File(i.name), i.options, {"-no-pad"})) continue;
+        std::vector<std::string> extra = {"-no-pad"};
+        if (i.bUdf) extra.push_back("-udf");
+        if (!BuildDiscImageWith(i.maker, tree, dir.File(i.name), i.options, extra)) continue;
         const Bytes image = ReadFile(dir.File(i.name));
         if (image.size() > 16 * 2048) seeds.push_back({"disc_image_replace", i.name, Bytes(image.begin() + 16 * 2048, image.end())});
     }

@@ -23,13 +23,13 @@ bool Same(const vantrel::ManifestEntry& a, const vantrel::ManifestEntry& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<vantrel::ManifestEntry> entries, again;
-    std::string error;
-    if (vantrel::ParseManifest(text, entries, error)) {
-        Check(vantrel::ParseManifest(vantrel::FormatManifest(entries), again, error));
+    const vantrel::Outcome parsed = vantrel::ParseManifest(text, entries);
+    if (parsed) {
+        Check(vantrel::ParseManifest(vantrel::FormatManifest(entries), again).Ok());
         Check(entries.size() == again.size());
         for (std::size_t i = 0; i < entries.size(); ++i) Check(Same(entries[i], again[i]));
     } else {
-        Check(!error.empty());
+        Check(!parsed.Reason().empty());
     }
     const vantrel::Bytes name(data, data + std::min<std::size_t>(size, 32));
     vantrel::Bytes back;

@@ -1,7 +1,7 @@
-// Imports arbitrary text as a players CSV into a loaded synthetic game of the edition the first
-// byte picks. A refused import names its line and changes no byte of the images; an accepted one
-// applies every row, and exporting then importing again changes nothing. The images are put
-// back after each input.
+// Imports arbitrary text as a squads CSV and as a players CSV into a loaded synthetic game of the
+// edition the first byte picks. A refused import names its line and changes no byte of the
+// images; an accepted one applies every row, and exporting (the players with and without their
+// captions) then importing again changes nothing. The images are put back after each input.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_check.h"
 #include "gamedata/game_data.h"
 #include "gamedata/player_fields.h"
+#include "gamedata/squad_csv.h"
 #include "testkit/game_folder.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct Loaded {
     vantrel::clsWE7GameData data;
     Bytes executable, database;
     explicit Loaded(std::int32_t version) : folder(version, vantrel::testkit::NoDataArchive()) {
-        Check(data.LoadGameData(folder.Path()));
+        Check(data.LoadGameData(folder.Path()).Ok());
         executable.assign(data.ExecutableImage().begin(), data.ExecutableImage().end());
         database.assign(data.DatabaseImage().begin(), data.DatabaseImage().end());
     }
@@ -53,6 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (vantrel::ParseCsv(csv, rows, lines, error)) Check(rows.size() == lines.size() && error.empty());
     else Check(error.rfind("line ", 0) == 0);
 
+    // The text as a squads CSV.
+    error.clear();
+    const int slots = vantrel::ImportSquadsCsv(game->data, csv, error);
+    if (slots < 0) {
+        Check(error.rfind("line ", 0) == 0 && game->Unchanged());
+    } else {
+        Check(slots + 1 == static_cast<int>(rows.size()));
+        const std::string exported = vantrel::ExportSquadsCsv(game->data);
+        const Bytes exeAfter(game->data.ExecutableImage().begin(), game->data.ExecutableImage().end());
+        const Bytes dbAfter(game->data.DatabaseImage().begin(), game->data.DatabaseImage().end());
+        Check(vantrel::ImportSquadsCsv(game->data, exported, error) > 0);
+        Check(Bytes(game->data.ExecutableImage().begin(), game->data.ExecutableImage().end()) == exeAfter);
+        Check(Bytes(game->data.DatabaseImage().begin(), game->data.DatabaseImage().end()) == dbAfter);
+        game->PutBack();
+    }
+
     error.clear();
     const std::int16_t held = game->data.PlayerData().ID();
     const int applied = vantrel::ImportPlayersCsv(game->data, csv, error);
@@ -63,13 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     }
     Check(applied + 1 == static_cast<int>(rows.size()));
     if (applied == 0) return 0;
-    // An export of what was imported, imported again, changes no byte.
-    const std::string exported = vantrel::ExportPlayersCsv(game->data);
-    const Bytes exeAfter(game->data.ExecutableImage().begin(), game->data.ExecutableImage().end());
-    const Bytes dbAfter(game->data.DatabaseImage().begin(), game->data.DatabaseImage().end());
-    Check(vantrel::ImportPlayersCsv(game->data, exported, error) == game->data.Layout().PlayerCount);
-    Check(Bytes(game->data.ExecutableImage().begin(), game->data.ExecutableImage().end()) == exeAfter);
-    Check(Bytes(game->data.DatabaseImage().begin(), game->data.DatabaseImage().end()) == dbAfter);
+    // An export of what was imported, by number or by caption, imported again, changes no byte.
+    for (const bool labels : {false, true}) {
+        const std::string exported = vantrel::ExportPlayersCsv(game->data, labels);
+        const Bytes exeAfter(game->data.ExecutableImage().begin(), game->data.ExecutableImage().end());
+        const Bytes dbAfter(game->data.DatabaseImage().begin(), game->data.DatabaseImage().end());
+        Check(vantrel::ImportPlayersCsv(game->data, exported, error) == game->data.Layout().PlayerCount);
+        Check(Bytes(game->data.ExecutableImage().begin(), game->data.ExecutableImage().end()) == exeAfter);
+        Check(Bytes(game->data.DatabaseImage().begin(), game->data.DatabaseImage().end()) == dbAfter);
+    }
     game->PutBack();
     return 0;
 }

@@ -79,7 +79,7 @@ void BitmapPalette(Input& in, const std::string& dir) {
     Bytes palette = in.File().value_or(Bytes());
     if (in.Byte(0) & 1) palette.resize(static_cast<std::size_t>(vantrel::kPaletteBytes), 0x5A);
     const bool layout = vantrel::HasBitmapPaletteLayout(file);
-    const bool written = vantrel::WriteBitmapPalette(file, palette);
+    const bool written = vantrel::WriteBitmapPalette(file, palette).Ok();
     Check(!written || layout);
     if (!written) return Unchanged(file, bytes);
     Bytes expected = *bytes;

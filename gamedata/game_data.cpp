@@ -32,16 +32,16 @@ public:
         FileExtent extent;
     };
 
-    // A folder, or the disc image `sPlace` names. False (error set) when the image is damaged.
-    bool Open(const std::string& sPlace, std::string& error) {
+    // A folder, or the disc image `sPlace` names. A failure when the image is damaged.
+    Outcome Open(const std::string& sPlace) {
         if (!IsDirectory(sPlace) && LooksLikeDiscImage(sPlace)) {
             m_inImage = true;
             m_top = sPlace + ":/";
             m_imageNotice = RecoverUnfinishedChange(sPlace);
-            return OpenDiscImage(sPlace, m_image, error);
+            return OpenDiscImage(sPlace, m_image);
         }
         m_top = WithSlash(sPlace);
-        return true;
+        return Outcome::Success();
     }
 
     // Undoes an unfinished change found beside the files the data set reads (the executables,
@@ -133,42 +133,47 @@ void NoteFileAtLoad(GameFileAtLoad& at, const BinaryFile& file) {
     at.bLinkAtLoad = IsSymbolicLink(at.extent.sFile);
 }
 
+// A save refused because the file is no longer what the load read.
+GameDataOutcome Changed(std::string sWhy) {
+    GameDataOutcome outcome = Outcome::Failure(std::move(sWhy));
+    outcome.bChangedSinceLoad = true;
+    return outcome;
+}
+
 // Opens a game file for writing in place and checks that it is still the file of the load:
 // the same file on disk (a link put at its name since is not followed), of its length then.
 // The bytes are checked by the caller (CheckUnchanged).
-bool OpenForSave(BinaryFile& file, const GameFileAtLoad& at, std::string& error, bool& changed) {
+GameDataOutcome OpenForSave(BinaryFile& file, const GameFileAtLoad& at) {
     if (!file.Open(at.extent.sFile, at.bLinkAtLoad ? BinaryFile::Mode::Write : BinaryFile::Mode::WriteNoLink)) {
-        changed = errno == ELOOP;
-        error = changed ? at.extent.sFile + " is now a link to another file; it was not written. Load the game again."
-                        : "Cannot open " + at.sShown + " for writing: " + LastFileError() + ".";
-        return false;
+        if (errno == ELOOP)
+            return Changed(at.extent.sFile + " is now a link to another file; it was not written. Load the game again.");
+        return Outcome::Failure("Cannot open " + at.sShown + " for writing: " + LastFileError() + ".");
     }
     FileIdentity id;
     if (!IdentityOf(file, id) || !(id == at.id)) {
-        changed = true;
-        error = at.extent.sFile + " is no longer the file that was loaded (another file was put at its name); load the game again.";
-        return false;
+        return Changed(at.extent.sFile +
+                       " is no longer the file that was loaded (another file was put at its name); load the game again.");
     }
     if (file.Length() != at.lLengthAtLoad) {
-        changed = true;
-        error = at.extent.sFile + " has changed since it was loaded (" + ByteCount(file.Length()) + ", it had " +
-                ByteCount(at.lLengthAtLoad) + "); load the game again.";
-        return false;
+        return Changed(at.extent.sFile + " has changed since it was loaded (" + ByteCount(file.Length()) + ", it had " +
+                       ByteCount(at.lLengthAtLoad) + "); load the game again.");
     }
-    return true;
+    return {};
 }
 
-// True when the extent still holds the bytes whose hash the load (or the last save) kept.
-bool CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at, std::string& error, bool& changed) {
+// Success when the extent still holds the bytes whose hash the load (or the last save) kept.
+GameDataOutcome CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at) {
     std::uint64_t now = 0;
-    if (!HashOfFileBytes(file, at.extent.lOffset, at.extent.lSize, now)) {
-        error = "Cannot read " + at.sShown + "; nothing was written.";
-        return false;
-    }
-    if (now == at.nHash) return true;
-    changed = true;
-    error = at.sShown + " has changed since it was loaded; load the game again.";
-    return false;
+    if (!HashOfFileBytes(file, at.extent.lOffset, at.extent.lSize, now))
+        return Outcome::Failure("Cannot read " + at.sShown + "; nothing was written.");
+    if (now == at.nHash) return {};
+    return Changed(at.sShown + " has changed since it was loaded; load the game again.");
+}
+
+// Both checks of a game file about to be written.
+GameDataOutcome OpenUnchangedForSave(BinaryFile& file, const GameFileAtLoad& at) {
+    GameDataOutcome opened = OpenForSave(file, at);
+    return opened ? CheckUnchanged(file, at) : opened;
 }
 
 // --- the steps of a load, each giving what it read; the data set takes them all at once ---
@@ -181,7 +186,7 @@ struct ExecutableRead {
 
 // 1 and 2: the edition, by the first executable that opens, and the whole executable, which
 // must hold every table of the edition.
-bool ReadExecutable(const GameFiles& files, ExecutableRead& out, std::string& error) {
+Outcome ReadExecutable(const GameFiles& files, ExecutableRead& out) {
     BinaryFile exe;
     for (std::int32_t v = 0; v < 3 && out.version < 0; ++v) {
         const GameFiles::Found found = files.Find(kExecutableNames[static_cast<std::size_t>(v)]);
@@ -193,28 +198,25 @@ bool ReadExecutable(const GameFiles& files, ExecutableRead& out, std::string& er
             NoteFileAtLoad(out.at, exe);
         }
     }
-    if (out.version < 0) return error = kExecutableNotFoundMessage, false;
+    if (out.version < 0) return Outcome::Failure(kExecutableNotFoundMessage);
     const std::int64_t size = out.at.extent.lSize;
     const RequiredSizes need = RequiredImageSizes(out.version);
     if (size < need.Executable)
-        return error = out.at.sShown + " is too small for this edition's tables: it holds " + ByteCount(size) + ", they need " +
-                       ByteCount(need.Executable) + ".",
-               false;
+        return Outcome::Failure(out.at.sShown + " is too small for this edition's tables: it holds " + ByteCount(size) +
+                                ", they need " + ByteCount(need.Executable) + ".");
     if (size > need.Executable + kExecutableMargin)
-        return error = out.at.sShown + " is too large for this edition's executable: it holds " + ByteCount(size) + ", at most " +
-                       ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.",
-               false;
+        return Outcome::Failure(out.at.sShown + " is too large for this edition's executable: it holds " + ByteCount(size) +
+                                ", at most " + ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.");
     out.image.resize(static_cast<std::size_t>(size));
-    if (!exe.ReadAt(out.at.extent.lOffset, out.image.data(), size)) return error = "Cannot read " + out.at.sShown + ".", false;
+    if (!exe.ReadAt(out.at.extent.lOffset, out.image.data(), size)) return Outcome::Failure("Cannot read " + out.at.sShown + ".");
     out.at.nHash = ContentHash::Of(out.image);
-    return true;
+    return Outcome::Success();
 }
 
 struct OverArchiveRead {
     GameFileAtLoad at;
     clsAfsFile over;
     Bytes playerData;
-    std::string whyNoArchive;  // for a file found under the over archive's name that is none
 };
 
 // Why the file at `extent`, found under the over archive's name, holds no archive.
@@ -230,24 +232,24 @@ std::string WhyNoArchive(const FileExtent& extent) {
 // 3: the over archive (editions 0 and 1): its table, its database entry, and the checks that
 // the role entries are large enough and lie inside its extent. `source` is left open on it for
 // the templates and hair styles.
-bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLayout& layout, BinaryFile& source,
-                     OverArchiveRead& out, std::string& error) {
+GameDataOutcome ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLayout& layout, BinaryFile& source,
+                                OverArchiveRead& out) {
     const std::string overName = kOverArchiveNames[static_cast<std::size_t>(version)];
     const GameFiles::Found found = files.Find(overName);
     out.at.sShown = found.sShown.empty() ? files.Top() + overName : found.sShown;
     out.at.extent = found.extent;
     const std::string& overPath = out.at.sShown;
-    if (found.sShown.empty()) return error = overPath + kNotFoundSuffix, false;
+    if (found.sShown.empty()) return Outcome::Failure(overPath + kNotFoundSuffix);
     if (!out.over.LoadAFSInfo(found.extent.sFile, found.extent.lOffset, std::numeric_limits<std::int64_t>::max(), found.extent.End())) {
-        out.whyNoArchive = overPath + ": " + WhyNoArchive(found.extent);
-        return error = overPath + kNotFoundSuffix, false;
+        GameDataOutcome none = Outcome::Failure(overPath + kNotFoundSuffix);
+        none.sCause = overPath + ": " + WhyNoArchive(found.extent);
+        return none;
     }
     const std::int32_t needEntries = *std::max_element(layout.OverEntry.begin(), layout.OverEntry.end()) + 1;
     if (out.over.m_nCount < needEntries)
-        return error = overPath + " holds " + std::to_string(out.over.m_nCount) + " entries; this edition needs at least " +
-                       std::to_string(needEntries) + ".",
-               false;
-    if (!source.Open(out.at.extent.sFile, BinaryFile::Mode::Read)) return error = "Cannot open " + overPath + " for reading.", false;
+        return Outcome::Failure(overPath + " holds " + std::to_string(out.over.m_nCount) + " entries; this edition needs at least " +
+                                std::to_string(needEntries) + ".");
+    if (!source.Open(out.at.extent.sFile, BinaryFile::Mode::Read)) return Outcome::Failure("Cannot open " + overPath + " for reading.");
     NoteFileAtLoad(out.at, source);
     if (!out.at.extent.bInImage) out.at.extent.lSize = out.at.lLengthAtLoad;
     source.LimitTo(out.at.extent.End());
@@ -258,18 +260,17 @@ bool ReadOverArchive(const GameFiles& files, std::int32_t version, const GameLay
         const std::int32_t e = layout.OverEntry[k];
         const std::int64_t start = out.over.GetFileStartOffset(e), size = out.over.GetActualFileSize(e);
         if (size < need.OverEntry[k])
-            return error = overPath + ": entry " + std::to_string(e) + " holds " + ByteCount(size) +
-                           "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".",
-                   false;
+            return Outcome::Failure(overPath + ": entry " + std::to_string(e) + " holds " + ByteCount(size) +
+                                    "; this edition needs at least " + ByteCount(need.OverEntry[k]) + ".");
         if (!RangeFits(static_cast<std::uint64_t>(overEnd), start, size))
-            return error = overPath + ": entry " + std::to_string(e) + " runs past the end of the file.", false;
+            return Outcome::Failure(overPath + ": entry " + std::to_string(e) + " runs past the end of the file.");
     }
     const std::int32_t database = layout.OverEntry[0];
     out.playerData.resize(out.over.GetActualFileSize(database));
     if (!source.ReadAt(out.over.GetFileStartOffset(database), out.playerData.data(), static_cast<std::int64_t>(out.playerData.size())) ||
         !HashOfFileBytes(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
-        return error = "Cannot read " + overPath + ".", false;
-    return true;
+        return Outcome::Failure("Cannot read " + overPath + ".");
+    return Outcome::Success();
 }
 
 }  // namespace
@@ -282,21 +283,14 @@ std::array<std::uint8_t, 256> BuildHairStyleIndex(const std::array<std::uint8_t,
 
 clsWE7GameData::clsWE7GameData() : m_player(this), m_team(this), m_formation(this) {}
 
-bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
-    m_lastError.clear();
-    m_lastReason.clear();
+GameDataOutcome clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_loadNotice = {};
-    auto fail = [this](std::string message) {
-        m_lastError = std::move(message);
-        return false;
-    };
-    std::string error;
     GameFiles files;
-    if (!files.Open(sFolder, error)) return fail(error);
+    if (Outcome opened = files.Open(sFolder); !opened) return opened;
     m_loadNotice = files.RecoverGameFiles();
 
     ExecutableRead exe;
-    if (!ReadExecutable(files, exe, error)) return fail(error);
+    if (Outcome read = ReadExecutable(files, exe); !read) return read;
     const std::int32_t version = exe.version;
     const GameLayout& layout = *LayoutForVersion(version);
 
@@ -304,21 +298,19 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     BinaryFile source;  // the file holding the templates and the hair styles
     std::int64_t templatesBase = exe.at.extent.lOffset, hairStylesAt = exe.at.extent.lOffset + layout.HairStyleTableAt;
     if (version != 2) {
-        if (!ReadOverArchive(files, version, layout, source, over, error)) {
-            m_lastReason = over.whyNoArchive;
-            return fail(error);
-        }
+        if (GameDataOutcome read = ReadOverArchive(files, version, layout, source, over); !read) return read;
         templatesBase = over.over.GetFileStartOffset(layout.OverEntry[2]);
         hairStylesAt = over.over.GetFileStartOffset(layout.OverEntry[5]) + layout.HairStyleTableAt;
     } else if (!source.Open(exe.at.extent.sFile, BinaryFile::Mode::Read)) {
-        return fail("Cannot open " + exe.at.sShown + " for reading.");
+        return Outcome::Failure("Cannot open " + exe.at.sShown + " for reading.");
     }
     // 4. Templates and hair styles.
     clsWE7TeamFormation formation(this);
     std::array<std::uint8_t, 256> hairCodes{};
     if (!formation.InitFormationTemplate(source, templatesBase, layout) ||
         !source.ReadAt(hairStylesAt, hairCodes.data(), layout.HairStyleCount))
-        return fail("Cannot read the formation templates and hair styles of " + (version == 2 ? exe.at.sShown : over.at.sShown) + ".");
+        return Outcome::Failure("Cannot read the formation templates and hair styles of " +
+                                (version == 2 ? exe.at.sShown : over.at.sShown) + ".");
     source.Close();
 
     // 5. Everything read: the data set becomes the new one.
@@ -342,16 +334,11 @@ bool clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_team = clsWE7TeamData(this);
     m_formation = formation;
     m_loaded = true;
-    return true;
+    return {};
 }
 
-bool clsWE7GameData::SaveGameData() {
-    m_lastError.clear();
-    m_changedSinceLoad = false;
-    if (!m_loaded) {
-        m_lastError = "No game data is loaded.";
-        return false;
-    }
+GameDataOutcome clsWE7GameData::SaveGameData() {
+    if (!m_loaded) return Outcome::Failure("No game data is loaded.");
     PublishRecords();
     const std::vector<MirroredTable> tables = MirroredTables(m_nGameVersion);
     InPlaceChange change;
@@ -364,13 +351,8 @@ bool clsWE7GameData::SaveGameData() {
             for (const TableCopy& c : t.Targets)
                 std::copy_n(m_executable.begin() + t.PrimaryAt, t.Size, m_executable.begin() + c.At);
     } else {
-        if (m_overArchive.m_nCount <= 0) {
-            m_lastError = m_sOverArchivePath + " holds no entries.";
-            return false;
-        }
-        if (!OpenForSave(overFile, m_overArchiveAt, m_lastError, m_changedSinceLoad) ||
-            !CheckUnchanged(overFile, m_overArchiveAt, m_lastError, m_changedSinceLoad))
-            return false;
+        if (m_overArchive.m_nCount <= 0) return Outcome::Failure(m_sOverArchivePath + " holds no entries.");
+        if (GameDataOutcome ready = OpenUnchangedForSave(overFile, m_overArchiveAt); !ready) return ready;
         over = change.AddFile(overFile, m_overArchiveAt.extent.sFile, m_sOverArchivePath);
         for (const MirroredTable& t : tables) {
             const ByteView bytes = ByteView(m_playerData).subspan(static_cast<std::size_t>(t.PrimaryAt), static_cast<std::size_t>(t.Size));
@@ -380,21 +362,16 @@ bool clsWE7GameData::SaveGameData() {
             }
         }
     }
-    if (!OpenForSave(exeFile, m_executableAt, m_lastError, m_changedSinceLoad) ||
-        !CheckUnchanged(exeFile, m_executableAt, m_lastError, m_changedSinceLoad))
-        return false;
+    if (GameDataOutcome ready = OpenUnchangedForSave(exeFile, m_executableAt); !ready) return ready;
     // Inside a disc image both lie in the image: one file of the change.
     const std::size_t exe = change.AddFile(exeFile, m_executableAt.extent.sFile, m_sExecutablePath);
     change.Write(exe, m_executableAt.extent.lOffset, ByteView(m_executable));
-    if (const Outcome done = change.Commit(); !done) {
-        m_lastError = done.sReason;
-        return false;
-    }
+    if (Outcome done = change.Commit(); !done) return done;
     // What the files hold now is what the next save checks against.
     m_executableAt.nHash = ContentHash::Of(m_executable);
     if (m_nGameVersion != 2 && !HashOfFileBytes(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
         m_overArchiveAt.nHash = 0;  // unreadable now: the next save is refused and says so
-    return true;
+    return {};
 }
 
 std::string clsWE7GameData::GetPlayerFullName(std::int16_t nID) const {

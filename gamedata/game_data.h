@@ -27,6 +27,7 @@
 #include "gamedata/team_names.h"
 #include "platform/bytes.h"
 #include "platform/journal.h"
+#include "platform/outcome.h"
 #include "texts/system_texts.h"
 
 namespace vantrel {
@@ -34,7 +35,7 @@ namespace vantrel {
 // Messages of a load the user sees (error icon).
 inline constexpr const char* kExecutableNotFoundMessage = "SLPM_623.56 (SLES_519.12, PES3.exe) not found!";
 inline constexpr const char* kNotFoundSuffix = " Not Found!";
-// The editor's messages for the result of a save; a failure carries LastError() with it.
+// The editor's messages for the result of a save; a failure carries the save's reason with it.
 inline constexpr const char* kSavedMessage = "Saved!";
 // Asked after a save refused because a game file changed since the load.
 inline constexpr const char* kLoadAgainQuestion = "Load the game data again? Changes not saved are lost.";
@@ -53,6 +54,19 @@ struct GameFileAtLoad {
     std::uint64_t nHash = 0;
 };
 
+// What a load or a save gives: on failure, Reason() is the message to show (a fixed text such
+// as "…/OVER.AFS Not Found!" or a sentence naming the file and why), with what callers act on
+// beside it.
+struct GameDataOutcome : Outcome {
+    GameDataOutcome(Outcome outcome = {}) : Outcome(std::move(outcome)) {}
+    // What lies behind a reason that is a fixed text not saying it ("OVER.AFS Not Found!" for
+    // an over archive that is there but is no archive): "…/OVER.AFS: the file is empty", for
+    // the command line to add. Empty otherwise.
+    std::string sCause;
+    // A save refused because a file changed since the load (loading again is the way on).
+    bool bChangedSinceLoad = false;
+};
+
 class clsWE7GameData {
 public:
     clsWE7GameData();
@@ -62,15 +76,14 @@ public:
     // Loads the game folder (a trailing "/" is optional), or the game's disc image: its files
     // are then read from their extents inside the image and saved there in place, each at its
     // own size, with nothing written outside them; their paths read "IMAGE:/NAME" and Folder()
-    // "IMAGE:/". On failure LastError() holds the message to show and the data set keeps what
-    // it held before.
-    bool LoadGameData(const std::string& sFolder);
-    // Writes the tables into the over archive (editions 0 and 1) and the executable image into
-    // the executable. Checks first that every file can be opened for writing and still has its
-    // size of the load; on failure nothing is written (or what was written is put back) and
-    // LastError() says which file and why. The records' working copies are not published
-    // here: call PublishRecords first, as the editor and the command line do.
-    bool SaveGameData();
+    // "IMAGE:/". On failure the data set keeps what it held before.
+    GameDataOutcome LoadGameData(const std::string& sFolder);
+    // Publishes the records' working copies (PublishRecords), then writes the tables into the
+    // over archive (editions 0 and 1) and the executable image into the executable. Checks
+    // first that every file can be opened for writing and still holds what the load read; on
+    // failure nothing is written (or what was written is put back) and the reason says which
+    // file and why.
+    GameDataOutcome SaveGameData();
     // Puts the working copies of the player and formation records into the images in memory
     // (their Save); nothing is written to disk.
     void PublishRecords() {
@@ -88,15 +101,6 @@ public:
     // What the last load found beside the game files and undid (or left alone), one line per
     // journal; an empty message when nothing was found.
     const JournalRecovery& LoadNotice() const { return m_loadNotice; }
-    // True when the last failed save failed because a file changed since the load (loading
-    // again is the way on).
-    bool ChangedSinceLoad() const { return m_changedSinceLoad; }
-    // Why the last load or save failed (empty after a success).
-    const std::string& LastError() const { return m_lastError; }
-    // What lies behind LastError where the message the editor shows is a fixed text that does
-    // not say it ("OVER.AFS Not Found!" for an over archive that is there but is no archive):
-    // "…/OVER.AFS: the file is empty", for the command line to add. Empty otherwise.
-    const std::string& LastReason() const { return m_lastReason; }
 
     // --- the data set as the editor reads it ---
     std::int32_t GameVersion() const { return m_nGameVersion; }  // −1 before a load
@@ -140,10 +144,7 @@ public:
 
 private:
     bool m_loaded = false;
-    std::string m_lastError;
-    std::string m_lastReason;
     JournalRecovery m_loadNotice;
-    bool m_changedSinceLoad = false;
     std::int32_t m_nGameVersion = -1;
     GameLayout m_layout;
     std::string m_sFolder;

@@ -32,6 +32,15 @@ const AttributeField* FindPlayerAttribute(std::string_view sName) {
 }
 
 std::uint32_t ReadRecordBits(ByteView record, std::int32_t nBit, std::int32_t nWidth) {
+    // A field wholly inside the record (every real one): its bytes at once, least significant
+    // first; the bit loop below is for fields that reach past either end.
+    if (nBit >= 0 && nWidth > 0 && nWidth <= 32 && (std::int64_t{nBit} + nWidth + 7) / 8 <= static_cast<std::int64_t>(record.size())) {
+        const std::size_t first = static_cast<std::size_t>(nBit) / 8, last = (static_cast<std::size_t>(nBit) + nWidth - 1) / 8;
+        std::uint64_t bytes = 0;
+        for (std::size_t b = last + 1; b-- > first;) bytes = (bytes << 8) | record[b];
+        const std::uint64_t mask = (std::uint64_t{1} << nWidth) - 1;
+        return static_cast<std::uint32_t>((bytes >> (nBit % 8)) & mask);
+    }
     std::uint32_t value = 0;
     for (std::int32_t i = 0; i < nWidth; ++i) {
         const std::int64_t k = std::int64_t{nBit} + i;

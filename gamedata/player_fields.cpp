@@ -6,6 +6,8 @@
 #include <set>
 
 #include "gamedata/game_data.h"
+#include "gamedata/player_captions.h"
+#include "gamedata/player_search.h"
 #include "platform/ansi_text.h"
 
 namespace vantrel {
@@ -54,6 +56,9 @@ bool NeedsFormulaGuard(std::string_view text) {
 }
 
 }  // namespace
+
+void AppendCsvCell(std::string& out, std::string_view sCell) { AppendCell(out, sCell); }
+bool ParseCsvNumber(std::string_view sText, std::int64_t& nValue) { return ParseWhole(sText, nValue); }
 
 std::string WithFormulaGuard(std::string_view sText) { return NeedsFormulaGuard(sText) ? "'" + std::string(sText) : std::string(sText); }
 
@@ -120,18 +125,53 @@ void SetPlayerField(clsWE7PlayerData& player, std::string_view sField, std::stri
     if (const AttributeField* f = FindPlayerAttribute(sField)) player.SetAttribute(*f, static_cast<std::int32_t>(v));
 }
 
-bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue) {
-    if (IsText(sField)) return GetPlayerField(player, sField) == sValue;
-    std::int64_t v = 0;
-    return ParseWhole(sValue, v) && std::to_string(v) == GetPlayerField(player, sField);
+namespace {
+
+// A field looked up by its name once, for reading it in many records (a CSV column).
+struct FieldOfColumn {
+    enum Kind { kFull, kBack, kCall, kAttribute, kNone } kind = kNone;
+    const AttributeField* attribute = nullptr;
+};
+
+FieldOfColumn FieldNamed(std::string_view sField) {
+    if (sField == kFullName) return {FieldOfColumn::kFull};
+    if (sField == kBackName) return {FieldOfColumn::kBack};
+    if (sField == kCallName) return {FieldOfColumn::kCall};
+    if (const AttributeField* f = FindPlayerAttribute(sField)) return {FieldOfColumn::kAttribute, f};
+    return {};
 }
 
-std::string ExportPlayersCsv(clsWE7GameData& data) {
+// Whether the field reads as the value: a name as its text, a number as the whole number the
+// value gives ("+07" reads as 7).
+bool FieldReads(const clsWE7PlayerData& player, const FieldOfColumn& field, std::string_view sValue) {
+    std::int64_t v = 0;
+    switch (field.kind) {
+        case FieldOfColumn::kFull: return player.GetFullName() == sValue;
+        case FieldOfColumn::kBack: return player.GetBackName() == sValue;
+        case FieldOfColumn::kCall: return ParseWhole(sValue, v) && v == player.GetCallName();
+        case FieldOfColumn::kAttribute: return ParseWhole(sValue, v) && v == player.GetAttribute(*field.attribute);
+        case FieldOfColumn::kNone: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue) {
+    return FieldReads(player, FieldNamed(sField), sValue);
+}
+
+std::string ExportPlayersCsv(clsWE7GameData& data, bool bLabels) {
     clsWE7PlayerData& player = data.PlayerData();
     const std::int16_t held = player.ID();
     const auto& names = PlayerFieldNames();
+    const PlayerCaptionTable captions(data);
+    const auto places = PlayerSquadPlaces(data);
+    const std::vector<std::string> teamNames = SquadTeamNames(data);
     std::string out = "Id";
     for (const std::string& n : names) out += ',' + n;
+    out += ',';
+    out += kPlayerTeamsColumn;
     out += "\r\n";
     auto appendNumber = [&out](std::int64_t v) {
         char digits[24];
@@ -148,10 +188,15 @@ std::string ExportPlayersCsv(clsWE7GameData& data) {
         AppendCell(out, WithFormulaGuard(player.GetBackName()));
         out += ',';
         appendNumber(player.GetCallName());
-        for (const AttributeField& f : kPlayerAttributeFields) {
+        for (std::size_t k = 0; k < kPlayerAttributeFields.size(); ++k) {
             out += ',';
-            appendNumber(player.GetAttribute(f));
+            const std::int32_t v = player.GetAttribute(kPlayerAttributeFields[k]);
+            const std::string* label = bLabels ? &captions.Label(static_cast<PlayerAttribute>(k), v) : nullptr;
+            if (label == nullptr || label->empty()) appendNumber(v);
+            else AppendCell(out, WithFormulaGuard(*label));
         }
+        out += ',';
+        AppendCell(out, WithFormulaGuard(DescribeSquadPlaces(places[static_cast<std::size_t>(id)], teamNames)));
         out += "\r\n";
     }
     player.Init(held);
@@ -197,6 +242,8 @@ std::string Where(int line, std::size_t column) { return "line " + std::to_strin
 
 }  // namespace
 
+std::string CsvWhere(int nLine, std::size_t nColumn) { return Where(nLine, nColumn); }
+
 bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
               std::string& sError) {
     rows.clear();
@@ -218,6 +265,10 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
         sError = std::move(message);
         return false;
     };
+    // The bound of each column below the header, and whether its cells are kept, asked once
+    // per column.
+    std::vector<std::size_t> columnBytes;
+    std::vector<bool> columnSkipped;
     while (in.Peek() >= 0) {
         std::vector<std::string> row;
         const int rowLine = line;
@@ -225,12 +276,15 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             if (row.size() == limits.MaxCells)
                 return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxCells) + " cells");
             const std::size_t column = row.size() + 1;
-            const bool underHeader = !rows.empty() && limits.CellBytes && column <= rows[0].size();
-            const std::size_t most = underHeader ? limits.CellBytes(rows[0][column - 1]) : limits.MaxCellBytes;
+            const bool underHeader = column <= columnBytes.size();
+            const std::size_t most = underHeader ? columnBytes[column - 1] : limits.MaxCellBytes;
+            const bool skipped = column <= columnSkipped.size() && columnSkipped[column - 1];
             std::string cell;
+            std::size_t bytes = 0;
             auto add = [&](char c) {
-                if (cell.size() == most) return false;
-                cell += c;
+                if (bytes == most) return false;
+                ++bytes;
+                if (!skipped) cell += c;
                 return true;
             };
             const auto tooLong = [&] {
@@ -279,6 +333,10 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
             return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxRows) + " rows");
         rows.push_back(std::move(row));
         lines.push_back(rowLine);
+        if (rows.size() == 1 && limits.CellBytes)
+            for (const std::string& name : rows[0]) columnBytes.push_back(limits.CellBytes(name));
+        if (rows.size() == 1 && limits.Skipped)
+            for (const std::string& name : rows[0]) columnSkipped.push_back(limits.Skipped(name));
     }
     if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
     return true;
@@ -298,18 +356,32 @@ CsvSource StringCsvSource(std::string_view sCsv) {
     };
 }
 
+namespace {
+
+// The longest team name a team-name field holds (48 bytes with its terminator) at four UTF-8
+// bytes a byte, and what a squad place adds to it in the Teams column.
+constexpr std::size_t kTeamNameCellBytes = 4 * 47 + 1;
+constexpr std::size_t kSquadPlaceBytes = 4 * 47 + sizeof " (slot 39, No. 256); ";
+constexpr std::size_t kSquadSlots = NationalTeamCount * NationalSquadSize + ClubCount * ClubSquadSize;
+
+}  // namespace
+
 std::size_t PlayerCsvCellBytes(std::string_view sColumn) {
     if (sColumn == kFullName) return 4 * FullNameSize + 1;
     if (sColumn == kBackName) return 4 * BackNameSize + 1;
+    if (sColumn == kPlayerTeamsColumn) return kSquadSlots * kSquadPlaceBytes;
+    if (sColumn == "Nationality") return kTeamNameCellBytes;
+    // The fixed captions are shorter than a number's cell.
     return 24;
 }
 
 CsvLimits PlayerCsvLimits(const clsWE7GameData& data) {
     CsvLimits limits;
     limits.MaxRows = static_cast<std::size_t>(std::max(data.Layout().PlayerCount, 0)) + 1;
-    limits.MaxCells = PlayerFieldNames().size() + 1;
+    limits.MaxCells = PlayerFieldNames().size() + 2;
     limits.MaxCellBytes = kMaxPlayerCsvCellBytes;
     limits.CellBytes = PlayerCsvCellBytes;
+    limits.Skipped = [](std::string_view sColumn) { return sColumn == kPlayerTeamsColumn; };
     return limits;
 }
 
@@ -326,6 +398,8 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         return -1;
     }
     const std::vector<std::string>& header = rows[0];
+    // Each column's field, looked up once for every row.
+    std::vector<FieldOfColumn> fields(header.size());
     std::size_t idColumn = header.size();
     std::set<std::string> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
@@ -334,8 +408,9 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
             sError = where + ": the column " + EscapedForMessage(header[c]) + " appears twice";
             return -1;
         }
+        fields[c] = FieldNamed(header[c]);
         if (header[c] == "Id") idColumn = c;
-        else if (!IsPlayerField(header[c])) {
+        else if (header[c] != kPlayerTeamsColumn && fields[c].kind == FieldOfColumn::kNone) {
             sError = where + ": unknown column " + EscapedForMessage(header[c]);
             return -1;
         }
@@ -357,6 +432,13 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
     std::vector<Change> changes;
     std::vector<int> lineOfPlayer(static_cast<std::size_t>(data.Layout().PlayerCount) + 1, 0);
     std::string why;
+    const PlayerCaptionTable captions(data);
+    // The columns of fields with a list, by their attribute.
+    std::vector<const AttributeField*> listed(header.size(), nullptr);
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        const AttributeField* f = fields[c].attribute;
+        if (f != nullptr && HasPlayerCaptions(static_cast<PlayerAttribute>(f - kPlayerAttributeFields.data()))) listed[c] = f;
+    }
     auto refuse = [&](std::string message) {
         sError = std::move(message);
         player.Init(held);
@@ -377,9 +459,30 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         player.Init(static_cast<std::int16_t>(id));
         Change change{r, {}};
         for (std::size_t c = 0; c < header.size(); ++c) {
-            if (c == idColumn) continue;
-            if (IsText(header[c])) row[c] = WithoutFormulaGuard(row[c]);
-            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            if (c == idColumn || header[c] == kPlayerTeamsColumn) continue;
+            const FieldOfColumn& field = fields[c];
+            const bool text = field.kind == FieldOfColumn::kFull || field.kind == FieldOfColumn::kBack;
+            if (text) row[c] = WithoutFormulaGuard(row[c]);
+            std::int64_t number = 0;
+            if (listed[c] != nullptr && !ParseWhole(row[c], number)) {
+                // A caption of the field's list stands for its position.
+                const auto a = static_cast<PlayerAttribute>(listed[c] - kPlayerAttributeFields.data());
+                const std::string caption = WithoutFormulaGuard(row[c]);
+                std::int32_t value = 0, other = 0;
+                switch (captions.Find(a, caption, value, other)) {
+                    case PlayerCaptionTable::Match::One: row[c] = std::to_string(value); break;
+                    case PlayerCaptionTable::Match::None:
+                        return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + QuotedForMessage(caption) +
+                                      " is neither a number nor an item of its list");
+                    case PlayerCaptionTable::Match::Several:
+                        return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + QuotedForMessage(caption) +
+                                      " matches two items of its list, " + std::to_string(value) + " " +
+                                      QuotedForMessage(captions.Items(a)[static_cast<std::size_t>(value)]) + " and " +
+                                      std::to_string(other) + " " + QuotedForMessage(captions.Items(a)[static_cast<std::size_t>(other)]) +
+                                      "; give the number");
+                }
+            }
+            if (FieldReads(player, field, row[c])) continue;
             if (CheckPlayerField(player, header[c], row[c], why) != FieldProblem::None)
                 return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + why);
             change.columns.push_back(c);
@@ -397,7 +500,7 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         for (const std::size_t c : change.columns) {
             // Setting one part of a combined code keeps what the others read, so a cell checked
             // above is still the only one that changes; what reads as its value by now is left.
-            if (PlayerFieldReads(player, header[c], row[c])) continue;
+            if (FieldReads(player, fields[c], row[c])) continue;
             SetPlayerField(player, header[c], row[c]);
             ++cells;
         }

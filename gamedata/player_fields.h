@@ -35,12 +35,19 @@ void SetPlayerField(clsWE7PlayerData& player, std::string_view sField, std::stri
 // True when the field already reads as the value.
 bool PlayerFieldReads(const clsWE7PlayerData& player, std::string_view sField, std::string_view sValue);
 
+// The read-only column after the fields: the squad places holding the player, by team name with
+// slot and shirt number (DescribeSquadPlaces). The import skips it.
+inline constexpr const char* kPlayerTeamsColumn = "Teams";
+
 // Every player 1 .. PlayerCount as CSV (UTF-8, standard quoting, CRLF line ends), header
-// "Id" and the field names. A name a spreadsheet would take for a formula (beginning with "=",
-// "+", "-", "@", a tab or a carriage return) gets a leading apostrophe, the usual guard; so
-// does such a name behind apostrophes of its own, so that the import's removal of one
-// apostrophe gives every name back. The player held before is current again afterwards.
-std::string ExportPlayersCsv(clsWE7GameData& data);
+// "Id", the field names and "Teams". A name a spreadsheet would take for a formula (beginning
+// with "=", "+", "-", "@", a tab or a carriage return) gets a leading apostrophe, the usual
+// guard; so does such a name behind apostrophes of its own, so that the import's removal of one
+// apostrophe gives every name back. With `bLabels`, a field the editor shows as a list is
+// written by the list's caption where the import reads that caption back as the same value
+// (PlayerCaptionTable::Label), guarded the same way, else by its number. The player held
+// before is current again afterwards.
+std::string ExportPlayersCsv(clsWE7GameData& data, bool bLabels = false);
 
 // The guard of the export and its exact removal on import: WithoutFormulaGuard(WithFormulaGuard(t)) == t.
 std::string WithFormulaGuard(std::string_view sText);
@@ -58,12 +65,18 @@ struct CsvLimits {
     std::size_t MaxCells = SIZE_MAX;
     std::size_t MaxCellBytes = SIZE_MAX;
     std::function<std::size_t(std::string_view sHeaderCell)> CellBytes;
+    // Below the header, the cells of a column this accepts (when given) are read within their
+    // bound and kept empty: a read-only column costs no memory.
+    std::function<bool(std::string_view sHeaderCell)> Skipped;
 };
 // The longest cell a players CSV needs: a 46-byte name at up to four UTF-8 bytes a byte of
 // the code page, and the formula guard.
 inline constexpr std::size_t kMaxPlayerCsvCellBytes = 4 * 46 + 1;
 // The longest cell of a column: for a name, its field's bytes at four UTF-8 bytes each and the
-// guard; for the Id and the numbers, 24 (a 64-bit number with its sign, and room for zeros).
+// guard; for the Id and the numbers, 24 (a 64-bit number with its sign, and room for zeros);
+// for a field with a list, its longest caption too (a team name of 48 bytes of the code page
+// and the guard for the nationality); for "Teams", what every squad slot of the game holding
+// the player takes.
 std::size_t PlayerCsvCellBytes(std::string_view sColumn);
 // A header and one row per player of the edition, "Id" and every field, each cell within
 // PlayerCsvCellBytes of its column (the header's cells within kMaxPlayerCsvCellBytes).
@@ -81,10 +94,20 @@ struct CsvImportCounts {
 // (an Id given twice, a name the field cannot hold as given, a number out of range, more than
 // PlayerCsvLimits allows) nothing changes and `sError` names the line and column. A cell that
 // already reads as its value is left alone and not checked, so importing an export changes no
-// byte. Names lose the formula guard of the export first. Returns the rows read, −1 on failure;
+// byte. Names lose the formula guard of the export first. A cell of a field the editor shows as
+// a list may hold the list's caption instead of a number, matched without case (and without the
+// guard): a cell that reads as a whole number is a number; any other is refused when it matches
+// no item of the list, or two. The "Teams" column is read and skipped. Returns the rows read, −1 on failure;
 // `pCounts` receives what changed. The caller saves.
 int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string& sError, CsvImportCounts* pCounts = nullptr);
 int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& sError, CsvImportCounts* pCounts = nullptr);
+
+// What the CSV files of the game data share: a cell written with standard quoting (quoted when
+// it holds a comma, a quote, a line break or spaces at its ends), a whole decimal number as the
+// cells give it (one "+" allowed), and "line L, column C" for messages.
+void AppendCsvCell(std::string& out, std::string_view sCell);
+bool ParseCsvNumber(std::string_view sText, std::int64_t& nValue);
+std::string CsvWhere(int nLine, std::size_t nColumn);
 
 // Reads one CSV into rows of cells (LF or CRLF line ends; a leading UTF-8 byte order mark is
 // skipped). Quoting is strict: a quote opens a cell only at its start, "" inside stands for a

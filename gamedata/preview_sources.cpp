@@ -83,6 +83,7 @@ PreviewSources FindPreviewSources(const clsWE7GameData& data, const std::string&
     if (!data.HasDataArchive()) return media;
     const FileExtent& archive = data.DataArchiveExtent();
     media.dataArchive = archive.sFile;
+    media.dataArchiveEnd = archive.End();
 
     // Boots: the pack is copied out of the data archive into the boots cache base; its entries
     // 3 to 11 are the palettes.
@@ -99,10 +100,11 @@ PreviewSources FindPreviewSources(const clsWE7GameData& data, const std::string&
 
     // Skin palettes: entries 4, 5, 2 and 1 are skin colours 1 to 4.
     if (const std::int64_t at = Resolve(archive, data.Layout().SkinPalettesPath); at > 0) {
-        if (reader.LoadInfo(archive.sFile, at) > 0) {
+        if (reader.LoadInfo(archive.sFile, at, archive.End()) > 0) {
             static constexpr std::array<std::int32_t, 4> kEntries{4, 5, 2, 1};
             media.skinPalettes.path = PackEntries(reader, kEntries, media.skinPalettes.offsets, archive.sFile,
                                                   media.faceCacheBase.empty() ? "" : media.faceCacheBase + "SKIN");
+            if (media.skinPalettes.path == archive.sFile) media.skinPalettes.end = archive.End();
         }
         reader.DeleteTemporaryFile();
     }
@@ -120,7 +122,7 @@ std::vector<Bitmap> ReadTeamFlags(const clsWE7GameData& data, const std::string&
     if (!data.HasDataArchive() || tempFolder.empty()) return flags;
     const FileExtent& archive = data.DataArchiveExtent();
     const std::int64_t at = Resolve(archive, data.Layout().FlagsPath);
-    if (at > 0 && reader.LoadInfo(archive.sFile, at) == kMediaPictures) {
+    if (at > 0 && reader.LoadInfo(archive.sFile, at, archive.End()) == kMediaPictures) {
         const std::string base = tempFolder + kFlagCache;
         flags.resize(kTeamCount);
         for (int t = 0; t < kTeamCount; ++t) {

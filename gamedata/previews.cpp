@@ -43,7 +43,7 @@ bool InRange(const clsAfsFile* archive, std::int32_t n) { return archive != null
 // pictures.
 bool LoadPicturePack(const PreviewSources& sources, clsMediaPack& reader, const clsAfsFile* archive, std::int32_t n) {
     if (!InRange(archive, n)) return false;
-    return reader.LoadInfo(sources.dataArchive, archive->GetFileStartOffset(n)) == kMediaPictures;
+    return reader.LoadInfo(sources.dataArchive, archive->GetFileStartOffset(n), sources.dataArchiveEnd) == kMediaPictures;
 }
 
 std::string PrebuiltFacePreview(const PreviewSources& sources, clsMediaPack& reader, const FaceChoice& choice) {
@@ -128,28 +128,35 @@ std::string BootsFile(const std::string& bootsBase, std::int32_t m, const std::a
     return name;
 }
 
-bool ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> buffer, std::size_t position, int k) {
-    if (places.path.empty() || k < 0 || k >= kSkinColourCount) return false;
-    if (!RangeFits(buffer.size(), static_cast<std::int64_t>(position), kPaletteBytes)) return false;
+Outcome ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> buffer, std::size_t position, int k) {
+    if (places.path.empty()) return Outcome::Failure("the skin palettes are not known");
+    if (k < 0 || k >= kSkinColourCount) return Outcome::Failure("there is no skin colour " + std::to_string(k));
+    if (!RangeFits(buffer.size(), static_cast<std::int64_t>(position), kPaletteBytes))
+        return Outcome::Failure("the palette does not fit where it is to go");
     BinaryFile file(places.path, BinaryFile::Mode::Read);
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) return Outcome::Failure("cannot open " + places.path + ": " + LastFileError());
+    file.LimitTo(places.end);
     std::array<std::uint8_t, kPaletteBytes> palette{};
-    if (!ReadPictureLinearPalette(file, places.offsets[static_cast<std::size_t>(k)], palette)) return false;
+    if (!ReadPictureLinearPalette(file, places.offsets[static_cast<std::size_t>(k)], palette))
+        return Outcome::Failure("the palette of skin colour " + std::to_string(k) + " does not lie inside " + places.path);
     SwapRedBlue(palette, 256);
     std::copy(palette.begin(), palette.end(), buffer.begin() + static_cast<std::ptrdiff_t>(position));
-    return true;
+    return Outcome::Success();
 }
 
-bool CopyBootsPaletteSlice(const BootsPackPlace& place, std::span<std::uint8_t> palette, std::int32_t first,
-                           std::int32_t count, int c) {
-    if (place.path.empty() || c < 0 || c > kBootsColourCount) return false;
-    if (palette.size() < static_cast<std::size_t>(kPaletteBytes) || first < 0 || count < 0 || count > 256 - first) return false;
+Outcome CopyBootsPaletteSlice(const BootsPackPlace& place, std::span<std::uint8_t> palette, std::int32_t first,
+                              std::int32_t count, int c) {
+    if (place.path.empty()) return Outcome::Failure("the boots palettes are not known");
+    if (c < 0 || c > kBootsColourCount) return Outcome::Failure("there is no boots colour " + std::to_string(c));
+    if (palette.size() < static_cast<std::size_t>(kPaletteBytes) || first < 0 || count < 0 || count > 256 - first)
+        return Outcome::Failure("the palette entries asked for are not inside 0-255");
     BinaryFile file(place.path, BinaryFile::Mode::Read);
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) return Outcome::Failure("cannot open " + place.path + ": " + LastFileError());
     std::array<std::uint8_t, kPaletteBytes> source{};
-    if (!ReadPictureLinearPalette(file, place.offsets[static_cast<std::size_t>(c)], source)) return false;
+    if (!ReadPictureLinearPalette(file, place.offsets[static_cast<std::size_t>(c)], source))
+        return Outcome::Failure("the palette of boots colour " + std::to_string(c) + " does not lie inside " + place.path);
     std::copy_n(source.begin() + 4 * first, 4 * count, palette.begin() + 4 * first);
-    return true;
+    return Outcome::Success();
 }
 
 bool HasBitmapPaletteLayout(const std::string& file) {
@@ -163,10 +170,13 @@ bool HasBitmapPaletteLayout(const std::string& file) {
            ReadUInt32LE(h, 10) >= kBitmapPixelsAt && in.Length() >= kBitmapPixelsAt;
 }
 
-bool WriteBitmapPalette(const std::string& file, ByteView palette) {
-    if (palette.size() != static_cast<std::size_t>(kPaletteBytes) || !HasBitmapPaletteLayout(file)) return false;
+Outcome WriteBitmapPalette(const std::string& file, ByteView palette) {
+    if (palette.size() != static_cast<std::size_t>(kPaletteBytes)) return Outcome::Failure("the palette is not 256 entries");
+    if (!HasBitmapPaletteLayout(file)) return Outcome::Failure(file + " is no 8-bit bitmap with its palette at byte 54");
     BinaryFile out(file, BinaryFile::Mode::Write);
-    return out.IsOpen() && out.WriteAt(kBitmapPaletteAt, palette.data(), kPaletteBytes);
+    if (!out.IsOpen() || !out.WriteAt(kBitmapPaletteAt, palette.data(), kPaletteBytes))
+        return Outcome::Failure("cannot write " + file + ": " + LastFileError());
+    return Outcome::Success();
 }
 
 std::optional<Bytes> AssembleMontage(const std::array<std::string, 3>& partFiles, ByteView palette) {

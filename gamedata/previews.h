@@ -21,11 +21,13 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -51,6 +53,9 @@ inline constexpr std::int32_t kColouredBootsModels = 4;  // models 1–4 take th
 struct SkinPalettePlaces {
     std::string path;
     std::array<std::int64_t, kSkinColourCount> offsets{};
+    // Where `path` ends for these reads: the data archive's extent end when the palettes lie in
+    // the data archive itself (inside a disc image), none for a cache file of their own.
+    std::int64_t end = std::numeric_limits<std::int64_t>::max();
 };
 
 // Where the boots palettes lie: the file holding the boots pack and the positions of its entries
@@ -63,6 +68,7 @@ struct BootsPackPlace {
 // Everything the previews read, gathered by the editor window at each load.
 struct PreviewSources {
     std::string dataArchive;                       // the game's data archive
+    std::int64_t dataArchiveEnd = std::numeric_limits<std::int64_t>::max();  // where its extent ends
     const clsAfsFile* faceArchive = nullptr;       // prebuilt faces
     const clsAfsFile* facePartArchive = nullptr;   // montage face parts
     std::string faceCacheBase;                     // cache file names begin with these
@@ -110,23 +116,24 @@ std::string BootsSheetFile(const std::string& bootsBase, std::int32_t sheet);
 std::string BootsFile(const std::string& bootsBase, std::int32_t m, const std::array<int, 5>& colours);
 
 // Copies the palette of skin position k, ready to be written into a bitmap (linear order, blue
-// before red), into buffer[position … position + 1023]. False, copying nothing, when the
+// before red), into buffer[position … position + 1023]. A failure, copying nothing, when the
 // palettes are not known, k is not 0–3, the palette does not lie inside its file or the buffer
 // cannot hold it.
-bool ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> buffer, std::size_t position, int k);
+Outcome ReadSkinPalette(const SkinPalettePlaces& places, std::span<std::uint8_t> buffer, std::size_t position, int k);
 
 // Copies entries first … first + count − 1 of the linear-order palette of boots colour c (pack
-// entry 3 + c) into the same entries of a 256-entry palette. False, copying nothing, when the
-// pack is not known, c is not 0–8, the range is not inside 0–255 or the palette cannot be read.
-bool CopyBootsPaletteSlice(const BootsPackPlace& place, std::span<std::uint8_t> palette, std::int32_t first,
-                           std::int32_t count, int c);
+// entry 3 + c) into the same entries of a 256-entry palette. A failure, copying nothing, when
+// the pack is not known, c is not 0–8, the range is not inside 0–255 or the palette cannot be
+// read.
+Outcome CopyBootsPaletteSlice(const BootsPackPlace& place, std::span<std::uint8_t> palette, std::int32_t first,
+                              std::int32_t count, int c);
 
 // True when the file is an uncompressed 8-bit bitmap with a 40-byte information header whose
 // 256-entry palette lies at byte 54, before its pixels: the layout the recolouring writes into.
 bool HasBitmapPaletteLayout(const std::string& file);
-// Overwrites the 1024 palette bytes at byte 54 of such a bitmap file; false (the file untouched)
-// when it does not have that layout.
-bool WriteBitmapPalette(const std::string& file, ByteView palette);
+// Overwrites the 1024 palette bytes at byte 54 of such a bitmap file; a failure (the file
+// untouched) when it does not have that layout.
+Outcome WriteBitmapPalette(const std::string& file, ByteView palette);
 
 // The 9270-byte montage bitmap built from the three face part files (64 pixels wide, 8 bits,
 // bottom-up): the headers of part 0 with the montage's size, rows 0–45 from rows 18–63 of

@@ -35,25 +35,26 @@ void clsWE7TeamFormation::Save() {
     std::copy(m_record.begin(), m_record.end(), m_data->ExecutableImage().begin() + at);
 }
 
-bool clsWE7TeamFormation::InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset) {
-    return m_data != nullptr && InitFormationTemplate(hFile, lFileOffset, m_data->Layout());
+Outcome clsWE7TeamFormation::InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset) {
+    if (m_data == nullptr) return Outcome::Failure("the formation belongs to no game data");
+    return InitFormationTemplate(hFile, lFileOffset, m_data->Layout());
 }
 
-bool clsWE7TeamFormation::InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset, const GameLayout& l) {
-    if (!hFile.IsOpen()) return false;
+Outcome clsWE7TeamFormation::InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset, const GameLayout& l) {
+    if (!hFile.IsOpen()) return Outcome::Failure("the file of the formation templates is not open");
     // Read both blocks whole before anything changes, so a short file leaves the templates.
     std::array<std::uint8_t, kFormationTemplateCount * (kFormationSlotCount + 1)> roles{};
     std::array<std::uint8_t, kFormationTemplateCount * kFormationSlotCount * 2> places{};
     if (!hFile.ReadAt(lFileOffset + l.TemplateRolesAt, roles.data(), roles.size()) ||
         !hFile.ReadAt(lFileOffset + l.TemplatePlacementsAt, places.data(), places.size()))
-        return false;
+        return Outcome::Failure("the formation templates cannot be read whole");
     for (std::size_t i = 0; i < m_templates.size(); ++i) {
         // Each role row starts with a byte that is not part of the formation.
         const auto* row = roles.data() + i * (kFormationSlotCount + 1) + 1;
         std::copy_n(row, kFormationSlotCount, m_templates[i].begin());
         std::copy_n(places.data() + i * kFormationSlotCount * 2, kFormationSlotCount * 2, m_templates[i].begin() + kXAt);
     }
-    return true;
+    return Outcome::Success();
 }
 
 void clsWE7TeamFormation::LoadFormationTemplate(std::int32_t nIndex) {

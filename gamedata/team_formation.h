@@ -17,6 +17,7 @@
 
 #include "gamedata/game_layout.h"
 #include "platform/binary_file.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -54,11 +55,11 @@ public:
     // Copies the working copy to the held team's place in the executable image (0 .. 129 only).
     void Save();
     // Reads the 21 templates from hFile, the rows at lFileOffset + TemplateRolesAt and
-    // lFileOffset + TemplatePlacementsAt. Does nothing for a file that is not open. False
-    // (templates left as they were) when the rows cannot be read whole.
-    bool InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset);
+    // lFileOffset + TemplatePlacementsAt. A failure, the templates left as they were, when the
+    // file is not open or the rows cannot be read whole.
+    Outcome InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset);
     // The same with the offsets of `layout`, for a load that has not made its layout current yet.
-    bool InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset, const GameLayout& layout);
+    Outcome InitFormationTemplate(BinaryFile& hFile, std::int64_t lFileOffset, const GameLayout& layout);
     // 1 .. 21: the working copy becomes template nIndex − 1; 0: reloaded from the executable
     // image (discarding unsaved changes); any other index: nothing.
     void LoadFormationTemplate(std::int32_t nIndex);

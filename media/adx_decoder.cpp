@@ -179,14 +179,18 @@ bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t
     return true;
 }
 
-std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
-    return CollectWavImage([&](const WavSink& sink) { return DecodeAdxToWavStream(sFilename, lFileOffset, sink); }, wavImage);
+std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage, std::int64_t lFileEnd) {
+    return CollectWavImage([&](const WavSink& sink) { return DecodeAdxToWavStream(sFilename, lFileOffset, sink, lFileEnd); },
+                           wavImage);
 }
 
-std::int32_t DecodeAdxToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeAdxToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                  std::int64_t lFileEnd) {
     if (lFileOffset < 0) return 0;
     BinaryFile file(sFilename, BinaryFile::Mode::Read);
-    if (!file.IsOpen() || !file.Seek(lFileOffset)) return 0;
+    if (!file.IsOpen()) return 0;
+    file.LimitTo(lFileEnd);
+    if (!file.Seek(lFileOffset)) return 0;
     std::uint8_t head[adx::kHeaderReadSize] = {};
     const std::int64_t got = file.Read(head, sizeof head);
     AdxHeaderInfo info;

@@ -12,11 +12,10 @@
 #include <string>
 
 #include "media/wav_image.h"
+#include "platform/binary_file.h"
 #include "platform/bytes.h"
 
 namespace vantrel {
-
-class BinaryFile;
 
 namespace adx {
 inline constexpr std::int32_t kFrameBytes = 18;
@@ -66,12 +65,15 @@ bool DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::uint8_t
 // not fit 32 bits (wavImage is then left as it was). A sum outside 32 bits also returns 0, with
 // wavImage holding what was decoded up to that frame. Channel counts other than 1 and 2 decode
 // to silence. A stream whose file ends early is cut to the whole frames the file holds, and the
-// image's header says so.
-std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage);
+// image's header says so. The file counts as ending at `lFileEnd` (the end of its extent for a
+// file inside a disc image): nothing past it is read.
+std::int32_t DecodeAdxToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage,
+                            std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
 // The same decoding, handed to `sink` piece by piece (the header, then the samples of each
 // read from the file) instead of held whole: memory stays the same whatever the length of the
 // sound. Gives the image length, or 0 as above (also when the sink refuses a piece).
-std::int32_t DecodeAdxToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
+std::int32_t DecodeAdxToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                  std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
 }  // namespace vantrel

@@ -125,11 +125,11 @@ void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uin
     }
 }
 
-std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage) {
+std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage, std::int64_t lFileEnd) {
     // A sound that cannot be read whole leaves the image as it was.
     Bytes image;
-    const std::int32_t length =
-        CollectWavImage([&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink); }, image);
+    const std::int32_t length = CollectWavImage(
+        [&](const WavSink& sink) { return DecodeCesToWavStream(sFilename, lFileOffset, sink, lFileEnd); }, image);
     if (length > 0) wavImage = std::move(image);
     return length;
 }
@@ -205,9 +205,11 @@ std::int32_t DecodeCesStream(const CesSource& source, std::int64_t lFileOffset, 
 
 }  // namespace
 
-std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                  std::int64_t lFileEnd) {
     BinaryFile file(sFilename, BinaryFile::Mode::Read);
     if (!file.IsOpen()) return 0;
+    file.LimitTo(lFileEnd);
     const CesSource source{[&](std::int64_t at, std::uint8_t* data, std::int64_t count) { return file.ReadAt(at, data, count); },
                            file.Length()};
     return DecodeCesStream(source, lFileOffset, sink);
@@ -223,10 +225,11 @@ std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink) {
     return DecodeCesStream(source, 0, sink);
 }
 
-std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink) {
+std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                       std::int64_t lFileEnd) {
     Bytes sound;
-    if (InflateWrapperAt(sFilename, lFileOffset, sound)) return DecodeCesBufferToWavStream(sound, sink);
-    return DecodeCesToWavStream(sFilename, lFileOffset, sink);
+    if (InflateWrapperAt(sFilename, lFileOffset, sound, lFileEnd)) return DecodeCesBufferToWavStream(sound, sink);
+    return DecodeCesToWavStream(sFilename, lFileOffset, sink, lFileEnd);
 }
 
 namespace {
@@ -322,16 +325,20 @@ void EncodeChunk(const std::uint8_t* pcm, int channels, std::int64_t first, std:
     }
 }
 
-// Writes the sound data: the lead block, channel 0's blocks straight to the file chunk by
-// chunk, then channel 1's region, kept in memory until channel 0's is complete.
+// Writes the sound data: channel 0's region (a lead block, then its blocks) and behind it
+// channel 1's (a lead block, its blocks, zeros up to the region's length), both chunk by chunk
+// at their places, so that memory stays the same whatever the sound's length. Leaves the file
+// positioned at the end of channel 1's region.
 Outcome WriteSoundData(WavInput& input, const CesLayout& layout, BinaryFile& out) {
+    const Outcome cannotWrite = Outcome::Failure("cannot write the new CES file");
     const std::uint8_t lead[ces::kBlockBytes] = {};
-    if (out.Write(lead, ces::kBlockBytes) != ces::kBlockBytes) return Outcome::Failure("cannot write the new CES file");
+    const std::int64_t region0At = out.Position();
+    const std::int64_t region1At = region0At + ces::kBlockBytes + input.lBlocks * ces::kBlockBytes;
+    if (region0At < 0 || out.Write(lead, ces::kBlockBytes) != ces::kBlockBytes) return cannotWrite;
     if (!input.file.Seek(input.info.lDataOffset)) return Outcome::Failure("cannot read the WAV file");
     const int channels = input.info.nChannels;
     const std::int64_t frameBytes = 2 * channels;
-    Bytes region1(static_cast<std::size_t>(layout.lRegionLength), 0);
-    Bytes pcm, encoded;
+    Bytes pcm, encoded0, encoded1;
     CesEncodeState state[2];
     for (std::int64_t first = 0; first < input.lBlocks;) {
         const std::int64_t n = std::min(kBlocksPerChunk, input.lBlocks - first);
@@ -339,15 +346,19 @@ Outcome WriteSoundData(WavInput& input, const CesLayout& layout, BinaryFile& out
         // Samples past the end of the WAV data (the tail of the last block) are silence.
         pcm.assign(static_cast<std::size_t>(n * ces::kBlockSamples * frameBytes), 0);
         if (input.file.Read(pcm.data(), wanted) != wanted) return Outcome::Failure("cannot read the WAV file");
-        encoded.resize(static_cast<std::size_t>(n * ces::kBlockBytes));
-        EncodeChunk(pcm.data(), channels, first, n, input.lBlocks, state, encoded.data(),
-                    region1.data() + ces::kBlockBytes + first * ces::kBlockBytes);
-        if (out.Write(encoded.data(), static_cast<std::int64_t>(encoded.size())) != static_cast<std::int64_t>(encoded.size()))
-            return Outcome::Failure("cannot write the new CES file");
+        const auto bytes = static_cast<std::size_t>(n * ces::kBlockBytes);
+        encoded0.resize(bytes);
+        encoded1.resize(bytes);
+        EncodeChunk(pcm.data(), channels, first, n, input.lBlocks, state, encoded0.data(), encoded1.data());
+        const std::int64_t at = ces::kBlockBytes + first * ces::kBlockBytes;
+        if (!out.WriteAt(region0At + at, encoded0.data(), static_cast<std::int64_t>(bytes)) ||
+            !out.WriteAt(region1At + at, encoded1.data(), static_cast<std::int64_t>(bytes)))
+            return cannotWrite;
         first += n;
     }
-    if (out.Write(region1.data(), layout.lRegionLength) != layout.lRegionLength)
-        return Outcome::Failure("cannot write the new CES file");
+    if (!out.WriteAt(region1At, lead, ces::kBlockBytes) || !out.Seek(region1At + ces::kBlockBytes + input.lBlocks * ces::kBlockBytes) ||
+        !WriteZeros(out, layout.lRegionLength - ces::kBlockBytes - input.lBlocks * ces::kBlockBytes))
+        return cannotWrite;
     return Outcome::Success();
 }
 
@@ -388,18 +399,26 @@ Outcome EncodeIntoCes(const std::string& sWavFile, const std::string& sCesFile, 
     return Outcome::Success();
 }
 
-Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
+// Encodes into `out` from its current position; `lNewLength` the length written.
+Outcome EncodeIntoCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, std::int64_t& lNewLength) {
     WavInput input;
     if (Outcome opened = OpenWavInput(sWavFile, input); !opened) return opened;
     CesLayout layout;
     if (Outcome planned = PlanCesSound(templateSound, static_cast<std::int64_t>(templateSound.size()), input.lBlocks, layout); !planned)
         return planned;
+    if (Outcome written = WriteCesSound(input, layout, out); !written) return written;
+    lNewLength = layout.lNewLength;
+    return Outcome::Success();
+}
+
+Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound) {
     // Written through a scratch file the system removes on its own, then taken in whole.
     BinaryFile scratch;
     if (!OpenScratchFile(scratch)) return Outcome::Failure("cannot make a scratch file");
-    if (Outcome written = WriteCesSound(input, layout, scratch); !written) return written;
-    Bytes sound(static_cast<std::size_t>(layout.lNewLength));
-    if (!scratch.ReadAt(0, sound.data(), layout.lNewLength)) return Outcome::Failure("cannot read the scratch file back");
+    std::int64_t length = 0;
+    if (Outcome written = EncodeIntoCesFile(sWavFile, templateSound, scratch, length); !written) return written;
+    Bytes sound(static_cast<std::size_t>(length));
+    if (!scratch.ReadAt(0, sound.data(), length)) return Outcome::Failure("cannot read the scratch file back");
     newSound = std::move(sound);
     return Outcome::Success();
 }
@@ -409,16 +428,24 @@ Outcome EncodeIntoCesBuffer(const std::string& sWavFile, ByteView templateSound,
 std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCesFile, Outcome* outcome) {
     std::int64_t length = 0;
     Outcome encoded = EncodeIntoCes(sWavFile, sCesFile, length);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(length) : 0;
 }
 
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome) {
     Outcome encoded = EncodeIntoCesBuffer(sWavFile, templateSound, newSound);
-    const bool ok = encoded.bOk;
+    const bool ok = encoded.Ok();
     if (outcome != nullptr) *outcome = std::move(encoded);
     return ok ? static_cast<std::int32_t>(newSound.size()) : 0;
+}
+
+std::int64_t EncodeWavToCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, Outcome* outcome) {
+    std::int64_t length = 0;
+    Outcome encoded = EncodeIntoCesFile(sWavFile, templateSound, out, length);
+    const bool ok = encoded.Ok();
+    if (outcome != nullptr) *outcome = std::move(encoded);
+    return ok ? length : 0;
 }
 
 std::int64_t EncodeWavIntoCesFile(const std::string& sWavFile, const std::string& sCesFile, bool& bWrapped, Outcome* outcome) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "media/wav_image.h"
+#include "platform/binary_file.h"
 #include "platform/bytes.h"
 #include "platform/outcome.h"
 
@@ -56,14 +57,18 @@ void EncodeBlock(const std::int16_t samples[28], CesEncodeState& state, std::uin
 
 // Reads the CES sound at `lFileOffset` of `sFilename` and replaces `wavImage` by a stereo WAV
 // image. Returns the image length, or 0 when the file cannot be read, the sound declares no
-// whole block, or its head points outside the file (wavImage is then left as it was).
-std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage);
+// whole block, or its head points outside the file (wavImage is then left as it was). The file
+// counts as ending at `lFileEnd` (the end of its extent for a file inside a disc image), here
+// and in the functions below: nothing past it is read.
+std::int32_t DecodeCesToWav(const std::string& sFilename, std::int64_t lFileOffset, Bytes& wavImage,
+                            std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
 // The same decoding, handed to `sink` piece by piece (the header, then the samples of both
 // channels a few thousand blocks at a time) instead of held whole: memory stays the same
 // whatever the length of the sound. Gives the image length, or 0 as above (also when the file
 // cannot be read on the way or the sink refuses a piece).
-std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
+std::int32_t DecodeCesToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                  std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
 // The same decoding for a CES sound held in memory from its first byte.
 std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink);
@@ -71,7 +76,8 @@ std::int32_t DecodeCesBufferToWavStream(ByteView sound, const WavSink& sink);
 // A CES sound at `lFileOffset`, bare or inside a compressed wrapper (as the game and the CES
 // tool keep them, whatever the wrapper's tag): a wrapper there is inflated in memory and its
 // content decoded; anything else is decoded as a bare sound.
-std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink);
+std::int32_t DecodeCesSoundToWavStream(const std::string& sFilename, std::int64_t lFileOffset, const WavSink& sink,
+                                       std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
 // Encodes the 16-bit PCM WAV file (mono or stereo) into the CES sound that `sCesFile` holds
 // from its first byte. The template's head is kept apart from the lengths, offsets and flags
@@ -83,6 +89,11 @@ std::int32_t EncodeWavToCes(const std::string& sWavFile, const std::string& sCes
 // The encoding for a template held in memory (a CES sound from its first byte): the new sound
 // goes to `newSound` (replaced only on success). Returns its length, or 0 (`outcome` says why).
 std::int32_t EncodeWavToCesBuffer(const std::string& sWavFile, ByteView templateSound, Bytes& newSound, Outcome* outcome = nullptr);
+
+// The encoding for a template held in memory, written into the open file `out` from its
+// current position (a working copy the caller holds). Returns the length written, or 0
+// (`outcome` says why).
+std::int64_t EncodeWavToCesFile(const std::string& sWavFile, ByteView templateSound, BinaryFile& out, Outcome* outcome = nullptr);
 
 // Encodes the WAV file into the CES file as the CES tool's files are kept, or bare: when the
 // file is a compressed wrapper around a CES sound, the sound inside is the template and the

@@ -84,9 +84,10 @@ std::int32_t InflateWrapperFile(const std::string& sFile, Bytes& output) {
     return InflateStream(stream, header.decompressed, output);
 }
 
-bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content) {
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content, std::int64_t lFileEnd) {
     BinaryFile file(sFile, BinaryFile::Mode::Read);
     if (!file.IsOpen() || position < 0) return false;
+    file.LimitTo(lFileEnd);
     // The header and the stream's first two bytes first: what is no wrapper is told from them
     // without reading the length its bytes 4 .. 7 happen to claim.
     std::uint8_t head[wrapper::kHeaderSize + 2];
@@ -151,19 +152,21 @@ std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes&
 }
 
 std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOutput, std::uint32_t lTag) {
+    BinaryFile in(sInput, BinaryFile::Mode::Read);
+    if (!in.IsOpen()) return 0;
+    return DeflateToWrapper(in, sOutput, lTag);
+}
+
+std::int32_t DeflateToWrapper(BinaryFile& in, const std::string& sOutput, std::uint32_t lTag) {
     Bytes content;
-    {
-        BinaryFile in(sInput, BinaryFile::Mode::Read);
-        if (!in.IsOpen()) return 0;
-        const std::int64_t length = in.Length();
-        if (length < 0 || length > kMaxLength) return 0;
-        try {
-            content.resize(static_cast<std::size_t>(length));
-        } catch (const std::bad_alloc&) {
-            return wrapper::kZMemError;
-        }
-        if (in.Read(content.data(), length) != length) return 0;
+    const std::int64_t length = in.Length();
+    if (!in.IsOpen() || length < 0 || length > kMaxLength) return 0;
+    try {
+        content.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return wrapper::kZMemError;
     }
+    if (length > 0 && !in.ReadAt(0, content.data(), length)) return 0;
     Bytes result;
     const std::int32_t packed = DeflateBufferToWrapper(content, lTag, result);
     if (packed <= 0) return packed;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/binary_file.h"
 #include "platform/bytes.h"
 
 namespace vantrel {
@@ -53,8 +54,10 @@ bool IsZlibStreamHeader(std::uint8_t cmf, std::uint8_t flg);
 // Reads the wrapper at `position` of a file and inflates it into `content`. False when the file
 // cannot be read, a length field is 0 or less, no zlib stream begins at 32, the wrapper's
 // stream does not lie inside the file, or it does not inflate. What is no wrapper at all is
-// told from its first 34 bytes, whatever length they seem to claim.
-bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content);
+// told from its first 34 bytes, whatever length they seem to claim. The file counts as ending
+// at `lFileEnd` (the end of its extent for a file inside a disc image).
+bool InflateWrapperAt(const std::string& sFile, std::int64_t position, Bytes& content,
+                      std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
 // Inflates the wrapper file `sInput` into the file `sOutput`. The content is inflated in memory
 // first and then written beside the output and renamed over it, so a failed call leaves an
@@ -73,5 +76,8 @@ std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes&
 // length (> 0); 0 when a file cannot be opened, created or written; zlib's code when
 // compression fails.
 std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOutput, std::uint32_t lTag);
+// The same for an input already open (read whole from its first byte): a working copy is read
+// back through the descriptor that made it, never through its name again.
+std::int32_t DeflateToWrapper(BinaryFile& input, const std::string& sOutput, std::uint32_t lTag);
 
 }  // namespace vantrel

@@ -50,7 +50,12 @@ public:
     std::int32_t lSubFileCount = 0;
 
     // Loads the container that starts at lFileOffset in sFilename; its kind, 0 on failure.
-    virtual std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) = 0;
+    // `lFileEnd` is where the file the container lies in ends: the end of its extent for a
+    // file inside a disc image. No read of the container, at load or later, passes it, so a
+    // length or offset that claims more than is there never reaches the image's next file;
+    // what lies past it reads as past the end of a file of its own.
+    virtual std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                                  std::int64_t lFileEnd = BinaryFile::kNoLimit) = 0;
 
     // The path of the file holding item nIndex, with lFileOffset set to the item's position in
     // it; empty when there is no such item. A text container instead returns the text of
@@ -86,6 +91,14 @@ enum class MediaFormat {
     SndAdx,     // a plain ADX stream
     Txt400,     // tag 0x400 with equal words at 4 and 8: a text container
 };
+
+// Opens `sFilename` for reading as a view that ends at `lFileEnd` (see LoadInfo). False when
+// it cannot be opened.
+inline bool OpenMediaSource(BinaryFile& file, const std::string& sFilename, std::int64_t lFileEnd) {
+    if (!file.Open(sFilename, BinaryFile::Mode::Read)) return false;
+    file.LimitTo(lFileEnd);
+    return true;
+}
 
 // Recognises the data at `position` of an open file (or of the file at `path`). Reads past the
 // end of the file count as no match.

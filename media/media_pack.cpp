@@ -118,21 +118,23 @@ clsMediaPack::~clsMediaPack() = default;
 
 clsMediaHandler* clsMediaPack::Current() const { return m_handlers[static_cast<std::size_t>(m_current)].get(); }
 
-std::int32_t clsMediaPack::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+std::int32_t clsMediaPack::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
     MediaFormat format;
     m_nKind = kMediaNone;
     {
-        BinaryFile file(sFilename, BinaryFile::Mode::Read);
-        if (!file.IsOpen()) return 0;
+        BinaryFile file;
+        if (!OpenMediaSource(file, sFilename, lFileEnd)) return 0;
         format = DetectMediaKind(file, lFileOffset);
     }
+    m_sSource = sFilename;
+    m_lEnd = lFileEnd;
     m_current = format;
     clsMediaHandler* handler = Current();
     if (handler == nullptr) {
         m_current = MediaFormat::None;
         return 0;
     }
-    m_nKind = handler->LoadInfo(sFilename, lFileOffset);
+    m_nKind = handler->LoadInfo(sFilename, lFileOffset, lFileEnd);
     return m_nKind;
 }
 
@@ -193,7 +195,7 @@ Bytes clsMediaPack::GetSoundWavImage(std::int32_t nIndex) const {
     if (file.empty()) return {};
     Bytes wav;
     const std::int32_t length =
-        m_nKind == kMediaAdx ? DecodeAdxToWav(file, position, wav) : DecodeCesToWav(file, position, wav);
+        m_nKind == kMediaAdx ? DecodeAdxToWav(file, position, wav, EndOf(file)) : DecodeCesToWav(file, position, wav, EndOf(file));
     if (length <= 0) return {};
     wav.resize(static_cast<std::size_t>(length));
     return wav;
@@ -217,7 +219,7 @@ std::optional<std::vector<MediaText>> clsMediaPack::GetTextStrings(std::int32_t 
     std::int64_t position = 0;
     const std::string file = ExtractFileInfo(nIndex, position);
     clsTxt400 texts;
-    if (file.empty() || texts.LoadInfo(file, position) != kMediaText) return std::nullopt;
+    if (file.empty() || texts.LoadInfo(file, position, EndOf(file)) != kMediaText) return std::nullopt;
     read(texts);
     return strings;
 }

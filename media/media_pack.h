@@ -41,8 +41,11 @@ public:
     // Recognises the data at lFileOffset and loads it with the matching handler, which becomes
     // current even when its load fails (so DeleteTemporaryFile still reaches what it left).
     // The kind the handler reports; 0 when the file cannot be opened (the current handler stays)
-    // or nothing matches (there is no current handler then).
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset);
+    // or nothing matches (there is no current handler then). `lFileEnd` is where the file ends
+    // for this load: the end of its extent for a file (or an archive) inside a disc image. No
+    // read of the load, nor of the items, sounds and texts later taken from it, passes it.
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit);
 
     // What the last LoadInfo found (kMediaNone after a failure or before any load).
     std::int32_t Kind() const { return m_nKind > 0 ? m_nKind : kMediaNone; }
@@ -79,11 +82,16 @@ public:
 
 private:
     clsMediaHandler* Current() const;
+    // Where `sFile`, a file an item lies in, ends: the loaded file ends at the bound of the
+    // load; the handlers' own inflated copies end where they end.
+    std::int64_t EndOf(const std::string& sFile) const { return sFile == m_sSource ? m_lEnd : BinaryFile::kNoLimit; }
 
     static constexpr std::size_t kFormats = static_cast<std::size_t>(MediaFormat::Txt400) + 1;
     std::array<std::unique_ptr<clsMediaHandler>, kFormats> m_handlers;
     MediaFormat m_current = MediaFormat::None;
     std::int32_t m_nKind = kMediaNone;  // what the last LoadInfo reported
+    std::string m_sSource;                 // the file of the last LoadInfo
+    std::int64_t m_lEnd = BinaryFile::kNoLimit;  // and where it ends
 };
 
 }  // namespace vantrel

@@ -8,9 +8,10 @@
 
 namespace vantrel {
 
-std::int32_t clsPic10300::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+std::int32_t clsPic10300::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
     m_sSource = sFilename;
     m_lPosition = lFileOffset;
+    m_lEnd = lFileEnd;
     lSubFileCount = 1;
     return kMediaPictures;
 }
@@ -19,7 +20,7 @@ std::string clsPic10300::ExtractSingleFile(std::int32_t nIndex, std::int64_t& lF
     (void)nIndex;
     if (m_sSource.empty()) return {};
     Bytes picture;
-    if (!InflateWrapperAt(m_sSource, m_lPosition, picture)) return {};
+    if (!InflateWrapperAt(m_sSource, m_lPosition, picture, m_lEnd)) return {};
     const std::string temp = MediaTempPath("AFS10300", m_lPosition);
     if (!WriteWholeFile(temp, picture)) return {};
     lFileOffset = 0;

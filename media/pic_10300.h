@@ -15,7 +15,8 @@ namespace vantrel {
 class clsPic10300 final : public clsMediaHandler {
 public:
     // Remembers the source and position and reports one picture (kind 1). Nothing is read.
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
 
     // Inflates the picture into the temporary file and returns its path with lFileOffset 0;
     // empty (lFileOffset untouched) when the wrapper cannot be read, inflated or written out.
@@ -32,6 +33,7 @@ public:
 private:
     std::string m_sSource;
     std::int64_t m_lPosition = 0;
+    std::int64_t m_lEnd = BinaryFile::kNoLimit;  // where m_sSource ends for this picture
 };
 
 }  // namespace vantrel

@@ -35,9 +35,9 @@ bool ReadPictureSetLayout(ByteView content, PictureSetLayout& layout) {
     return true;
 }
 
-std::int32_t clsPic10500::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+std::int32_t clsPic10500::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
     Bytes content;
-    if (!InflateWrapperAt(sFilename, lFileOffset, content)) return kMediaNone;
+    if (!InflateWrapperAt(sFilename, lFileOffset, content, lFileEnd)) return kMediaNone;
     const std::string temp = MediaTempPath("AFS10500", lFileOffset);
     if (!WriteWholeFile(temp, content)) return kMediaNone;
 

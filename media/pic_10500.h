@@ -37,7 +37,8 @@ class clsPic10500 final : public clsMediaHandler {
 public:
     // Inflates the container into "AFS10500<position>_TMP" and reads its index. Kind 1, or 0
     // when it cannot be read, inflated or written, or holds no pictures.
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
 
     // The temporary file, lFileOffset 0 (all pictures live in it; the index is not looked at).
     // Empty before a load has written the file.

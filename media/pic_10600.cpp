@@ -25,9 +25,9 @@ bool ReadPictureListTable(ByteView content, std::vector<std::int32_t>& offsets, 
     return true;
 }
 
-std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+std::int32_t clsPic10600::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
     Bytes content;
-    if (!InflateWrapperAt(sFilename, lFileOffset, content)) return kMediaNone;
+    if (!InflateWrapperAt(sFilename, lFileOffset, content, lFileEnd)) return kMediaNone;
     const std::string temp = MediaTempPath("AFS10600", lFileOffset);
     if (!WriteWholeFile(temp, content)) return kMediaNone;
 

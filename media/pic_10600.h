@@ -26,7 +26,8 @@ public:
     // Inflates the container into "AFS10600<position>_TMP" and reads its table. Kind 1
     // (pictures), 3 (text containers) or 0 when it cannot be read, inflated or written, or
     // holds no entries.
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
 
     // Raw pictures and text containers: the temporary file with lFileOffset at the entry.
     // Compressed pictures: that picture's own temporary file, lFileOffset 0. Empty when nIndex

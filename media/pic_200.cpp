@@ -11,9 +11,9 @@ namespace {
 constexpr std::int64_t kNameSize = 16;
 }  // namespace
 
-std::int32_t clsPic200::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
-    BinaryFile file(sFilename, BinaryFile::Mode::Read);
-    if (!file.IsOpen() || lFileOffset < 0) return kMediaNone;
+std::int32_t clsPic200::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
+    BinaryFile file;
+    if (!OpenMediaSource(file, sFilename, lFileEnd) || lFileOffset < 0) return kMediaNone;
     std::uint8_t head[12];
     if (!file.ReadAt(lFileOffset + 32, head, sizeof head)) return kMediaNone;
     const std::int32_t count = ReadInt32LE(head, 0);
@@ -34,7 +34,7 @@ std::int32_t clsPic200::LoadInfo(const std::string& sFilename, std::int64_t lFil
         if (namePosition >= 0 && file.Seek(namePosition)) file.Read(name, kNameSize);
         picture.name = ReadFixedString(ByteView(name, kNameSize), 0, kNameSize);
         picture.handler = std::make_unique<clsPic10300>();
-        picture.handler->LoadInfo(sFilename, base + data[i]);
+        picture.handler->LoadInfo(sFilename, base + data[i], lFileEnd);
     }
     m_pictures = std::move(pictures);
     lSubFileCount = count;

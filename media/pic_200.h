@@ -20,7 +20,8 @@ class clsPic200 final : public clsMediaHandler {
 public:
     // Reads the names and places of the pictures. Kind 1, or 0 when the file cannot be read or
     // the tables do not lie inside it.
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
 
     // Forward to picture nIndex; empty path / untouched hdrbuf for an index out of range.
     std::string ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) override;

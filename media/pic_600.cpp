@@ -14,9 +14,9 @@ namespace {
 constexpr std::uint32_t kTextTag = 0x400;
 }
 
-std::int32_t clsPic600::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
-    BinaryFile file(sFilename, BinaryFile::Mode::Read);
-    if (!file.IsOpen() || lFileOffset < 0) return kMediaNone;
+std::int32_t clsPic600::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
+    BinaryFile file;
+    if (!OpenMediaSource(file, sFilename, lFileEnd) || lFileOffset < 0) return kMediaNone;
     std::uint8_t head[8];
     if (!file.ReadAt(lFileOffset + 32, head, sizeof head)) return kMediaNone;
     const std::int32_t count = ReadInt32LE(head, 0);
@@ -52,7 +52,7 @@ std::int32_t clsPic600::LoadInfo(const std::string& sFilename, std::int64_t lFil
         if (!child) {
             child = std::make_shared<clsPic10600>();
             // A list that fails to load, or that holds texts, adds no pictures.
-            if (child->LoadInfo(sFilename, position) != kMediaPictures) child->lSubFileCount = 0;
+            if (child->LoadInfo(sFilename, position, lFileEnd) != kMediaPictures) child->lSubFileCount = 0;
         }
         total += child->lSubFileCount;
         m_children.push_back(child);

@@ -19,7 +19,8 @@ class clsPic600 final : public clsMediaHandler {
 public:
     // Kind 1 (picture lists; a list that fails to load simply has no pictures), 3 (text
     // containers, possibly none) or 0 when the file or its table cannot be read.
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
 
     // Text mode: the source path with lFileOffset at text container nIndex. Picture mode: the
     // list that holds picture nIndex answers. Empty for an index out of range.

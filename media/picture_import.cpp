@@ -412,7 +412,7 @@ InputPicture AsInput(std::int32_t w, std::int32_t h, const Bytes& indices, const
 
 // Writes indices (rows from the top) and, when the picture has one, the palette (linear order)
 // back in the picture's stored form.
-void WriteRaw(Bytes& content, std::int64_t pos, const PictureInfo& info, const Bytes& indices, const Bytes& palette) {
+void StoreRaw(Bytes& content, std::int64_t pos, const PictureInfo& info, const Bytes& indices, const Bytes& palette) {
     const std::int32_t w = GetInfoValue(info, kInfoWidth), h = GetInfoValue(info, kInfoHeight);
     const std::int32_t colours = DrawnColours(info);
     const bool swizzled = GetInfoValue(info, kInfoSwizzled) != 0;
@@ -463,6 +463,24 @@ void WriteRaw(Bytes& content, std::int64_t pos, const PictureInfo& info, const B
     }
 }
 
+// StoreRaw, telling whether any byte changed: only the picture's own palette and pixels are
+// compared, so that a list of many pictures is not copied whole for each.
+bool WriteRaw(Bytes& content, std::int64_t pos, const PictureInfo& info, const Bytes& indices, const Bytes& palette) {
+    const std::int64_t w = GetInfoValue(info, kInfoWidth), h = GetInfoValue(info, kInfoHeight);
+    const std::int64_t paletteAt = pos + GetInfoValue(info, kInfoPaletteOffset);
+    const std::int64_t pixelsAt = pos + GetInfoValue(info, kInfoPixelOffset);
+    const std::int32_t colours = DrawnColours(info);
+    const auto region = [&content](std::int64_t from, std::int64_t count) {
+        from = std::clamp<std::int64_t>(from, 0, static_cast<std::int64_t>(content.size()));
+        count = std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(content.size()) - from);
+        return Bytes(content.begin() + from, content.begin() + from + count);
+    };
+    const std::int64_t pixelBytes = colours == 16 ? (w * h + 1) / 2 : w * h;
+    const Bytes oldPalette = region(paletteAt, 4 * std::int64_t{colours}), oldPixels = region(pixelsAt, pixelBytes);
+    StoreRaw(content, pos, info, indices, palette);
+    return region(paletteAt, 4 * std::int64_t{colours}) != oldPalette || region(pixelsAt, pixelBytes) != oldPixels;
+}
+
 // Lists what the container holds.
 struct ShapeVisitor final : PictureVisitor {
     std::vector<PictureShape> shapes;
@@ -498,29 +516,34 @@ struct ShapeVisitor final : PictureVisitor {
     }
 };
 
-// Reads one picture as it is.
+// Reads the pictures as they are: one, or every one (wanted −1).
 struct CurrentVisitor final : PictureVisitor {
-    std::int32_t wanted = 0;
-    InputPicture* out = nullptr;
-    bool found = false;
+    std::int32_t wanted = -1;
+    std::map<std::int32_t, InputPicture> found;
+    bool Wanted(std::int32_t number) const { return wanted < 0 || number == wanted; }
     bool Raw(std::int32_t number, const RawPlace& place, const std::string&, bool&) override {
-        if (number != wanted || !Refusal(place).empty()) return true;
+        if (!Wanted(number) || !Refusal(place).empty()) return true;
         Bytes indices;
         StoredPalette palette;
         if (ReadCurrent(*place.content, place.pos, place.info, indices, palette))
-            *out = AsInput(GetInfoValue(place.info, kInfoWidth), GetInfoValue(place.info, kInfoHeight), indices, palette),
-            found = true;
+            found[number] = AsInput(GetInfoValue(place.info, kInfoWidth), GetInfoValue(place.info, kInfoHeight), indices, palette);
         return true;
     }
     bool Set(std::int32_t first, Bytes& content, const PictureSetLayout& layout, const std::string&, bool&) override {
-        const std::int32_t i = wanted - first;
-        if (i < 0 || static_cast<std::size_t>(i) >= layout.pixelOffsets.size() || layout.pixelOffsets[static_cast<std::size_t>(i)] == 0)
-            return true;
-        PictureInfo info{};
-        SetPictureSetInfo(layout, i, info);
-        Bytes indices;
-        StoredPalette palette;
-        if (ReadCurrent(content, 0, info, indices, palette)) *out = AsInput(layout.width, layout.height, indices, palette), found = true;
+        for (std::size_t i = 0; i < layout.pixelOffsets.size(); ++i) {
+            const auto number = first + static_cast<std::int32_t>(i);
+            if (!Wanted(number) || layout.pixelOffsets[i] == 0) continue;
+            PictureInfo info{};
+            SetPictureSetInfo(layout, static_cast<std::int32_t>(i), info);
+            RawPlace place;
+            place.content = &content;
+            place.head = false;
+            place.info = info;
+            Bytes indices;
+            StoredPalette palette;
+            if (Refusal(place).empty() && ReadCurrent(content, 0, info, indices, palette))
+                found[number] = AsInput(layout.width, layout.height, indices, palette);
+        }
         return true;
     }
     bool Unreadable(std::int32_t, const std::string&) override { return true; }
@@ -572,9 +595,7 @@ struct ReplaceVisitor final : PictureVisitor {
         std::vector<Bytes> indices;
         Bytes palette;
         if (!FitColours({in}, {current}, stored, DrawnColours(place.info), dither, indices, palette, error)) return false;
-        const Bytes before = *place.content;
-        WriteRaw(*place.content, place.pos, place.info, indices.front(), palette);
-        if (*place.content != before) {
+        if (WriteRaw(*place.content, place.pos, place.info, indices.front(), palette)) {
             mine = true;
             changed.push_back(number);
         }
@@ -633,9 +654,7 @@ struct ReplaceVisitor final : PictureVisitor {
         for (std::size_t k = 0; k < inputs.size(); ++k) {
             PictureInfo info{};
             SetPictureSetInfo(layout, numbers[k] - first, info);
-            const Bytes before = content;
-            WriteRaw(content, 0, info, indices[k], palette);
-            if (content != before) {
+            if (WriteRaw(content, 0, info, indices[k], palette)) {
                 mine = true;
                 changed.push_back(numbers[k]);
             }
@@ -662,12 +681,23 @@ bool ListContainerPictures(ByteView container, std::vector<PictureShape>& shapes
 }
 
 bool CurrentPicture(ByteView container, std::int32_t nIndex, InputPicture& out) {
+    if (nIndex < 0) return false;
     CurrentVisitor v;
     v.wanted = nIndex;
-    v.out = &out;
     Bytes unused;
     bool changed = false;
-    return WalkContainer(container, v, unused, changed) && v.found;
+    if (!WalkContainer(container, v, unused, changed) || v.found.empty()) return false;
+    out = std::move(v.found.begin()->second);
+    return true;
+}
+
+bool CurrentPictures(ByteView container, std::map<std::int32_t, InputPicture>& out) {
+    CurrentVisitor v;
+    Bytes unused;
+    bool changed = false;
+    if (!WalkContainer(container, v, unused, changed)) return false;
+    out = std::move(v.found);
+    return true;
 }
 
 bool ReplacePictures(ByteView container, const std::vector<PictureReplacement>& replacements, bool dither, Bytes& out,

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ bool ListContainerPictures(ByteView container, std::vector<PictureShape>& shapes
 // the top, the palette in linear order with the file's alpha scale): what importing changes
 // nothing with. False when there is no such picture or it cannot be read.
 bool CurrentPicture(ByteView container, std::int32_t nIndex, InputPicture& out);
+// Every picture that can be read so, by number, in one walk over the container.
+bool CurrentPictures(ByteView container, std::map<std::int32_t, InputPicture>& out);
 
 struct PictureReplacement {
     std::int32_t nIndex = 0;

@@ -2,7 +2,7 @@
 
 namespace vantrel {
 
-std::int32_t clsSndAdx::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+std::int32_t clsSndAdx::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t) {
     m_sFile = sFilename;
     m_lOffset = lFileOffset;
     lSubFileCount = 1;

@@ -9,7 +9,8 @@ namespace vantrel {
 class clsSndAdx final : public clsMediaHandler {
 public:
     // Remembers the place; always kind 2.
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
     // The remembered file and offset, whatever the index (a sub-file holds one sound).
     std::string ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) override;
 

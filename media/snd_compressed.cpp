@@ -11,9 +11,9 @@ std::string clsSndCompressed::TemporaryPath(std::int64_t lFileOffset) const {
     return MediaTempPath(m_sPrefix, lFileOffset);
 }
 
-std::int32_t clsSndCompressed::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
+std::int32_t clsSndCompressed::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
     Bytes content;
-    if (!InflateWrapperAt(sFilename, lFileOffset, content)) return 0;
+    if (!InflateWrapperAt(sFilename, lFileOffset, content, lFileEnd)) return 0;
     const std::string temp = TemporaryPath(lFileOffset);
     if (!WriteWholeFile(temp, content)) return 0;
     m_sTempFile = temp;

@@ -14,7 +14,8 @@ public:
     // Inflates the container into the temporary file; the handler's kind, 0 when the file
     // cannot be read, the wrapper is damaged or the temporary file cannot be written (nothing
     // changes then and no temporary file is left behind).
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
     // The temporary file, with the sound's position in it; any index.
     std::string ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) override;
     // Deletes the temporary file of the last load.

@@ -1,6 +1,6 @@
 // The temporary files the media handlers inflate their containers into, in the private
 // temporary folder and named after the container's tag and position (written with
-// WriteWholeFile of file_helpers.h).
+// WriteWholeFile of whole_file.h).
 #pragma once
 
 #include <cstdint>

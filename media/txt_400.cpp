@@ -10,9 +10,9 @@ namespace {
 constexpr std::int64_t kEntrySize = 12;
 }
 
-std::int32_t clsTxt400::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) {
-    BinaryFile file(sFilename, BinaryFile::Mode::Read);
-    if (!file.IsOpen() || lFileOffset < 0) return 0;
+std::int32_t clsTxt400::LoadInfo(const std::string& sFilename, std::int64_t lFileOffset, std::int64_t lFileEnd) {
+    BinaryFile file;
+    if (!OpenMediaSource(file, sFilename, lFileEnd) || lFileOffset < 0) return 0;
     std::uint8_t countBytes[4];
     if (!file.ReadAt(lFileOffset + 32, countBytes, sizeof countBytes)) return 0;
     const std::int32_t count = ReadInt32LE(countBytes, 0);
@@ -34,6 +34,7 @@ std::int32_t clsTxt400::LoadInfo(const std::string& sFilename, std::int64_t lFil
 
     m_sFile = sFilename;
     m_lBase = lFileOffset;
+    m_lEnd = lFileEnd;
     m_entries = std::move(entries);
     lSubFileCount = static_cast<std::int32_t>(used);
     return kMediaText;
@@ -41,8 +42,8 @@ std::int32_t clsTxt400::LoadInfo(const std::string& sFilename, std::int64_t lFil
 
 std::string clsTxt400::ExtractSingleFile(std::int32_t nIndex, std::int64_t& lFileOffset) {
     if (nIndex < 0 || nIndex >= lSubFileCount || static_cast<std::size_t>(nIndex) >= m_entries.size()) return {};
-    BinaryFile file(m_sFile, BinaryFile::Mode::Read);
-    if (!file.IsOpen()) return {};
+    BinaryFile file;
+    if (!OpenMediaSource(file, m_sFile, m_lEnd)) return {};
     const Entry& entry = m_entries[static_cast<std::size_t>(nIndex)];
     lFileOffset = entry.length;
     if (entry.length <= 0) return {};

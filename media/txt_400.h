@@ -22,7 +22,8 @@ namespace vantrel {
 class clsTxt400 final : public clsMediaHandler {
 public:
     // 4 when the container holds at least one entry in use, 0 otherwise (nothing changes then).
-    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset) override;
+    std::int32_t LoadInfo(const std::string& sFilename, std::int64_t lFileOffset,
+                          std::int64_t lFileEnd = BinaryFile::kNoLimit) override;
 
     // The text of entry nIndex, read from the file anew; lFileOffset is set to the field's length
     // L. An index out of range gives an empty text and leaves lFileOffset alone.
@@ -35,6 +36,7 @@ private:
     };
     std::string m_sFile;
     std::int64_t m_lBase = 0;
+    std::int64_t m_lEnd = BinaryFile::kNoLimit;  // where m_sFile ends for this container
     std::vector<Entry> m_entries;
 };
 

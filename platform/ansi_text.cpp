@@ -30,6 +30,8 @@ int CodePointToWindows1252(char32_t c) {
     return it == kWindows1252High.end() ? -1 : static_cast<int>(0x80 + (it - kWindows1252High.begin()));
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -48,11 +50,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
-
-// The character at `pos` and the number of bytes it takes. A byte that does not start a
-// well-formed UTF-8 sequence (a stray continuation byte, a cut or overlong sequence, a
-// surrogate, beyond U+10FFFF) comes back as kNotUtf8, one byte long.
 char32_t NextCodePoint(std::string_view text, std::size_t pos, std::size_t& length) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     length = 1;
@@ -73,6 +70,8 @@ char32_t NextCodePoint(std::string_view text, std::size_t pos, std::size_t& leng
     length = n;
     return c;
 }
+
+namespace {
 
 bool NamesWindows1252(std::string name) {
     std::erase_if(name, [](char c) { return c == '-' || c == '_'; });

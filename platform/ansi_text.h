@@ -48,6 +48,13 @@ std::string EscapedForMessage(std::string_view text);
 // The text before its first NUL character; the whole text when it has none.
 std::string TrimAtNull(std::string_view text);
 
+// UTF-8, one character at a time: the character at `pos` and the number of bytes it takes; a
+// byte that does not start a well-formed UTF-8 sequence (a stray continuation byte, a cut or
+// overlong sequence, a surrogate, beyond U+10FFFF) comes back as kNotUtf8, one byte long.
+inline constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+char32_t NextCodePoint(std::string_view text, std::size_t pos, std::size_t& length);
+void AppendUtf8(std::string& out, char32_t c);
+
 // Number of bytes the text takes in the code page (2 per double-byte character).
 std::int64_t AnsiByteLength(std::string_view text);
 

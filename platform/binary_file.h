@@ -58,8 +58,10 @@ public:
     // as a file of its own is up to its length. Length() is then at most `end`, and reads,
     // writes and copies stop there. Open and Adopt lift the bound.
     void LimitTo(std::int64_t end) { m_end = end < 0 ? 0 : end; }
-    // Where the view ends: the bound given, or the largest offset when there is none.
+    // Where the view ends: the bound given, or kNoLimit when there is none.
     std::int64_t Limit() const { return m_end; }
+    // The end of a file that is not bounded: it ends where it ends.
+    static constexpr std::int64_t kNoLimit = INT64_MAX;
 
 private:
     // Of `count` bytes at the current position, how many lie before the bound.
@@ -67,7 +69,6 @@ private:
 
     int m_fd = -1;
     std::int64_t m_end = kNoLimit;
-    static constexpr std::int64_t kNoLimit = INT64_MAX;
 };
 
 // Why the last failed open, write, flush, rename or folder creation of this thread failed, in
@@ -103,6 +104,9 @@ struct FileIdentity {
 };
 // The identity of an open file; false when it cannot be read.
 bool IdentityOf(const BinaryFile& file, FileIdentity& id);
+// The identity of what `path` names, a link itself rather than what it points to; false when
+// nothing is there. A file made earlier is still the one under its name only while they agree.
+bool IdentityAt(const std::string& path, FileIdentity& id);
 // Flushes a folder's entries (names created, renamed or removed) to the disk.
 bool SyncFolder(const std::string& folder);
 
@@ -124,6 +128,10 @@ bool ReadFileProtection(const std::string& path, std::uint32_t& saved);
 void RestoreFileProtection(const std::string& path, std::uint32_t saved);
 // True when `path` is a symbolic link (or another kind of link the system follows).
 bool IsSymbolicLink(const std::string& path);
+// What changes whenever the file's contents may have: its device, inode, length and time of last
+// change (to the nanosecond), as one text; empty when the file cannot be examined. Two equal
+// stamps mean the file has not been written in between.
+std::string FileChangeStamp(const std::string& path);
 bool CreateFolder(const std::string& path);         // an existing folder is not an error
 bool RenameFile(const std::string& from, const std::string& to);
 // Renames `from` to `to` only when no name stands at `to`; never replaces anything.

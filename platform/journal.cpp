@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/journal_files.h"
 #include "platform/paths.h"
 
 namespace vantrel {
@@ -24,6 +25,12 @@ std::string NewPathFor(const std::string& journal) { return journal + ".new"; }
 std::string Resolve(const std::string& journalPath, const std::string& stored) {
     return !stored.empty() && stored.front() == '/' ? stored : FolderPart(journalPath) + stored;
 }
+
+// Removes the journal a kill left half-written under its ".new" name. Every one this program
+// names begins with the magic from the start (its first bytes are written before it gets the
+// name), so one is ours only when it is a regular file of this user, not a link, that begins
+// with the magic; any other file of that name is the user's and stays.
+void RemoveLeftOverJournal(const std::string& path) { RemoveIfOursBeginningWith(path, ByteView(kMagic, sizeof kMagic)); }
 
 // Reads a journal in order, never past the bytes before its checksum.
 class Reader {
@@ -239,8 +246,7 @@ JournalRecovery ApplyJournal(const std::string& journalPath) { return ApplyJourn
 JournalRecovery RecoverUnfinishedChange(const std::string& file) {
     const std::string journal = JournalPathFor(file);
     // A journal never given its name was cut short before any file was touched.
-    bool exists = false;
-    if (IsRegularFileNoLink(NewPathFor(journal), exists)) DeleteFileAt(NewPathFor(journal));
+    RemoveLeftOverJournal(NewPathFor(journal));
     return ApplyJournal(journal);
 }
 
@@ -259,10 +265,10 @@ JournalRecovery RecoverUnfinishedChanges(const std::vector<std::string>& files) 
 // --- writing ---
 
 JournalWriter::~JournalWriter() {
-    if (!m_done && !m_newPath.empty()) {
-        m_file.Close();
-        DeleteFileAt(m_newPath);
-    }
+    m_file.Close();
+    // Only the file made here: whatever has the name now is removed only while it is that one.
+    FileIdentity named;
+    if (!m_done && !m_newPath.empty() && IdentityAt(m_newPath, named) && named == m_made) DeleteFileAt(m_newPath);
 }
 
 bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::uint64_t nChange) {
@@ -274,17 +280,20 @@ bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::ui
         m_newPath.clear();
         return m_ok = false;
     }
-    // A ".new" left by a kill is ours and was never applied.
-    if (IsRegularFileNoLink(m_newPath, exists)) DeleteFileAt(m_newPath);
-    if (!m_file.Open(m_newPath, BinaryFile::Mode::CreateOnly)) {
-        m_why = "cannot be created (" + LastFileError() + ")";
-        m_newPath.clear();
-        return m_ok = false;
-    }
+    // A ".new" left by a kill was never applied; it goes when it is ours.
+    RemoveLeftOverJournal(m_newPath);
     m_buffer.reserve(static_cast<std::size_t>(kPiece));
     m_buffer.insert(m_buffer.end(), kMagic, kMagic + 8);
     PutU32(bPointer ? kKindPointer : kKindChange);
     PutU64(nChange);
+    if (const int error = CreateBeginningWith(m_newPath, m_buffer, m_file); error != 0 || !IdentityOf(m_file, m_made)) {
+        m_why = error == EEXIST ? "cannot be created: " + m_newPath + " is there and is no journal of this program's; move it away"
+                                : "cannot be created (" + LastFileError() + ")";
+        m_newPath.clear();
+        return m_ok = false;
+    }
+    m_hash.Add(m_buffer);
+    m_buffer.clear();
     return true;
 }
 

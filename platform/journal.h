@@ -68,8 +68,8 @@ struct JournalContent {
 // own length. False, with why in `sWhy`, when it is damaged or truncated.
 bool ReadJournal(BinaryFile& journal, JournalContent& content, std::string& sWhy);
 
-// Writes one journal: under its ".new" name, created exclusively and never through a link, in
-// pieces buffered up to 1 MiB; Finish adds the checksum, flushes it and gives it its name,
+// Writes one journal: under its ".new" name, created exclusively and never through a link and
+// named only once its magic is in it, in pieces buffered up to 1 MiB; Finish adds the checksum, flushes it and gives it its name,
 // refusing when a file of that name is already there. A journal never finished is removed with
 // the object.
 class JournalWriter {
@@ -97,6 +97,7 @@ private:
     Bytes m_buffer;
     ContentHash m_hash;
     bool m_ok = true, m_done = false;
+    FileIdentity m_made;  // the ".new" file Begin made
     std::string m_why;
 };
 
@@ -109,7 +110,9 @@ struct JournalRecovery {
 
 // Looks beside `file` for the journal of an unfinished change and puts the old bytes back, as
 // described above. Also removes a journal left half-written under its ".new" name (the kill
-// came before any file was touched).
+// came before any file was touched): one of ours, a regular file of this user beginning with
+// the journal's magic (every one this program names does from the start). A link or any other
+// file of that name stays.
 JournalRecovery RecoverUnfinishedChange(const std::string& file);
 
 // Applies the journal at `journalPath` (a change or a pointer) as RecoverUnfinishedChange does.

@@ -61,6 +61,30 @@ private:
     int m_fd = -1;
 };
 
+// A working copy beside `target`: a file a writer fills and reads back before it writes the
+// result elsewhere. It is a side file of the target (CreateSideFile), so it never takes a name
+// a user's file could have and is never written through a link; it stays locked while the
+// object lives, so no clean-up takes it meanwhile, and it is removed when the object goes, but
+// only while its name still stands for the file made here. A killed writer's copy is of the
+// abandoned form, removed the next time the target is written.
+class WorkingCopy {
+public:
+    explicit WorkingCopy(const std::string& target);
+    ~WorkingCopy();
+    WorkingCopy(const WorkingCopy&) = delete;
+    WorkingCopy& operator=(const WorkingCopy&) = delete;
+
+    // False (with LastFileError) when no side file could be made.
+    bool IsOpen() const { return m_file.IsOpen(); }
+    // The copy, open for reading and writing.
+    BinaryFile& File() { return m_file; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    BinaryFile m_file;
+    std::string m_path;
+};
+
 class ReplacingFile {
 public:
     // What the caller knows of the target's folder. Fresh: it held nothing when the caller began

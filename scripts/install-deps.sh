@@ -8,9 +8,15 @@ packages=(
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   libmp3lame-dev libsamplerate0-dev libmpg123-dev libpng-dev libimagequant-dev
   libiso9660-dev xorriso genisoimage
+  # Disc images with a UDF bridge: libudf reads their UDF side back in the tests, udfinfo checks it.
+  libudf-dev udftools
+  # Patches: the zip, its JSON manifest and the SHA-256 digests.
+  libzip-dev nlohmann-json3-dev nettle-dev
   clang libclang-rt-dev
   # Driving the windows on a virtual display as a user would, and grabbing what it shows.
   xvfb openbox xdotool x11-apps
+  # Counting a benchmark's system calls and opens.
+  strace
 )
 missing=()
 for p in "${packages[@]}"; do

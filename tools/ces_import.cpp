@@ -7,8 +7,8 @@
 #include "platform/binary_file.h"
 #include "platform/folder_search.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "platform/text_case.h"
-#include "platform/whole_file.h"
 
 namespace vantrel {
 
@@ -25,29 +25,29 @@ std::string CesOutputPathFor(const std::string& sCesPath) {
     return FolderPart(sCesPath) + kCesOutputFolder + "/" + NamePart(sCesPath);
 }
 
-bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, std::string* sError) {
+Outcome ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath) {
     std::string reason;
     // Only the existence of the WAV file is tested here; the encoder reads it.
     if (!BinaryFile(sWavPath, BinaryFile::Mode::Read).IsOpen()) {
         reason = "cannot open " + sWavPath;
     } else {
-        const std::string tempPath = sCesPath + ".TMP";
         const std::string outPath = CesOutputPathFor(sCesPath);
         Bytes sound;
-        if (InflateWrapperFile(sCesPath, sound) <= 0)
+        // The new sound is encoded after the CES file's own into a working copy beside the CES
+        // file, a side file of the toolkit's own form that goes again whatever happens, and
+        // compressed from there into the output.
+        if (InflateWrapperFile(sCesPath, sound) <= 0) {
             reason = "the CES file cannot be decompressed";
-        else if (!WriteWholeFile(tempPath, sound))
-            reason = "cannot write the working copy: " + LastFileError();
-        else if (Outcome encoded; EncodeWavToCes(sWavPath, tempPath, &encoded) <= 0)
-            reason = encoded.sReason;
-        else if (SetLastFileError(0); DeflateToWrapper(tempPath, outPath, wrapper::kTagCesSound) <= 0)
+        } else if (WorkingCopy temp(sCesPath); !temp.IsOpen()) {
+            reason = "cannot create the working copy: " + LastFileError();
+        } else if (Outcome encoded; EncodeWavToCesFile(sWavPath, sound, temp.File(), &encoded) <= 0) {
+            reason = encoded.Reason();
+        } else if (SetLastFileError(0); DeflateToWrapper(temp.File(), outPath, wrapper::kTagCesSound) <= 0) {
             reason = "cannot write " + outPath + ": " + LastFileError();
-        // The working copy is gone whatever happened.
-        DeleteFileAt(tempPath);
+        }
     }
-    if (reason.empty()) return true;
-    if (sError != nullptr) *sError = reason;
-    return false;
+    if (reason.empty()) return Outcome::Success();
+    return Outcome::Failure(std::move(reason));
 }
 
 std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress& progress,
@@ -64,11 +64,10 @@ std::int32_t ImportCesFolder(const std::string& sFolder, const CesImportProgress
         const std::string& name = names[static_cast<std::size_t>(i)];
         if (progress && !progress(i, total, name)) break;
         const std::string cesPath = folder + name;
-        std::string reason;
-        if (ImportWavIntoCes(CesWavPathFor(cesPath), cesPath, &reason))
+        if (const Outcome imported = ImportWavIntoCes(CesWavPathFor(cesPath), cesPath))
             ++count;
         else if (onFailure)
-            onFailure(cesPath, reason);
+            onFailure(cesPath, imported.Reason());
     }
     return count;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace vantrel {
 
 // Name of the subfolder that receives the new CES files.
@@ -20,11 +22,11 @@ std::string CesWavPathFor(const std::string& sCesPath);
 std::string CesOutputPathFor(const std::string& sCesPath);
 
 // Encodes the WAV file into the sound of the CES file (a compressed wrapper) through a working
-// copy, the CES path followed by ".TMP", and writes the result as a wrapper with the CES tag
-// into the "OK" subfolder. The working copy is created anew (never through a link planted at
-// its name) and deleted on every path out. True on success; `sError`, when given, receives the
-// reason for a failure.
-bool ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath, std::string* sError = nullptr);
+// copy beside the CES file, and writes the result as a wrapper with the CES tag into the "OK"
+// subfolder. The working copy is a side file of the toolkit's own form (never a name a user's
+// file could have, never written through a link) and is removed on every path out. The reason
+// of a failure says what could not be read or written.
+Outcome ImportWavIntoCes(const std::string& sWavPath, const std::string& sCesPath);
 
 // Called before each CES file with its position (0-based), the number of CES files and the
 // name; returning false stops the import after the files done so far.

@@ -9,6 +9,7 @@
 #include "platform/file_copy.h"
 #include "platform/folder_search.h"
 #include "platform/paths.h"
+#include "platform/replacing_file.h"
 #include "platform/text_case.h"
 
 namespace vantrel {
@@ -87,7 +88,7 @@ Outcome ReadSpfStream(const std::string& sSpfPath, SpfStream& spf) {
 // zeros up to the stream, the SPF stream's 20 header bytes carrying the ADX's signature offset
 // and format, zeros up to the signature, the ADX's frames, the end frame, zeros to a multiple
 // of 16 bytes.
-Outcome WriteWorkingCopy(const std::string& sTempPath, const SpfStream& spf, ImportedAdx& adx) {
+Outcome WriteWorkingCopy(BinaryFile& temp, const SpfStream& spf, ImportedAdx& adx) {
     std::uint8_t head[spf::kHeaderSize];
     std::memcpy(head, spf.content.data(), sizeof head);
     WriteInt32LE(std::span<std::uint8_t>(head, sizeof head), spf::kStreamLength, static_cast<std::int32_t>(adx.lStreamLength));
@@ -103,7 +104,6 @@ Outcome WriteWorkingCopy(const std::string& sTempPath, const SpfStream& spf, Imp
     WriteUInt32BE(nh, 12, static_cast<std::uint32_t>(in.lTotalSamples));
     static const std::uint8_t kEndFrame[adx::kFrameBytes] = {0x80, 0x01, 0x00, 0x0E};
 
-    BinaryFile temp(sTempPath, BinaryFile::Mode::Create);
     const std::int64_t written = spf.lOffset + adx.lStreamLength;
     const std::int64_t padding = (16 - written % 16) % 16;
     const bool ok = temp.IsOpen() && WriteAll(temp, head, sizeof head) &&
@@ -124,11 +124,13 @@ Outcome ImportAdxIntoSpf(const std::string& sAdxPath, const std::string& sSpfPat
     if (Outcome read = ReadSpfStream(sSpfPath, spf); !read) return read;
     if (spf.head.nChannels != adx.head.nChannels) return Outcome::Failure("the channel counts differ");
     if (spf.head.lSampleRate != adx.head.lSampleRate) return Outcome::Failure("the sample rates differ");
-    const std::string tempPath = sSpfPath + ".TMP";
-    if (Outcome written = WriteWorkingCopy(tempPath, spf, adx); !written) return written;
+    // The working copy is a side file of the SPF, gone again on every path out.
+    WorkingCopy temp(sSpfPath);
+    if (!temp.IsOpen()) return Outcome::Failure("cannot create the working copy: " + LastFileError());
+    if (Outcome written = WriteWorkingCopy(temp.File(), spf, adx); !written) return written;
     adx.file.Close();
     SetLastFileError(0);
-    if (DeflateToWrapper(tempPath, sSpfPath, wrapper::kTagAdxSound) <= 0)
+    if (DeflateToWrapper(temp.File(), sSpfPath, wrapper::kTagAdxSound) <= 0)
         return Outcome::Failure("cannot write the SPF file: " + LastFileError());
     return Outcome::Success();
 }
@@ -146,7 +148,7 @@ std::int32_t ImportSpfFolder(const std::string& sFolder, const SpfImportFailure&
         const std::string adxPath = SpfAdxPathFor(spfPath);
         if (adxPath.empty()) continue;
         if (const Outcome imported = ImportAdxIntoSpf(adxPath, spfPath)) ++count;
-        else if (onFailure) onFailure(spfPath, imported.sReason);
+        else if (onFailure) onFailure(spfPath, imported.Reason());
     }
     return count;
 }

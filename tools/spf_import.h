@@ -1,8 +1,10 @@
 // The SPF tool's import. An SPF file is a compressed wrapper (media/compressed_wrapper.h) of the
 // ADX sound tag whose content is a 32-byte header followed, at the offset the header gives, by
 // one ADX stream. The import puts the ADX file of the same base name in place of that stream,
-// keeping the SPF's header data, and writes the SPF back. The working copy, the SPF path followed by ".TMP", stays beside the
-// SPF with the new content.
+// keeping the SPF's header data, and writes the SPF back. The new content is built in a working
+// copy beside the SPF, a side file of the toolkit's own form (never a name a user's file could
+// have, never written through a link), and compressed from there into the SPF, which it
+// replaces only whole; the working copy is removed on every path out.
 #pragma once
 
 #include <cstdint>

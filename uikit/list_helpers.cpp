@@ -1,11 +1,11 @@
 #include "uikit/list_helpers.h"
 
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace vantrel {
 
-bool HitTestSubItem(QTreeWidget* list, int x, int y, int& row, int& column) {
+bool HitTestSubItem(QTreeView* list, int x, int y, int& row, int& column) {
     const QModelIndex index = list->indexAt(QPoint(x, y));
     if (!index.isValid()) return false;
     row = index.row();
@@ -13,9 +13,9 @@ bool HitTestSubItem(QTreeWidget* list, int x, int y, int& row, int& column) {
     return true;
 }
 
-void AutoSizeColumns(QTreeWidget* list) {
+void AutoSizeColumns(QTreeView* list) {
     list->setUpdatesEnabled(false);
-    const int columns = list->columnCount();
+    const int columns = list->header()->count();
     for (int c = 0; c < columns; ++c) {
         list->resizeColumnToContents(c);
         const int header = list->header()->sectionSizeHint(c);

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class QWidget;
@@ -17,8 +18,10 @@ namespace vantrel {
 class MediaViewerHook {
 public:
     virtual ~MediaViewerHook() = default;
-    // True when the sub-file at `offset` of `path` could be shown.
-    virtual bool OpenMedia(const QString& title, const QString& path, qint64 offset) = 0;
+    // True when the sub-file at `offset` of `path` could be shown. `end` is where the archive
+    // ends in `path` (the end of its extent inside a disc image): nothing past it is read.
+    virtual bool OpenMedia(const QString& title, const QString& path, qint64 offset,
+                           qint64 end = std::numeric_limits<qint64>::max()) = 0;
     // Deletes the viewer's temporary files (after opening an archive and after imports).
     virtual void DeleteTemporaryFile() = 0;
     virtual QWidget* Window() = 0;
@@ -53,6 +56,11 @@ struct WindowFactories {
     std::function<QWidget*()> spfTool, cesTool, zlibTool;
     // The game data editor, shown modally over `owner`.
     std::function<void(QWidget* owner)> editor;
+    // The patch windows, shown modally over `owner`, offered the file the main window has open
+    // (empty when none); applying returns the target it changed (empty when none), which the
+    // main window opens again when it is the file it has open.
+    std::function<void(QWidget* owner, const QString& sOpened)> makePatch;
+    std::function<QString(QWidget* owner, const QString& sOpened)> applyPatch;
 };
 
 }  // namespace vantrel

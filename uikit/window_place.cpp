@@ -1,13 +1,17 @@
 #include "uikit/window_place.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QPointer>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -19,6 +23,43 @@ QRect ScreenArea(const QWidget* window) {
     const QScreen* screen = window != nullptr && window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
+
+// Waits for the first sign that a window is on the screen, then hands the work to the event
+// loop (a dialog opened inside the event handler would keep the window from finishing its
+// showing) and goes.
+class ShownWatcher final : public QObject {
+public:
+    ShownWatcher(QWidget* window, std::function<void()> work) : QObject(window), oWindow(window), fWork(std::move(work)) {
+        window->installEventFilter(this);
+        if (window->isVisible()) Watch();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == oWindow && event->type() == QEvent::Show) Watch();
+        if (event->type() == QEvent::Expose && oWindow->windowHandle() != nullptr && oWindow->windowHandle()->isExposed())
+            Run();
+        return false;
+    }
+
+private:
+    void Watch() {
+        QWindow* handle = oWindow->windowHandle();
+        if (handle == nullptr) return;
+        handle->installEventFilter(this);
+        if (handle->isExposed()) Run();
+    }
+    void Run() {
+        if (bDone) return;
+        bDone = true;
+        QTimer::singleShot(0, oWindow, std::move(fWork));
+        deleteLater();
+    }
+
+    QPointer<QWidget> oWindow;
+    std::function<void()> fWork;
+    bool bDone = false;
+};
 
 // The frame's extra size around the window's own area, as last known (zero before the window
 // manager framed it).
@@ -63,6 +104,11 @@ void KeepOnScreen(QWidget* window) {
     const QRect frame = window->frameGeometry();
     const QRect moved = MovedOnto(frame, ScreenArea(window));
     if (moved.topLeft() != frame.topLeft()) window->move(window->pos() + (moved.topLeft() - frame.topLeft()));
+}
+
+void RunOnceShown(QWidget* window, std::function<void()> work) {
+    if (window == nullptr || !work) return;
+    new ShownWatcher(window, std::move(work));
 }
 
 void FitToScreen(QWidget* window) {

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QMessageBox;
 class QWidget;
@@ -30,6 +31,11 @@ void PlaceOverOwner(QWidget* window, const QWidget* owner, Corner corner = Corne
 void FitToScreen(QWidget* window);
 // Moves a window that grew back wholly onto its screen.
 void KeepOnScreen(QWidget* window);
+// Runs `work` once, from the event loop, as soon as `window` (shown or about to be) is on the
+// screen. A dialog shown while the window is still being mapped opens where the window is
+// believed to be before the window manager placed it (the top left of the screen); work that
+// may show one, such as opening a file named on the command line, waits for this.
+void RunOnceShown(QWidget* window, std::function<void()> work);
 
 // The width a window needs for the window manager to show `title` whole in its title bar (the
 // text in a bold face plus room for the icon and the buttons), no wider than the screen.

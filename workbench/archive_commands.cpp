@@ -40,8 +40,8 @@ namespace {
 
 // ExtractSubFile, from the archive's file already open as `source` when given. In a Fresh
 // folder (empty when the export began) nothing can be the archive's file.
-bool ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, const std::string& path, std::string* sError,
-                 ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) {
+Outcome ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, const std::string& path,
+                    ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) {
     std::string why;
     // A sub-file named like the archive, exported into the archive's own folder, must not
     // replace the archive.
@@ -49,17 +49,17 @@ bool ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, 
         why = "it is the opened archive";
     } else {
         SetLastFileError(0);
-        if (source ? archive.ExtractSingleFile(*source, i, path, folder) : archive.ExtractSingleFile(i, path)) return true;
+        if (source ? archive.ExtractSingleFile(*source, i, path, folder) : archive.ExtractSingleFile(i, path))
+            return Outcome::Success();
         why = LastFileError().empty() ? "the sub-file runs past the end of the archive" : LastFileError();
     }
-    if (sError != nullptr) *sError = "Cannot write " + path + ": " + why + ".";
-    return false;
+    return Outcome::Failure("Cannot write " + path + ": " + why + ".");
 }
 
 }  // namespace
 
-bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path, std::string* sError) {
-    return ExtractFrom(archive, nullptr, i, path, sError);
+Outcome ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path) {
+    return ExtractFrom(archive, nullptr, i, path);
 }
 
 std::vector<std::string> SubFileNames(const clsAfsFile& archive) {
@@ -105,11 +105,10 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     for (const std::int32_t i : indexes) {
         if (!archive.InRange(i)) continue;
         const std::string path = folder + names[static_cast<std::size_t>(i)];
-        std::string reason;
-        if (ExtractFrom(archive, open, i, path, &reason, known))
+        if (const Outcome extracted = ExtractFrom(archive, open, i, path, known))
             ++written;
         else if (onFailure)
-            onFailure(path, reason);
+            onFailure(path, extracted.Reason());
         if (onProgress && !onProgress(done += archive.GetActualFileSize(i), total)) break;
     }
     return written;
@@ -149,25 +148,21 @@ bool SlotInsideNest(const clsArchiveList& list, std::int32_t k, std::int32_t i) 
     return from >= nestFrom && to <= nestTo;
 }
 
-bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k) {
+Outcome RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k) {
     std::int64_t from = 0, to = 0;
-    return NestBounds(list, k, from, to) && list.Archive(k).RebuildNameBlock(from, to);
+    if (!NestBounds(list, k, from, to)) return Outcome::Failure("archive " + std::to_string(k) + " is not in the nest");
+    return list.Archive(k).RebuildNameBlock(from, to);
 }
 
-bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
-                   const std::function<void()>& notEnoughRoom, std::string* sError) {
-    if (!SlotInsideNest(list, k, i)) {
-        if (sError != nullptr) *sError = "Sub-file " + list.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.";
-        return false;
-    }
+Outcome ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
+                      const std::function<void()>& notEnoughRoom) {
+    if (!SlotInsideNest(list, k, i))
+        return Outcome::Failure("Sub-file " + list.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.");
     // The archive's own file (or a link to it) would be read while it is written over.
-    if (IsSameFile(path, list.m_sAfsPath)) {
-        if (sError != nullptr) *sError = path + " is the opened archive itself; nothing was imported.";
-        return false;
-    }
+    if (IsSameFile(path, list.m_sAfsPath)) return Outcome::Failure(path + " is the opened archive itself; nothing was imported.");
     std::int64_t from = 0, to = 0;
     NestBounds(list, k, from, to);
-    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, sError, from, to);
+    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, from, to);
 }
 
 bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i) {
@@ -184,11 +179,8 @@ bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t
     return false;
 }
 
-bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out, std::string* sError) {
-    const auto fail = [&](const std::string& why) {
-        if (sError != nullptr) *sError = why;
-        return false;
-    };
+Outcome ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out) {
+    const auto fail = [](std::string why) { return Outcome::Failure(std::move(why)); };
     if (!list.Contains(k) || !list.Archive(k).InRange(i)) return fail("No such sub-file.");
     const clsAfsFile& archive = list.Archive(k);
     const std::int64_t start = archive.GetFileStartOffset(i), size = archive.GetActualFileSize(i);
@@ -200,22 +192,17 @@ bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Byt
     Bytes bytes(static_cast<std::size_t>(size));
     if (size > 0 && !file.ReadAt(start, bytes.data(), size)) return fail("Cannot read " + archive.Path() + ": " + LastFileError() + ".");
     out = std::move(bytes);
-    return true;
+    return Outcome::Success();
 }
 
-bool ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
-                          std::string* sError) {
+Outcome ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content,
+                             const std::function<void()>& notEnoughRoom) {
     const std::string temp = GetTempFolder();
-    if (temp.empty()) {
-        if (sError != nullptr) *sError = "There is no private temporary folder to prepare the import in.";
-        return false;
-    }
+    if (temp.empty()) return Outcome::Failure("There is no private temporary folder to prepare the import in.");
     const std::string path = temp + "AFSIMPORT" + std::to_string(::getpid()) + "_TMP";
-    if (!WriteWholeFile(path, content)) {
-        if (sError != nullptr) *sError = "Cannot write " + path + ": " + LastFileError() + "; nothing was imported.";
-        return false;
-    }
-    const bool imported = ImportSubFile(list, k, i, path, notEnoughRoom, sError);
+    if (!WriteWholeFile(path, content))
+        return Outcome::Failure("Cannot write " + path + ": " + LastFileError() + "; nothing was imported.");
+    Outcome imported = ImportSubFile(list, k, i, path, notEnoughRoom);
     DeleteFileAt(path);
     return imported;
 }
@@ -232,11 +219,10 @@ std::int32_t ImportSubFiles(clsArchiveList& list, std::int32_t k, const std::vec
         const std::string& name = names[static_cast<std::size_t>(i)];
         const std::string found = present.Find(name);
         const std::string path = folder + (found.empty() ? name : found);
-        std::string reason;
-        if (ImportSubFile(list, k, i, path, notEnoughRoom, &reason))
+        if (const Outcome done = ImportSubFile(list, k, i, path, notEnoughRoom))
             ++imported;
         else if (onFailure)
-            onFailure(path, reason);
+            onFailure(path, done.Reason());
     }
     return imported;
 }

@@ -12,6 +12,7 @@
 
 #include "archive/afs_file.h"
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -30,9 +31,9 @@ std::vector<std::string> SubFileNames(const clsAfsFile& archive);
 // Hears of each file an export or import could not handle: its path and the sentence to show.
 using FileFailure = std::function<void(const std::string& path, const std::string& reason)>;
 
-// ExtractSingleFile of sub-file i to `path`; on failure `sError`, when given, receives "Cannot
-// write <path>: <why>.". Never writes over the archive's own file.
-bool ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path, std::string* sError = nullptr);
+// ExtractSingleFile of sub-file i to `path`; the reason of a failure is "Cannot write <path>:
+// <why>.". Never writes over the archive's own file.
+Outcome ExtractSubFile(const clsAfsFile& archive, std::int32_t i, const std::string& path);
 
 // Extracts each listed sub-file to `folder` (ending in "/") under its SubFileNames name,
 // replacing existing files other than the archive's own file. Calls `onFailure` for each file
@@ -59,29 +60,30 @@ bool SlotInsideNest(const clsArchiveList& list, std::int32_t k, std::int32_t i);
 // archive list.
 bool NestBounds(const clsArchiveList& list, std::int32_t k, std::int64_t& from, std::int64_t& to);
 
-// RebuildNameBlock of archive k, kept inside NestBounds: false (nothing written) when a
+// RebuildNameBlock of archive k, kept inside NestBounds: a failure (nothing written) when a
 // damaged table puts the name block outside the space the parents reserve for the archive.
-bool RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k);
+Outcome RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k);
 
 // Imports `path` into sub-file i of archive k: ImportSingleFile (which makes the archive
 // writable only once the import goes ahead, and rewrites the archive's name block inside
-// NestBounds in the same change), refused (false) when the slot reaches outside the nest. `sError` as for ImportSingleFile.
-bool ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
-                   const std::function<void()>& notEnoughRoom, std::string* sError = nullptr);
+// NestBounds in the same change), refused when the slot reaches outside the nest or `path` is
+// the opened archive itself. The reason as for ImportSingleFile.
+Outcome ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
+                      const std::function<void()>& notEnoughRoom);
 
 // The sub-file of the archive list whose data starts at the absolute `offset` of the opened
 // file, as archive k and sub-file i: one with data that is not itself a loaded nested archive
 // (whose slot holds sub-files of their own). False when there is none.
 bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i);
 
-// Sub-file i of archive k, its actual size of bytes; false, with `sError` saying why when given,
-// when it cannot be read whole.
-bool ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out, std::string* sError = nullptr);
+// Sub-file i of archive k, its actual size of bytes; a failure, saying why, when it cannot be
+// read whole.
+Outcome ReadSubFile(const clsArchiveList& list, std::int32_t k, std::int32_t i, Bytes& out);
 
 // ImportSubFile of `content`, which is first written to a file of our own in the private
 // temporary folder (removed again afterwards).
-bool ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content, const std::function<void()>& notEnoughRoom,
-                          std::string* sError = nullptr);
+Outcome ImportSubFileContent(clsArchiveList& list, std::int32_t k, std::int32_t i, ByteView content,
+                             const std::function<void()>& notEnoughRoom);
 
 // Imports into each listed sub-file of archive k the file of `folder` whose name is its
 // SubFileNames name, looked up without regard to case (the exact name first); the name block

@@ -26,10 +26,14 @@ bool clsArchiveList::Open(const std::string& path) {
 
 bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::int64_t limit, const std::string& innerPath) {
     Reset();
-    const std::int64_t length = std::min(FileLength(path), limit) - offset;
+    // The file is opened once for the whole nest.
+    BinaryFile source;
+    if (source.Open(path, BinaryFile::Mode::Read)) source.LimitTo(limit);
+    const std::int64_t fileLength = source.Length();
+    const std::int64_t length = std::min(fileLength, limit) - offset;
     m_tableBudget = 2 * std::max<std::int64_t>(length, 0) + kNestTableSlack;
     clsAfsFile& root = Archive(0);
-    if (!root.LoadAFSInfo(path, offset, m_tableBudget, limit)) {
+    if (!root.LoadAFSInfo(source, fileLength, path, offset, m_tableBudget, limit)) {
         Reset();
         return false;
     }
@@ -39,7 +43,7 @@ bool clsArchiveList::OpenAt(const std::string& path, std::int64_t offset, std::i
     m_lLimit = limit;
     m_sInnerPath = innerPath;
     m_lOriginalSize = m_lModifiedSize = length;
-    LoadNest(0, 0);
+    LoadNest(source, fileLength, 0, 0);
     return true;
 }
 
@@ -49,14 +53,15 @@ bool clsArchiveList::OpenSource(BinaryFile& source) const {
     return true;
 }
 
-void clsArchiveList::LoadNest(std::int32_t k, int depth) {
+void clsArchiveList::LoadNest(BinaryFile& source, std::int64_t sourceLength, std::int32_t k, int depth) {
     for (const auto& [index, name] : NestedEntries(k)) {
-        const std::int32_t child = AppendNestedArchive(k, index, depth + 1);
-        if (Archive(child).m_nCount > 0) LoadNest(child, depth + 1);
+        const std::int32_t child = AppendNestedArchive(source, sourceLength, k, index, depth + 1);
+        if (Archive(child).m_nCount > 0) LoadNest(source, sourceLength, child, depth + 1);
     }
 }
 
-std::int32_t clsArchiveList::AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex, int depth) {
+std::int32_t clsArchiveList::AppendNestedArchive(BinaryFile& source, std::int64_t sourceLength, std::int32_t parent,
+                                                 std::int32_t entryIndex, int depth) {
     const std::int64_t offset = Archive(parent).GetFileStartOffset(entryIndex);
     AfsNode node;
     node.lParentArchive = parent;
@@ -69,7 +74,8 @@ std::int32_t clsArchiveList::AppendNestedArchive(std::int32_t parent, std::int32
     // entry shares) is shown once; this entry stays a folder without sub-files.
     const bool allowed = offset < m_lLimit && depth <= kMaxNestingDepth && !m_loadedAt.contains(offset);
     // Loading at an impossible offset fails, so the element keeps the path but no sub-files.
-    if (archive.LoadAFSInfo(m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0), m_lLimit)) {
+    if (archive.LoadAFSInfo(source, sourceLength, m_sAfsPath, allowed ? offset : -1, std::max<std::int64_t>(m_tableBudget, 0),
+                            m_lLimit)) {
         m_tableBudget -= archive.HeldBytes();
         m_loadedAt.insert(offset);
     }

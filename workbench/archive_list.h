@@ -86,8 +86,11 @@ private:
     std::vector<std::pair<std::int32_t, std::string>> NestedEntries(std::int32_t k) const;
     // Appends the archive behind sub-file `entryIndex` of archive `parent` and loads it, unless
     // the limits above say no (it then stays without sub-files). Returns its index.
-    std::int32_t AppendNestedArchive(std::int32_t parent, std::int32_t entryIndex, int depth);
-    void LoadNest(std::int32_t k, int depth);
+    // Both read through `source`, the opened file (of length `sourceLength`) open once for
+    // the whole nest.
+    std::int32_t AppendNestedArchive(BinaryFile& source, std::int64_t sourceLength, std::int32_t parent, std::int32_t entryIndex,
+                                     int depth);
+    void LoadNest(BinaryFile& source, std::int64_t sourceLength, std::int32_t k, int depth);
 
     static std::uint64_t Key(std::int32_t k, std::int32_t subIndex) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k)) << 32) | static_cast<std::uint32_t>(subIndex);

@@ -7,10 +7,10 @@
 
 namespace vantrel {
 
-bool clsDiscImageArchives::Open(const std::string& sImageFile, std::string& sReason) {
+Outcome clsDiscImageArchives::Open(const std::string& sImageFile) {
     Clear();
     DiscImage image;
-    if (!OpenDiscImage(sImageFile, image, sReason)) return false;
+    if (Outcome opened = OpenDiscImage(sImageFile, image); !opened) return opened;
     BinaryFile file(sImageFile, BinaryFile::Mode::Read);
     for (const DiscImageFile& f : image.files) {
         if (f.lSize < 8 || !HasAfsSignatureAt(file, f.lOffset)) continue;
@@ -18,12 +18,9 @@ bool clsDiscImageArchives::Open(const std::string& sImageFile, std::string& sRea
         held.sPath = f.sPath;
         if (held.list.OpenAt(sImageFile, f.lOffset, f.lOffset + f.lSize, f.sPath)) m_archives.push_back(std::move(held));
     }
-    if (m_archives.empty()) {
-        sReason = "The disc image " + sImageFile + " holds no AFS archive.";
-        return false;
-    }
+    if (m_archives.empty()) return Outcome::Failure("The disc image " + sImageFile + " holds no AFS archive.");
     m_active = 0;
-    return true;
+    return Outcome::Success();
 }
 
 void clsDiscImageArchives::Clear() {

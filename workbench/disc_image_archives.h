@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "workbench/archive_list.h"
 
 namespace vantrel {
 
 class clsDiscImageArchives {
 public:
-    // Lists the image's archives and loads each one's nest; archive 0 becomes current. False
-    // with `sReason` set when the image is damaged or holds no archive (the set is then empty).
-    bool Open(const std::string& sImageFile, std::string& sReason);
+    // Lists the image's archives and loads each one's nest; archive 0 becomes current. A
+    // failure, saying why, when the image is damaged or holds no archive (the set is then empty).
+    Outcome Open(const std::string& sImageFile);
     // Forgets every archive.
     void Clear();
 

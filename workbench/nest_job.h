@@ -7,16 +7,18 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/afs_file.h"
+#include "platform/outcome.h"
 #include "platform/paths.h"
 
 namespace vantrel {
 
-struct NestJobOutcome {
-    bool ok = true;
-    std::string error;                  // the reason when not ok
+// Success, or the reason the job failed, with what the job did beside it.
+struct NestJobOutcome : Outcome {
+    NestJobOutcome(Outcome outcome = {}) : Outcome(std::move(outcome)) {}
     std::vector<std::string> warnings;  // things the user should know of a completed job
     std::int64_t files = 0;             // files written (unpack) or read (pack), folders aside
     bool unreadable = false;            // an unpack failed on a sub-file that cannot be read whole
@@ -54,12 +56,7 @@ private:
     std::int64_t m_done = 0;
 };
 
-inline NestJobOutcome Failed(std::string why) {
-    NestJobOutcome outcome;
-    outcome.ok = false;
-    outcome.error = std::move(why);
-    return outcome;
-}
+inline NestJobOutcome Failed(std::string why) { return Outcome::Failure(std::move(why)); }
 
 }  // namespace nest_job
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -43,6 +44,13 @@ using nest_job::Reason;
 
 struct PackNode;
 
+// An entry of a folder being packed, as one status call saw it.
+struct OnDisk {
+    std::string name;
+    bool folder = false;
+    FileStatus status;
+};
+
 struct PackEntry {
     std::string path;      // the file or subfolder
     bool folder = false;
@@ -69,41 +77,51 @@ public:
         std::vector<ManifestEntry> manifest;
         bool haveManifest = false;
         if (!ReadManifest(folder, manifest, haveManifest)) return false;
-        // What the folder holds besides the manifest: files and subfolders only.
-        std::vector<std::pair<std::string, bool>> onDisk;  // name, is a folder
+        // What the folder holds besides the manifest: files and subfolders only, each looked at
+        // once (a link is known from the folder's listing, the rest from one status call that
+        // gives the kind, the length and the date).
+        std::vector<OnDisk> onDisk;
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            if (name == kPackManifestName) continue;
-            const fs::file_status st = it->symlink_status(ec);
+            OnDisk entry;
+            entry.name = it->path().filename().string();
+            if (entry.name == kPackManifestName) continue;
+            const bool link = it->is_symlink(ec);
             if (ec) break;
-            if (!fs::is_regular_file(st) && !fs::is_directory(st))
-                return Fail(Join(folder, name) + " is neither a file nor a folder (links are not followed)");
-            onDisk.emplace_back(name, fs::is_directory(st));
+            const std::string path = Join(folder, entry.name);
+            if (link || !StatusOf(path, entry.status) || !(entry.status.regular || entry.status.folder))
+                return Fail(path + " is neither a file nor a folder (links are not followed)");
+            entry.folder = entry.status.folder;
+            onDisk.push_back(std::move(entry));
         }
         if (ec) return Fail("Cannot read the folder " + folder + ": " + ec.message());
 
+        // The length of each file packed, in the manifest's order.
+        std::vector<std::int64_t> lengths;
         if (!haveManifest) {
-            std::sort(onDisk.begin(), onDisk.end(), [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
-            for (const auto& [name, isFolder] : onDisk) {
+            std::sort(onDisk.begin(), onDisk.end(), [](const OnDisk& a, const OnDisk& b) { return NaturalLess(a.name, b.name); });
+            for (const OnDisk& entry : onDisk) {
                 ManifestEntry e;
-                e.file = name;
-                e.folder = isFolder;
-                if (!NameFromDisk(folder, e)) return false;
+                e.file = entry.name;
+                e.folder = entry.folder;
+                if (!NameFromDisk(folder, entry.status, e)) return false;
                 manifest.push_back(std::move(e));
+                lengths.push_back(entry.status.length);
             }
         } else {
+            std::map<std::string, const OnDisk*> byName;
+            for (const OnDisk& entry : onDisk) byName.emplace(entry.name, &entry);
             std::set<std::string> listed;
             for (const ManifestEntry& e : manifest) {
                 listed.insert(e.file);
-                const std::string path = Join(folder, e.file);
-                const fs::file_status st = fs::symlink_status(path, ec);
-                if (e.folder ? !fs::is_directory(st) : !fs::is_regular_file(st))
-                    return Fail(path + ", listed in the manifest, is not a " + (e.folder ? "folder" : "file"));
+                const auto found = byName.find(e.file);
+                if (found == byName.end() || found->second->folder != e.folder)
+                    return Fail(Join(folder, e.file) + ", listed in the manifest, is not a " + (e.folder ? "folder" : "file"));
+                lengths.push_back(found->second->status.length);
             }
-            for (const auto& entry : onDisk)
-                if (listed.count(entry.first) == 0)
-                    return Fail(Join(folder, entry.first) + " is not in " + Join(folder, kPackManifestName) +
+            for (const OnDisk& entry : onDisk)
+                if (listed.count(entry.name) == 0)
+                    return Fail(Join(folder, entry.name) + " is not in " + Join(folder, kPackManifestName) +
                                 " (add a line for it, or remove the manifest to pack the folder in name order)");
         }
 
@@ -123,8 +141,7 @@ public:
                 e.length = e.child->length;
             } else {
                 ++files;
-                e.length = static_cast<std::int64_t>(fs::file_size(e.path, ec));
-                if (ec) return Fail("Cannot read " + e.path + ": " + ec.message());
+                e.length = lengths[i];
             }
             // Each reserved space at least what its file needs; without one, the smallest.
             e.space = m.space && *m.space >= e.length ? *m.space : RoundUpToAfsBlock(e.length);
@@ -162,6 +179,7 @@ public:
         return false;
     }
 
+    // Writes the node's archive at `base` of `out`; Flush then writes what is still gathered.
     bool Write(const PackNode& node, std::int64_t base, BinaryFile& out, Progress& progress) {
         const auto advance = [&](std::int64_t bytes) { return progress.Advance(bytes); };
         const auto writeSlot = [&](std::int32_t i, std::int64_t slot) {
@@ -169,6 +187,7 @@ public:
             if (e.folder) return Write(*e.child, slot, out, progress) && advance(e.space - e.child->length);
             BinaryFile in(e.path, BinaryFile::Mode::Read);
             if (!in.IsOpen()) return Fail("Cannot read " + e.path + Reason());
+            if (e.space <= kSmallSlot) return GatherSlot(e, in, slot, out, advance);
             if (in.Length() != e.length) return Fail(e.path + " changed while it was packed");
             const std::int64_t copied = CopyFileData(in, 0, out, e.length, advance);
             if (copied < 0) return Fail("Cannot write the archive" + Reason());
@@ -183,7 +202,44 @@ public:
         return false;
     }
 
+    // Writes the slots gathered so far.
+    bool Flush(BinaryFile& out) {
+        if (m_gathered.empty()) return true;
+        const auto length = static_cast<std::int64_t>(m_gathered.size());
+        if (!out.WriteAt(m_gatheredAt, m_gathered.data(), length)) return Fail("Cannot write the archive" + Reason());
+        m_gathered.clear();
+        return true;
+    }
+
 private:
+    // Slots of at most this many bytes (a small file and its zeros) are gathered in memory and
+    // written together, a run of neighbouring slots in one call instead of two calls each.
+    static constexpr std::int64_t kSmallSlot = 64 << 10;
+    static constexpr std::size_t kGatherBytes = 1 << 20;
+
+    // The small file `e`, open as `in`, and the zeros of its slot at `slot`, into the gathered
+    // run (which is written first when it does not end at `slot`, or is full).
+    template <typename Advance>
+    bool GatherSlot(const PackEntry& e, BinaryFile& in, std::int64_t slot, BinaryFile& out, const Advance& advance) {
+        if (!m_gathered.empty() && (m_gatheredAt + static_cast<std::int64_t>(m_gathered.size()) != slot ||
+                                    m_gathered.size() + static_cast<std::size_t>(e.space) > kGatherBytes) &&
+            !Flush(out))
+            return false;
+        if (m_gathered.empty()) m_gatheredAt = slot;
+        const std::size_t at = m_gathered.size();
+        // One byte more than the file had when it was planned tells that it has grown since.
+        m_gathered.resize(at + static_cast<std::size_t>(e.space) + 1, 0);
+        const std::int64_t got = in.Read(m_gathered.data() + at, e.length + 1);
+        m_gathered.resize(at + static_cast<std::size_t>(e.space));
+        if (got < 0) return Fail("Cannot read " + e.path + Reason());
+        if (got != e.length) return Fail(e.path + " changed while it was packed");
+        std::fill(m_gathered.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(e.length)), m_gathered.end(), 0);
+        return advance(e.space);
+    }
+
+    Bytes m_gathered;                // neighbouring small slots not yet written
+    std::int64_t m_gatheredAt = 0;   // where they begin in the archive
+
     bool ReadManifest(const std::string& folder, std::vector<ManifestEntry>& entries, bool& found) {
         const std::string path = Join(folder, kPackManifestName);
         std::error_code ec;
@@ -195,14 +251,13 @@ private:
         if (!file.IsOpen() || length < 0 || length > (64 << 20)) return Fail("Cannot read " + path);
         std::string text(static_cast<std::size_t>(length), '\0');
         if (!file.ReadAt(0, text.data(), length)) return Fail("Cannot read " + path);
-        std::string why;
-        if (!ParseManifest(text, entries, why)) return Fail(path + ", " + why);
+        if (Outcome parsed = ParseManifest(text, entries); !parsed) return Fail(parsed.AddPrefix(path + ", ").Reason());
         return true;
     }
 
     // The stored name of a file packed without a manifest is its own name in the code page,
-    // which must fit the 32 bytes; its date is the file's modification time.
-    bool NameFromDisk(const std::string& folder, ManifestEntry& e) {
+    // which must fit the 32 bytes; its date is the file's modification time (from `status`).
+    bool NameFromDisk(const std::string& folder, const FileStatus& status, ManifestEntry& e) {
         const std::string path = Join(folder, e.file);
         const Bytes name = TextToAnsi(e.file);
         if (AnsiToText(name) != e.file) return Fail("The name of " + path + " cannot be written in the code page " + AnsiCodePage());
@@ -211,7 +266,7 @@ private:
             return Fail("The folder " + path + " would become a nested archive, whose name must end in \".AFS\"");
         e.name = name;
         std::tm local{};
-        if (ModifiedLocalTime(path, local)) {
+        if (LocalTimeOf(status.modified, local)) {
             const int fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
             for (int f = 0; f < 6; ++f) e.date[f] = static_cast<std::int16_t>(fields[f]);
         }
@@ -277,7 +332,7 @@ NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath,
     if (!ReserveForWriting(out.File(), root.length)) return Failed("Not enough room on the disk for " + outPath + ".");
     Progress progress(report);
     progress.total = root.length;
-    const bool written = packer.Write(root, 0, out.File(), progress) && out.File().Length() == root.length;
+    const bool written = packer.Write(root, 0, out.File(), progress) && packer.Flush(out.File()) && out.File().Length() == root.length;
     if (!written || !out.Commit(ReplacingFile::Sync::NoFlush)) {
         out.Discard();
         return Failed(progress.cancelled ? "Cancelled." : packer.error.empty() ? "Cannot write " + outPath + "." : packer.error);

@@ -43,15 +43,28 @@ using nest_job::Reason;
 // pack without manifest reads it back), so that file managers show the game's dates.
 void StampDate(BinaryFile& file, const std::optional<DateTimeParts>& date) {
     if (!date) return;
-    std::tm t{};
-    t.tm_year = date->year - 1900;
-    t.tm_mon = date->month - 1;
-    t.tm_mday = date->day;
-    t.tm_hour = date->hour;
-    t.tm_min = date->minute;
-    t.tm_sec = date->second;
-    t.tm_isdst = -1;
-    SetModifiedLocalTime(file, t);
+    // Sub-files of one archive mostly share their dates: the last conversion is kept, sparing
+    // the system's look at its time zone for each.
+    thread_local std::optional<DateTimeParts> lastDate;
+    thread_local std::time_t lastWhen = -1;
+    const auto same = [](const DateTimeParts& a, const DateTimeParts& b) {
+        return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+               a.second == b.second;
+    };
+    if (!lastDate || !same(*lastDate, *date)) {
+        std::tm t{};
+        t.tm_year = date->year - 1900;
+        t.tm_mon = date->month - 1;
+        t.tm_mday = date->day;
+        t.tm_hour = date->hour;
+        t.tm_min = date->minute;
+        t.tm_sec = date->second;
+        t.tm_isdst = -1;
+        lastWhen = std::mktime(&t);
+        lastDate = date;
+    }
+    if (lastWhen == static_cast<std::time_t>(-1)) return;
+    SetModifiedTime(file, lastWhen);
 }
 
 // A name for sub-file i in a folder where `used` (lower case, so that the folder also unpacks
@@ -74,7 +87,7 @@ public:
     // `keepPartial`, a sub-file that cannot be read whole is kept as far as it can be read
     // (with a warning) instead of failing the unpack.
     Unpacker(const clsArchiveList& list, BinaryFile& source, Progress& progress, std::string work, std::string folder, bool keepPartial)
-        : m_list(list), m_source(source), m_progress(progress), m_work(std::move(work)), m_folder(std::move(folder)), m_keepPartial(keepPartial) {}
+        : m_list(list), m_source(source), m_sourceLength(source.Length()), m_progress(progress), m_work(std::move(work)), m_folder(std::move(folder)), m_keepPartial(keepPartial) {}
     std::vector<std::string> warnings;
     std::string error;
     bool unreadable = false;  // failed on a sub-file that cannot be read whole
@@ -177,7 +190,7 @@ private:
         const clsAfsFile& a = m_list.Archive(k);
         const std::int64_t size = a.GetActualFileSize(i);
         const std::int64_t start = a.GetFileStartOffset(i);
-        const std::int64_t readable = std::clamp<std::int64_t>(m_source.Length() - start, 0, size);
+        const std::int64_t readable = std::clamp<std::int64_t>(m_sourceLength - start, 0, size);
         const std::string name = a.GetFileName(i);
         const std::string which = "Sub-file " + m_list.ArchivePathOf(k, i) + (name.empty() ? "" : " (" + name + ")");
         const std::string shortfall = which + " runs past the end of the archive: " + std::to_string(readable) +
@@ -204,6 +217,7 @@ private:
 
     const clsArchiveList& m_list;
     BinaryFile& m_source;
+    std::int64_t m_sourceLength;  // as the unpack began
     Progress& m_progress;
     std::string m_work, m_folder;
     bool m_keepPartial;

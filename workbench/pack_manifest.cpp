@@ -147,14 +147,13 @@ std::string FormatManifest(const std::vector<ManifestEntry>& entries) {
     return out.str();
 }
 
-bool ParseManifest(const std::string& text, std::vector<ManifestEntry>& entries, std::string& error) {
+Outcome ParseManifest(const std::string& text, std::vector<ManifestEntry>& entries) {
     entries.clear();
     std::istringstream in(text);
     std::string line;
     int number = 0;
     const auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(number) + ": " + why;
-        return false;
+        return Outcome::Failure(why).AddPrefix("line " + std::to_string(number) + ": ");
     };
     while (std::getline(in, line)) {
         ++number;
@@ -196,7 +195,7 @@ bool ParseManifest(const std::string& text, std::vector<ManifestEntry>& entries,
         entries.push_back(std::move(e));
     }
     if (number == 0) return fail("empty manifest");
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -47,10 +48,10 @@ struct ManifestEntry {
 // The manifest's text.
 std::string FormatManifest(const std::vector<ManifestEntry>& entries);
 
-// Reads a manifest's text; false with the reason (line number included) when a line cannot be
-// read, an index is out of order, a file name would lead outside the folder or a name is longer
-// than 32 bytes.
-bool ParseManifest(const std::string& text, std::vector<ManifestEntry>& entries, std::string& error);
+// Reads a manifest's text; a failure with the reason ("line 3: bad size x") when a line cannot
+// be read, an index is out of order, a file name would lead outside the folder or a name is
+// longer than 32 bytes.
+Outcome ParseManifest(const std::string& text, std::vector<ManifestEntry>& entries);
 
 // The stored name bytes as a manifest writes them, and back (false when the text holds a bad
 // escape).

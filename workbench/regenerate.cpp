@@ -10,6 +10,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
+#include "texts/system_texts.h"
 #include "platform/replacing_file.h"
 #include "platform/text_case.h"
 #include "workbench/archive_list.h"
@@ -120,7 +121,7 @@ public:
             const std::int64_t kept = std::min<std::int64_t>(a.GetActualFileSize(i), space);
             const std::int64_t copied = CopyFileData(source, a.GetFileStartOffset(i), out, kept, onWritten);
             return copied >= 0 && Advance(space - copied);
-        });
+        }).Ok();
     }
 
     void Finish() {
@@ -153,9 +154,9 @@ std::int64_t RegeneratedLength(const clsArchiveList& list) {
 }
 
 RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& outPath, const RegenProgress& progress) {
-    if (outPath.empty() || IsOpenedArchive(list, outPath)) return {RegenResult::SameAsOpened, {}};
+    if (outPath.empty() || IsOpenedArchive(list, outPath)) return {RegenResult::SameAsOpened, kCantSaveOverOriginal};
     BinaryFile source;
-    if (!list.OpenSource(source)) return {RegenResult::CannotReadSource, {}};
+    if (!list.OpenSource(source)) return {RegenResult::CannotReadSource, kFailedToOpenAfs};
     Plan plan;
     if (RegenOutcome checked = MakePlan(list, source, plan); !checked.Ok()) return checked;
 
@@ -164,12 +165,12 @@ RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& ou
     // the opened file it is made from stays as it was, and waiting for a nest of hundreds of
     // megabytes to reach the disk would only hold the user up.
     ReplacingFile out(outPath);
-    if (!out.IsOpen()) return {RegenResult::CannotCreate, {}, LastFileError()};
+    if (!out.IsOpen()) return {RegenResult::CannotCreate, LastFileError()};
 
     // Reserving the whole length at once spares the file system growing the file piece by
     // piece (the copies then run as fast as one plain copy of the file); the size itself
     // still grows only as the nest is written, so the length check below keeps its meaning.
-    if (!ReserveForWriting(out.File(), plan.total)) return {RegenResult::WriteFailed, {}, std::strerror(ENOSPC)};
+    if (!ReserveForWriting(out.File(), plan.total)) return {RegenResult::WriteFailed, std::strerror(ENOSPC)};
     SetLastFileError(0);
     Writer writer(list, plan, progress);
     bool ok = writer.Write(0, source, out.File());
@@ -182,8 +183,8 @@ RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& ou
     }
     const std::string reason = LastFileError();
     out.Discard();
-    if (writer.cancelled) return {RegenResult::Cancelled, {}};
-    return {RegenResult::WriteFailed, {}, reason.empty() ? std::string("the opened file ended early") : reason};
+    if (writer.cancelled) return {RegenResult::Cancelled, "The regeneration was cancelled; nothing was written."};
+    return {RegenResult::WriteFailed, reason.empty() ? std::string("the opened file ended early") : reason};
 }
 
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/binary_file.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -27,13 +28,18 @@ enum class RegenResult {
     Cancelled,
 };
 
-struct RegenOutcome {
-    RegenOutcome(RegenResult r = RegenResult::Ok, std::string d = {}, std::string why = {})
-        : result(r), detail(std::move(d)), reason(std::move(why)) {}
+// Success, or which check or step failed and why. The reason is, for NestedTooLarge and
+// TooLarge, a sentence to show as it is; for CannotCreate and WriteFailed the system's words,
+// which callers put after the name of the file they meant to write ("Cannot write NEW.AFS: No
+// space left on device."); for the others a short sentence the windows replace by their own
+// fixed texts.
+struct RegenOutcome : Outcome {
+    RegenOutcome() = default;
+    RegenOutcome(RegenResult r, std::string sWhy)
+        : Outcome(r == RegenResult::Ok ? Outcome::Success() : Outcome::Failure(std::move(sWhy))), result(r) {}
     RegenResult result = RegenResult::Ok;
-    std::string detail;  // a sentence for NestedTooLarge and TooLarge
-    std::string reason;  // for CannotCreate and WriteFailed: why, in the system's words
-    bool Ok() const { return result == RegenResult::Ok; }
+    // True when Reason() is a sentence to show as it is (a check made before writing).
+    bool ReasonIsSentence() const { return result == RegenResult::NestedTooLarge || result == RegenResult::TooLarge; }
 };
 
 // Called with the bytes written so far and the length of the new file; false cancels.

@@ -2,6 +2,7 @@
 
 #include "platform/binary_file.h"
 #include "platform/journal.h"
+#include "platform/paths.h"
 #include "platform/replacing_file.h"
 #include "workbench/archive_list.h"
 
@@ -13,33 +14,43 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
                                       const RegenProgress& progress) {
     ImageRegenOutcome outcome;
     if (!CanRegenerateIntoImage(list)) {
-        outcome.sReplaceReason = list.m_sAfsPath + " is not inside a disc image.";
+        outcome.replace = Outcome::Failure(list.m_sAfsPath + " is not inside a disc image.");
         return outcome;
     }
     const std::string& sImage = list.m_sAfsPath;
     // The archive was read from the image; a change of it that a kill cut short would be put
     // back under the list's feet.
     if (FileExists(JournalPathFor(sImage))) {
-        outcome.sReplaceReason = "The disc image " + sImage + " has an unfinished change; open it again first.";
+        outcome.replace = Outcome::Failure("The disc image " + sImage + " has an unfinished change; open it again first.");
         return outcome;
     }
-    if (const std::int64_t lLength = RegeneratedLength(list);
-        lLength >= 0 && !PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan, outcome.sReplaceReason))
-        return outcome;
+    if (const std::int64_t lLength = RegeneratedLength(list); lLength >= 0) {
+        outcome.replace = PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan);
+        if (!outcome.replace) return outcome;
+    }
+    // The new archive is written beside the image under a name of our own, taken and given up
+    // again at once: the regeneration then writes a file without a name (where the file system
+    // has them) and names it only when it is whole, so that a kill while it is written leaves
+    // nothing. What a killed regeneration left otherwise (the named file, or the side file it
+    // was written in) is of our own forms and goes before this one begins.
+    const std::string sFolder = FolderPart(sImage);
+    RemoveAbandonedSideFilesIn(sFolder.empty() ? "." : sFolder);
     std::string sSide;
-    BinaryFile side;
-    side.Adopt(CreateSideFile(sImage, sSide));
-    if (!side.IsOpen()) {
-        outcome.regen = {RegenResult::CannotCreate, {}, LastFileError()};
-        return outcome;
+    {
+        BinaryFile reserved;
+        reserved.Adopt(CreateSideFile(sImage, sSide, false));
+        if (!reserved.IsOpen()) {
+            outcome.regen = {RegenResult::CannotCreate, LastFileError()};
+            return outcome;
+        }
+        DeleteFileAt(sSide);
     }
     // The side file only reserves its name: the regeneration writes beside it and renames its
     // result over it, which a system that does not replace an open file (Windows) refuses while
     // it is held here. (The lock guards only the file being replaced, never the result.)
     side.Close();
     outcome.regen = RegenerateArchive(list, sSide, progress);
-    if (outcome.regen.Ok())
-        ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan, outcome.sReplaceReason);
+    if (outcome.regen.Ok()) outcome.replace = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan);
     DeleteFileAt(sSide);
     return outcome;
 }

@@ -18,11 +18,13 @@ namespace vantrel {
 
 class clsArchiveList;
 
+// The two steps' outcomes side by side: a failed regeneration says what the windows show for
+// it, a refused replacement says why the image did not take the regenerated archive.
 struct ImageRegenOutcome {
     RegenOutcome regen;          // the regeneration itself
-    std::string sReplaceReason;  // why the image did not take the regenerated archive
+    Outcome replace;             // putting it into the image (and the checks before either)
     DiscImageReplacePlan plan;   // what the replacement did
-    bool Ok() const { return regen.Ok() && sReplaceReason.empty(); }
+    bool Ok() const { return regen.Ok() && replace.Ok(); }
 };
 
 // True when the list's opened archive lies inside a disc image, so it can be regenerated into it.

@@ -1,6 +1,15 @@
 // Opening a nest of archives in the main window: the core load plus filling the folder tree
 // and the file list, for growing counts of sub-files (the fit should be linear).
+//
+//   bench_gui_open_window                runs the benchmarks
+//   bench_gui_open_window show FILE      opens FILE in a shown main window, paints it once and
+//                                        prints the milliseconds from the window's creation to
+//                                        the painted list, for bench/window_large.sh (which
+//                                        measures the peak memory around it)
 #include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstring>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -58,6 +67,17 @@ BENCHMARK(BM_FillLargeFolder)->RangeMultiplier(4)->Range(1250, 20000)->Unit(benc
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "show") == 0) {
+        QElapsedTimer clock;
+        clock.start();
+        frmAFSVantrel window;
+        window.show();
+        window.OpenArchiveFile(QString::fromLocal8Bit(argv[2]));
+        // The first painting of the window with the list filled in.
+        window.grab();
+        std::printf("%lld\n", static_cast<long long>(clock.elapsed()));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -31,6 +31,7 @@
 #include "gamedata/gui/editor_helpers.h"
 #include "gamedata/gui/face_boots.h"
 #include "gamedata/gui/formation_page.h"
+#include "gamedata/gui/player_search_box.h"
 #include "media/bitmap.h"
 #include "media/gui/bitmap_draw.h"
 #include "media/media_pack.h"
@@ -114,18 +115,22 @@ void frmWE7Editor::BuildFrame() {
     MnuFileSave = MnuFile->addAction(QStringLiteral("&Save Data"));
     MnuFileSave->setObjectName(QStringLiteral("MnuFileSave"));
     MnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MnuFileFind = MnuFile->addAction(QStringLiteral("&Find Player..."));
+    MnuFileFind->setObjectName(QStringLiteral("MnuFileFind"));
+    MnuFileFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     MnuFileBar2 = MnuFile->addSeparator();
     MnuFileBar2->setObjectName(QStringLiteral("MnuFileBar2"));
     MnuFileExit = MnuFile->addAction(QStringLiteral("E&xit"));
     MnuFileExit->setObjectName(QStringLiteral("MnuFileExit"));
     // The shortcuts work wherever the focus is in the window.
-    for (QAction* a : {MnuFileLoad, MnuFileSave, MnuFileExit}) {
+    for (QAction* a : {MnuFileLoad, MnuFileSave, MnuFileFind, MnuFileExit}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
     connect(MnuFileLoad, &QAction::triggered, this, &frmWE7Editor::OnLoadData);
     connect(MnuFileLoadImage, &QAction::triggered, this, &frmWE7Editor::OnLoadDiscImage);
     connect(MnuFileSave, &QAction::triggered, this, [this] { SaveData(); });
+    connect(MnuFileFind, &QAction::triggered, this, &frmWE7Editor::OpenPlayerSearch);
     connect(MnuFileExit, &QAction::triggered, this, &QWidget::close);
 
     m_client = new QWidget(this);
@@ -155,6 +160,7 @@ void frmWE7Editor::BuildFrame() {
             NodeClick(node);
     });
     tvwDBType->viewport()->installEventFilter(this);
+    fmeFind = new PlayerSearchBox(*m_data, [this](int t, int s) { SelectPlayer(t, s); }, tvwDBType, m_client);
 
     fmeDBName = new QGroupBox(m_client);
     fmeDBName->setObjectName(QStringLiteral("fmeDBName"));
@@ -217,6 +223,8 @@ void frmWE7Editor::LayoutWindow() {
     // The tree on the left over the whole height, the frame to its right, 5 pixels apart.
     const int treeWidth = Px(kTreeWidth);
     tvwDBType->setGeometry(0, 0, treeWidth, clientHeight);
+    // The search box lies over the top of the tree, wide enough for a player's name and team.
+    fmeFind->setGeometry(0, 0, std::min(clientWidth, std::max(treeWidth, Px(6600))), std::min(clientHeight, Px(4800)));
     fmeDBName->setGeometry(treeWidth + 5, 0, std::max(0, clientWidth - treeWidth - 5), clientHeight);
 
     // The tab strip inside the frame, and the pages inside the strip.
@@ -324,16 +332,17 @@ void frmWE7Editor::OnLoadDiscImage() {
 
 bool frmWE7Editor::LoadFolder(const QString& folder) {
     bDataLoaded = false;
-    const bool loaded = m_data->LoadGameData(folder.toStdString());
+    const GameDataOutcome loaded = m_data->LoadGameData(folder.toStdString());
     // An unfinished save found beside the game's files (and undone, or left alone) is told once.
     if (const JournalRecovery& found = m_data->LoadNotice(); !found.sMessage.empty())
         ShowMessage(this, QString::fromStdString(found.sMessage),
                     found.result == JournalRecovery::Result::LeftAlone ? MsgIcon::Critical : MsgIcon::Information);
     if (!loaded) {
-        if (!m_data->LastError().empty()) ShowMessage(this, QString::fromStdString(m_data->LastError()), MsgIcon::Critical);
+        if (!loaded.Reason().empty()) ShowMessage(this, QString::fromStdString(loaded.Reason()), MsgIcon::Critical);
         return false;
     }
     m_sLoadedFrom = folder;
+    fmeFind->Close();
     // The player pages edit nobody until a player node is selected again.
     m_shownKey.clear();
     // The arrow keys move in the tree from the start, not between the tabs. The control that
@@ -378,6 +387,31 @@ void frmWE7Editor::LoadMedia() {
         any = any || !image.isNull();
     }
     if (!any) imlFlag.clear();
+    m_sMediaStamp = m_data->HasDataArchive() ? FileChangeStamp(m_data->DataArchiveExtent().sFile) : std::string();
+}
+
+void frmWE7Editor::ReloadChangedMedia() {
+    if (!bDataLoaded || m_sMediaStamp.empty() || FileChangeStamp(m_data->DataArchiveExtent().sFile) == m_sMediaStamp) return;
+    DropMedia();
+    LoadMedia();
+    for (int t = 0; t < tvwDBType->topLevelItemCount(); ++t) {
+        QTreeWidgetItem* team = tvwDBType->topLevelItem(t);
+        team->setIcon(0, Flag(t));
+        if (team->data(0, kListedRole).toInt() != 1) continue;
+        for (int s = 0; s < team->childCount(); ++s)
+            team->child(s)->setIcon(0, imlFlag.isEmpty() ? QIcon() : Flag(PlayerNationality(Teams().GetTeamPlayerID(t, s))));
+    }
+    if (IsPlayerShown()) {
+        if (previews.drawFace) previews.drawFace();
+        if (previews.drawBoots) previews.drawBoots();
+    }
+}
+
+void frmWE7Editor::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Every change of activation looks (one look at the file's state): offscreen and on some
+    // desktops the activation itself never comes.
+    if (event->type() == QEvent::ActivationChange) ReloadChangedMedia();
 }
 
 QIcon frmWE7Editor::Flag(int nTeamID) const {
@@ -444,6 +478,21 @@ int frmWE7Editor::PlayerNationality(int nPlayerID) {
     const int nationality = p.GetNationality();
     p.Init(held);
     return nationality;
+}
+
+void frmWE7Editor::OpenPlayerSearch() {
+    if (bDataLoaded) fmeFind->Open();
+}
+
+void frmWE7Editor::SelectPlayer(int nTeamID, int nSlot) {
+    QTreeWidgetItem* team = TeamNode(nTeamID);
+    if (team == nullptr) return;
+    team->setExpanded(true);  // lists the team's players
+    QTreeWidgetItem* node = PlayerNode(nTeamID, nSlot);
+    if (node == nullptr) return;
+    tvwDBType->setFocus(Qt::OtherFocusReason);
+    NodeClick(node);
+    tvwDBType->scrollToItem(node);
 }
 
 void frmWE7Editor::AddPlayerNode(QTreeWidgetItem* teamNode, const QString& playerKey, int nPlayerID) {
@@ -543,13 +592,13 @@ bool frmWE7Editor::SaveData() {
     if (!bDataLoaded) return false;
     // What the user sees is what is saved: the edit still pending in a box goes in first.
     CommitPendingEdit();
-    if (!m_data->SaveGameData()) {
+    if (const GameDataOutcome saved = m_data->SaveGameData(); !saved) {
         // The fixed message, and on its second line which file failed and why.
         QString text = QString::fromLatin1(kCantWriteMessage);
-        if (!m_data->LastError().empty()) text += QLatin1Char('\n') + QString::fromStdString(m_data->LastError());
+        if (!saved.Reason().empty()) text += QLatin1Char('\n') + QString::fromStdString(saved.Reason());
         // A file another program changed since the load is not written over: the way on is to
         // load it again, which the window offers.
-        if (m_data->ChangedSinceLoad()) {
+        if (saved.bChangedSinceLoad) {
             if (AskQuestion(this, text + QStringLiteral("\n\n") + QString::fromLatin1(kLoadAgainQuestion))) LoadFolder(m_sLoadedFrom);
             return false;
         }
@@ -557,6 +606,8 @@ bool frmWE7Editor::SaveData() {
         return false;
     }
     RememberSavedState();
+    // The save may share the data archive's file (a disc image): its pictures are as they were.
+    if (!m_sMediaStamp.empty()) m_sMediaStamp = FileChangeStamp(m_data->DataArchiveExtent().sFile);
     ShowMessage(this, QString::fromLatin1(kSavedMessage), MsgIcon::Information);
     return true;
 }

@@ -46,16 +46,17 @@ class clsWE7PlayerData;
 class clsWE7TeamData;
 class clsWE7TeamFormation;
 class PictureBox;
+class PlayerSearchBox;
 
 // What the face and boots previews and the formation page do at the window's moments. Each
 // one is optional; without it the moment passes with nothing drawn.
 struct EditorPreviews {
-    // After the pages were filled from the record's face type (`nFaceType`): clamp it to the
+    // After the pages were filled from the record's face type (FaceType()): clamp it to the
     // skin's range and show it in "Face Shape".
     std::function<void()> refreshFaceType;
     std::function<void()> drawFace;
     std::function<void()> drawBoots;
-    // Fills the "Formation" page (`fmeTeam[2]`) for a team.
+    // Fills the "Formation" page (the frame "fmeTeam(2)") for a team.
     std::function<void(int nTeamID)> fillFormation;
 };
 
@@ -111,6 +112,12 @@ public:
     int SelectedTeam() const;
     int SelectedSlot() const;
 
+    // Selects the player node of team t's slot s in the tree, listing the team's players first,
+    // and shows him on the pages (the search box's choice).
+    void SelectPlayer(int nTeamID, int nSlot);
+    // Ctrl+F: opens the search box over the tree (nothing before a load).
+    void OpenPlayerSearch();
+
     // Marks the roles the selected player holds in the kicker pop-up; false when the pop-up
     // does not open (no player node selected, or a team without kicker roles).
     bool PrepareKickerPopup();
@@ -128,6 +135,10 @@ protected:
     // first); the window itself closes by its close button or "E&xit".
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
+    // Coming back to the window: pictures of the data archive changed meanwhile (a flag, face or
+    // boots picture imported from the command line, say) make the flags and the previews' caches
+    // anew, so that they show what the game now holds.
+    void changeEvent(QEvent* event) override;
 
 private:
     // The controls of the player pages (player_pages.cpp) and of the team pages and the kicker
@@ -147,6 +158,9 @@ private:
     void OnLoadDiscImage();
     // Finds the media of the data set just loaded: the preview sources and the flags.
     void LoadMedia();
+    // When the data archive's file changed since LoadMedia: the media found again, the tree's
+    // flags and the shown previews drawn anew.
+    void ReloadChangedMedia();
     void FillTree();
     void OnExpand(QTreeWidgetItem* node);
     void OnCollapse(QTreeWidgetItem* node);
@@ -199,9 +213,10 @@ private:
     // --- the frame ---
     QMenuBar* menuBar;
     QMenu* MnuFile;
-    QAction *MnuFileLoad, *MnuFileLoadImage, *MnuFileSave, *MnuFileBar2, *MnuFileExit;
+    QAction *MnuFileLoad, *MnuFileLoadImage, *MnuFileSave, *MnuFileFind, *MnuFileBar2, *MnuFileExit;
     QWidget* m_client;
     QTreeWidget* tvwDBType;
+    PlayerSearchBox* fmeFind;
     QGroupBox* fmeDBName;
     QTabBar* tabDBData;
     QFrame* tabPane;  // the tab strip's panel under the tabs
@@ -210,6 +225,7 @@ private:
     // The face preview: a child of the window, over the Appearance and Montage Face pages.
     PictureBox* picFace;
     QList<QIcon> imlFlag;
+    std::string m_sMediaStamp;  // the data archive's file as LoadMedia found it
     std::unique_ptr<PlayerPages, PagesDeleter> m_player;
     std::unique_ptr<TeamPages, PagesDeleter> m_team;
 

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 
 #include "gamedata/game_data.h"
+#include "gamedata/player_captions.h"
 #include "gamedata/gui/editor_helpers.h"
 #include "gamedata/gui/face_boots.h"
 #include "gamedata/gui/frm_we7_editor.h"
@@ -30,45 +31,26 @@ namespace {
 // One field of the player record as the pages see it.
 #define PLAYER_FIELD(F) PlayerAttribute::k##F
 
-QStringList Range(int from, int to) {
+// The items of a field's list, from the captions the players CSV shares (empty for the lists
+// that follow the loaded data set, filled at every load).
+QStringList Captions(PlayerAttribute field) {
     QStringList items;
-    for (int v = from; v <= to; ++v) items << QString::number(v);
-    return items;
-}
-QStringList Letters(char from, char to) {
-    QStringList items;
-    for (char c = from; c <= to; ++c) items << QString(QLatin1Char(c));
-    return items;
-}
-QStringList Items(std::initializer_list<const char*> texts) {
-    QStringList items;
-    for (const char* t : texts) items << QString::fromLatin1(t);
-    return items;
-}
-QStringList WithFirst(const char* first, QStringList rest) {
-    rest.prepend(QString::fromLatin1(first));
-    return rest;
-}
-QStringList WithLast(QStringList items, const char* last) {
-    items << QString::fromLatin1(last);
+    for (const std::string& caption : FixedPlayerCaptions(field)) items << QString::fromStdString(caption);
     return items;
 }
 
-const QStringList& PositionNames() {
-    static const QStringList names = Items({"Goal Keeper", "Libero", "Sweeper", "Central Backward", "Side Backward",
-                                            "Defense Half", "Central Half", "Side Half", "Offense Half",
-                                            "Central Forward", "Wing"});
+const QStringList& PositionCaptions() {
+    static const QStringList names = [] {
+        QStringList n;
+        for (const std::string& name : vantrel::PositionNames()) n << QString::fromStdString(name);
+        return n;
+    }();
     return names;
-}
-const QStringList& Scale7() {
-    static const QStringList scale = Items({"+3", "+2", "+1", "0", "-1", "-2", "-3"});
-    return scale;
 }
 
 struct ListControl {
     const char* label;
     PlayerAttribute field;
-    QStringList items;
 };
 
 const std::array<PlayerAttribute, 11> kPositionFlags{
@@ -79,69 +61,67 @@ const std::array<PlayerAttribute, 11> kPositionFlags{
 
 const std::array<ListControl, 5>& InfoLists() {
     static const std::array<ListControl, 5> lists{{
-        {"Nationality", PLAYER_FIELD(Nationality), {}},  // filled at every load
-        {"Position 1", PLAYER_FIELD(Position1), PositionNames()},
-        {"Position 2", PLAYER_FIELD(Position2), WithLast(PositionNames(), "None")},
-        {"Position 3", PLAYER_FIELD(Position3), WithLast(PositionNames(), "None")},
-        {"Dominant Foot", PLAYER_FIELD(DominantFoot), Items({"Right", "Left"})},
+        {"Nationality", PLAYER_FIELD(Nationality)},  // filled at every load
+        {"Position 1", PLAYER_FIELD(Position1)},
+        {"Position 2", PLAYER_FIELD(Position2)},
+        {"Position 3", PLAYER_FIELD(Position3)},
+        {"Dominant Foot", PLAYER_FIELD(DominantFoot)},
     }};
     return lists;
 }
 
 const std::array<ListControl, 26>& AppearanceLists() {
     static const std::array<ListControl, 26> lists{{
-        {"Skin Color", PLAYER_FIELD(SkinColor), Range(1, 4)},
-        {"Face Height", PLAYER_FIELD(HeadVSize), Range(1, 8)},
-        {"Face Width", PLAYER_FIELD(HeadHSize), Range(1, 8)},
-        {"Hair Style", PLAYER_FIELD(HairStyle), {}},  // as many as the edition has
-        {"Hair Color", PLAYER_FIELD(HairColor), Range(1, 62)},
-        {"Eye Color 1", PLAYER_FIELD(EyeColor1), Range(1, 4)},
-        {"Eye Color 2", PLAYER_FIELD(EyeColor2),
-         Items({"Black 1", "Black 2", "Dark Green 1", "Dark Green 2", "Brown 1", "Brown 2", "Light Blue 1",
-                "Light Blue 2", "Blue 1", "Blue 2", "Clean 1", "Clean 2"})},
-        {"Bandana Color", PLAYER_FIELD(BandanaColor), Range(1, 8)},
-        {"Facial Hair", PLAYER_FIELD(FacialHair), WithFirst("No", Range(1, 80))},
-        {"Facial Hair Color", PLAYER_FIELD(FacialHairColor), WithLast(Range(1, 62), "As Hair Color")},
-        {"Sunglass", PLAYER_FIELD(Sunglass), Items({"No", "1", "2"})},
-        {"Sunglass Color", PLAYER_FIELD(SunglassColor), Range(1, 8)},
-        {"Face Mask", PLAYER_FIELD(FaceMask), Items({"No", "1", "2"})},
-        {"Face Mask Color", PLAYER_FIELD(FaceMaskColor), Range(1, 8)},
-        {"Cap", PLAYER_FIELD(Cap), Items({"No", "Yes"})},
-        {"Cap Color", PLAYER_FIELD(CapColor), Range(1, 8)},
-        {"Wristband", PLAYER_FIELD(Wristband), Items({"No", "Left", "Right", "Both"})},
-        {"Ankle Tape", PLAYER_FIELD(AnkleTape), Items({"No", "Yes"})},
-        {"Sleeves", PLAYER_FIELD(Sleeves), Items({"Seasonal", "Always Short", "Always Long"})},
-        {"Physique", PLAYER_FIELD(BodyType), Range(1, 5)},
-        {"Boots Model", PLAYER_FIELD(ShoesModel), {}},  // as many as the edition has
-        {"Base Color", PLAYER_FIELD(ShoesBaseColor), Range(1, 8)},
-        {"Line Color 1", PLAYER_FIELD(ShoesLineColor1), Range(1, 8)},
-        {"Line Color 2", PLAYER_FIELD(ShoesLineColor2), Range(1, 8)},
-        {"Tongue Color", PLAYER_FIELD(ShoesShootColor), Range(1, 8)},
-        {"Studs Color", PLAYER_FIELD(ShoesSpikeColor), Range(1, 8)},
+        {"Skin Color", PLAYER_FIELD(SkinColor)},
+        {"Face Height", PLAYER_FIELD(HeadVSize)},
+        {"Face Width", PLAYER_FIELD(HeadHSize)},
+        {"Hair Style", PLAYER_FIELD(HairStyle)},  // as many as the edition has
+        {"Hair Color", PLAYER_FIELD(HairColor)},
+        {"Eye Color 1", PLAYER_FIELD(EyeColor1)},
+        {"Eye Color 2", PLAYER_FIELD(EyeColor2)},
+        {"Bandana Color", PLAYER_FIELD(BandanaColor)},
+        {"Facial Hair", PLAYER_FIELD(FacialHair)},
+        {"Facial Hair Color", PLAYER_FIELD(FacialHairColor)},
+        {"Sunglass", PLAYER_FIELD(Sunglass)},
+        {"Sunglass Color", PLAYER_FIELD(SunglassColor)},
+        {"Face Mask", PLAYER_FIELD(FaceMask)},
+        {"Face Mask Color", PLAYER_FIELD(FaceMaskColor)},
+        {"Cap", PLAYER_FIELD(Cap)},
+        {"Cap Color", PLAYER_FIELD(CapColor)},
+        {"Wristband", PLAYER_FIELD(Wristband)},
+        {"Ankle Tape", PLAYER_FIELD(AnkleTape)},
+        {"Sleeves", PLAYER_FIELD(Sleeves)},
+        {"Physique", PLAYER_FIELD(BodyType)},
+        {"Boots Model", PLAYER_FIELD(ShoesModel)},  // as many as the edition has
+        {"Base Color", PLAYER_FIELD(ShoesBaseColor)},
+        {"Line Color 1", PLAYER_FIELD(ShoesLineColor1)},
+        {"Line Color 2", PLAYER_FIELD(ShoesLineColor2)},
+        {"Tongue Color", PLAYER_FIELD(ShoesShootColor)},
+        {"Studs Color", PLAYER_FIELD(ShoesSpikeColor)},
     }};
     return lists;
 }
 
 const std::array<ListControl, 18>& FaceLists() {
     static const std::array<ListControl, 18> lists{{
-        {"Skin Color", PLAYER_FIELD(SkinColor), Range(1, 4)},
-        {"Eyebrow Type", PLAYER_FIELD(EyeBrowType), Letters('A', 'J')},
-        {"Eyebrow Angle", PLAYER_FIELD(EyeBrowAngle), Items({"+1", "+2", "+3"})},
-        {"Eyebrow Height", PLAYER_FIELD(EyeBrowHeight), Scale7()},
-        {"Eyes Position", PLAYER_FIELD(EyesPosition), Scale7()},
-        {"Eye Angle", PLAYER_FIELD(EyeAngle), Scale7()},
-        {"Eye Size", PLAYER_FIELD(EyeSize), Scale7()},
-        {"Cheek Type", PLAYER_FIELD(CheekType), Letters('A', 'D')},
-        {"Nose Type", PLAYER_FIELD(NoseType), Letters('A', 'E')},
-        {"Nose Length", PLAYER_FIELD(NoseLength), Scale7()},
-        {"Nose Size", PLAYER_FIELD(NoseSize), Scale7()},
-        {"Chin Type", PLAYER_FIELD(ChinType), Letters('A', 'B')},
-        {"Mouth Type", PLAYER_FIELD(MouthType), Letters('A', 'B')},
-        {"Lips Size", PLAYER_FIELD(LipsSize), Items({"-1", "0", "+1", "+2", "+3"})},
-        {"Mouth Size", PLAYER_FIELD(MouthSize), Scale7()},
-        {"Mouth Position", PLAYER_FIELD(MouthPosition), Scale7()},
-        {"Chin Length", PLAYER_FIELD(ChinLength), Scale7()},
-        {"Chin Size", PLAYER_FIELD(ChinSize), Scale7()},
+        {"Skin Color", PLAYER_FIELD(SkinColor)},
+        {"Eyebrow Type", PLAYER_FIELD(EyeBrowType)},
+        {"Eyebrow Angle", PLAYER_FIELD(EyeBrowAngle)},
+        {"Eyebrow Height", PLAYER_FIELD(EyeBrowHeight)},
+        {"Eyes Position", PLAYER_FIELD(EyesPosition)},
+        {"Eye Angle", PLAYER_FIELD(EyeAngle)},
+        {"Eye Size", PLAYER_FIELD(EyeSize)},
+        {"Cheek Type", PLAYER_FIELD(CheekType)},
+        {"Nose Type", PLAYER_FIELD(NoseType)},
+        {"Nose Length", PLAYER_FIELD(NoseLength)},
+        {"Nose Size", PLAYER_FIELD(NoseSize)},
+        {"Chin Type", PLAYER_FIELD(ChinType)},
+        {"Mouth Type", PLAYER_FIELD(MouthType)},
+        {"Lips Size", PLAYER_FIELD(LipsSize)},
+        {"Mouth Size", PLAYER_FIELD(MouthSize)},
+        {"Mouth Position", PLAYER_FIELD(MouthPosition)},
+        {"Chin Length", PLAYER_FIELD(ChinLength)},
+        {"Chin Size", PLAYER_FIELD(ChinSize)},
     }};
     return lists;
 }
@@ -209,8 +189,8 @@ const std::array<SkillControl, 18>& Skills() {
 
 const std::array<ListControl, 2>& SkillLists() {
     static const std::array<ListControl, 2> lists{{
-        {"Injury Tolerance", PLAYER_FIELD(Injury), Items({"C", "B", "A"})},
-        {"Free Kick Style", PLAYER_FIELD(FreeKickStyle), Letters('A', 'F')},
+        {"Injury Tolerance", PLAYER_FIELD(Injury)},
+        {"Free Kick Style", PLAYER_FIELD(FreeKickStyle)},
     }};
     return lists;
 }
@@ -314,13 +294,13 @@ void frmWE7Editor::BuildPlayerPages() {
     for (std::size_t k = 0; k < m_player->cbInfo.size(); ++k) {
         const int y = 8 + static_cast<int>(k + 6) * kPitch + 8;
         m_player->lblInfo[5 + k] = MakeLabel(info, "lblInfo", 5 + k, QString::fromLatin1(InfoLists()[k].label), 8, y, 96);
-        m_player->cbInfo[k] = MakeList(info, "cbInfo", k, InfoLists()[k].items, 110, y, k == 0 ? 256 : 150);
+        m_player->cbInfo[k] = MakeList(info, "cbInfo", k, Captions(InfoLists()[k].field), 110, y, k == 0 ? 256 : 150);
     }
     m_player->fmeInfoPosition = new QGroupBox(QStringLiteral("Position"), info);
     m_player->fmeInfoPosition->setObjectName(QStringLiteral("fmeInfoPosition"));
     m_player->fmeInfoPosition->setGeometry(376, 4, 170, 30 + 11 * 24);
     for (std::size_t k = 0; k < m_player->chkInfo.size(); ++k) {
-        m_player->chkInfo[k] = Named(new QCheckBox(PositionNames()[static_cast<qsizetype>(k)], m_player->fmeInfoPosition), "chkInfo", k);
+        m_player->chkInfo[k] = Named(new QCheckBox(PositionCaptions()[static_cast<qsizetype>(k)], m_player->fmeInfoPosition), "chkInfo", k);
         m_player->chkInfo[k]->setGeometry(12, 22 + static_cast<int>(k) * 24, 150, 22);
         connect(m_player->chkInfo[k], &QCheckBox::clicked, this, [this, k](bool checked) {
             if (IsPlayerShown()) Player().SetAttribute(kPositionFlags[k], checked ? 1 : 0);
@@ -373,11 +353,11 @@ void frmWE7Editor::BuildPlayerPages() {
             // Two columns of ten lists, each under its label.
             const int x = 100 + static_cast<int>(k / 10) * 134, y = 4 + static_cast<int>(k % 10) * 42;
             m_player->lblAppr[label] = MakeLabel(appearance, "lblAppr", label, QString::fromLatin1(list.label), x, y, 128, 16);
-            m_player->cbAppr[k] = MakeList(appearance, "cbAppr", k, list.items, x, y + 17, 126);
+            m_player->cbAppr[k] = MakeList(appearance, "cbAppr", k, Captions(list.field), x, y + 17, 126);
         } else {
             const int y = 284 + static_cast<int>(k - 20) * 26;
             m_player->lblAppr[label] = MakeLabel(m_player->fmeAppr, "lblAppr", label, QString::fromLatin1(list.label), 8, y, 92);
-            m_player->cbAppr[k] = MakeList(m_player->fmeAppr, "cbAppr", k, list.items, 102, y, 74);
+            m_player->cbAppr[k] = MakeList(m_player->fmeAppr, "cbAppr", k, Captions(list.field), 102, y, 74);
         }
         OnValidate(m_player->cbAppr[k], [this, k] {
             if (IsPlayerShown() && m_player->cbAppr[k]->currentIndex() >= 0)
@@ -403,7 +383,7 @@ void frmWE7Editor::BuildPlayerPages() {
     for (std::size_t k = 0; k < m_player->cbFace.size(); ++k) {
         const int x = 100 + static_cast<int>(k / 9) * 226, y = 8 + static_cast<int>(k % 9) * kPitch;
         m_player->lblFace[k] = MakeLabel(face, "lblFace", k, QString::fromLatin1(FaceLists()[k].label), x, y, 120);
-        m_player->cbFace[k] = MakeList(face, "cbFace", k, FaceLists()[k].items, x + 124, y, 70);
+        m_player->cbFace[k] = MakeList(face, "cbFace", k, Captions(FaceLists()[k].field), x + 124, y, 70);
         OnValidate(m_player->cbFace[k], [this, k] {
             if (IsPlayerShown() && m_player->cbFace[k]->currentIndex() >= 0) Player().SetAttribute(FaceLists()[k].field, m_player->cbFace[k]->currentIndex());
         });
@@ -435,7 +415,7 @@ void frmWE7Editor::BuildPlayerPages() {
     for (std::size_t k = 0; k < m_player->cbSkill.size(); ++k) {
         const int y = 8 + 9 * 26 + 16 + static_cast<int>(k) * kPitch;
         m_player->lblSkill[k] = MakeLabel(skills, "lblSkill", k, QString::fromLatin1(SkillLists()[k].label), 8, y, 120);
-        m_player->cbSkill[k] = MakeList(skills, "cbSkill", k, SkillLists()[k].items, 132, y, 60);
+        m_player->cbSkill[k] = MakeList(skills, "cbSkill", k, Captions(SkillLists()[k].field), 132, y, 60);
         OnValidate(m_player->cbSkill[k], [this, k] {
             if (IsPlayerShown() && m_player->cbSkill[k]->currentIndex() >= 0) Player().SetAttribute(SkillLists()[k].field, m_player->cbSkill[k]->currentIndex());
         });
@@ -551,7 +531,8 @@ void frmWE7Editor::PlayCallName() {
     const int n = Player().GetCallName();
     if (m_archives.voices.InRange(n)) {
         const std::int64_t at = m_archives.voices.GetFileStartOffset(n);
-        if (m_media->LoadInfo(m_data->DataArchiveExtent().sFile, at) == kMediaAdx) {
+        const FileExtent& archive = m_data->DataArchiveExtent();
+        if (m_media->LoadInfo(archive.sFile, at, archive.End()) == kMediaAdx) {
             // Played to its end before the window goes on; silently nothing without a device.
             if (Bytes wav = m_media->GetSoundWavImage(0); !wav.empty()) PlayWavImageAndWait(std::move(wav));
         }

@@ -34,6 +34,14 @@ namespace {
 
 constexpr const char* kCachePrefix = "PIC_AFSVANTREL";
 
+// The picture files the viewer writes and reads back. The import first shows both kinds at
+// once, so that a folder of pictures exported as PNG files (as the command line writes them)
+// shows its files without a change of type.
+#define VANTREL_PICTURE_TYPES "Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|"
+constexpr const char* kPictureFilter = VANTREL_PICTURE_TYPES;
+constexpr const char* kPictureOpenFilter = "Picture file (*.bmp, *.png)|*.bmp;*.png|" VANTREL_PICTURE_TYPES;
+#undef VANTREL_PICTURE_TYPES
+
 // The narrowest the window becomes when it fits a small picture.
 constexpr int kMinimumWidthTwips = 2040;
 
@@ -135,7 +143,7 @@ std::string frmPICVantrel::CacheFile(std::int32_t i) const {
     return m_sCacheBase.empty() ? std::string() : m_sCacheBase + std::to_string(i);
 }
 
-bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset) {
+bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset, qint64 lFileEnd) {
     picViewer->Clear();
     cbSubFileList->clear();
     lvwTextEditor->clear();
@@ -153,7 +161,7 @@ bool frmPICVantrel::OpenMedia(const QString& sTitle, const QString& sFilename, q
     // The previous sub-file's inflated containers are no longer needed (its pictures stay cached
     // as bitmaps, a playing sound is held in memory).
     Pack().DeleteTemporaryFile();
-    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset);
+    const std::int32_t kind = Pack().LoadInfo(m_sFilename, lFileOffset, lFileEnd);
     const std::string temp = GetTempFolder();
     m_sCacheBase = temp.empty() ? std::string() : temp + kCachePrefix + NamePart(m_sFilename) + std::to_string(lFileOffset);
     if (kind <= 0) return false;
@@ -274,7 +282,7 @@ void frmPICVantrel::OnExport() {
     const bool picture = kind == kMediaPictures;
     const QString chosen =
         ShowSaveDialog(this, ProposedName(entry),
-                       picture ? QStringLiteral("Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|")
+                       picture ? QString::fromLatin1(kPictureFilter)
                                : QStringLiteral("Wave file (*.wav)|*.wav|"),
                        picture ? QStringLiteral("bmp") : QStringLiteral("wav"));
     if (chosen.isEmpty()) return;
@@ -307,8 +315,7 @@ void frmPICVantrel::OnImportPicture() {
     if (static_cast<std::size_t>(entry) >= shapes.size()) return;
     const PictureShape& shape = shapes[static_cast<std::size_t>(entry)];
     if (!shape.refusal.empty()) return refuse("Picture " + std::to_string(entry) + " cannot be replaced: " + shape.refusal + ".");
-    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QStringLiteral("PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|"),
-                                          QStringLiteral("png"));
+    const QString chosen = ShowOpenDialog(this, ProposedName(entry), QString::fromLatin1(kPictureOpenFilter), QStringLiteral("bmp"));
     if (chosen.isEmpty()) return;
     std::vector<PictureReplacement> replacements(1);
     replacements.front().nIndex = entry;

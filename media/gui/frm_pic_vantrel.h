@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,8 @@ public:
     ~frmPICVantrel() override;
 
     // MediaViewerHook
-    bool OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset) override;
+    bool OpenMedia(const QString& sTitle, const QString& sFilename, qint64 lFileOffset,
+                   qint64 lFileEnd = std::numeric_limits<qint64>::max()) override;
     void DeleteTemporaryFile() override;
     QWidget* Window() override { return this; }
     void SetUnloadByMainForm() override { bUnloadByMainForm = true; }

@@ -23,6 +23,9 @@ int CreateNewFile(const std::string& path) {
         errno = EIO;
         return -1;
     }
+    constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    // Mostly nothing stands there yet: then the creation alone does.
+    if (const int fd = ::open(path.c_str(), kFlags, 0666); fd >= 0 || errno != EEXIST) return fd;
     for (int attempt = 0; attempt < 8; ++attempt) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) == 0) {
@@ -32,7 +35,7 @@ int CreateNewFile(const std::string& path) {
             }
             if (::unlink(path.c_str()) != 0 && errno != ENOENT) return -1;
         }
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), kFlags, 0666);
         // Something appeared between the removal and the creation: remove it again.
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -45,6 +48,13 @@ int CreateNewFile(const std::string& path) {
 bool IdentityOf(const BinaryFile& file, FileIdentity& id) {
     struct stat st {};
     if (!file.IsOpen() || ::fstat(file.Descriptor(), &st) != 0) return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool IdentityAt(const std::string& path, FileIdentity& id) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
     id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;
 }
@@ -84,8 +94,9 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
         SetLastFileError(errno);
         return false;
     }
+    // A file just created is no folder; one opened by name may be.
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (mode != Mode::Create && mode != Mode::CreateOnly && (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         Close();
         SetLastFileError(EISDIR);
         return false;
@@ -239,5 +250,13 @@ bool IsSymbolicLink(const std::string& path) {
 }
 
 std::FILE* OpenReadStream(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+std::string FileChangeStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
 
 }  // namespace vantrel

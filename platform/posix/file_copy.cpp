@@ -1,6 +1,7 @@
 #include "platform/file_copy.h"
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -155,6 +156,11 @@ private:
 
 thread_local SplicePipe t_pipe;
 
+// Copies up to this many bytes go through a buffer on the stack.
+constexpr std::int64_t kSmallCopy = 16 << 10;
+// What a view without a bound reports as its limit.
+constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
+
 enum class Way { KernelCopy, Splice, Buffer };
 
 // A copy that failed for `error`, which LastFileError then tells.
@@ -178,11 +184,33 @@ std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile&
                           const std::function<bool(std::int64_t)>& onWritten) {
     // Sub-files start at multiples of 2048, an exported file at 0: often half a page apart.
     static const std::int64_t page = std::max<long>(::sysconf(_SC_PAGESIZE), 1);
-    const std::int64_t toAt = to.Position();
     // The kernel's copies pass by the views' bounds: the source ends at its bound, and a copy
     // that would write past the destination's is refused before anything moves.
     if (fromOffset < 0) return 0;
     count = std::min(count, std::max<std::int64_t>(0, from.Limit() - fromOffset));
+    // A small copy costs one read and one write: the kernel's ways take more calls (a pipe's
+    // two, or a copy call that costs as much as several) than they save on so few bytes, and
+    // the destination's position is only needed to check its bound.
+    if (count <= kSmallCopy && count > 0) {
+        if (to.Limit() != kNoBound) {
+            const std::int64_t toAt = to.Position();
+            if (toAt < 0) return Failed(EBADF);
+            if (count > to.Limit() - toAt) return Failed(EFBIG);
+        }
+        char small[kSmallCopy];
+        std::int64_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(from.Descriptor(), small + got, static_cast<std::size_t>(count - got), static_cast<off_t>(fromOffset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Failed(errno);
+            if (n == 0) break;  // the source ends early
+            got += n;
+        }
+        if (got > 0 && to.Write(small, got) != got) return -1;
+        if (got > 0 && onWritten && !onWritten(got)) return -1;
+        return got;
+    }
+    const std::int64_t toAt = to.Position();
     if (toAt >= 0 && count > to.Limit() - toAt) return Failed(EFBIG);
     Way way = toAt < 0 ? Way::Buffer : (fromOffset - toAt) % page == 0 ? Way::KernelCopy : Way::Splice;
     std::int64_t copied = 0;

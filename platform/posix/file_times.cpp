@@ -4,14 +4,19 @@
 
 namespace vantrel {
 
-bool ModifiedLocalTime(const std::string& path, std::tm& local) {
+bool StatusOf(const std::string& path, FileStatus& status) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && ::localtime_r(&st.st_mtime, &local) != nullptr;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    status.regular = S_ISREG(st.st_mode);
+    status.folder = S_ISDIR(st.st_mode);
+    status.length = static_cast<std::int64_t>(st.st_size);
+    status.modified = st.st_mtime;
+    return true;
 }
 
-void SetModifiedLocalTime(BinaryFile& file, std::tm local) {
-    const std::time_t when = std::mktime(&local);
-    if (when == static_cast<std::time_t>(-1)) return;
+bool LocalTimeOf(std::time_t when, std::tm& local) { return ::localtime_r(&when, &local) != nullptr; }
+
+void SetModifiedTime(BinaryFile& file, std::time_t when) {
     const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     ::futimens(file.Descriptor(), times);
 }

@@ -76,6 +76,16 @@ bool IdentityOf(const BinaryFile& file, FileIdentity& id) {
     return file.IsOpen() && IdentityOfHandle(HandleOf(file.Descriptor()), id);
 }
 
+bool IdentityAt(const std::string& path, FileIdentity& id) {
+    // The name itself, a link included, not what it points to.
+    const HANDLE h = ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = IdentityOfHandle(h, id);
+    ::CloseHandle(h);
+    return ok;
+}
+
 bool SyncFolder(const std::string&) {
     // The file system keeps its folders in its own log, written through by a rename made with
     // write-through (RenameFile); there is nothing further to flush.
@@ -299,5 +309,23 @@ bool IsSymbolicLink(const std::string& path) {
 }
 
 std::FILE* OpenReadStream(const std::string& path) { return ::_wfopen(SystemPath(path).c_str(), L"rb"); }
+
+std::string FileChangeStamp(const std::string& path) {
+    // The volume and file index stand for the device and inode; the last write and the last
+    // change of any kind (the change time a rename or attribute change moves) in 100 ns steps.
+    const HANDLE h = ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO basic{};
+    const bool ok = ::GetFileInformationByHandle(h, &info) &&
+                    ::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic);
+    ::CloseHandle(h);
+    if (!ok) return {};
+    const auto wide = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(wide(info.nFileIndexHigh, info.nFileIndexLow)) +
+           ":" + std::to_string(wide(info.nFileSizeHigh, info.nFileSizeLow)) + ":" +
+           std::to_string(basic.LastWriteTime.QuadPart) + ":" + std::to_string(basic.ChangeTime.QuadPart);
+}
 
 }  // namespace vantrel

@@ -11,18 +11,21 @@ constexpr std::int64_t kFileTimeTo1970 = 116444736000000000LL;
 
 }  // namespace
 
-bool ModifiedLocalTime(const std::string& path, std::tm& local) {
+bool StatusOf(const std::string& path, FileStatus& status) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(win32::SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    status.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    status.regular = !status.folder && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    status.length = (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     const std::int64_t ticks =
         (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-    const std::time_t when = static_cast<std::time_t>((ticks - kFileTimeTo1970) / 10000000);
-    return ::localtime_s(&local, &when) == 0;
+    status.modified = static_cast<std::time_t>((ticks - kFileTimeTo1970) / 10000000);
+    return true;
 }
 
-void SetModifiedLocalTime(BinaryFile& file, std::tm local) {
-    const std::time_t when = std::mktime(&local);
-    if (when == static_cast<std::time_t>(-1)) return;
+bool LocalTimeOf(std::time_t when, std::tm& local) { return ::localtime_s(&local, &when) == 0; }
+
+void SetModifiedTime(BinaryFile& file, std::time_t when) {
     const std::int64_t ticks = static_cast<std::int64_t>(when) * 10000000 + kFileTimeTo1970;
     FILETIME written;
     written.dwLowDateTime = static_cast<DWORD>(ticks);

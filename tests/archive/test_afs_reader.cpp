@@ -231,6 +231,42 @@ TEST(AfsReader, RefusesToHoldMoreThanItIsAllowed) {
     EXPECT_EQ(a.GetFileName(1), "b");
 }
 
+// Each refused load says which file and what of it could not be read, and so does an
+// extraction that cannot copy the sub-file whole.
+TEST(AfsReader, FailuresNameTheFileAndTheCause) {
+    Fixture f;
+    const Bytes good = AfsBuilder().Add("a", Pattern(10)).Add("b", Pattern(20)).Build();
+    Bytes longTable = good;
+    WriteUInt32LE(longTable, 4, 1000000);
+    const struct {
+        std::string path;
+        std::int64_t offset, maxHeld;
+        const char* says;
+    } cases[] = {
+        {f.dir.File("missing.afs"), 0, 1 << 20, "cannot open "},
+        {f.Write(Bytes(64, ' '), "spaces.afs"), 0, 1 << 20, "does not begin with an AFS archive's signature"},
+        {f.Write(longTable, "long.afs"), 0, 1 << 20, "table of sub-files runs past the end of the file"},
+        {f.Write(good, "good.afs"), 0, 10, "more memory than allowed"},
+        {f.dir.File("good.afs"), -1, 1 << 20, "the offset is negative"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        clsAfsFile a;
+        const Outcome loaded = a.LoadAFSInfo(c.path, c.offset, c.maxHeld);
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Reason().find(c.path), std::string::npos) << loaded.Reason();
+        EXPECT_NE(loaded.Reason().find(c.says), std::string::npos) << loaded.Reason();
+    }
+
+    Bytes runsPast = good;
+    WriteUInt32LE(runsPast, 12, 1000000);
+    clsAfsFile a;
+    ASSERT_TRUE(a.LoadAFSInfo(f.Write(runsPast, "past.afs"), 0));
+    const Outcome extracted = a.ExtractSingleFile(0, f.dir.File("out"));
+    EXPECT_FALSE(extracted);
+    EXPECT_EQ(extracted.Reason(), "cannot copy sub-file 0 whole into " + f.dir.File("out"));
+}
+
 TEST(ArchiveNest, LoadsEveryLevelDepthFirst) {
     clsArchiveList list;
     Fixture f;

@@ -115,11 +115,10 @@ TEST(AfsImport, AFullDiskAtAnyPointLeavesTheArchiveAsItWas) {
         SCOPED_TRACE(room);
         ImportFixture f;
         const std::string in = f.Input(100);
-        std::string error;
         SimulateFullDiskAfter(room);
-        const bool ok = f.afs.ImportSingleFile(0, in, {}, &error);
+        const Outcome imported = f.afs.ImportSingleFile(0, in);
         SimulateFullDiskAfter(-1);
-        if (ok) {
+        if (imported) {
             EXPECT_EQ(Le32(ReadFile(f.path), 12), 2049u);
             if (fits < 0) fits = room, room -= 98;  // then byte by byte up to it
             continue;
@@ -127,7 +126,7 @@ TEST(AfsImport, AFullDiskAtAnyPointLeavesTheArchiveAsItWas) {
         ++failures;
         EXPECT_EQ(ReadFile(f.path), f.original);
         EXPECT_EQ(f.afs.GetActualFileSize(0), 3000u);
-        EXPECT_EQ(error, "Cannot write " + f.path + ": No space left on device; the sub-file was left as it was.");
+        EXPECT_EQ(imported.Reason(), "Cannot write " + f.path + ": No space left on device; the sub-file was left as it was.");
     }
     EXPECT_GT(failures, 40);
 }
@@ -147,7 +146,7 @@ TEST(AfsImport, AKillAtAnyWriteLeavesTheArchiveWhollyOldOrWhollyNew) {
             WriteFile(f.path, f.original);
         };
         const auto run = [kind](ImportFixture& f, const std::string& in) {
-            return kind == NameBlock ? f.afs.RebuildNameBlock() : f.afs.ImportSingleFile(0, in);
+            return (kind == NameBlock ? f.afs.RebuildNameBlock() : f.afs.ImportSingleFile(0, in)).Ok();
         };
         const std::size_t n = kind == ImportSameSize ? 3000 : 100;
         Bytes expected;
@@ -194,7 +193,7 @@ TEST(AfsImport, WriteProtectionIsLiftedOnlyForAnImportThatGoesAhead) {
         ASSERT_EQ(chmod(f.path.c_str(), 0444), 0);
         const std::string in = f.Input(c.n);
         SimulateFullDiskAfter(c.room);
-        EXPECT_EQ(f.afs.ImportSingleFile(0, in), c.imported);
+        EXPECT_EQ(f.afs.ImportSingleFile(0, in).Ok(), c.imported);
         SimulateFullDiskAfter(-1);
         EXPECT_EQ(std::filesystem::status(f.path).permissions(), static_cast<std::filesystem::perms>(c.after));
         if (!c.imported) {
@@ -224,9 +223,9 @@ TEST(AfsImport, ASparseArchiveOnAFullDiskIsRefusedUntouched) {
     WriteFile(dir.File("in"), Pattern(150 * 1024, 3));
     clsAfsFile afs;
     ASSERT_TRUE(afs.LoadAFSInfo(path, 0));
-    std::string error;
-    EXPECT_FALSE(afs.ImportSingleFile(0, dir.File("in"), {}, &error));
-    EXPECT_EQ(error.rfind("Cannot write " + path + ": No space left on device", 0), 0u) << error;
+    const Outcome imported = afs.ImportSingleFile(0, dir.File("in"));
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(imported.Reason().rfind("Cannot write " + path + ": No space left on device", 0), 0u) << imported.Reason();
     EXPECT_EQ(ReadFile(path), archive);
 }
 

@@ -62,8 +62,8 @@ TEST_P(DiscImageNames, ListsEveryFileWithTheExtentThatHoldsItsBytes) {
     const auto content = SampleContent();
     const std::string sImage = MakeImage(dir, GetParam().options, content);
     DiscImage image;
-    std::string sReason;
-    ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    const Outcome opened = OpenDiscImage(sImage, image);
+    ASSERT_TRUE(opened) << opened.Reason();
     ASSERT_EQ(image.files.size(), content.size());
     for (const auto& c : content) {
         const DiscImageFile* f = FindDiscImageFile(image, c.sPath);
@@ -91,15 +91,16 @@ TEST(DiscImage, AFileEndingAtTheImagesLastByteIsListedAndReadable) {
         std::erase_if(content, [](const ImageContent& c) { return c.data.empty(); });
         const std::string sImage = MakeImage(dir, options, content);
         DiscImage image;
-        std::string sReason;
-        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        Outcome opened = OpenDiscImage(sImage, image);
+        ASSERT_TRUE(opened) << opened.Reason();
         // Cut the image's padding off right after the last byte of the file that lies last.
         const DiscImageFile last = *std::max_element(image.files.begin(), image.files.end(), [](const auto& a, const auto& b) {
             return a.lOffset + a.lSize < b.lOffset + b.lSize;
         });
         ASSERT_GT(last.lSize, 0);
         ASSERT_EQ(::truncate(sImage.c_str(), last.lOffset + last.lSize), 0);
-        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        opened = OpenDiscImage(sImage, image);
+        ASSERT_TRUE(opened) << opened.Reason();
         EXPECT_EQ(image.files.size(), content.size());
         const DiscImageFile* f = FindDiscImageFile(image, last.sPath);
         ASSERT_NE(f, nullptr);
@@ -108,7 +109,8 @@ TEST(DiscImage, AFileEndingAtTheImagesLastByteIsListedAndReadable) {
         ASSERT_NE(it, content.end());
         EXPECT_EQ(ReadExtent(sImage, *f), it->data);
         FileExtent extent;
-        ASSERT_TRUE(LocateFile(sImage + ":" + last.sPath, extent, sReason)) << sReason;
+        const Outcome located = LocateFile(sImage + ":" + last.sPath, extent);
+        ASSERT_TRUE(located) << located.Reason();
         EXPECT_EQ(extent.lOffset + extent.lSize, image.lImageSize);
     }
 }
@@ -120,8 +122,8 @@ TEST(DiscImage, LongAndLowerCaseNamesComeFromJolietOrRockRidge) {
         TempDir dir;
         const std::string sImage = MakeImage(dir, options, {{"/Saves/long name of a file.afs", testkit::Pattern(10)}});
         DiscImage image;
-        std::string sReason;
-        ASSERT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+        const Outcome opened = OpenDiscImage(sImage, image);
+        ASSERT_TRUE(opened) << opened.Reason();
         ASSERT_EQ(image.files.size(), 1u);
         EXPECT_EQ(image.files[0].sPath, "/Saves/long name of a file.afs");
         // Found without regard to case, with or without the leading "/".
@@ -151,8 +153,8 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
          [](const std::string& s) {
              // The large file's extent is the last one: cut the image inside it.
              DiscImage image;
-             std::string sReason;
-             ASSERT_TRUE(OpenDiscImage(s, image, sReason));
+             const Outcome opened = OpenDiscImage(s, image);
+             ASSERT_TRUE(opened) << opened.Reason();
              const DiscImageFile* f = FindDiscImageFile(image, "/DATA_E.AFS");
              ::truncate(s.c_str(), f->lOffset + f->lSize / 2);
          },
@@ -181,9 +183,9 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
         const std::string sImage = MakeImage(dir, {}, content);
         c.damage(sImage);
         DiscImage image;
-        std::string sReason;
-        EXPECT_FALSE(OpenDiscImage(sImage, image, sReason));
-        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        const Outcome opened = OpenDiscImage(sImage, image);
+        EXPECT_FALSE(opened) << opened.Reason();
+        EXPECT_NE(opened.Reason().find(c.reasonPart), std::string::npos) << opened.Reason();
         EXPECT_TRUE(image.files.empty());
     }
 }

@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "archive/disc_image.h"
 #include "archive/disc_image_replace.h"
+#include "archive/udf_bridge.h"
 #include "platform/binary_file.h"
 #include "platform/journal.h"
 #include "platform/text_case.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_tools.h"
 #include "testkit/small_disk.h"
+#include "testkit/udf_reader.h"
 
 namespace vantrel {
 namespace {
@@ -50,8 +53,8 @@ std::string MakeImage(const TempDir& dir, ImageMaker maker, DiscImageOptions opt
 
 DiscImage Open(const std::string& sImage) {
     DiscImage image;
-    std::string sReason;
-    EXPECT_TRUE(OpenDiscImage(sImage, image, sReason)) << sReason;
+    const Outcome opened = OpenDiscImage(sImage, image);
+    EXPECT_TRUE(opened) << opened.Reason();
     return image;
 }
 
@@ -97,7 +100,40 @@ struct ImageCase {
     const char* label;
     ImageMaker maker;
     DiscImageOptions options;
+    bool bUdf = false;  // with a UDF bridge
 };
+
+std::string MakeImage(const TempDir& dir, const ImageCase& c) {
+    return MakeImage(dir, c.maker, c.options, c.bUdf ? std::vector<std::string>{"-udf"} : std::vector<std::string>{});
+}
+
+// The UDF view (an independent reader's) lists every file of the ISO 9660 view at the same
+// sector with the same length and bytes, and the UDF partition holds them all with an anchor at
+// the last sector (as udfinfo reads the volume).
+void ExpectUdfAgreesWithIso(const std::string& sImage) {
+    const auto udf = testkit::ReadWithLibudf(sImage);
+    const auto iso = testkit::ListWithXorriso(sImage);
+    ASSERT_EQ(udf.size(), iso.size());
+    std::int64_t lLastEnd = 0;
+    for (std::size_t n = 0; n < udf.size(); ++n) {
+        const auto& [f, bytes] = udf[n];
+        SCOPED_TRACE(f.sPath);
+        EXPECT_EQ(f.sPath, iso[n].sPath);
+        EXPECT_EQ(f.lSize, iso[n].lSize);
+        if (f.lSize > 0) EXPECT_EQ(f.lSector, iso[n].lSector);
+        EXPECT_TRUE(bytes == ReadAt(sImage, iso[n].lSector * kSector, iso[n].lSize));
+        lLastEnd = std::max(lLastEnd, iso[n].lSector + (iso[n].lSize + kSector - 1) / kSector);
+    }
+    std::string sInfo;
+    ASSERT_TRUE(testkit::RunTestProgram({"udfinfo", sImage}, &sInfo));
+    const std::int64_t lLast = FileLength(sImage) / kSector - 1;
+    EXPECT_NE(sInfo.find("start=" + std::to_string(lLast) + ", blocks=1, type=ANCHOR"), std::string::npos) << sInfo;
+    const auto at = sInfo.find("type=PSPACE");
+    ASSERT_NE(at, std::string::npos) << sInfo;
+    long long nStart = 0, nBlocks = 0;
+    ASSERT_EQ(std::sscanf(sInfo.c_str() + sInfo.rfind("start=", at), "start=%lld, blocks=%lld", &nStart, &nBlocks), 2);
+    EXPECT_GE(nStart + nBlocks, lLastEnd);
+}
 
 const ImageCase kImages[] = {
     {"XorrisoPlain", ImageMaker::Xorriso, {}},
@@ -108,6 +144,8 @@ const ImageCase kImages[] = {
     {"GenisoimageJoliet", ImageMaker::Genisoimage, {true, false}},
     {"GenisoimageRockRidge", ImageMaker::Genisoimage, {false, true}},
     {"GenisoimageBoth", ImageMaker::Genisoimage, {true, true}},
+    {"GenisoimageUdf", ImageMaker::Genisoimage, {}, true},
+    {"GenisoimageUdfBoth", ImageMaker::Genisoimage, {true, true}, true},
 };
 
 class GrowingFile : public ::testing::TestWithParam<std::tuple<ImageCase, int>> {};
@@ -117,7 +155,7 @@ class GrowingFile : public ::testing::TestWithParam<std::tuple<ImageCase, int>> 
 TEST_P(GrowingFile, MovesToTheEndAndNothingElseChanges) {
     const auto& [imageCase, nPosition] = GetParam();
     TempDir dir;
-    const std::string sImage = MakeImage(dir, imageCase.maker, imageCase.options);
+    const std::string sImage = MakeImage(dir, imageCase);
     const DiscImage before = Open(sImage);
     const auto files = ByExtent(before);
     ASSERT_GE(files.size(), 3u);
@@ -129,13 +167,17 @@ TEST_P(GrowingFile, MovesToTheEndAndNothingElseChanges) {
     const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + 3 * kSector + 5), 77);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, target.sPath, dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
 
     EXPECT_TRUE(plan.bMoves);
     EXPECT_EQ(plan.lNewOffset, static_cast<std::int64_t>(oldImage.size()));
     EXPECT_EQ(plan.nRecords, imageCase.options.bJoliet ? 2 : 1);
-    const std::int64_t lNewImage = static_cast<std::int64_t>(oldImage.size()) + (static_cast<std::int64_t>(content.size()) + kSector - 1) / kSector * kSector;
+    EXPECT_EQ(plan.nUdfEntries, imageCase.bUdf ? 1 : 0);
+    // A UDF bridge takes one more sector for the anchor at the new end.
+    const std::int64_t lNewImage = static_cast<std::int64_t>(oldImage.size()) +
+                                   (static_cast<std::int64_t>(content.size()) + kSector - 1) / kSector * kSector +
+                                   (imageCase.bUdf ? kSector : 0);
     EXPECT_EQ(FileLength(sImage), lNewImage);
 
     // Outside readers list the same files at the same sectors, the moved one at its new place.
@@ -178,12 +220,18 @@ TEST_P(GrowingFile, MovesToTheEndAndNothingElseChanges) {
 
     // Byte for byte, only the planned fields, the cleared old sectors and the new end differ.
     Bytes expected = oldImage;
-    for (const auto& p : plan.patches) std::copy(p.bytes.begin(), p.bytes.end(), expected.begin() + p.lOffset);
     EXPECT_EQ(plan.lClearOffset, target.lOffset);
     std::fill_n(expected.begin() + plan.lClearOffset, plan.lClearLength, 0);
     expected.insert(expected.end(), content.begin(), content.end());
     expected.resize(static_cast<std::size_t>(lNewImage), 0);
+    for (const auto& p : plan.patches) {
+        ASSERT_LE(p.lOffset + static_cast<std::int64_t>(p.bytes.size()), lNewImage);
+        ASSERT_TRUE(p.lOffset + static_cast<std::int64_t>(p.bytes.size()) <= static_cast<std::int64_t>(oldImage.size()) ||
+                    p.lOffset >= plan.lNewOffset + static_cast<std::int64_t>(content.size()));
+        std::copy(p.bytes.begin(), p.bytes.end(), expected.begin() + p.lOffset);
+    }
     EXPECT_TRUE(testkit::ReadFile(sImage) == expected);
+    if (imageCase.bUdf) ExpectUdfAgreesWithIso(sImage);
 }
 
 std::string GrowingCaseName(const ::testing::TestParamInfo<std::tuple<ImageCase, int>>& info) {
@@ -205,10 +253,14 @@ TEST(DiscImageReplace, AFileThatFitsItsSectorsStaysInPlace) {
         {"shorter", -30000, false}, {"equal", 0, false},   {"fills the last sector", 1680, false},
         {"empty", -70000, false},   {"one byte more", 1681, true},
     };
+    const ImageCase images[] = {{"xorriso", ImageMaker::Xorriso, {true, true}},
+                                {"genisoimage with UDF", ImageMaker::Genisoimage, {true, true}, true}};
+    for (const auto& image : images)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        SCOPED_TRACE(image.label);
         TempDir dir;
-        const std::string sImage = MakeImage(dir, ImageMaker::Xorriso, {true, true});
+        const std::string sImage = MakeImage(dir, image);
         const DiscImage before = Open(sImage);
         const DiscImageFile target = *FindDiscImageFile(before, "/DATA_E.AFS");
         ASSERT_EQ(target.lSize, 70000);
@@ -217,14 +269,16 @@ TEST(DiscImageReplace, AFileThatFitsItsSectorsStaysInPlace) {
         const Bytes content = testkit::Pattern(static_cast<std::size_t>(target.lSize + c.lDelta), 31);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
         DiscImageReplacePlan plan;
-        std::string sReason;
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "data_e.afs", dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         EXPECT_EQ(plan.bMoves, c.bMoves);
         if (c.bMoves) continue;
         EXPECT_EQ(FileLength(sImage), lOldImage);
         EXPECT_EQ(plan.lNewOffset, target.lOffset);
-        // Records change only where the length does; the volume's size never does in place.
-        EXPECT_EQ(plan.patches.size(), c.lDelta == 0 ? 0u : 2u);
+        // Records (and the UDF entry) change only where the length does; the volume's size
+        // never does in place.
+        EXPECT_EQ(plan.patches.size(), c.lDelta == 0 ? 0u : image.bUdf ? 3u : 2u);
+        if (image.bUdf) ExpectUdfAgreesWithIso(sImage);
         const auto after = Listings(sImage, {true, true});
         for (std::size_t n = 0; n < listing.size(); ++n)
             EXPECT_EQ(after[n], WithReplaced(listing[n], target.lOffset / kSector, target.lSize, target.lOffset / kSector,
@@ -325,7 +379,6 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
              return s;
          },
          "/OVER.AFS", 100000, "past the end of its volume"},
-        {"UDF bridge", [](const TempDir& d) { return MakeImage(d, ImageMaker::Genisoimage, {}, {"-udf"}); }, "/OVER.AFS", 100000, "UDF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -335,9 +388,196 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), {}));
         ASSERT_EQ(::truncate(dir.File("new.bin").c_str(), c.lNewSize), 0);
         DiscImageReplacePlan plan;
-        std::string sReason;
-        EXPECT_FALSE(ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan, sReason));
-        EXPECT_NE(sReason.find(c.reasonPart), std::string::npos) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan);
+        EXPECT_FALSE(replaced) << replaced.Reason();
+        EXPECT_NE(replaced.Reason().find(c.reasonPart), std::string::npos) << replaced.Reason();
+        EXPECT_TRUE(testkit::ReadFile(sImage) == before);
+    }
+}
+
+// On an image with a UDF bridge, replacements in a row: an empty file (its UDF entry has no
+// extent yet) that grows, a file emptied in place, and a file that moves past the anchor the
+// first move wrote. Each replacement reads what the one before wrote, tags included, and
+// afterwards both views agree on every file.
+TEST(DiscImageReplace, UdfBridgeFollowsReplacementsInARow) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {false, true}, {"-udf"});
+    std::map<std::string, Bytes> expected;
+    for (const auto& [path, data] : SampleTree()) expected[path] = data;
+    const struct {
+        const char* path;
+        std::size_t nSize;
+        bool bMoves;
+    } steps[] = {{"/MODULES/EMPTY.BIN", 5000, true}, {"/DATA_E.AFS", 0, false}, {"/OVER.AFS", 100000, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.path);
+        const std::int64_t lOldImage = FileLength(sImage);
+        expected[step.path] = testkit::Pattern(step.nSize, 51);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), expected[step.path]));
+        DiscImageReplacePlan plan;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, step.path, dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
+        EXPECT_EQ(plan.bMoves, step.bMoves);
+        EXPECT_EQ(plan.nUdfEntries, 1);
+        if (step.bMoves) EXPECT_EQ(plan.lNewOffset, lOldImage);
+        ExpectUdfAgreesWithIso(sImage);
+        const auto udf = testkit::ReadWithLibudf(sImage);
+        ASSERT_EQ(udf.size(), expected.size());
+        for (const auto& [f, bytes] : udf) EXPECT_TRUE(bytes == expected[f.sPath]) << f.sPath;
+    }
+    // One UDF extent holds a file of 1 GiB less one block, where ISO 9660 holds 4 GiB.
+    DiscImageReplacePlan plan;
+    Outcome planned = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector, {}, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", (1 << 30) - kSector + 1, {}, plan);
+    EXPECT_FALSE(planned);
+    EXPECT_NE(planned.Reason().find("1 GiB"), std::string::npos) << planned.Reason();
+}
+
+// Edits the UDF descriptor at `lSector`; with `bRetag` its CRC and checksum are made right
+// again, so that only the edit itself is wrong.
+void EditDescriptor(const std::string& sImage, std::int64_t lSector, const std::function<void(std::uint8_t*)>& edit,
+                    bool bRetag) {
+    Bytes d = ReadAt(sImage, lSector * kSector, kSector);
+    edit(d.data());
+    if (bRetag) {
+        const std::size_t nCrc = d[10] | (d[11] << 8);
+        const std::uint16_t crc = UdfCrc(d.data() + 16, nCrc);
+        d[8] = static_cast<std::uint8_t>(crc);
+        d[9] = static_cast<std::uint8_t>(crc >> 8);
+        unsigned sum = 0;
+        for (int i = 0; i < 16; ++i)
+            if (i != 4) sum += d[i];
+        d[4] = static_cast<std::uint8_t>(sum);
+    }
+    BinaryFile f(sImage, BinaryFile::Mode::Write);
+    ASSERT_TRUE(f.WriteAt(lSector * kSector, d.data(), kSector));
+}
+
+// The sectors holding a UDF descriptor with tag `nId` (and, when given, `pattern` at `nAt`).
+std::vector<std::int64_t> DescriptorSectors(const std::string& sImage, std::uint16_t nId, const Bytes& pattern = {}, int nAt = 0) {
+    const Bytes image = testkit::ReadFile(sImage);
+    std::vector<std::int64_t> sectors;
+    for (std::size_t at = 0; at + kSector <= image.size(); at += kSector)
+        if ((image[at] | (image[at + 1] << 8)) == nId && image[at + 2] == 2 &&
+            (pattern.empty() || std::equal(pattern.begin(), pattern.end(), image.begin() + static_cast<std::ptrdiff_t>(at) + nAt)))
+            sectors.push_back(static_cast<std::int64_t>(at / kSector));
+    return sectors;
+}
+
+// Writers of later UDF revisions record files in extended file entries, whose fields lie
+// further on (an object size besides the length, a creation time): /OVER.AFS's entry is
+// rewritten as one, and a replacement that moves it sets its length, object size, recorded
+// blocks and extent there, in a tag the next replacement reads again. (The outside reader of
+// the other tests knows only plain file entries.)
+TEST(DiscImageReplace, UdfExtendedFileEntryIsUpdated) {
+    TempDir dir;
+    const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {}, {"-udf"});
+    const auto sectors = DescriptorSectors(sImage, 261, {0x28, 0x23, 0, 0, 0, 0, 0, 0}, 56);
+    ASSERT_EQ(sectors.size(), 1u);
+    const auto get32 = [](const std::uint8_t* p) { return std::uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (p[3] << 24)); };
+    EditDescriptor(sImage, sectors[0], [&](std::uint8_t* d) {
+        const Bytes fe(d, d + kSector);
+        ASSERT_EQ(get32(&fe[168]), 0u);  // no extended attributes
+        const std::uint32_t nAd = get32(&fe[172]);
+        std::fill_n(d, kSector, 0);
+        std::copy_n(fe.begin(), 56, d);
+        d[0] = 266 & 0xFF, d[1] = 266 >> 8;
+        std::copy_n(&fe[56], 8, d + 56);    // information length
+        std::copy_n(&fe[56], 8, d + 64);    // object size: the same, without streams
+        std::copy_n(&fe[64], 8, d + 72);    // recorded blocks
+        std::copy_n(&fe[72], 36, d + 80);   // access and modification times, then
+        std::copy_n(&fe[84], 12, d + 104);  // the creation time as the modification
+        std::copy_n(&fe[96], 16, d + 116);  // attribute time, checkpoint
+        std::copy_n(&fe[112], 16, d + 136);
+        std::copy_n(&fe[128], 40, d + 168);  // implementation, unique id
+        std::copy_n(&fe[172], 4 + nAd, d + 212);
+        d[10] = static_cast<std::uint8_t>(216 + nAd - 16), d[11] = 0;
+    }, true);
+
+    const Bytes content = testkit::Pattern(20000, 61);
+    ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
+    DiscImageReplacePlan plan;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
+    ASSERT_TRUE(plan.bMoves);
+    const Bytes efe = ReadAt(sImage, sectors[0] * kSector, kSector);
+    EXPECT_EQ((efe[0] | (efe[1] << 8)), 266);
+    EXPECT_EQ(get32(&efe[56]), 20000u);
+    EXPECT_EQ(get32(&efe[64]), 20000u);
+    EXPECT_EQ(get32(&efe[72]), 10u);
+    EXPECT_EQ(get32(&efe[212]), 8u);
+    EXPECT_EQ(get32(&efe[216]), 20000u);
+    const std::uint32_t nPartition = get32(&ReadAt(sImage, DescriptorSectors(sImage, 5).front() * kSector, kSector)[188]);
+    EXPECT_EQ(get32(&efe[220]) + nPartition, plan.lNewOffset / kSector);
+    EXPECT_EQ(ReadAt(sImage, plan.lNewOffset, 20000), content);
+    const Outcome again = PlanDiscImageReplace(sImage, "/OVER.AFS", 30000, {}, plan);
+    EXPECT_TRUE(again) << again.Reason();
+}
+
+// A UDF bridge whose descriptors do not prove sound, or whose change this system cannot keep
+// consistent, is refused with nothing written.
+TEST(DiscImageReplace, RefusesADamagedUdfBridgeWithNothingWritten) {
+    using Damage = std::function<void(const std::string&)>;
+    // Every partition descriptor (main and reserve sequence) edited alike.
+    const auto partitions = [](std::function<void(std::uint8_t*)> edit) -> Damage {
+        return [edit](const std::string& s) {
+            for (const std::int64_t n : DescriptorSectors(s, 5)) EditDescriptor(s, n, edit, true);
+        };
+    };
+    // The file entry of /OVER.AFS (its length, 9000, is its own).
+    const auto overEntry = [](std::function<void(std::uint8_t*)> edit, bool bRetag) -> Damage {
+        return [edit, bRetag](const std::string& s) {
+            const auto sectors = DescriptorSectors(s, 261, {0x28, 0x23, 0, 0, 0, 0, 0, 0}, 56);
+            ASSERT_EQ(sectors.size(), 1u);
+            EditDescriptor(s, sectors[0], edit, bRetag);
+        };
+    };
+    const struct {
+        const char* label;
+        Damage damage;
+        const char* reasonPart;
+    } cases[] = {
+        {"anchor checksum", [](const std::string& s) { EditDescriptor(s, 256, [](std::uint8_t* d) { d[4] ^= 1; }, false); }, "checksum"},
+        {"reserve partition CRC",
+         [](const std::string& s) { EditDescriptor(s, DescriptorSectors(s, 5).back(), [](std::uint8_t* d) { d[300] ^= 1; }, false); }, "bad CRC"},
+        {"file entry location", overEntry([](std::uint8_t* d) { d[12] += 1; }, true), "wrong location"},
+        {"file entry CRC", overEntry([](std::uint8_t* d) { d[100] ^= 1; }, false), "bad CRC"},
+        {"folder record CRC",
+         [](const std::string& s) {
+             const Bytes image = testkit::ReadFile(s);
+             const std::string name = "\x08OVER.AFS";
+             const auto at = std::search(image.begin(), image.end(), name.begin(), name.end()) - image.begin();
+             EditDescriptor(s, at / kSector, [&](std::uint8_t* d) { d[at % kSector + 2] ^= 0x20; }, false);
+         },
+         "bad CRC"},
+        {"last anchor disagrees",
+         [](const std::string& s) { EditDescriptor(s, FileLength(s) / kSector - 1, [](std::uint8_t* d) { d[20] += 1; }, true); }, "disagrees"},
+        {"the UDF entry points elsewhere", overEntry([](std::uint8_t* d) { d[180] += 1; }, true), "disagree"},
+        {"two extents",
+         overEntry([](std::uint8_t* d) {
+             d[172] = 16;                            // two short descriptors
+             d[176] = 0x00, d[177] = 0x08;           // the first of 2048 bytes where it was,
+             d[184] = 0x28, d[185] = 0x1B, d[188] = 0x30;  // then 6952 more at block 48
+             d[10] = 176;                            // the tag's CRC covers both
+         }, true),
+         "several extents"},
+        {"partition past the image", partitions([](std::uint8_t* d) { d[194] = 0x10; }), "outside the image"},
+        {"free-space records", partitions([](std::uint8_t* d) { d[56 + 8] = 0x10; }), "free space"},
+        {"integrity left open",
+         [](const std::string& s) { EditDescriptor(s, DescriptorSectors(s, 9).front(), [](std::uint8_t* d) { d[28] = 0; }, true); }, "left open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {}, {"-udf"});
+        c.damage(sImage);
+        const Bytes before = testkit::ReadFile(sImage);
+        ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(100000, 3)));
+        DiscImageReplacePlan plan;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+        EXPECT_FALSE(replaced) << replaced.Reason();
+        EXPECT_NE(replaced.Reason().find(c.reasonPart), std::string::npos) << replaced.Reason();
         EXPECT_TRUE(testkit::ReadFile(sImage) == before);
     }
 }
@@ -362,8 +602,8 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
     const Bytes content = testkit::Pattern(20000, 99);
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), content));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+    ASSERT_TRUE(replaced) << replaced.Reason();
     EXPECT_EQ(plan.lNewOffset, lImage);
     EXPECT_EQ(testkit::ListWithXorriso(sImage), WithReplaced(listing, lFar / kSector, 9000, lImage / kSector, 20000, "/OVER.AFS"));
     EXPECT_EQ(ReadAt(sImage, lImage, 20000), content);
@@ -371,13 +611,16 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
 
     // Planning alone: a new file that would take the image past the limit.
     const std::int64_t lTooLarge = kSingleLayerDvdBytes - FileLength(sImage) + 1;
-    EXPECT_FALSE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan, sReason));
-    EXPECT_NE(sReason.find("single-layer DVD"), std::string::npos) << sReason;
+    Outcome planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, {}, plan);
+    EXPECT_FALSE(planned) << planned.Reason();
+    EXPECT_NE(planned.Reason().find("single-layer DVD"), std::string::npos) << planned.Reason();
     DiscImageReplaceOptions beyond;
     beyond.bBeyondDvd = true;
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan, sReason)) << sReason;
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge, beyond, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
     EXPECT_GT(plan.lNewImageSize, kSingleLayerDvdBytes);
-    EXPECT_TRUE(PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan, sReason)) << sReason;
+    planned = PlanDiscImageReplace(sImage, "/OVER.AFS", lTooLarge - kSector, {}, plan);
+    EXPECT_TRUE(planned) << planned.Reason();
 }
 
 // The reason of a failed replacement says that the image is as it was.
@@ -397,9 +640,9 @@ TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     disk.Fill();
     ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(200000, 4)));
     DiscImageReplacePlan plan;
-    std::string sReason;
-    EXPECT_FALSE(ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan, sReason));
-    EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
+    const Outcome replaced = ReplaceDiscImageFile(sImage, "/DATA_E.AFS", dir.File("new.bin"), {}, plan);
+    EXPECT_FALSE(replaced) << replaced.Reason();
+    EXPECT_TRUE(SaysLeftAsItWas(replaced.Reason())) << replaced.Reason();
     EXPECT_TRUE(testkit::ReadFile(sImage) == before);
 }
 
@@ -417,13 +660,13 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
         for (std::int64_t lRoom = 0; !bDone && lRoom < 100000; lRoom += 257) {
             SCOPED_TRACE(lRoom);
             DiscImageReplacePlan plan;
-            std::string sReason;
             SimulateFullDiskAfter(lRoom);
-            bDone = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
             SimulateFullDiskAfter(-1);
+            bDone = replaced.Ok();
             if (!bDone) {
                 ++nFailed;
-                EXPECT_TRUE(SaysLeftAsItWas(sReason)) << sReason;
+                EXPECT_TRUE(SaysLeftAsItWas(replaced.Reason())) << replaced.Reason();
                 ASSERT_TRUE(testkit::ReadFile(sImage) == before);
             }
         }
@@ -434,18 +677,21 @@ TEST(DiscImageReplace, AWriteFailingAnywhereLeavesTheImageAsItWas) {
 }
 
 // A kill after any change to the disk (each write, flush, truncation, removal) leaves an image
-// that reads wholly as it was or wholly replaced once it is opened again.
+// that reads wholly as it was or wholly replaced once it is opened again (with a UDF bridge, its
+// descriptors and the anchor past the old end included).
 TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
+    for (const bool bUdf : {false, true})
     for (const std::int64_t lNewSize : {std::int64_t(5000), std::int64_t(30000)}) {  // in place, moved
         SCOPED_TRACE(lNewSize);
+        SCOPED_TRACE(bUdf ? "UDF bridge" : "no UDF");
         TempDir dir;
-        const std::string sImage = MakeImage(dir, ImageMaker::Genisoimage, {true, true});
+        const std::string sImage = MakeImage(dir, {"", ImageMaker::Genisoimage, {true, true}, bUdf});
         const Bytes before = testkit::ReadFile(sImage);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), testkit::Pattern(static_cast<std::size_t>(lNewSize), 8)));
         DiscImageReplacePlan plan;
-        std::string sReason;
         const std::int64_t nBefore = WritesMade();
-        ASSERT_TRUE(ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason)) << sReason;
+        const Outcome replaced = ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
+        ASSERT_TRUE(replaced) << replaced.Reason();
         const std::int64_t nWrites = WritesMade() - nBefore;
         const Bytes after = testkit::ReadFile(sImage);
         int nOld = 0, nNew = 0;
@@ -453,7 +699,7 @@ TEST(DiscImageReplace, AKillAtAnyWriteLeavesTheImageWhollyOldOrWhollyNew) {
             SCOPED_TRACE(nKill);
             ASSERT_TRUE(testkit::WriteFile(sImage, before));
             StopWritingAfter(nKill, true);
-            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan, sReason);
+            ReplaceDiscImageFile(sImage, "/OVER.AFS", dir.File("new.bin"), {}, plan);
             StopWritingAfter(-1);
             RecoverUnfinishedChange(sImage);
             const Bytes now = testkit::ReadFile(sImage);

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
+#include "testkit/ces_builder.h"
+#include "testkit/container_builder.h"
 #include "testkit/disc_image_builder.h"
 #include "testkit/game_folder.h"
+#include "testkit/picture_builder.h"
 #include "tests/cli/support/run_cli.h"
 
 using namespace vantrel;
@@ -44,8 +48,8 @@ struct ImageFixture {
     }
     DiscImageFile Extent() const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         const DiscImageFile* f = FindDiscImageFile(listed, "/DATA_E.AFS");
         return f ? *f : DiscImageFile{};
     }
@@ -235,6 +239,100 @@ TEST(CliDiscImage, SoundsInsideTheImageDecodeAsTheLooseFile) {
     EXPECT_EQ(RunCli({"adx2wav", image + ":/VOICE.ADX", image}).exitCode, 1);  // never over the image
 }
 
+// Bytes that do not compress, so that a compressed container is as long as what it holds.
+Bytes Noise(std::size_t n, std::uint32_t seed) {
+    Bytes b(n);
+    for (auto& byte : b) byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    return b;
+}
+
+std::vector<std::int16_t> NoiseSamples(std::size_t n, std::uint32_t seed) {
+    std::vector<std::int16_t> samples(n);
+    const Bytes b = Noise(2 * n, seed);
+    for (std::size_t i = 0; i < n; ++i) samples[i] = static_cast<std::int16_t>((b[2 * i] << 8 | b[2 * i + 1]) / 4 - 8192);
+    return samples;
+}
+
+// A media file of an image whose lengths claim more than the file holds, with the rest of what
+// they claim lying right after it, in the next file of the image: every media command reads it
+// exactly as the same file outside the image, cut at its end (refused or clipped), never
+// taking the neighbour's bytes. Run on the whole container instead, each command gives
+// something else, so each case shows what a read past the extent would take.
+TEST(CliDiscImage, MediaReadsStopAtTheFilesExtentAsAtTheLooseFilesEnd) {
+    constexpr std::size_t kCut = 4096;  // two sectors: the image's next file starts right there
+    PictureDesc picture = TestPicture(64, 64, 256);
+    picture.image = Noise(picture.image.size(), 5);
+    std::vector<TextField> many(400, TextField{"T"});
+    struct Case {
+        const char* what;
+        Bytes whole;
+        std::vector<std::string> args;  // "@" the media file, "#…" a file of the run's own folder
+    } cases[] = {
+        {"a text table past the end", TextContainer(many), {"media", "@"}},
+        {"a text field past the end", TextContainer({{"A"}, {std::string(6000, 'N')}}), {"media-export", "@", "0", "-"}},
+        {"a compressed sound past the end", SoundContainer10700(EncodeAdx(NoiseSamples(20000, 3), {})),
+         {"media-export", "@", "0", "#out.wav"}},
+        {"an ADX stream past the end", TestToneAdx(1, 22050, 20000), {"adx2wav", "@", "#out.wav"}},
+        {"CES regions past the end", EncodeCesSound(NoiseSamples(6000, 1), NoiseSamples(6000, 2)), {"ces2wav", "@", "#out.wav"}},
+        {"a picture list past the end", List10600({RawPicture(picture)}),
+         {"media-import", "@", "0", "%in.png", "--out", "#new.bin"}},
+    };
+    TempDir dir;
+    // The picture as it stands, for the import: unchanged when the whole list is read.
+    ASSERT_TRUE(WriteFile(dir.File("list.bin"), cases[5].whole));
+    ASSERT_EQ(RunCli({"media-export", dir.File("list.bin"), "0", dir.File("in.png")}).exitCode, 0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.whole.size(), kCut);
+        const Bytes head(c.whole.begin(), c.whole.begin() + kCut), rest(c.whole.begin() + kCut, c.whole.end());
+        const std::string base = dir.File("case" + std::to_string(&c - cases)) + "/", tree = base + "tree/";
+        fs::create_directories(tree);
+        ASSERT_TRUE(WriteFile(tree + "AAA.BIN", Pattern(3000, 7)));
+        ASSERT_TRUE(WriteFile(tree + "MEDIA.BIN", head));
+        ASSERT_TRUE(WriteFile(tree + "ZZZ.BIN", rest));
+        const std::string image = base + "GAME.ISO";
+        ASSERT_TRUE(BuildDiscImage(tree, image));
+        DiscImage listed;
+        const Outcome opened = OpenDiscImage(image, listed);
+        ASSERT_TRUE(opened) << opened.Reason();
+        const DiscImageFile* extent = FindDiscImageFile(listed, "/MEDIA.BIN");
+        ASSERT_NE(extent, nullptr);
+        const Bytes before = ReadFile(image);
+        ASSERT_EQ(Bytes(before.begin() + extent->lOffset, before.begin() + extent->lOffset + c.whole.size()), c.whole)
+            << "the rest must follow the file in the image";
+
+        // Loose and cut, inside the image, loose and whole.
+        const std::string media[3] = {base + "MEDIA.BIN", image + ":/MEDIA.BIN", base + "WHOLE.BIN"};
+        ASSERT_TRUE(WriteFile(media[0], head));
+        ASSERT_TRUE(WriteFile(media[2], c.whole));
+        std::string seen[3];
+        for (int m = 0; m < 3; ++m) {
+            const std::string out = base + "out" + std::to_string(m) + "/";
+            fs::create_directories(out);
+            std::vector<std::string> args = c.args;
+            for (auto& a : args) {
+                if (a == "@") a = media[m];
+                else if (a[0] == '#') a = out + a.substr(1);
+                else if (a[0] == '%') a = dir.File(a.substr(1));
+            }
+            const CliResult r = RunCli(args);
+            std::string err = r.err;
+            for (std::size_t at; (at = err.find(media[m])) != std::string::npos;) err.replace(at, media[m].size(), "@");
+            seen[m] = std::to_string(r.exitCode) + "\n" + r.out + err;
+            // A file written is told by its name, length and a hash of its bytes.
+            for (const auto& file : fs::directory_iterator(out)) {
+                const Bytes written = ReadFile(file.path().string());
+                seen[m] += file.path().filename().string() + " " + std::to_string(written.size()) + " " +
+                           std::to_string(std::hash<std::string>{}(std::string(written.begin(), written.end())));
+            }
+        }
+        EXPECT_EQ(seen[1], seen[0]);
+        EXPECT_NE(seen[2], seen[0]) << "the case must show a read past the end";
+        EXPECT_EQ(ReadFile(image), before);
+    }
+}
+
 TEST(CliDiscImage, PathsThatCannotBeFollowedAreRefusedWithAReason) {
     ImageFixture f;
     // The image itself where an archive belongs: how to list it and name an archive inside it.
@@ -276,8 +374,8 @@ TEST(CliDiscImage, GameDataCommandsTakeTheDiscImage) {
     EXPECT_NE(RunCli({"player", image, "5"}).out.find("IMAGE EDIT"), std::string::npos);
     // The over archive inside the image holds what the folder's holds after the same edit.
     DiscImage listed;
-    std::string reason;
-    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const Outcome opened = OpenDiscImage(image, listed);
+    ASSERT_TRUE(opened) << opened.Reason();
     const DiscImageFile* over = FindDiscImageFile(listed, folder.Files().OverArchiveName);
     ASSERT_NE(over, nullptr);
     const Bytes bytes = ReadFile(image);

@@ -3,6 +3,7 @@
 // archive reads, every other file of the image where it was, and refusals that write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "archive/disc_image.h"
@@ -11,7 +12,12 @@
 #include "platform/journal.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_builder.h"
+#include "testkit/disc_image_tools.h"
+#include "testkit/udf_reader.h"
 #include "tests/cli/support/run_cli.h"
+#include "workbench/archive_list.h"
+#include "workbench/regenerate_in_image.h"
+#include "workbench/reserved_space.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -20,13 +26,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // AAA.BIN, DATA_E.AFS { a.bin, b.bin, SUB.AFS { in.bin } } and ZZZ.BIN in an image (Joliet and
-// Rock Ridge names), with the archive's folder.
+// Rock Ridge names; with a UDF bridge, as DVD images have, when asked), with the archive's folder.
 struct ImageFixture {
     TempDir dir;
     std::string image = dir.File("GAME.ISO");
     std::string inImage = image + ":/DATA_E.AFS";
     std::string tree = dir.File("tree") + "/";
-    ImageFixture() {
+    explicit ImageFixture(bool bUdf = false) {
         AfsBuilder inner;
         inner.Add("in.bin", Pattern(10, 3));
         AfsBuilder root;
@@ -35,12 +41,15 @@ struct ImageFixture {
         EXPECT_TRUE(WriteFile(tree + "AAA.BIN", Pattern(3000, 7)));
         EXPECT_TRUE(WriteFile(tree + "DATA_E.AFS", root.Build()));
         EXPECT_TRUE(WriteFile(tree + "ZZZ.BIN", Pattern(5000, 8)));
-        EXPECT_TRUE(BuildDiscImage(tree, image, {true, true})) << "xorriso failed";
+        if (bUdf)
+            EXPECT_TRUE(BuildDiscImageWith(ImageMaker::Genisoimage, tree, image, {true, true}, {"-udf"})) << "genisoimage failed";
+        else
+            EXPECT_TRUE(BuildDiscImage(tree, image, {true, true})) << "xorriso failed";
     }
     std::vector<DiscImageFile> Files() const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         return listed.files;
     }
 };
@@ -99,6 +108,53 @@ TEST(CliDiscImageReplace, RegenerateInPlaceEqualsRegeneratingToAFileAndReplacing
     EXPECT_EQ(names, (std::vector<std::string>{"GAME.ISO", "out.afs", "tree"}));
 }
 
+// On a DVD image with a UDF bridge the regenerated archive is found through either file
+// system: the UDF side reads the same bytes at the same sector.
+TEST(CliDiscImageReplace, RegenerateInPlaceOnAnImageWithAUdfBridge) {
+    ImageFixture f(true);
+    const auto before = f.Files();
+    ASSERT_EQ(RunCli({"regenerate", f.inImage, f.dir.File("out.afs"), "--space", "1=50000"}).exitCode, 0);
+    const CliResult r = RunCli({"regenerate", f.inImage, "--in-place", "--space", "1=50000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\nmoved\n"), std::string::npos) << r.out;
+    EXPECT_EQ(RunCli({"list", f.inImage}).out, RunCli({"list", f.dir.File("out.afs")}).out);
+    ExpectOthersKept(f, before);
+    const auto udf = ReadWithLibudf(f.image);
+    const auto moved = std::find_if(udf.begin(), udf.end(), [](const auto& e) { return e.first.sPath == "/DATA_E.AFS"; });
+    ASSERT_NE(moved, udf.end());
+    EXPECT_EQ(moved->second, ReadFile(f.dir.File("out.afs")));
+    for (const auto& file : f.Files())
+        if (file.sPath == "/DATA_E.AFS") EXPECT_EQ(moved->first.lSector * 2048, file.lOffset);
+}
+
+// A regeneration into the image stopped at any of its writes, as a kill stops it, leaves beside
+// the image nothing that the next regeneration into it does not clear away.
+TEST(CliDiscImageReplace, WhatAKilledRegenerationLeftIsClearedByTheNext) {
+    ImageFixture f;
+    const Bytes before = ReadFile(f.image);
+    DiscImageFile archive;
+    for (const auto& file : f.Files())
+        if (file.sPath == "/DATA_E.AFS") archive = file;
+    ASSERT_GT(archive.lSize, 0);
+    for (std::int64_t kill = 0; kill < 40; ++kill) {
+        clsArchiveList list;
+        ASSERT_TRUE(list.OpenAt(f.image, archive.lOffset, archive.lOffset + archive.lSize, "/DATA_E.AFS"));
+        ChangeNewFileSpace(list, 0, 1, 51200);
+        StopWritingAfter(kill);
+        const bool done = RegenerateIntoImage(list, {}, {}).regen.Ok() && !WritingStopped();
+        StopWritingAfter(-1);
+        RecoverUnfinishedChange(f.image);
+        ASSERT_TRUE(WriteFile(f.image, before));
+        if (done) break;
+    }
+    const CliResult r = RunCli({"regenerate", f.inImage, "--in-place", "--space", "1=51200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.dir.File(""))) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"GAME.ISO", "tree"}));
+}
+
 // A replacement killed part-way leaves its journal beside the image; the next iso-replace puts
 // the image back first, says so, and then replaces the file.
 TEST(CliDiscImageReplace, AKilledReplacementIsPutBackBeforeTheNext) {
@@ -106,11 +162,10 @@ TEST(CliDiscImageReplace, AKilledReplacementIsPutBackBeforeTheNext) {
     const Bytes before = ReadFile(f.image);
     ASSERT_TRUE(WriteFile(f.dir.File("new.bin"), Pattern(90000, 4)));
     DiscImageReplacePlan plan;
-    std::string reason;
     for (std::int64_t kill = 0; !fs::exists(JournalPathFor(f.image)) && kill < 50; ++kill) {
         ASSERT_TRUE(WriteFile(f.image, before));
         StopWritingAfter(kill, true);
-        ReplaceDiscImageFile(f.image, "/ZZZ.BIN", f.dir.File("new.bin"), {}, plan, reason);
+        ReplaceDiscImageFile(f.image, "/ZZZ.BIN", f.dir.File("new.bin"), {}, plan);
         StopWritingAfter(-1);
     }
     ASSERT_TRUE(fs::exists(JournalPathFor(f.image)));

@@ -272,16 +272,22 @@ TEST(CliPlayersCsv, ExportThenImportChangesNothing) {
     for (int v = 0; v < 3; ++v) {
         SyntheticGameFolder folder(v, NoDataArchive());
         const std::string csv = folder.Path() + "players.csv";
-        const CliResult out = RunCli({"players-export", folder.Path(), csv});
-        ASSERT_EQ(out.exitCode, 0) << out.err;
-        const Bytes text = ReadFile(csv);
-        const auto lines = Lines(std::string(text.begin(), text.end()));
-        ASSERT_EQ(lines.size(), (v == 0 ? 2744u : 2715u) + 1);
-        EXPECT_EQ(lines[0].substr(0, 36), "Id,FullName,BackName,CallName,SkinCo");
-        const CliResult in = RunCli({"players-import", folder.Path(), csv});
-        ASSERT_EQ(in.exitCode, 0) << in.err;
-        EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
-        EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
+        for (const bool labels : {false, true}) {
+            std::vector<std::string> args{"players-export", folder.Path(), csv};
+            if (labels) args.insert(args.begin() + 1, "--labels");
+            const CliResult out = RunCli(args);
+            ASSERT_EQ(out.exitCode, 0) << out.err;
+            const Bytes text = ReadFile(csv);
+            const auto lines = Lines(std::string(text.begin(), text.end()));
+            ASSERT_EQ(lines.size(), (v == 0 ? 2744u : 2715u) + 1);
+            EXPECT_EQ(lines[0].substr(0, 36), "Id,FullName,BackName,CallName,SkinCo");
+            EXPECT_EQ(lines[1].find(",Right,") != std::string::npos || lines[1].find(",Left,") != std::string::npos, labels) << lines[1];
+            const CliResult in = RunCli({"players-import", folder.Path(), csv});
+            ASSERT_EQ(in.exitCode, 0) << in.err;
+            EXPECT_EQ(in.out, "0 players changed, 0 cells\n");
+            EXPECT_EQ(folder.Executable(), folder.Files().Executable) << v;
+            EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive) << v;
+        }
     }
 }
 
@@ -306,8 +312,9 @@ TEST(CliGameInfo, OversizedExecutablesAndRunningOutOfMemoryAreClearFailures) {
 #endif
 }
 
-// The export never writes over a game file it reads, named as it is or through a link.
-TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
+// The export never writes over a game file it reads, named as it is or through a link; the
+// import never takes a game file it writes as its CSV.
+TEST(CliPlayersCsv, ExportAndImportRefuseEveryGameFileAsTheCsv) {
     SyntheticGameFolder folder(0, NoDataArchive());
     const std::string link = folder.Path() + "link.csv", hard = folder.Path() + "hard.csv";
     ASSERT_EQ(::symlink(folder.ExecutablePath().c_str(), link.c_str()), 0);
@@ -321,6 +328,10 @@ TEST(CliPlayersCsv, ExportRefusesEveryGameFileAsItsOutput) {
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_EQ(r.err, "Will not write over " + file + " itself.\n");
         EXPECT_EQ(r.out, "");
+        const CliResult in = RunCli({"players-import", folder.Path(), out});
+        EXPECT_EQ(in.exitCode, 1) << out;
+        EXPECT_EQ(in.err, "Will not write over " + out + " itself.\n");
+        EXPECT_EQ(in.out, "");
     }
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
@@ -394,6 +405,58 @@ TEST(CliPlayersCsv, ImportSetsAnySubsetOfColumnsAndNamesBadCells) {
         EXPECT_EQ(r.err, csv + ": " + c.message + "; nothing written.\n");
     }
     EXPECT_EQ(folder.OverArchive(), saved);
+}
+
+
+TEST(CliSquadsCsv, ExportEditImportAndRefusals) {
+    SyntheticGameFolder folder(2, NoDataArchive());
+    const std::string csv = folder.Path() + "squads.csv";
+    const CliResult out = RunCli({"squads-export", folder.Path(), csv});
+    ASSERT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(out.out, "133 teams\n");
+    CliResult in = RunCli({"squads-import", folder.Path(), csv});
+    ASSERT_EQ(in.exitCode, 0) << in.err;
+    EXPECT_EQ(in.out, "0 teams changed, 0 cells\n");
+    EXPECT_EQ(folder.Executable(), folder.Files().Executable);
+
+    WriteFile(csv, Bytes{'T', 'e', 'a', 'm', ',', 'S', 'l', 'o', 't', ',', 'P', 'l', 'a', 'y', 'e', 'r', ',', 'N', 'u', 'm', 'b', 'e', 'r', '\n',
+                         '6', '6', ',', '2', ',', '0', ',', '9', '9', '\n'});
+    in = RunCli({"squads-import", folder.Path(), csv});
+    ASSERT_EQ(in.exitCode, 0) << in.err;
+    EXPECT_EQ(in.out, "1 teams changed, 2 cells\n");
+    EXPECT_EQ(Lines(RunCli({"squad", folder.Path(), "66"}).out)[3], "2\t0\t99\tUNREGISTERED");
+
+    const Bytes saved = folder.Executable();
+    const std::string bad = "Team,Slot,Player\n66,2,1\n66,2,2\n";
+    WriteFile(csv, Bytes(bad.begin(), bad.end()));
+    in = RunCli({"squads-import", folder.Path(), csv});
+    EXPECT_EQ(in.exitCode, 2);
+    EXPECT_EQ(in.err, csv + ": line 3, column 2 (Slot): team 66 slot 2 is on line 2 already; nothing written.\n");
+    EXPECT_EQ(folder.Executable(), saved);
+    EXPECT_EQ(RunCli({"squads-export", folder.Path(), folder.ExecutablePath()}).exitCode, 1);
+    EXPECT_EQ(folder.Executable(), saved);
+}
+
+TEST(CliFind, FindsByAPartOfEitherNameWithoutCaseOrAccents) {
+    SyntheticGameFolder folder(0, NoDataArchive());
+    ASSERT_EQ(RunCli({"player-set", folder.Path(), "77", "FullName=\xC3\x89MILE M\xC3\x9CLLER", "BackName=XQZWV"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"team-set", folder.Path(), "3", "slot.5=77", "shirt.5=12"}).exitCode, 0);
+    const std::string team = Cells(Lines(RunCli({"teams", folder.Path()}).out)[4])[1];
+    for (const char* text : {"muller", "\xC3\xA9mile m", "  M\xC3\xBCL ", "qzw"}) {
+        const CliResult r = RunCli({"find", folder.Path(), text});
+        ASSERT_EQ(r.exitCode, 0) << text << r.err;
+        const auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 2u) << text << r.out;
+        EXPECT_EQ(lines[0], "player\tname\tback\tteams");
+        EXPECT_EQ(Cells(lines[1])[0], "77");
+        EXPECT_EQ(Cells(lines[1])[1], "\xC3\x89MILE M\xC3\x9CLLER");
+        EXPECT_NE(Cells(lines[1])[3].find(team + " (slot 5, No. 12)"), std::string::npos) << lines[1];
+    }
+    const CliResult none = RunCli({"find", folder.Path(), "qqqqqq"});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.out, "player\tname\tback\tteams\n");
+    EXPECT_EQ(none.err, "No player's full or back name holds \"qqqqqq\".\n");
+    EXPECT_EQ(RunCli({"find", folder.Path()}).exitCode, 2);
 }
 
 }  // namespace

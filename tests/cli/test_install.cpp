@@ -1,13 +1,14 @@
 // `cmake --install` of the build: the five programs, a desktop entry and an icon for each window
 // program, the manual and Mirelant's read-me, a manual page for each command-line program; each
 // desktop entry starts an installed program and names an installed icon, and the page of
-// afsvantrel has an entry for every command the program lists.
+// afsvantrel has an entry for every command the program lists, with every field name whole.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "testkit/afs_builder.h"
@@ -61,6 +62,28 @@ TEST(Install, ProgramsDesktopEntriesIconsAndManual) {
             EXPECT_NE(page.find("\n.TP\n.B " + usage + "\n"), std::string::npos) << usage;
         }
         EXPECT_GE(commands, 18);
+        // Read as a user reads it, every field name stands whole wherever the page names it:
+        // none is broken at a line's end.
+        const fs::path shown = prefix / "afsvantrel.txt";
+        const std::string render = "groff -man -Tascii -P-cbou -rLL=78n '" + (prefix / "share/man/man1/afsvantrel.1").string() +
+                                   "' > '" + shown.string() + "' 2> /dev/null";
+        if (std::system("command -v groff > /dev/null") == 0 && std::system(render.c_str()) == 0) {
+            std::ifstream in(shown);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto words = [](const std::string& from) {
+                std::multiset<std::string> all;
+                std::istringstream split(from);
+                for (std::string word; split >> word;) all.insert(word);
+                return all;
+            };
+            const std::multiset<std::string> written = words(page), read = words(text);
+            const std::string help = vantrel::testkit::RunCli({"player", "--help"}).out;
+            std::istringstream fields(help.substr(help.find("Fields:") + 7));
+            int checked = 0;
+            for (std::string field; fields >> field; ++checked)
+                EXPECT_EQ(read.count(field), written.count(field)) << field;
+            EXPECT_GT(checked, 100);
+        }
     }
     for (const char* name : {"afsvantrel", "mirelant"}) {
         std::ifstream file(prefix / "share/applications" / (std::string(name) + ".desktop"));

@@ -91,7 +91,7 @@ TEST(CliJournal, AGameCommandUndoesAnUnfinishedSaveOfBothFilesOnce) {
         if (!data.LoadGameData(folder.Path())) return false;
         data.DatabaseImage()[data.Layout().FullNamesAt] ^= 1;
         data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
-        return data.SaveGameData();
+        return data.SaveGameData().Ok();
     };
     ASSERT_TRUE(KillBeforeTheFlush(save, [&] {
         WriteFile(folder.ExecutablePath(), exe);

@@ -259,6 +259,21 @@ TEST(CliMedia, MediaImportRefusesWhatCannotGoInAndChangesNothing) {
     EXPECT_EQ(ReadFile(dir.File("flat.afs")), archive);
     ASSERT_EQ(RunCli({"media-export", dir.File("new.bin"), "0", dir.File("back.png")}).exitCode, 0);
     EXPECT_EQ(ReadFile(dir.File("back.png")), ReadFile(dir.File("noise.png")));
+
+    // A container file of its own is replaced whole; one inside a file that is no archive only
+    // goes to --out.
+    WriteFile(dir.File("single.bin"), Picture10300(flat));
+    const CliResult plain = RunCli({"media-import", dir.File("single.bin"), "0", dir.File("noise.png")});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(ReadFile(dir.File("single.bin")), ReadFile(dir.File("new.bin")));
+    Bytes inside(16, 0);
+    const Bytes container = Picture10300(flat);
+    inside.insert(inside.end(), container.begin(), container.end());
+    WriteFile(dir.File("inside.bin"), inside);
+    const CliResult nested = RunCli({"media-import", dir.File("inside.bin"), "--offset", "16", "0", dir.File("noise.png")});
+    EXPECT_EQ(nested.exitCode, 1);
+    EXPECT_NE(nested.err.find("give --out NEW.BIN"), std::string::npos) << nested.err;
+    EXPECT_EQ(ReadFile(dir.File("inside.bin")), inside);
 }
 
 TEST(CliMedia, MediaImportWritesInsideADiscImageAsIntoTheArchiveFile) {

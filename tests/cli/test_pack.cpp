@@ -192,6 +192,13 @@ TEST(CliHelp, VersionAndEveryCommandsHelp) {
         };
         for (const std::string& field : vantrel::PlayerFieldNames()) EXPECT_TRUE(listed(field)) << command << " lacks " << field;
     }
-    EXPECT_EQ(RunCli({}).exitCode, 2);
-    EXPECT_EQ(RunCli({"no-such-command"}).exitCode, 2);
+    // Without a command, or with one that does not exist: the list on standard error, and the
+    // mistyped name last.
+    const CliResult none = RunCli({});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.err.find("There is no command"), std::string::npos);
+    const CliResult typo = RunCli({"lsit\x1b[2J"});
+    EXPECT_EQ(typo.exitCode, 2);
+    EXPECT_NE(typo.err.find("\n  afsvantrel list ARCHIVE\n"), std::string::npos);
+    EXPECT_EQ(typo.err.substr(typo.err.rfind('\n', typo.err.size() - 2) + 1), "There is no command \"lsit [2J\".\n");
 }

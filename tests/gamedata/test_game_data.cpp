@@ -9,6 +9,7 @@
 #include "archive/afs_file.h"
 #include "gamedata/game_data.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -35,7 +36,7 @@ TEST_P(EveryEdition, LoadsTheEditionAndItsImages) {
     const int v = GetParam();
     SyntheticGameFolder folder(v);
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
     EXPECT_EQ(data.GameVersion(), v);
     EXPECT_EQ(data.Layout().PlayerCount, v == 0 ? 2744 : 2715);
     EXPECT_EQ(data.Layout().HairStyleCount, v == 0 ? 199 : 200);
@@ -66,7 +67,7 @@ TEST_P(EveryEdition, SavingAnUneditedDataSetChangesNoByte) {
     SyntheticGameFolder folder(GetParam(), NoDataArchive());
     clsWE7GameData data;
     ASSERT_TRUE(data.LoadGameData(folder.Path()));
-    ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.SaveGameData()));
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
 }
@@ -100,7 +101,7 @@ TEST_P(EveryEdition, SaveWritesEveryTableToEveryTargetAndNothingElse) {
         data.DatabaseImage()[t.PrimaryAt + t.Size - 1] ^= 0x3C;
     }
     const Bytes exeImage(data.ExecutableImage().begin(), data.ExecutableImage().end());
-    ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.SaveGameData()));
 
     // What the files must hold now, built from the damaged files and the edited images.
     Bytes expectedOver = over;
@@ -191,8 +192,9 @@ TEST(LoadGameData, NoExecutableGivesTheMessageAndKeepsThePreviousDataSet) {
     ASSERT_TRUE(data.LoadGameData(folder.Path()));
     data.PlayerData().Init(1);
     data.PlayerData().SetTopSpeed(12);
-    EXPECT_FALSE(data.LoadGameData(empty.Path()));
-    EXPECT_EQ(data.LastError(), "SLPM_623.56 (SLES_519.12, PES3.exe) not found!");
+    const GameDataOutcome loaded = data.LoadGameData(empty.Path());
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.Reason(), "SLPM_623.56 (SLES_519.12, PES3.exe) not found!");
     EXPECT_EQ(data.GameVersion(), 1);
     EXPECT_EQ(data.PlayerData().GetTopSpeed(), 12);
 }
@@ -208,7 +210,7 @@ TEST(LoadGameData, TheJapaneseExecutableWinsAndNamesMatchWithoutCase) {
     std::filesystem::remove(folder.OverArchivePath());
     WriteFile(folder.Path() + "FileOver.afs", over);
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
     EXPECT_EQ(data.GameVersion(), 0);
     EXPECT_EQ(data.OverArchivePath(), folder.Path() + "FileOver.afs");
 }
@@ -236,7 +238,7 @@ TEST(LoadGameData, DataArchiveSearches) {
             WriteFile(folder.Path() + f, Bytes(16, 0));
         }
         clsWE7GameData data;
-        ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+        ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
         EXPECT_EQ(data.DataArchivePath(), folder.Path() + c.expected) << c.version << " " << c.files[0];
         EXPECT_EQ(data.HasDataArchive(), !c.expected.empty());
     }
@@ -248,9 +250,10 @@ TEST(LoadGameData, MissingOverArchiveNamesItsPath) {
     SyntheticGameFolder folder(1, NoDataArchive());
     std::filesystem::remove(folder.OverArchivePath());
     clsWE7GameData data;
-    EXPECT_FALSE(data.LoadGameData(folder.Path()));
-    EXPECT_EQ(data.LastError(), folder.Path() + "OVER.AFS Not Found!");
-    EXPECT_EQ(data.LastReason(), "");
+    const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.Reason(), folder.Path() + "OVER.AFS Not Found!");
+    EXPECT_EQ(loaded.sCause, "");
     EXPECT_FALSE(data.IsLoaded());
 }
 
@@ -270,9 +273,10 @@ TEST(LoadGameData, AnOverArchiveThatIsNoArchiveSaysWhatIsWrong) {
         SyntheticGameFolder folder(1, NoDataArchive());
         WriteFile(folder.OverArchivePath(), c.content);
         clsWE7GameData data;
-        EXPECT_FALSE(data.LoadGameData(folder.Path()));
-        EXPECT_EQ(data.LastError(), folder.Path() + "OVER.AFS Not Found!");
-        EXPECT_EQ(data.LastReason(), folder.Path() + "OVER.AFS: " + c.reason);
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.Reason(), folder.Path() + "OVER.AFS Not Found!");
+        EXPECT_EQ(loaded.sCause, folder.Path() + "OVER.AFS: " + c.reason);
     }
 }
 
@@ -286,12 +290,12 @@ TEST(LoadGameData, AnExecutableFarLargerThanItsEditionsIsRefusedUnread) {
             SCOPED_TRACE(std::to_string(v) + ": " + std::to_string(size));
             std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(size));
             clsWE7GameData data;
-            const bool loaded = data.LoadGameData(folder.Path());
-            EXPECT_EQ(loaded, size == most) << data.LastError();
+            const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+            EXPECT_EQ(loaded.Ok(), size == most) << loaded.Reason();
             if (!loaded)
-                EXPECT_EQ(data.LastError(), folder.ExecutablePath() + " is too large for this edition's executable: it holds " +
-                                                std::to_string(size) + " bytes, at most " + std::to_string(most) +
-                                                " bytes are expected; nothing was read.");
+                EXPECT_EQ(loaded.Reason(), folder.ExecutablePath() + " is too large for this edition's executable: it holds " +
+                                               std::to_string(size) + " bytes, at most " + std::to_string(most) +
+                                               " bytes are expected; nothing was read.");
         }
     }
 }
@@ -301,8 +305,9 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
         SyntheticGameFolder folder(2, NoDataArchive());
         std::filesystem::resize_file(folder.ExecutablePath(), 6000000);
         clsWE7GameData data;
-        EXPECT_FALSE(data.LoadGameData(folder.Path()));
-        EXPECT_EQ(data.LastError(), folder.ExecutablePath() +
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.Reason(), folder.ExecutablePath() +
                                         " is too small for this edition's tables: it holds 6000000 bytes, they need 6820336 bytes.");
     }
     {
@@ -313,8 +318,9 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
         WriteUInt32LE(over, 12 + 8 * 6, 900000);  // OverEntry4 (entry 6) claims less than its tables
         WriteFile(folder.OverArchivePath(), over);
         clsWE7GameData data;
-        EXPECT_FALSE(data.LoadGameData(folder.Path()));
-        EXPECT_EQ(data.LastError(), folder.OverArchivePath() + ": entry 6 holds 900000 bytes; this edition needs at least 910848 bytes.");
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.Reason(), folder.OverArchivePath() + ": entry 6 holds 900000 bytes; this edition needs at least 910848 bytes.");
     }
     {
         SyntheticGameFolder folder(1, NoDataArchive());
@@ -322,8 +328,9 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
         WriteUInt32LE(over, 4, 12);  // entry 12 (OverEntry6) is no longer in the table
         WriteFile(folder.OverArchivePath(), over);
         clsWE7GameData data;
-        EXPECT_FALSE(data.LoadGameData(folder.Path()));
-        EXPECT_EQ(data.LastError(), folder.OverArchivePath() + " holds 12 entries; this edition needs at least 13.");
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.Reason(), folder.OverArchivePath() + " holds 12 entries; this edition needs at least 13.");
     }
     {
         SyntheticGameFolder folder(0, NoDataArchive());
@@ -331,8 +338,9 @@ TEST(LoadGameData, FilesTooSmallForTheTablesAreRefusedWithTheSizeTheyNeed) {
         WriteUInt32LE(over, 12 + 8 * 11, 0x7FFFFFF0);  // OverEntry6 claims far more than the file
         WriteFile(folder.OverArchivePath(), over);
         clsWE7GameData data;
-        EXPECT_FALSE(data.LoadGameData(folder.Path()));
-        EXPECT_EQ(data.LastError(), folder.OverArchivePath() + ": entry 11 runs past the end of the file.");
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.Reason(), folder.OverArchivePath() + ": entry 11 runs past the end of the file.");
     }
 }
 
@@ -345,13 +353,14 @@ TEST(LoadGameData, FilesExactlyAsLargeAsTheTablesLoadAndAByteLessIsRefused) {
         SyntheticGameFolder folder(v, NoDataArchive());
         clsWE7GameData data;
         std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable));
-        EXPECT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+        EXPECT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
         std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(need.Executable - 1));
-        EXPECT_FALSE(data.LoadGameData(folder.Path()));
-        EXPECT_NE(data.LastError().find("holds " + std::to_string(need.Executable - 1) + " bytes, they need " +
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(loaded.Reason().find("holds " + std::to_string(need.Executable - 1) + " bytes, they need " +
                                         std::to_string(need.Executable) + " bytes."),
                   std::string::npos)
-            << data.LastError();
+            << loaded.Reason();
         if (v == 2) continue;  // the PC edition keeps its tables in the executable alone
         WriteFile(folder.ExecutablePath(), folder.Files().Executable);
         const Bytes over = folder.OverArchive();
@@ -360,13 +369,14 @@ TEST(LoadGameData, FilesExactlyAsLargeAsTheTablesLoadAndAByteLessIsRefused) {
             Bytes cut = over;
             WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k]));
             WriteFile(folder.OverArchivePath(), cut);
-            EXPECT_TRUE(data.LoadGameData(folder.Path())) << "entry " << entry << ": " << data.LastError();
+            EXPECT_TRUE(Succeeded(data.LoadGameData(folder.Path()))) << "entry " << entry << ": ";
             WriteUInt32LE(cut, 12 + 8 * entry, static_cast<std::uint32_t>(need.OverEntry[k] - 1));
             WriteFile(folder.OverArchivePath(), cut);
-            EXPECT_FALSE(data.LoadGameData(folder.Path())) << "entry " << entry;
-            EXPECT_NE(data.LastError().find("entry " + std::to_string(entry) + " holds " + std::to_string(need.OverEntry[k] - 1)),
+            const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+            EXPECT_FALSE(loaded) << "entry " << entry;
+            EXPECT_NE(loaded.Reason().find("entry " + std::to_string(entry) + " holds " + std::to_string(need.OverEntry[k] - 1)),
                       std::string::npos)
-                << data.LastError();
+                << loaded.Reason();
         }
     }
 }
@@ -381,8 +391,9 @@ TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
     const std::size_t insideLastRole = ReadUInt32LE(over, 8 + 8 * 11) + 1000;  // inside OverEntry6 (entry 11)
     for (const std::size_t size : {std::size_t{0}, std::size_t{7}, std::size_t{100}, std::size_t{2048}, over.size() / 2, insideLastRole}) {
         WriteFile(folder.OverArchivePath(), Bytes(over.begin(), over.begin() + static_cast<std::ptrdiff_t>(size)));
-        EXPECT_FALSE(data.LoadGameData(folder.Path())) << size;
-        EXPECT_FALSE(data.LastError().empty()) << size;
+        const GameDataOutcome loaded = data.LoadGameData(folder.Path());
+        EXPECT_FALSE(loaded) << size;
+        EXPECT_FALSE(loaded.Reason().empty()) << size;
     }
     for (std::size_t at = 4; at < 8 + 8 * 12; at += 4) {
         Bytes damaged = over;
@@ -391,7 +402,7 @@ TEST(LoadGameData, DamagedFilesNeverTakeTheDataSetAlong) {
         data.LoadGameData(folder.Path());  // fails or, for an entry of no role, succeeds
     }
     WriteFile(folder.OverArchivePath(), over);
-    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
     EXPECT_EQ(data.GameVersion(), 0);
     EXPECT_EQ(data.TeamData().GetTeamFullName(3), folder.Files().Teams[3].FullName);
 }
@@ -419,7 +430,7 @@ TEST_P(EveryEdition, AKilledSaveLeavesTheFilesWhollyOldOrWhollyNew) {
         ASSERT_TRUE(data.LoadGameData(folder.Path()));
         edit(data);
         steps = WritesMade();
-        ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+        ASSERT_TRUE(Succeeded(data.SaveGameData()));
         steps = WritesMade() - steps;
         newExe = folder.Executable(), newOver = folder.OverArchive();
         ASSERT_NE(newExe, oldExe);
@@ -437,7 +448,7 @@ TEST_P(EveryEdition, AKilledSaveLeavesTheFilesWhollyOldOrWhollyNew) {
                 StopWritingAfter(-1);
             }
             clsWE7GameData again;
-            ASSERT_TRUE(again.LoadGameData(folder.Path())) << again.LastError();
+            ASSERT_TRUE(Succeeded(again.LoadGameData(folder.Path())));
             const Bytes exe = folder.Executable(), over = folder.OverArchive();
             const bool old = exe == oldExe && over == oldOver, done = exe == newExe && over == newOver;
             EXPECT_TRUE(old || done) << "killed after change " << n << (torn ? " (torn)" : "");
@@ -458,8 +469,9 @@ TEST(SaveGameData, AFileThatChangedSinceTheLoadStopsTheSaveBeforeAnyWrite) {
     ASSERT_TRUE(data.LoadGameData(folder.Path()));
     data.DatabaseImage()[203864] ^= 0xFF;
     AppendByte(folder.ExecutablePath());
-    EXPECT_FALSE(data.SaveGameData());
-    EXPECT_EQ(data.LastError(), folder.ExecutablePath() +
+    const GameDataOutcome saved = data.SaveGameData();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(), folder.ExecutablePath() +
                                     " has changed since it was loaded (1990657 bytes, it had 1990656 bytes); load the game again.");
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);  // the over archive stays unwritten
 }
@@ -508,16 +520,17 @@ TEST(SaveGameData, AFileChangedOrSwappedSinceTheLoadIsNeverWritten) {
                 break;
         }
         const Bytes exe = folder.Executable(), over = folder.OverArchive();
-        EXPECT_FALSE(data.SaveGameData()) << tc.says;
-        EXPECT_TRUE(data.ChangedSinceLoad()) << tc.says;
-        EXPECT_EQ(data.LastError(), (tc.what == OverByte ? folder.OverArchivePath() : folder.ExecutablePath()).substr(0, folder.Path().size()) + tc.says);
+        const GameDataOutcome saved = data.SaveGameData();
+        EXPECT_FALSE(saved) << tc.says;
+        EXPECT_TRUE(saved.bChangedSinceLoad) << tc.says;
+        EXPECT_EQ(saved.Reason(), (tc.what == OverByte ? folder.OverArchivePath() : folder.ExecutablePath()).substr(0, folder.Path().size()) + tc.says);
         EXPECT_EQ(folder.Executable(), exe) << tc.says;
         EXPECT_EQ(folder.OverArchive(), over) << tc.says;
         EXPECT_EQ(ReadFile(other), folder.Files().Executable) << tc.says;
         // Loaded again, the same edits save.
         ASSERT_TRUE(data.LoadGameData(folder.Path())) << tc.says;
         data.DatabaseImage()[203864] ^= 0xFF;
-        EXPECT_TRUE(data.SaveGameData()) << tc.says << ": " << data.LastError();
+        EXPECT_TRUE(Succeeded(data.SaveGameData())) << tc.says << ": ";
     }
 }
 
@@ -529,13 +542,14 @@ TEST(SaveGameData, AnExecutableThatCannotBeOpenedForWritingStopsTheSave) {
     const std::string away = folder.ExecutablePath() + ".away";
     std::filesystem::rename(folder.ExecutablePath(), away);
     std::filesystem::create_directory(folder.ExecutablePath());
-    EXPECT_FALSE(data.SaveGameData());
-    EXPECT_EQ(data.LastError(), "Cannot open " + folder.ExecutablePath() + " for writing: Is a directory.");
+    const GameDataOutcome saved = data.SaveGameData();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(), "Cannot open " + folder.ExecutablePath() + " for writing: Is a directory.");
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
     // The data in memory stays, and a later save succeeds once the file is back.
     std::filesystem::remove(folder.ExecutablePath());
     std::filesystem::rename(away, folder.ExecutablePath());
-    EXPECT_TRUE(data.SaveGameData()) << data.LastError();
+    EXPECT_TRUE(Succeeded(data.SaveGameData()));
     EXPECT_NE(folder.OverArchive(), folder.Files().OverArchive);
 }
 
@@ -546,16 +560,18 @@ TEST(SaveGameData, AnOverArchiveWhoseEntriesMovedIsNotWritten) {
     Bytes over = folder.OverArchive();
     WriteUInt32LE(over, 12 + 8 * 1, ReadUInt32LE(over, 12 + 8 * 1) - 1);  // OverEntry1's size
     WriteFile(folder.OverArchivePath(), over);
-    EXPECT_FALSE(data.SaveGameData());
-    EXPECT_EQ(data.LastError(), folder.OverArchivePath() + " has changed since it was loaded; load the game again.");
+    const GameDataOutcome saved = data.SaveGameData();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason(), folder.OverArchivePath() + " has changed since it was loaded; load the game again.");
     EXPECT_EQ(folder.OverArchive(), over);
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
 }
 
 TEST(SaveGameData, NothingLoadedNothingWritten) {
     clsWE7GameData data;
-    EXPECT_FALSE(data.SaveGameData());
-    EXPECT_FALSE(data.LastError().empty());
+    const GameDataOutcome saved = data.SaveGameData();
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.Reason().empty());
 }
 
 // ---- full names ----

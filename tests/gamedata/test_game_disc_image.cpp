@@ -14,6 +14,7 @@
 #include "testkit/disc_image_builder.h"
 #include "testkit/game_folder.h"
 #include "testkit/killed_writes.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -64,8 +65,8 @@ TEST_P(GameInImage, LoadsFromTheImageAndSavesWhatTheFolderSaves) {
     const Bytes before = ReadFile(image);
 
     clsWE7GameData loose, inImage;
-    ASSERT_TRUE(loose.LoadGameData(folder.Path())) << loose.LastError();
-    ASSERT_TRUE(inImage.LoadGameData(image)) << inImage.LastError();
+    ASSERT_TRUE(Succeeded(loose.LoadGameData(folder.Path())));
+    ASSERT_TRUE(Succeeded(inImage.LoadGameData(image)));
     EXPECT_EQ(inImage.GameVersion(), v);
     EXPECT_EQ(inImage.Folder(), image + ":/");
     EXPECT_EQ(inImage.ExecutablePath(), image + ":/" + folder.Files().ExecutableName);
@@ -81,15 +82,15 @@ TEST_P(GameInImage, LoadsFromTheImageAndSavesWhatTheFolderSaves) {
 
     Edit(loose);
     Edit(inImage);
-    ASSERT_TRUE(loose.SaveGameData()) << loose.LastError();
-    ASSERT_TRUE(inImage.SaveGameData()) << inImage.LastError();
+    ASSERT_TRUE(Succeeded(loose.SaveGameData()));
+    ASSERT_TRUE(Succeeded(inImage.SaveGameData()));
 
     // Each file's extent holds what the folder's file holds; every other byte is as it was.
     const Bytes after = ReadFile(image);
     ASSERT_EQ(after.size(), before.size());
     DiscImage listed;
-    std::string reason;
-    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const Outcome opened = OpenDiscImage(image, listed);
+    ASSERT_TRUE(opened) << opened.Reason();
     Bytes expected = before;
     for (const auto& [name, path] : {std::pair{folder.Files().ExecutableName, folder.ExecutablePath()},
                                      std::pair{folder.Files().OverArchiveName, folder.OverArchivePath()}}) {
@@ -115,16 +116,16 @@ TEST(GameInImage, APlainIso9660DiscLoadsAndSavesInPlace) {
         const std::string image = MakeGameImage(dir, folder.Files(), {false, false, true});
         const Bytes before = ReadFile(image);
         clsWE7GameData data;
-        ASSERT_TRUE(data.LoadGameData(image)) << data.LastError();
+        ASSERT_TRUE(Succeeded(data.LoadGameData(image)));
         EXPECT_EQ(data.ExecutablePath(), image + ":/" + folder.Files().ExecutableName);
         EXPECT_EQ(data.OverArchivePath(), image + ":/" + folder.Files().OverArchiveName);
         EXPECT_EQ(data.DataArchivePath(), image + (v == 0 ? ":/FILEDATA.AFS" : ":/DATA_E.AFS"));
         EXPECT_TRUE(std::ranges::equal(data.ExecutableImage(), folder.Files().Executable));
         data.SetPlayerFullName(5, "PLAIN DISC");
-        ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+        ASSERT_TRUE(Succeeded(data.SaveGameData()));
         EXPECT_EQ(ReadFile(image).size(), before.size());
         clsWE7GameData again;
-        ASSERT_TRUE(again.LoadGameData(image)) << again.LastError();
+        ASSERT_TRUE(Succeeded(again.LoadGameData(image)));
         EXPECT_EQ(again.GetPlayerFullName(5), "PLAIN DISC");
     }
 }
@@ -143,7 +144,7 @@ TEST(GameInImage, NamesAreFoundWithoutCaseAndTheDataArchiveAsInAFolder) {
     const std::string image = dir.File("game.iso");
     ASSERT_TRUE(testkit::BuildDiscImage(tree, image, {true, true}));
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(image)) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(image)));
     EXPECT_EQ(data.ExecutablePath(), image + ":/sles_519.12");
     EXPECT_EQ(data.OverArchivePath(), image + ":/Over.Afs");
     EXPECT_EQ(data.DataArchivePath(), image + ":/DATA_F.AFS");  // no DATA_E.AFS: the first DATA*.AFS
@@ -161,13 +162,13 @@ TEST(GameInImage, AnUnfinishedSaveInsideTheImageIsUndoneByTheNextLoad) {
             clsWE7GameData data;
             if (!data.LoadGameData(image)) return false;
             Edit(data);
-            return data.SaveGameData();
+            return data.SaveGameData().Ok();
         },
         [&] { testkit::WriteFile(image, before); }));
     ASSERT_NE(ReadFile(image), before);
     ASSERT_TRUE(std::filesystem::exists(JournalPathFor(image)));
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(image)) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(image)));
     EXPECT_EQ(data.LoadNotice().result, JournalRecovery::Result::RolledBack);
     EXPECT_EQ(data.LoadNotice().sMessage, "An unfinished change to " + image +
                                               " was found (GAME.ISO.afsvantrel-journal) and undone: the file is as before that change.");
@@ -180,7 +181,7 @@ TEST(GameInImage, AnImageThatChangedOrIsDamagedIsRefusedWithoutAWrite) {
     TempDir dir;
     const std::string image = MakeGameImage(dir, folder.Files());
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(image)) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(image)));
     Edit(data);
 
     // Grown since the load: not written.
@@ -190,19 +191,21 @@ TEST(GameInImage, AnImageThatChangedOrIsDamagedIsRefusedWithoutAWrite) {
         ASSERT_TRUE(f.WriteAt(f.Length(), &zero, 1));
     }
     const Bytes grown = ReadFile(image);
-    EXPECT_FALSE(data.SaveGameData());
-    EXPECT_NE(data.LastError().find("has changed since it was loaded"), std::string::npos) << data.LastError();
+    const GameDataOutcome saved = data.SaveGameData();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(saved.Reason().find("has changed since it was loaded"), std::string::npos) << saved.Reason();
     EXPECT_EQ(ReadFile(image), grown);
 
     // Cut inside the last file: the image is damaged and the load says so, keeping the data set.
     DiscImage listed;
-    std::string reason;
-    ASSERT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+    const Outcome opened = OpenDiscImage(image, listed);
+    ASSERT_TRUE(opened) << opened.Reason();
     const DiscImageFile* last = FindDiscImageFile(listed, "ZZZ.BIN");
     ASSERT_NE(last, nullptr);
     ASSERT_EQ(::truncate(image.c_str(), static_cast<off_t>(last->lOffset + last->lSize / 2)), 0);
-    EXPECT_FALSE(data.LoadGameData(image));
-    EXPECT_NE(data.LastError().find("past its end"), std::string::npos) << data.LastError();
+    const GameDataOutcome loaded = data.LoadGameData(image);
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.Reason().find("past its end"), std::string::npos) << loaded.Reason();
     EXPECT_TRUE(data.IsLoaded());
     EXPECT_EQ(data.GameVersion(), 0);
 }

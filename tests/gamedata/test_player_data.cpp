@@ -6,6 +6,7 @@
 
 #include "gamedata/game_data.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -24,7 +25,7 @@ const SyntheticGameFolder& Folder(int version) {
 class PlayerRecord : public ::testing::Test {
 protected:
     void SetUp() override { Load(0); }
-    void Load(int version) { ASSERT_TRUE(data.LoadGameData(Folder(version).Path())) << data.LastError(); }
+    void Load(int version) { ASSERT_TRUE(Succeeded(data.LoadGameData(Folder(version).Path()))); }
 
     std::span<std::uint8_t> Entry(std::int16_t id, std::int32_t at, std::int32_t size) {
         return data.DatabaseImage().subspan(at + (id - 1) * size, size);

@@ -1,10 +1,15 @@
 // The players CSV: strict parsing within what the game can hold, the checks every row passes
-// before anything changes, the formula guard of the export, and round trips that change no byte.
+// before anything changes, the formula guard of the export, fields written and read by their
+// captions, the read-only Teams column, and round trips that change no byte.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "gamedata/game_data.h"
+#include "gamedata/player_captions.h"
 #include "gamedata/player_fields.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -90,7 +95,7 @@ TEST(PlayersCsvFormulaGuard, GuardsWhatASpreadsheetWouldRunAndComesOffExactly) {
 
 class PlayersCsvImport : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError(); }
+    void SetUp() override { ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path()))); }
     Bytes Image() const { return Bytes(data.DatabaseImage().begin(), data.DatabaseImage().end()); }
     std::span<std::uint8_t> FullNameField(int id) { return data.DatabaseImage().subspan(data.Layout().FullNamesAt + (id - 1) * 46, 46); }
     void StoreFullName(int id, const Bytes& name) {
@@ -199,6 +204,128 @@ TEST_F(PlayersCsvImport, HoldsNoMoreRowsThanTheEditionHasPlayers) {
     }
     EXPECT_EQ(Import("Id,TopSpeed,FullName\n1,+" + std::string(22, '0') + "5," + std::string(185, 'F') + "\n"), -1);
     EXPECT_EQ(error.substr(0, 30), "line 2, column 3 (FullName): F");  // read whole, refused by the field
+}
+
+
+// The cells of one row of an export, by column name.
+std::map<std::string, std::string> ExportedRow(const std::string& csv, int id) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;
+    std::string error;
+    EXPECT_TRUE(ParseCsv(csv, rows, lines, error)) << error;
+    std::map<std::string, std::string> cells;
+    for (const auto& row : rows)
+        if (row[0] == std::to_string(id))
+            for (std::size_t c = 0; c < row.size(); ++c) cells[rows[0][c]] = row[c];
+    return cells;
+}
+
+TEST_F(PlayersCsvImport, LabelledExportWritesCaptionsWhereTheyReadBackAndImportsUnchanged) {
+    clsWE7TeamData& teams = data.TeamData();
+    // Team names a caption cannot stand for: two alike but for case, one that reads as a
+    // number, an empty one; and one a spreadsheet would run as a formula.
+    teams.SetTeamFullName(3, "KOREA");
+    teams.SetTeamFullName(4, "Korea");
+    teams.SetTeamFullName(6, "2002");
+    teams.SetTeamFullName(7, "");
+    teams.SetTeamFullName(8, "=SUM(A1)");
+    const struct {
+        int id, nationality;
+        const char* shown;
+    } players[] = {{30, 3, "3"}, {31, 6, "6"}, {32, 7, "7"}, {33, 8, "'=SUM(A1)"}, {34, 9, nullptr}};
+    clsWE7PlayerData& p = data.PlayerData();
+    for (const auto& c : players) {
+        p.Init(static_cast<std::int16_t>(c.id));
+        p.SetNationality(c.nationality);
+    }
+    p.Init(35);
+    p.SetDominantFoot(1);
+    p.SetPosition2(11);
+    p.SetFacialHairColor(62);
+    p.SetFacialHair(0);
+    p.SetSunglass(2);
+    p.SetEyeBrowAngle(0);
+    p.SetHairColor(4);
+    p.Init(0);
+    const Bytes before = Image();
+
+    const std::string csv = ExportPlayersCsv(data, true);
+    for (const auto& c : players)
+        EXPECT_EQ(ExportedRow(csv, c.id)["Nationality"], c.shown ? c.shown : teams.GetTeamFullName(9)) << c.id;
+    auto row = ExportedRow(csv, 35);
+    // Word captions are written; a number caption only where it is the value itself ("2" of
+    // Sunglass); the other number lists keep their numbers ("+1" of Eyebrow Angle is value 0).
+    const std::map<std::string, std::string> expected{{"DominantFoot", "Left"}, {"Position2", "None"}, {"FacialHairColor", "As Hair Color"},
+                                                      {"FacialHair", "No"},     {"Sunglass", "2"},     {"EyeBrowAngle", "0"},
+                                                      {"HairColor", "4"},       {"TopSpeed", row["TopSpeed"]}};
+    for (const auto& [field, value] : expected) EXPECT_EQ(row[field], value) << field;
+    EXPECT_NE(row["Position1"].find_first_not_of("0123456789"), std::string::npos);
+
+    CsvImportCounts counts;
+    ASSERT_EQ(Import(csv, &counts), 2744) << error;
+    EXPECT_EQ(counts.Cells, 0);
+    data.PlayerData().Init(0);
+    EXPECT_EQ(Image(), before);
+
+    // Edited by name, without case; numbers still work in the same columns.
+    ASSERT_EQ(Import("Id,DominantFoot,Nationality,Position1,EyeColor2,Injury\n35,right,korea ,wing,dark green 2,2\n"), -1);
+    EXPECT_EQ(error, "line 2, column 3 (Nationality): \"korea \" is neither a number nor an item of its list");
+    ASSERT_EQ(Import("Id,DominantFoot,Nationality,Position1,EyeColor2,Injury\n35,right,'=sum(a1),wing,dark green 2,2\n", &counts), 1)
+        << error;
+    p.Init(35);
+    EXPECT_EQ(p.GetDominantFoot(), 0);
+    EXPECT_EQ(p.GetNationality(), 8);
+    EXPECT_EQ(p.GetPosition1(), 10);
+    EXPECT_EQ(p.GetEyeColor2(), 3);
+    EXPECT_EQ(p.GetInjury(), 2);
+}
+
+TEST_F(PlayersCsvImport, RefusesACaptionThatMatchesNoItemOrTwo) {
+    data.TeamData().SetTeamFullName(3, "KOREA");
+    data.TeamData().SetTeamFullName(4, "Korea");
+    const Bytes before = Image();
+    const struct {
+        std::string csv, error;
+    } cases[] = {
+        {"Id,DominantFoot\n5,Right\n6,Middle\n", "line 3, column 2 (DominantFoot): \"Middle\" is neither a number nor an item of its list"},
+        {"Id,TopSpeed,Nationality\n5,50,korea\n",
+         "line 2, column 3 (Nationality): \"korea\" matches two items of its list, 3 \"KOREA\" and 4 \"Korea\"; give the number"},
+        {"Id,Position2\n5,\n", "line 2, column 2 (Position2): \"\" is neither a number nor an item of its list"},
+        {"Id,Sleeves\n5,Always\n", "line 2, column 2 (Sleeves): \"Always\" is neither a number nor an item of its list"},
+        {"Id,Sleeves\n5,3\n", "line 2, column 2 (Sleeves): Sleeves takes 0 .. 2, not 3"},
+        {"Id,TopSpeed\n5,Fast\n", "line 2, column 2 (TopSpeed): \"Fast\" is not a number"},  // no list: numbers only
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Import(c.csv), -1) << c.csv;
+        EXPECT_EQ(error, c.error) << c.csv;
+    }
+    data.PlayerData().Init(0);
+    EXPECT_EQ(Image(), before);
+}
+
+TEST_F(PlayersCsvImport, TheTeamsColumnTellsEverySquadPlaceAndIsSkippedOnImport) {
+    clsWE7TeamData& teams = data.TeamData();
+    teams.SetTeamPlayerID(2, 4, 40);
+    teams.SetTeamShirtNumber(2, 4, 9);
+    teams.SetTeamPlayerID(70, 0, 40);
+    teams.SetTeamShirtNumber(70, 0, 0);
+    const std::string csv = ExportPlayersCsv(data);
+    EXPECT_TRUE(csv.substr(0, csv.find("\r\n")).ends_with(",Cap,Teams"));
+    auto row = ExportedRow(csv, 40);
+    const std::string places = row["Teams"];
+    EXPECT_NE(places.find(teams.GetTeamFullName(2) + " (slot 4, No. 10)"), std::string::npos) << places;
+    EXPECT_NE(places.find("; " + teams.GetTeamFullName(70) + " (slot 0, No. 1)"), std::string::npos) << places;
+    const Bytes before = Image();
+    CsvImportCounts counts;
+    // Whatever the column holds (edited, quoted, long) changes nothing.
+    ASSERT_EQ(Import("Id,Teams,TopSpeed\n40,\"anything, \"\"at all\"\"\"," + row["TopSpeed"] + "\n41," + std::string(5000, 'x') + "," +
+                         ExportedRow(csv, 41)["TopSpeed"] + "\n",
+                     &counts),
+              2)
+        << error;
+    EXPECT_EQ(counts.Cells, 0);
+    data.PlayerData().Init(0);
+    EXPECT_EQ(Image(), before);
 }
 
 }  // namespace

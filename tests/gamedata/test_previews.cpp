@@ -363,6 +363,10 @@ TEST(PreviewPalettes, ReadsStayInsideTheBufferAndTheRanges) {
     SkinPalettePlaces beyond = w.sources.skinPalettes;
     beyond.offsets[0] = FileLength(beyond.path) - 10;
     EXPECT_FALSE(ReadSkinPalette(beyond, buffer, 0, 0));
+    // The file ends (as the data archive's extent inside a disc image does) inside the palette.
+    SkinPalettePlaces cut = w.sources.skinPalettes;
+    cut.end = cut.offsets[2] + 64;
+    EXPECT_FALSE(ReadSkinPalette(cut, buffer, 6, 2));
 
     Bytes palette(1024, 0);
     EXPECT_FALSE(CopyBootsPaletteSlice(w.sources.bootsPack, palette, 250, 7, 1));

@@ -4,6 +4,7 @@
 
 #include "gamedata/game_data.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -15,7 +16,7 @@ class FormationRecord : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         folder = std::make_unique<SyntheticGameFolder>(GetParam(), testkit::NoDataArchive());
-        ASSERT_TRUE(data.LoadGameData(folder->Path())) << data.LastError();
+        ASSERT_TRUE(Succeeded(data.LoadGameData(folder->Path())));
     }
     vantrel::FormationRecord Stored(std::int64_t at) const {
         vantrel::FormationRecord r;

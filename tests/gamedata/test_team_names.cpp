@@ -5,6 +5,7 @@
 #include "gamedata/game_data.h"
 #include "gamedata/team_names.h"
 #include "testkit/game_folder.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -105,7 +106,7 @@ TEST_P(TeamNames, NamesWithControlOrNulBytesKeepTheRunProvable) {
         if (c.shortName) data.TeamData().SetTeamShortName(c.team, c.text);
         else data.TeamData().SetTeamFullName(c.team, c.text);
     }
-    ASSERT_TRUE(data.SaveGameData()) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.SaveGameData()));
     clsWE7GameData again;
     ASSERT_TRUE(again.LoadGameData(folder.Path()));
     ASSERT_TRUE(again.TeamNames().Derived) << again.TeamNames().Problem;
@@ -137,7 +138,7 @@ TEST(TeamNamesReadOnly, TheTeamRecordShowsStatedNamesAndTeamNAndRefusesChanges) 
     exe[folder.Files().NameRows[90].FullNameAt] = 0x01;
     testkit::WriteFile(folder.ExecutablePath(), exe);
     clsWE7GameData data;
-    ASSERT_TRUE(data.LoadGameData(folder.Path())) << data.LastError();
+    ASSERT_TRUE(Succeeded(data.LoadGameData(folder.Path())));
     EXPECT_FALSE(data.TeamNames().Derived);
     EXPECT_EQ(data.TeamNames().Problem,
               "The team names are read-only for this game: the names of team 90 (byte " +

@@ -367,7 +367,7 @@ protected:
         std::string path;
         std::int64_t position = 0;
         PictureInfo info{};
-        std::int32_t LoadInfo(const std::string&, std::int64_t) override { return kMediaPictures; }
+        std::int32_t LoadInfo(const std::string&, std::int64_t, std::int64_t) override { return kMediaPictures; }
         std::string ExtractSingleFile(std::int32_t, std::int64_t& lFileOffset) override {
             lFileOffset = position;
             return path;

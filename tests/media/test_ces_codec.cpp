@@ -536,7 +536,7 @@ TEST(CesEncode, BadInputFailsAndLeavesTheCesFileAsItWas) {
         Outcome encoded;
         EXPECT_EQ(EncodeWavToCes(wavPath, cesPath, &encoded), 0) << c.what;
         EXPECT_FALSE(encoded) << c.what;
-        EXPECT_FALSE(encoded.sReason.empty()) << c.what;
+        EXPECT_FALSE(encoded.Reason().empty()) << c.what;
         EXPECT_EQ(ReadFile(cesPath), c.ces) << c.what;
         EXPECT_EQ(testkit::NamesIn(dir.Path()), c.wavMissing ? std::vector<std::string>{"S.CES"}
                                                     : (std::vector<std::string>{"S.CES", "S.WAV"}))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "media/adx_decoder.h"
@@ -287,5 +288,81 @@ TEST(MediaPack, DamagedContainersNeverReadOutsideTheirData) {
             }
             pack.DeleteTemporaryFile();
         }
+    }
+}
+
+namespace {
+
+// Everything the pack gives of its last load, as one text: kind, items and names, and per item
+// the picture, the sound or the strings it makes (files by length and a hash of their bytes).
+std::string Describe(clsMediaPack& pack, std::int32_t kind, const std::string& scratch) {
+    const auto hashed = [](const Bytes& b) {
+        return std::to_string(b.size()) + "/" + std::to_string(std::hash<std::string>{}(std::string(b.begin(), b.end())));
+    };
+    std::string out = "kind " + std::to_string(kind) + " items " + std::to_string(pack.ItemCount());
+    for (std::int32_t i = 0; i < pack.ItemCount(); ++i) {
+        out += "\n" + std::to_string(i) + " '" + pack.GetSubPicName(i) + "' ";
+        if (kind == kMediaPictures) {
+            DeleteFileAt(scratch);
+            out += pack.SaveImage(i, scratch) ? hashed(ReadFile(scratch)) : "no picture";
+        } else if (kind == kMediaAdx || kind == kMediaCes) {
+            out += hashed(pack.GetSoundWavImage(i));
+        } else if (const auto strings = pack.GetTextStrings(i)) {
+            for (const MediaText& t : *strings) out += "[" + std::string(t.sText.c_str()) + "]";
+        } else {
+            out += "no texts";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A load bounded by an end (a file inside a disc image ends at its extent's end) reads every
+// container, and every item, sound and text taken from it afterwards, exactly as the same bytes
+// cut at that end as a file of their own: nothing of the bytes past the end (the image's next
+// file) is used. The last 16 bytes of each container lie past the end; read whole, each gives
+// something else, so each case shows what a read past the end would take.
+TEST(MediaPack, AnEndBoundsEveryReadAsTheEndOfAFileDoes) {
+    Sandbox s;
+    const PictureDesc a = TestPicture(16, 8, 16, false, 1), b = TestPicture(16, 8, 256, false, 2);
+    const Bytes lastText = TextContainer({{"Rossi"}, {"ABCDEFGHIJKLMNOPQRST", 20}});
+    const struct {
+        const char* what;
+        Bytes container;
+    } cases[] = {
+        {"named list, last picture cut", NamedList200({{"FIRST", Picture10300(a)}, {"SECOND", Picture10300(b)}})},
+        {"list of lists, last list cut", List600({List10600({RawPicture(a)}), List10600({RawPicture(b)})})},
+        {"compressed list", List10600({RawPicture(a), RawPicture(b)})},
+        {"picture set", Set10500(16, 8, TestPalette(256), {TestImage(16, 8, 256, 1), TestImage(16, 8, 256, 2)})},
+        {"compressed ADX sound", SoundContainer10700(Adx(1, 8000, 2000))},
+        {"compressed CES sound", SoundContainer10C00(EncodeCesSound(SpeechLikeSignal(2000, 24000), SpeechLikeSignal(2000, 24000, 2)))},
+        {"ADX stream", Adx(2, 8000, 2000)},
+        {"text container, last field cut", TextContainer({{"Camp Nou", 16}, {"ABCDEFGHIJKLMNOPQRST", 20}})},
+        {"text list, last container cut", TextList600({TextContainer({{"Verdi"}}), lastText})},
+    };
+    constexpr std::size_t kBefore = 100;  // the container starts this far into the file
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t cut = c.container.size() - 16;
+        Bytes file(kBefore, 0x5A);
+        file.insert(file.end(), c.container.begin(), c.container.end());
+        const std::string bounded = s.Write(file, "bounded.bin");
+        const std::string alone = s.Write(Bytes(c.container.begin(), c.container.begin() + static_cast<std::ptrdiff_t>(cut)), "alone.bin");
+        const std::string whole = s.Write(c.container, "whole.bin");
+        std::string seen[3];
+        const struct {
+            std::string path;
+            std::int64_t offset, end;
+        } loads[3] = {{bounded, kBefore, static_cast<std::int64_t>(kBefore + cut)},
+                      {alone, 0, BinaryFile::kNoLimit},
+                      {whole, 0, BinaryFile::kNoLimit}};
+        for (int l = 0; l < 3; ++l) {
+            clsMediaPack pack;
+            seen[l] = Describe(pack, pack.LoadInfo(loads[l].path, loads[l].offset, loads[l].end), s.dir.File("p.bmp"));
+            pack.DeleteTemporaryFile();
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_NE(seen[2], seen[1]) << "the case must show a read past the end";
     }
 }

@@ -115,7 +115,7 @@ TEST(WavFile, RefusesWhatIsNot16BitPcm) {
         WavFileInfo info;
         const Outcome read = ReadWavFileInfo(dir.File("b.wav"), info);
         EXPECT_FALSE(read);
-        EXPECT_FALSE(read.sReason.empty());
+        EXPECT_FALSE(read.Reason().empty());
     }
     WavFileInfo info;
     EXPECT_FALSE(ReadWavFileInfo(dir.File("none.wav"), info));

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/binary_file.h"
 #include "platform/bytes.h"
 
 namespace vantrel::testkit {
 
-// `stream(path, offset, sink)` is the streaming decoder, `image` and `length` what the whole
+// `stream(path, offset, sink, end)` is the streaming decoder, `image` and `length` what the whole
 // decode gave for the same file. Returns how many pieces the refusing sink was offered.
 template <class Stream>
 int ExpectStreamedAsWhole(Stream stream, const std::string& path, const Bytes& image, std::int32_t length) {
@@ -23,11 +24,11 @@ int ExpectStreamedAsWhole(Stream stream, const std::string& path, const Bytes& i
                   streamed.insert(streamed.end(), bytes, bytes + count);
                   largest = std::max(largest, count);
                   return true;
-              }), length);
+              }, BinaryFile::kNoLimit), length);
     EXPECT_EQ(streamed, image);
     EXPECT_LE(largest, 256u * 1024u);
     int pieces = 0;
-    EXPECT_EQ(stream(path, 0, [&](const std::uint8_t*, std::size_t) { return ++pieces < 2; }), 0);
+    EXPECT_EQ(stream(path, 0, [&](const std::uint8_t*, std::size_t) { return ++pieces < 2; }, BinaryFile::kNoLimit), 0);
     return pieces;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
@@ -61,7 +62,7 @@ struct Change {
 TEST(InPlaceChange, WritesEveryRegionAndLeavesNoJournal) {
     TwoFiles f;
     const Change c;
-    ASSERT_TRUE(c.Make(f)) << c.Make(f).sReason;
+    ASSERT_TRUE(c.Make(f)) << c.Make(f).Reason();
     const auto [a, b] = c.Expected(f);
     EXPECT_EQ(ReadFile(f.a), a);
     EXPECT_EQ(ReadFile(f.b), b);
@@ -80,7 +81,7 @@ TEST(InPlaceChange, AFailedWritePutsBackWhatWasWritten) {
     change.Write(na, 900, x);
     const Outcome done = change.Commit();
     EXPECT_FALSE(done);
-    EXPECT_EQ(done.sReason, "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
+    EXPECT_EQ(done.Reason(), "Writing " + f.b + " failed at byte 0 (Bad file descriptor); everything written was put back.");
     a.Close(), b.Close();
     EXPECT_EQ(ReadFile(f.a), f.contentA);  // the overlapping regions too
     EXPECT_EQ(ReadFile(f.b), f.contentB);
@@ -97,7 +98,7 @@ TEST(InPlaceChange, ARegionPastTheEndStopsBeforeAnyWrite) {
     change.Write(na, 4050, x);  // past the end, and the change does not lengthen the file
     const Outcome done = change.Commit();
     EXPECT_FALSE(done);
-    EXPECT_EQ(done.sReason, "Cannot read " + f.a + " at byte 4050; nothing was written.");
+    EXPECT_EQ(done.Reason(), "Cannot read " + f.a + " at byte 4050; nothing was written.");
     a.Close();
     EXPECT_EQ(ReadFile(f.a), f.contentA);
     EXPECT_TRUE(f.NoJournalLeft());
@@ -116,7 +117,7 @@ TEST(InPlaceChange, AFullDiskAtAnyByteLeavesBothFilesAsTheyWere) {
         }
         EXPECT_EQ(ReadFile(f.a), f.contentA) << room;
         EXPECT_EQ(ReadFile(f.b), f.contentB) << room;
-        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.sReason;
+        EXPECT_TRUE(f.NoJournalLeft()) << room << ": " << done.Reason();
     }
 }
 
@@ -228,7 +229,7 @@ TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
         next.Write(next.AddFile(a, f.a), 0, sevens);
         const Outcome refused = next.Commit();
         EXPECT_FALSE(refused) << tc.says;
-        EXPECT_NE(refused.sReason.find("is already there"), std::string::npos) << refused.sReason;
+        EXPECT_NE(refused.Reason().find("is already there"), std::string::npos) << refused.Reason();
         EXPECT_EQ(ReadFile(f.a), spoilt) << tc.says;
     }
 }
@@ -272,13 +273,55 @@ TEST(RecoverUnfinishedChange, AStalePointerIsRemovedAndTheLaterChangeUndone) {
 TEST(RecoverUnfinishedChange, NothingBesideTheFileIsNothingToDo) {
     TwoFiles f;
     EXPECT_EQ(RecoverUnfinishedChange(f.a).result, JournalRecovery::Result::None);
-    // A journal never given its name (killed while it was written) is removed quietly.
-    WriteFile(JournalPathFor(f.a) + ".new", Bytes(10, 1));
-    const JournalRecovery r = RecoverUnfinishedChange(f.a);
-    EXPECT_EQ(r.result, JournalRecovery::Result::None);
-    EXPECT_TRUE(r.sMessage.empty());
-    EXPECT_TRUE(f.NoJournalLeft());
     EXPECT_EQ(ReadFile(f.a), f.contentA);
+}
+
+// What stands under the journal's ".new" name: a journal never given its name (killed while it
+// was written, so it begins with the journal's magic) is ours and goes quietly, at the file's
+// open or at the next change. A user's own file of that name, or a link there (even to a file
+// that begins like a journal), is never removed: nothing is said at the open, and a change is
+// refused with the reason, writing nothing.
+TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
+    const Bytes cutShort = {'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0, 7};
+    enum What { OurJournal, UsersFile, LinkToAJournal };
+    for (const What what : {OurJournal, UsersFile, LinkToAJournal}) {
+        for (const bool changeFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(what) + (changeFirst ? ", change at once" : ", opened first"));
+            TwoFiles f;
+            const std::string newPath = JournalPathFor(f.a) + ".new", elsewhere = f.dir.File("kept");
+            if (what == LinkToAJournal) {
+                WriteFile(elsewhere, cutShort);
+                ASSERT_EQ(::symlink(elsewhere.c_str(), newPath.c_str()), 0);
+            } else {
+                WriteFile(newPath, what == OurJournal ? cutShort : Bytes(10, 1));
+            }
+            if (!changeFirst) {
+                const JournalRecovery r = RecoverUnfinishedChange(f.a);
+                EXPECT_EQ(r.result, JournalRecovery::Result::None);
+                EXPECT_TRUE(r.sMessage.empty()) << r.sMessage;
+            }
+            BinaryFile a(f.a, BinaryFile::Mode::Write);
+            InPlaceChange c;
+            const Bytes fives(300, 0x55);
+            c.Write(c.AddFile(a, f.a), 100, fives);
+            const Outcome made = c.Commit();
+            a.Close();
+            std::filesystem::file_status st = std::filesystem::symlink_status(newPath);
+            if (what == OurJournal) {
+                EXPECT_TRUE(made) << made.Reason();
+                EXPECT_FALSE(std::filesystem::exists(st));
+                EXPECT_TRUE(f.NoJournalLeft());
+            } else {
+                EXPECT_FALSE(made);
+                EXPECT_NE(made.Reason().find(newPath + " is there and is no journal of this program's"), std::string::npos)
+                    << made.Reason();
+                EXPECT_EQ(ReadFile(f.a), f.contentA);
+                EXPECT_EQ(std::filesystem::is_symlink(st), what == LinkToAJournal);
+                EXPECT_EQ(ReadFile(newPath), what == UsersFile ? Bytes(10, 1) : cutShort);
+            }
+            if (what == LinkToAJournal) EXPECT_EQ(ReadFile(elsewhere), cutShort);
+        }
+    }
 }
 
 }  // namespace

@@ -219,6 +219,43 @@ TEST(CopyFileData, CopiesEveryWayAndStopsAtTheSourceEnd) {
     }
 }
 
+// A bounded destination (an archive inside a disc image) takes a copy only when all of it fits
+// before the bound, small copies and large alike; a refused copy writes nothing.
+TEST(CopyFileData, ADestinationBoundRefusesACopyThatWouldPassIt) {
+    struct Case {
+        const char* name;
+        std::int64_t count, bound;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"small, ends at the bound", 64, 100 + 64, true},
+        {"small, one byte past", 64, 100 + 63, false},
+        {"large, ends at the bound", 70000, 100 + 70000, true},
+        {"large, one byte past", 70000, 100 + 69999, false},
+    };
+    TempDir dir;
+    const Bytes pattern = testkit::Pattern(80000, 9);
+    testkit::WriteFile(dir.File("src"), pattern);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::WriteFile(dir.File("out"), Bytes(100, 0xAA));
+        BinaryFile from(dir.File("src"), BinaryFile::Mode::Read), to(dir.File("out"), BinaryFile::Mode::Write);
+        to.LimitTo(c.bound);
+        ASSERT_TRUE(to.Seek(100));
+        EXPECT_EQ(CopyFileData(from, 3, to, c.count), c.fits ? c.count : -1);
+        if (!c.fits) {
+            EXPECT_EQ(LastFileError(), std::strerror(EFBIG));
+        }
+        to.Close();
+        const Bytes out = testkit::ReadFile(dir.File("out"));
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(c.fits ? 100 + c.count : 100));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + 100), Bytes(100, 0xAA));
+        if (c.fits) {
+            EXPECT_TRUE(std::equal(out.begin() + 100, out.end(), pattern.begin() + 3));
+        }
+    }
+}
+
 TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     const testkit::SmallDisk disk(64 * 1024);
     if (!disk.Ready()) GTEST_SKIP() << "no right to mount a small disk";
@@ -575,6 +612,43 @@ TEST(ReplacingFile, OnlySideFilesOfWritersThatAreGoneAreRemovedNextTime) {
     RemoveAbandonedSideFilesIn(dir.Path());
     EXPECT_FALSE(FileExists(other));
     for (const std::string& user : users) EXPECT_TRUE(FileExists(user)) << user;
+}
+
+// A working copy is a side file of its target, kept while its writer works (a clean-up of the
+// target's side files leaves it) and removed afterwards only while its name still stands for
+// it: a file or a link that took the name meanwhile stays.
+TEST(WorkingCopy, IsRemovedAfterwardsOnlyWhileItIsStillTheOneMade) {
+    TempDir dir;
+    const std::string target = dir.File("A.SPF");
+    testkit::WriteFile(target, {1});
+    enum class Meanwhile { Nothing, FileRenamedOverIt, LinkPutInItsPlace };
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::FileRenamedOverIt, Meanwhile::LinkPutInItsPlace}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        std::string path;
+        {
+            WorkingCopy copy(target);
+            ASSERT_TRUE(copy.IsOpen());
+            path = copy.Path();
+            EXPECT_EQ(NamePart(path).find(".A.SPF~afsvantrel-part-"), 0u) << path;
+            EXPECT_TRUE(copy.File().WriteAt(0, "new", 3));
+            RemoveAbandonedSideFiles(target);
+            EXPECT_EQ(testkit::ReadFile(path), (Bytes{'n', 'e', 'w'}));
+            if (meanwhile == Meanwhile::FileRenamedOverIt) {
+                testkit::WriteFile(dir.File("user"), {9});
+                ASSERT_EQ(::rename(dir.File("user").c_str(), path.c_str()), 0);
+            } else if (meanwhile == Meanwhile::LinkPutInItsPlace) {
+                ASSERT_EQ(::unlink(path.c_str()), 0);
+                ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+            }
+        }
+        struct stat st {};
+        const bool left = ::lstat(path.c_str(), &st) == 0;
+        EXPECT_EQ(left, meanwhile != Meanwhile::Nothing);
+        if (meanwhile == Meanwhile::FileRenamedOverIt) EXPECT_EQ(testkit::ReadFile(path), Bytes{9});
+        if (meanwhile == Meanwhile::LinkPutInItsPlace) EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(testkit::ReadFile(target), Bytes{1});
+        ::unlink(path.c_str());
+    }
 }
 
 TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {

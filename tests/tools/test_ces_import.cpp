@@ -84,16 +84,20 @@ TEST(CesImport, PairsThatCannotBeImportedAreSkippedWithoutLitter) {
               (std::vector<std::string>{"A.CES", "A.WAV", "B.CES", "B.WAV", "C.CES", "C.WAV", "D.CES", "OK"}));
 }
 
-TEST(CesImport, ALinkPlantedAtTheWorkingCopyIsNotWrittenThrough) {
-    // NAME.CES.TMP pointing at the WAV being encoded: the WAV is read, never truncated.
+TEST(CesImport, TheUsersFilesBesideTheCesAreNeitherWrittenNorRemoved) {
+    // At NAME.CES.TMP: a link to the WAV being encoded, the user's own file. The working copy
+    // never takes that name, so the WAV is only read and the user's file stays.
     TempDir dir;
     const Bytes wav = testkit::BuildPcmWav(1, 24000, Speech(28 * 10));
-    ASSERT_TRUE(WriteFile(dir.File("S.CES"), WrappedCes()));
-    ASSERT_TRUE(WriteFile(dir.File("S.WAV"), wav));
+    for (const char* name : {"S.CES", "U.CES"}) ASSERT_TRUE(WriteFile(dir.File(name), WrappedCes()));
+    for (const char* name : {"S.WAV", "U.WAV"}) ASSERT_TRUE(WriteFile(dir.File(name), wav));
     ASSERT_EQ(::symlink(dir.File("S.WAV").c_str(), dir.File("S.CES.TMP").c_str()), 0);
-    EXPECT_EQ(ImportCesFolder(dir.Path()), 1);
+    ASSERT_TRUE(WriteFile(dir.File("U.CES.TMP"), Bytes(30, 9)));
+    EXPECT_EQ(ImportCesFolder(dir.Path()), 2);
     EXPECT_EQ(ReadFile(dir.File("S.WAV")), wav);
-    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"OK", "S.CES", "S.WAV"}));
+    EXPECT_EQ(ReadFile(dir.File("U.CES.TMP")), Bytes(30, 9));
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"OK", "S.CES", "S.CES.TMP", "S.WAV", "U.CES", "U.CES.TMP", "U.WAV"}));
+    EXPECT_EQ(NamesIn(dir.File("OK")), (std::vector<std::string>{"S.CES", "U.CES"}));
 }
 
 TEST(CesImport, ASecondRunReplacesTheEarlierResults) {

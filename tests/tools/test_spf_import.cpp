@@ -82,12 +82,13 @@ TEST_F(SpfImport, NewContentHoldsTheImportedStream) {
         ASSERT_TRUE(WriteFile(spfPath, MakeSpf(c.channels, 24000)));
         ASSERT_TRUE(WriteFile(dir.File("200A1000.adx"), adx.stream));
         const Outcome imported = ImportAdxIntoSpf(dir.File("200A1000.adx"), spfPath);
-        ASSERT_TRUE(imported) << imported.sReason;
+        ASSERT_TRUE(imported) << imported.Reason();
 
         Bytes content;
         ASSERT_GT(InflateWrapperFile(spfPath, content), 0);
         EXPECT_EQ(ReadInt32LE(ReadFile(spfPath), 0), 0x10700);
-        EXPECT_EQ(content, ReadFile(spfPath + ".TMP"));  // the working copy stays beside
+        EXPECT_EQ(testkit::NamesIn(dir.Path()), (std::vector<std::string>{"200A1000.adx", "200A1000.spf"}))
+            << "no working copy is left beside";
         // Header kept apart from the stream length: signature position + 6 + D + 18.
         const std::int64_t length = sigPos + 6 + c.audio + 18;
         EXPECT_EQ(ReadInt32LE(content, 12), length);
@@ -111,7 +112,9 @@ TEST_F(SpfImport, NewContentHoldsTheImportedStream) {
             ASSERT_EQ(content[static_cast<std::size_t>(i)], 0);
         // Decoded back, the stream sounds exactly like the imported ADX.
         Bytes image;
-        ASSERT_GT(DecodeAdxToWav(spfPath + ".TMP", kStreamAt, image), 0);
+        ASSERT_TRUE(WriteFile(dir.File("content.bin"), content));
+        ASSERT_GT(DecodeAdxToWav(dir.File("content.bin"), kStreamAt, image), 0);
+        DeleteFileAt(dir.File("content.bin"));
         ASSERT_EQ(image.size(), 44 + 2 * adx.samples.size());
         EXPECT_EQ(std::memcmp(image.data() + 44, MakeWavImage(static_cast<std::int16_t>(c.channels), 24000, adx.samples).data() + 44,
                               2 * adx.samples.size()), 0);
@@ -148,30 +151,37 @@ TEST_F(SpfImport, RefusedPairsLeaveTheSpfUnchanged) {
         ASSERT_TRUE(WriteFile(dir.File("A.ADX"), c.adx));
         const Outcome imported = ImportAdxIntoSpf(dir.File("A.ADX"), spfPath);
         EXPECT_FALSE(imported);
-        EXPECT_FALSE(imported.sReason.empty());
+        EXPECT_FALSE(imported.Reason().empty());
         EXPECT_EQ(ReadFile(spfPath), c.spf);
     }
 }
 
-TEST_F(SpfImport, ALinkPlantedAtTheWorkingCopyIsNotWrittenThrough) {
-    // NAME.SPF.TMP pointing at the ADX being imported, or at any other file of the user's.
+TEST_F(SpfImport, TheUsersFilesBesideTheSpfAreNeitherWrittenNorRemoved) {
+    // At NAME.SPF.TMP: the user's own file, a link to the ADX being imported, a link to any
+    // other file of the user's. The working copy never takes that name, so each stays as it was.
     const Bytes spf = MakeSpf(2, 24000);
     const Adx adx = MakeAdx(2, 24000, 500);
-    WriteFile(dir.File("A.SPF"), spf);
-    WriteFile(dir.File("A.ADX"), adx.stream);
-    WriteFile(dir.File("B.SPF"), spf);
-    WriteFile(dir.File("B.ADX"), adx.stream);
     WriteFile(dir.File("other.bin"), Bytes(100, 7));
-    ASSERT_EQ(::symlink(dir.File("A.ADX").c_str(), dir.File("A.SPF.TMP").c_str()), 0);
-    ASSERT_EQ(::symlink(dir.File("other.bin").c_str(), dir.File("B.SPF.TMP").c_str()), 0);
-    EXPECT_EQ(ImportSpfFolder(dir.Path()), 2);
-    EXPECT_EQ(ReadFile(dir.File("A.ADX")), adx.stream);
-    EXPECT_EQ(ReadFile(dir.File("other.bin")), Bytes(100, 7));
-    for (const char* name : {"A.SPF.TMP", "B.SPF.TMP"}) {
-        struct stat st {};
-        ASSERT_EQ(::lstat(dir.File(name).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+    const std::vector<std::string> before = {"A.ADX", "A.SPF", "A.SPF.TMP", "B.ADX", "B.SPF", "B.SPF.TMP",
+                                             "C.ADX", "C.SPF", "C.SPF.TMP", "other.bin"};
+    for (const char* pair : {"A", "B", "C"}) {
+        WriteFile(dir.File(std::string(pair) + ".SPF"), spf);
+        WriteFile(dir.File(std::string(pair) + ".ADX"), adx.stream);
     }
+    WriteFile(dir.File("A.SPF.TMP"), Bytes(30, 9));
+    ASSERT_EQ(::symlink(dir.File("B.ADX").c_str(), dir.File("B.SPF.TMP").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.File("other.bin").c_str(), dir.File("C.SPF.TMP").c_str()), 0);
+    EXPECT_EQ(ImportSpfFolder(dir.Path()), 3);
+    EXPECT_EQ(testkit::NamesIn(dir.Path()), before);
+    EXPECT_EQ(ReadFile(dir.File("A.SPF.TMP")), Bytes(30, 9));
+    for (const char* link : {"B.SPF.TMP", "C.SPF.TMP"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(dir.File(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_EQ(ReadFile(dir.File("B.ADX")), adx.stream);
+    EXPECT_EQ(ReadFile(dir.File("other.bin")), Bytes(100, 7));
+    for (const char* pair : {"A", "B", "C"}) EXPECT_NE(ReadFile(dir.File(std::string(pair) + ".SPF")), spf) << pair << " imported";
 }
 
 TEST_F(SpfImport, FolderImportPairsNamesWithoutCase) {

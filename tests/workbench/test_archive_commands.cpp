@@ -143,9 +143,9 @@ TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
     clsArchiveList list;
     ASSERT_TRUE(list.Open(dir.File("x.afs")));
     for (const std::string& in : {dir.File("x.afs"), dir.File("link.bin")}) {
-        std::string error;
-        EXPECT_FALSE(ImportSubFile(list, 0, 0, in, {}, &error));
-        EXPECT_EQ(error, in + " is the opened archive itself; nothing was imported.");
+        const Outcome imported = ImportSubFile(list, 0, 0, in, {});
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(imported.Reason(), in + " is the opened archive itself; nothing was imported.");
     }
     EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
 }
@@ -182,7 +182,7 @@ TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
         EXPECT_EQ(ImportSubFiles(list, 1, {0}, dir.Path() + "/", {}, [&](const std::string& p, const std::string&) { failed.push_back(p); }), 0);
         EXPECT_EQ(failed.size(), 1u);
         // Nor does rewriting its name block touch the parent's next sub-file.
-        EXPECT_NE(RebuildNameBlockInNest(list, 1), c.blockInFile);
+        EXPECT_NE(RebuildNameBlockInNest(list, 1).Ok(), c.blockInFile);
         EXPECT_TRUE(RebuildNameBlockInNest(list, 0));
         EXPECT_EQ(ReadFile(dir.File("x.afs")), bytes);
     }

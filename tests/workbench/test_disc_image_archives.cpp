@@ -8,6 +8,7 @@
 #include "testkit/disc_image_builder.h"
 #include "workbench/disc_image_archives.h"
 #include "workbench/reserved_space.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel {
 namespace {
@@ -27,8 +28,7 @@ TEST(DiscImageArchives, EachArchiveKeepsItsListWhileAnotherIsCurrent) {
     ASSERT_TRUE(testkit::BuildDiscImage(tree, image)) << "xorriso failed";
 
     clsDiscImageArchives set;
-    std::string reason;
-    ASSERT_TRUE(set.Open(image, reason)) << reason;
+    ASSERT_TRUE(Succeeded(set.Open(image)));
     ASSERT_EQ(set.Count(), 2u);
     EXPECT_EQ(set.PathInImage(0), "/DATA_E.AFS");
     EXPECT_EQ(set.PathInImage(1), "/MOVIE/OVER.AFS");
@@ -53,12 +53,14 @@ TEST(DiscImageArchives, EachArchiveKeepsItsListWhileAnotherIsCurrent) {
     std::filesystem::remove_all(tree + "MOVIE");
     const std::string bare = dir.File("BARE.ISO");
     ASSERT_TRUE(testkit::BuildDiscImage(tree, bare)) << "xorriso failed";
-    EXPECT_FALSE(set.Open(bare, reason));
-    EXPECT_EQ(reason, "The disc image " + bare + " holds no AFS archive.");
+    const Outcome bareOpened = set.Open(bare);
+    EXPECT_FALSE(bareOpened);
+    EXPECT_EQ(bareOpened.Reason(), "The disc image " + bare + " holds no AFS archive.");
     EXPECT_EQ(set.Count(), 0u);
-    ASSERT_TRUE(set.Open(image, reason));
-    EXPECT_FALSE(set.Open(tree + "NOTE.TXT", reason));
-    EXPECT_FALSE(reason.empty());
+    ASSERT_TRUE(set.Open(image));
+    const Outcome noteOpened = set.Open(tree + "NOTE.TXT");
+    EXPECT_FALSE(noteOpened);
+    EXPECT_FALSE(noteOpened.Reason().empty());
     EXPECT_EQ(set.Count(), 0u);
 }
 

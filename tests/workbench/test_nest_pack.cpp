@@ -20,6 +20,7 @@
 #include "workbench/pack_manifest.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
+#include "tests/support/outcome_assert.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -98,8 +99,7 @@ std::map<std::string, Bytes> FilesBelow(const std::string& root) {
 std::vector<ManifestEntry> ManifestOf(const std::string& folder) {
     const Bytes text = ReadFile(folder + "/" + kPackManifestName);
     std::vector<ManifestEntry> entries;
-    std::string error;
-    EXPECT_TRUE(ParseManifest(std::string(text.begin(), text.end()), entries, error)) << folder << ": " << error;
+    EXPECT_TRUE(Succeeded(ParseManifest(std::string(text.begin(), text.end()), entries))) << folder;
     return entries;
 }
 
@@ -128,7 +128,7 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
             ChangeNewFileSpace(list, k, i, std::stoll(change.substr(change.find('=') + 1)));
         }
         const RegenOutcome regeneration = RegenerateArchive(list, dir.File("regenerated.afs"));
-        ASSERT_TRUE(regeneration.Ok()) << regeneration.detail;
+        ASSERT_TRUE(regeneration.Ok()) << regeneration.Reason();
         std::int64_t last = -1, total = -1;
         // What cannot be read is kept as zeros, as the regeneration writes it.
         const NestJobOutcome unpacked = UnpackNest(list, dir.File("unpacked"), [&](std::int64_t d, std::int64_t t) {
@@ -136,14 +136,14 @@ TEST(NestPack, UnpackThenPackWritesWhatRegenerationWrites) {
             last = d, total = t;
             return true;
         }, true);
-        ASSERT_TRUE(unpacked.ok) << unpacked.error;
+        ASSERT_TRUE(unpacked.Ok()) << unpacked.Reason();
         EXPECT_EQ(last, total);
         EXPECT_EQ(unpacked.warnings.size(), std::string(c.what) == "a sub-file cut short" ? 1u : 0u);
         const NestJobOutcome packed = PackFolder(dir.File("unpacked"), dir.File("packed.afs"), [&](std::int64_t d, std::int64_t t) {
             last = d, total = t;
             return true;
         });
-        ASSERT_TRUE(packed.ok) << packed.error;
+        ASSERT_TRUE(packed.Ok()) << packed.Reason();
         EXPECT_EQ(packed.files, unpacked.files);
         const Bytes regenerated = ReadFile(dir.File("regenerated.afs"));
         EXPECT_EQ(total, static_cast<std::int64_t>(regenerated.size()));
@@ -190,13 +190,13 @@ TEST(NestPack, SubFilesThatCannotBeReadWholeFailTheUnpackUnlessKeptAsFarAsTheyCa
             const NestJobOutcome r = UnpackNest(list, dir.File("out"), {}, keep);
             const std::string shortfall = c.which + " runs past the end of the archive: " + c.shortfall;
             if (!keep) {
-                EXPECT_FALSE(r.ok);
+                EXPECT_FALSE(r.Ok());
                 EXPECT_TRUE(r.unreadable);
-                EXPECT_EQ(r.error, shortfall + ".");
+                EXPECT_EQ(r.Reason(), shortfall + ".");
                 EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"in.afs"});
                 continue;
             }
-            ASSERT_TRUE(r.ok) << r.error;
+            ASSERT_TRUE(r.Ok()) << r.Reason();
             const std::string zeros = c.kept.empty() ? "" : " and 1950 zeros after it";
             EXPECT_EQ(r.warnings, std::vector<std::string>{shortfall + "; " + dir.File("out/" + c.file) + " holds what can be read" + zeros});
             EXPECT_EQ(ReadFile(dir.File("out/" + c.file)), c.kept);
@@ -218,7 +218,7 @@ TEST(NestPack, AKilledUnpacksWorkingFolderGoesWhenTheSameFolderIsUnpackedAgain) 
     WriteFile(left + "/L1.AFS/big.bin", Pattern(5000));
     ::close(fd);
     fs::create_directories(dir.File(".out.unpack-123456"));
-    ASSERT_TRUE(UnpackNest(list, dir.File("out")).ok);
+    ASSERT_TRUE(UnpackNest(list, dir.File("out")).Ok());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".out.unpack-123456", "in.afs", "out"}));
 }
 
@@ -228,7 +228,7 @@ TEST(NestPack, UnpackGivesEachSubFileItsOwnFileAndFolder) {
     WriteFile(dir.File("in.afs"), OddNest());
     ASSERT_TRUE(list.Open(dir.File("in.afs")));
     const NestJobOutcome r = UnpackNest(list, dir.File("out"));
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.Ok()) << r.Reason();
     EXPECT_EQ(r.files, 20);
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in.afs", "out"}));  // nothing left beside
     const std::vector<ManifestEntry> m = ManifestOf(dir.File("out"));
@@ -276,7 +276,7 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
         ASSERT_EQ(::utimensat(AT_FDCWD, (in + old).c_str(), times, 0), 0);
     }
     const NestJobOutcome packed = PackFolder(in, dir.File("p.afs"));
-    ASSERT_TRUE(packed.ok) << packed.error;
+    ASSERT_TRUE(packed.Ok()) << packed.Reason();
     EXPECT_EQ(packed.files, 7);
 
     ASSERT_TRUE(list.Open(dir.File("p.afs")));
@@ -294,7 +294,7 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
               std::vector<std::string>{});
 
     const NestJobOutcome unpacked = UnpackNest(list, dir.File("out"));
-    ASSERT_TRUE(unpacked.ok) << unpacked.error;
+    ASSERT_TRUE(unpacked.Ok()) << unpacked.Reason();
     // The files' dates went into the archive and come back as their modification times.
     const auto seconds = [](const std::string& path) {
         struct stat st {};
@@ -311,10 +311,10 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
 
     // Packed again from the unpacked folder (with its manifests now), the same archive comes
     // out, and so does the same folder.
-    ASSERT_TRUE(PackFolder(dir.File("out"), dir.File("p2.afs")).ok);
+    ASSERT_TRUE(PackFolder(dir.File("out"), dir.File("p2.afs")).Ok());
     EXPECT_TRUE(ReadFile(dir.File("p2.afs")) == ReadFile(dir.File("p.afs")));
     ASSERT_TRUE(list.Open(dir.File("p2.afs")));
-    ASSERT_TRUE(UnpackNest(list, dir.File("out2")).ok);
+    ASSERT_TRUE(UnpackNest(list, dir.File("out2")).Ok());
     EXPECT_TRUE(FilesBelow(dir.File("out2")) == expect);
     EXPECT_EQ(ReadFile(dir.File("out2/") + kPackManifestName), ReadFile(dir.File("out/") + kPackManifestName));
 }
@@ -336,7 +336,7 @@ TEST(NestPack, TheManifestSetsOrderNamesSpacesAndDates) {
                                  "4\ttwo\t3000\t\t\t\tEXACT\n"  // a space of exactly the file's length stays
                                  "5\tone\t\t\t\t\t" + std::string(32, 'N') + "\n";  // a name filling its field
     WriteFile(in + "/" + kPackManifestName, Bytes(manifest.begin(), manifest.end()));
-    ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).ok);
+    ASSERT_TRUE(PackFolder(in, dir.File("p.afs")).Ok());
     ASSERT_TRUE(list.Open(dir.File("p.afs")));
     const clsAfsFile& a = list.Archive(0);
     ASSERT_EQ(a.m_nCount, 6);
@@ -399,8 +399,8 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
         c.spoil();
         const auto before = FilesBelow(in);
         const NestJobOutcome r = PackFolder(in, dir.File(c.out));
-        EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+        EXPECT_FALSE(r.Ok());
+        EXPECT_NE(r.Reason().find(c.reason), std::string::npos) << r.Reason();
         EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
         EXPECT_TRUE(FilesBelow(in) == before);
         EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in", "out.afs"}));
@@ -411,13 +411,13 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
     ASSERT_TRUE(list.Open(dir.File("x.afs")));
     fs::create_directory(dir.File("full"));
     WriteFile(dir.File("full/keep"), Pattern(3));
-    EXPECT_FALSE(UnpackNest(list, dir.File("full")).ok);
+    EXPECT_FALSE(UnpackNest(list, dir.File("full")).Ok());
     EXPECT_EQ(NamesIn(dir.File("full")), std::vector<std::string>{"keep"});
-    EXPECT_FALSE(UnpackNest(list, dir.File("x.afs")).ok);
+    EXPECT_FALSE(UnpackNest(list, dir.File("x.afs")).Ok());
     EXPECT_EQ(ReadFile(dir.File("x.afs")), OddNest());
     // A cancelled unpack leaves nothing behind.
     const NestJobOutcome cancelled = UnpackNest(list, dir.File("new"), [](std::int64_t d, std::int64_t) { return d == 0; });
-    EXPECT_FALSE(cancelled.ok);
+    EXPECT_FALSE(cancelled.Ok());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "in", "out.afs", "x.afs"}));
 }
 

@@ -160,8 +160,8 @@ TEST(Regenerate, NestedArchiveThatOutgrowsItsSlotIsRefusedBeforeWriting) {
     ChangeNewFileSpace(f.list, 0, 1, 4096);  // the entry of L1, whose archive needs far more
     const RegenOutcome r = RegenerateArchive(f.list, f.out);
     EXPECT_EQ(r.result, RegenResult::NestedTooLarge);
-    EXPECT_NE(r.detail.find("L1.AFS (1)"), std::string::npos) << r.detail;
-    EXPECT_NE(r.detail.find("4096"), std::string::npos) << r.detail;
+    EXPECT_NE(r.Reason().find("L1.AFS (1)"), std::string::npos) << r.Reason();
+    EXPECT_NE(r.Reason().find("4096"), std::string::npos) << r.Reason();
     EXPECT_EQ(RegeneratedLength(f.list), -1);
     EXPECT_EQ(ReadFile(f.out), Pattern(10));
     EXPECT_EQ(f.Files(), (std::vector<std::string>{"nest.afs", "out.afs"}));

@@ -199,7 +199,7 @@ bool ShowRegenFailure(QWidget* owner, const RegenOutcome& outcome) {
     }
     if (outcome.result == RegenResult::CannotReadSource)
         ShowMessage(owner, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
-    if (!outcome.detail.empty()) ShowMessage(owner, QString::fromStdString(outcome.detail), MsgIcon::Critical);
+    if (outcome.ReasonIsSentence()) ShowMessage(owner, QString::fromStdString(outcome.Reason()), MsgIcon::Critical);
     return false;
 }
 
@@ -221,7 +221,7 @@ void frmAFSModify::RegenerateIntoImage() {
     const ImageRegenOutcome outcome = WithProgress(
         [&](const RegenProgress& progress) { return vantrel::RegenerateIntoImage(Archives(), {}, progress); });
     if (ShowRegenFailure(this, outcome.regen)) return;
-    if (!outcome.sReplaceReason.empty()) ShowMessage(this, QString::fromStdString(outcome.sReplaceReason), MsgIcon::Critical);
+    if (!outcome.replace) ShowMessage(this, QString::fromStdString(outcome.replace.Reason()), MsgIcon::Critical);
     if (!outcome.Ok()) {
         ShowMessage(this, QString::fromLatin1(kFailedToRegenerate), MsgIcon::Critical);
         return;

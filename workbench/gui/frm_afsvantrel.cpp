@@ -11,10 +11,12 @@
 #include <QStyle>
 #include <QTime>
 #include <QTreeWidget>
+#include <QTreeView>
 #include <vector>
 #include <algorithm>
 
 #include "archive/disc_image.h"
+#include "workbench/gui/sub_file_model.h"
 #include "platform/journal.h"
 #include "platform/paths.h"
 #include "platform/safe_names.h"
@@ -109,18 +111,19 @@ void frmAFSVantrel::BuildSplitter(QWidget* client) {
 }
 
 void frmAFSVantrel::BuildFileList(QWidget* client) {
-    lvwFile = new QTreeWidget(client);
+    lvwFile = new QTreeView(client);
     lvwFile->setObjectName(QStringLiteral("lvwFile"));
     lvwFile->setRootIsDecorated(false);
     lvwFile->setUniformRowHeights(true);
     lvwFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwFile->setAllColumnsShowFocus(true);
-    lvwFile->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Space"),
-                              QStringLiteral("Type"), QStringLiteral("Modified Date")});
+    lvwFile->setItemsExpandable(false);
+    oFileRows = new SubFileListModel(lvwFile);
+    lvwFile->setModel(oFileRows);
     lvwFile->header()->setStretchLastSection(false);
 
-    oSpaceEditor = new SpaceEditor(lvwFile);
+    oSpaceEditor = new SpaceEditor(lvwFile, oFileRows);
     txtEditBox = oSpaceEditor->txtEditBox;
     vsEditBox = oSpaceEditor->vsEditBox;
     connect(oSpaceEditor, &SpaceEditor::Committed, this, [this] { bUpdateList = true; });
@@ -134,13 +137,15 @@ void frmAFSVantrel::ConnectLists() {
     connect(tvwFolder, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
         if (!bNodeFilled) OnNodeSelected(node);
     });
-    connect(lvwFile, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int) { OnItemClicked(row); });
+    connect(lvwFile, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { OnItemClicked(index.row()); });
     tvwFolder->viewport()->installEventFilter(this);
     lvwFile->viewport()->installEventFilter(this);
     lvwFile->installEventFilter(this);
 }
 
 frmAFSVantrel::~frmAFSVantrel() {
+    // The list's rows read the archives, which go before the list does.
+    oFileRows->Show(nullptr, false);
     delete oSpfTool;
     delete oCesTool;
     delete oZLibTool;
@@ -184,6 +189,9 @@ void frmAFSVantrel::BuildMenus() {
     MnuCmdBar2 = separator(cmd, "MnuCmdBar2");
     MnuCmdExpFile = action(cmd, "MnuCmdExpFile", QStringLiteral("&Export File..."), QKeySequence(Qt::CTRL | Qt::Key_F7));
     MnuCmdExpFolder = action(cmd, "MnuCmdExpFolder", QStringLiteral("Ex&port Folder..."), QKeySequence(Qt::CTRL | Qt::Key_F8));
+    MnuCmdBar3 = separator(cmd, "MnuCmdBar3");
+    MnuCmdMakePatch = action(cmd, "MnuCmdMakePatch", QStringLiteral("Make Patc&h..."), QKeySequence());
+    MnuCmdApplyPatch = action(cmd, "MnuCmdApplyPatch", QStringLiteral("&Apply Patch..."), QKeySequence());
 
     // Items whose windows are not part of this build stay disabled.
     MnuFileTool->setEnabled(static_cast<bool>(oFactories.spfTool));
@@ -191,6 +199,8 @@ void frmAFSVantrel::BuildMenus() {
     MnuFileZLib->setEnabled(static_cast<bool>(oFactories.zlibTool));
     MnuFileEditor->setEnabled(static_cast<bool>(oFactories.editor));
     MnuCmdMod->setEnabled(static_cast<bool>(oFactories.modify));
+    MnuCmdMakePatch->setEnabled(static_cast<bool>(oFactories.makePatch));
+    MnuCmdApplyPatch->setEnabled(static_cast<bool>(oFactories.applyPatch));
     MnuFileViewer->setEnabled(static_cast<bool>(oFactories.viewer));
 }
 
@@ -213,6 +223,18 @@ void frmAFSVantrel::ConnectMenus() {
     connect(MnuCmdExpFolder, &QAction::triggered, this, &frmAFSVantrel::OnExportFolder);
     connect(MnuCmdImpFile, &QAction::triggered, this, &frmAFSVantrel::OnImportFile);
     connect(MnuImpFolder, &QAction::triggered, this, &frmAFSVantrel::OnImportFolder);
+    connect(MnuCmdMakePatch, &QAction::triggered, this, [this] {
+        oSpaceEditor->Close(true);
+        if (oFactories.makePatch) oFactories.makePatch(this, OpenedPath());
+    });
+    connect(MnuCmdApplyPatch, &QAction::triggered, this, [this] {
+        oSpaceEditor->Close(true);
+        if (!oFactories.applyPatch) return;
+        const QString opened = OpenedPath();
+        const QString changed = oFactories.applyPatch(this, opened);
+        // The lists describe the file as it was: a file the patch changed is read again.
+        if (!opened.isEmpty() && !changed.isEmpty() && IsSameFile(changed.toStdString(), opened.toStdString())) OpenArchiveFile(opened);
+    });
 }
 
 void frmAFSVantrel::ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window) {
@@ -231,9 +253,9 @@ MediaViewerHook* frmAFSVantrel::Viewer(bool bCreate) {
             oViewer->onHiddenByUser = [this] { MnuFileViewer->setChecked(false); };
             oViewer->onReadSubFile = [this](qint64 offset, std::vector<std::uint8_t>& bytes) {
                 std::int32_t k = 0, i = 0;
-                std::string reason = "No sub-file of the open archive starts at " + std::to_string(offset) + ".";
-                if (FindSubFileAt(ArchiveList(), offset, k, i) && ReadSubFile(ArchiveList(), k, i, bytes, &reason)) return true;
-                ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+                Outcome read = Outcome::Failure("No sub-file of the open archive starts at " + std::to_string(offset) + ".");
+                if (FindSubFileAt(ArchiveList(), offset, k, i) && (read = ReadSubFile(ArchiveList(), k, i, bytes))) return true;
+                ShowMessage(this, QString::fromStdString(read.Reason()), MsgIcon::Critical);
                 return false;
             };
             oViewer->onWriteSubFile = [this](qint64 offset, const std::vector<std::uint8_t>& bytes) {
@@ -342,6 +364,8 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         oModify->Window()->deleteLater();
         oModify = nullptr;
     }
+    // The rows show an archive about to go.
+    oFileRows->Show(nullptr, false);
     oImageArchives->Clear();
     oArchiveFile.Reset();
     const std::string path = sPath.toStdString();
@@ -356,7 +380,7 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
         AddDiscImageNodes(sPath);
     } else if (!oArchiveFile.Open(path)) {
         // Nothing on screen may reach an archive that is no longer loaded.
-        lvwFile->clear();
+        oFileRows->Show(nullptr, false);
         ShowMessage(this, QString::fromLatin1(kFailedToOpenAfs), MsgIcon::Critical);
     } else {
         QTreeWidgetItem* rootNode = AddFolderNode(nullptr, QStringLiteral("AFS File"), 0, -1);
@@ -372,10 +396,9 @@ void frmAFSVantrel::OpenArchiveFile(const QString& sPath) {
 }
 
 bool frmAFSVantrel::AddDiscImageNodes(const QString& sPath) {
-    std::string reason;
-    if (!oImageArchives->Open(sPath.toStdString(), reason)) {
-        lvwFile->clear();
-        ShowMessage(this, QString::fromStdString(reason), MsgIcon::Critical);
+    if (const Outcome opened = oImageArchives->Open(sPath.toStdString()); !opened) {
+        oFileRows->Show(nullptr, false);
+        ShowMessage(this, QString::fromStdString(opened.Reason()), MsgIcon::Critical);
         return false;
     }
     // One top-level folder per archive of the image, each with its nest below it.
@@ -448,45 +471,22 @@ void frmAFSVantrel::FillList(int nArchive, bool bShowNewSpaces) {
     // An editor still open over the old rows (the folder changed by keyboard, say) commits to
     // the sub-file it was opened for before those rows go.
     oSpaceEditor->Close(true);
-    lvwFile->setUpdatesEnabled(false);
-    lvwFile->clear();
-    if (const clsAfsFile* archive = ArchiveAt(ArchiveList(), nArchive)) {
-        const clsAfsFile& a = *archive;
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(a.m_nCount);
-        const QBrush blue(Qt::blue);
-        for (std::int32_t i = 0; i < a.m_nCount; ++i) {
-            const std::string name = a.GetFileName(i);
-            const std::int64_t original = a.GetFileSpace(i);
-            const std::int64_t space = bShowNewSpaces ? a.GetNewFileSpace(i) : original;
-            auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(name), QString::number(a.GetActualFileSize(i)),
-                                                        QString::number(space),
-                                                        IsAfsName(name) ? QStringLiteral("Folder") : QStringLiteral("File"),
-                                                        FormatFileDate(a, i)});
-            row->setData(0, kRoleRowIndex, i);
-            // Sizes line up by their last digit.
-            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-            row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-            if (space != original) row->setForeground(2, blue);
-            rows.push_back(row);
-        }
-        lvwFile->addTopLevelItems(rows);
-    }
-    lvwFile->setUpdatesEnabled(true);
+    oFileRows->Show(ArchiveAt(ArchiveList(), nArchive), bShowNewSpaces);
 }
 
-void frmAFSVantrel::OnItemClicked(QTreeWidgetItem* row) {
-    lvwFile->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
-    if (lvwFile->selectedItems().size() != 1 || !MnuFileViewer->isChecked()) return;
+void frmAFSVantrel::OnItemClicked(int nRow) {
+    if (nRow < 0 || nRow >= oFileRows->rowCount()) return;
+    lvwFile->selectionModel()->setCurrentIndex(oFileRows->index(nRow, 0), QItemSelectionModel::NoUpdate);
+    if (lvwFile->selectionModel()->selectedRows().size() != 1 || !MnuFileViewer->isChecked()) return;
     const QTreeWidgetItem* node = tvwFolder->currentItem();
     const clsAfsFile* archive = ArchiveAt(ArchiveList(), SelectedArchive());
     if (node == nullptr || archive == nullptr) return;
-    const int i = row->data(0, kRoleRowIndex).toInt();
+    const int i = nRow;
     MediaViewerHook* viewer = Viewer(true);
     if (viewer == nullptr) return;
-    const QString title = node->text(0) + QLatin1Char('\\') + row->text(0);
+    const QString title = node->text(0) + QLatin1Char('\\') + QString::fromStdString(archive->GetFileName(i));
     const qint64 offset = archive->GetFileStartOffset(i);
-    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset)) {
+    if (viewer->OpenMedia(title, QString::fromStdString(ArchiveList().m_sAfsPath), offset, ArchiveList().m_lLimit)) {
         viewer->Window()->show();
         viewer->Window()->raise();
     }
@@ -498,25 +498,26 @@ void frmAFSVantrel::OnListMouseDown(const QPoint& pos) {
     oSpaceEditor->Close(true);
     int row = 0, column = 0;
     if (!HitTestSubItem(lvwFile, pos.x(), pos.y(), row, column)) return;
-    QTreeWidgetItem* item = lvwFile->topLevelItem(row);
     // Only a second click on the selected row opens the editor, in any of its columns.
-    if (item != nullptr && item == lvwFile->currentItem() && item->isSelected()) oSpaceEditor->Open(row, ArchiveList(), SelectedArchive());
+    const QModelIndex current = lvwFile->currentIndex();
+    if (current.isValid() && current.row() == row && lvwFile->selectionModel()->isRowSelected(row))
+        oSpaceEditor->Open(row, ArchiveList(), SelectedArchive());
 }
 
 bool frmAFSVantrel::OnListKey(int nKey) {
     // While the editor is open its keys act on it, wherever the keyboard is.
     if (oSpaceEditor->bEditing && oSpaceEditor->OnKey(nKey)) return true;
-    QTreeWidgetItem* current = lvwFile->currentItem();
-    if (current == nullptr || !current->isSelected()) return false;
+    const QModelIndex current = lvwFile->currentIndex();
+    if (!current.isValid() || !lvwFile->selectionModel()->isRowSelected(current.row())) return false;
     switch (nKey) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // As a click on the current row does.
-            OnItemClicked(current);
+            OnItemClicked(current.row());
             return true;
         case Qt::Key_F2:
             // As a second click on the selected row does.
-            oSpaceEditor->Open(lvwFile->indexOfTopLevelItem(current), ArchiveList(), SelectedArchive());
+            oSpaceEditor->Open(current.row(), ArchiveList(), SelectedArchive());
             return true;
         default: return false;
     }
@@ -524,27 +525,18 @@ bool frmAFSVantrel::OnListKey(int nKey) {
 
 // --- the Command menu ---
 
-QList<QTreeWidgetItem*> frmAFSVantrel::SelectedRows() const {
-    QList<QTreeWidgetItem*> rows;
-    for (int r = 0; r < lvwFile->topLevelItemCount(); ++r)
-        if (lvwFile->topLevelItem(r)->isSelected()) rows.push_back(lvwFile->topLevelItem(r));
+std::vector<std::int32_t> frmAFSVantrel::SelectedRows() const {
+    std::vector<std::int32_t> rows;
+    for (const QModelIndex& index : lvwFile->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
     return rows;
 }
 
 clsAfsFile* frmAFSVantrel::CommandArchive() const {
-    return lvwFile->topLevelItemCount() == 0 ? nullptr : ArchiveAt(ArchiveList(), SelectedArchive());
+    return oFileRows->rowCount() == 0 ? nullptr : ArchiveAt(ArchiveList(), SelectedArchive());
 }
 
 namespace {
-
-int RowIndex(const QTreeWidgetItem* row) { return row->data(0, kRoleRowIndex).toInt(); }
-
-std::vector<std::int32_t> RowIndexes(const QList<QTreeWidgetItem*>& rows) {
-    std::vector<std::int32_t> indexes;
-    indexes.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QTreeWidgetItem* row : rows) indexes.push_back(RowIndex(row));
-    return indexes;
-}
 
 QString SafeName(const clsAfsFile& a, int i) { return QString::fromStdString(SafeFileName(a.GetFileName(i), i)); }
 
@@ -572,10 +564,10 @@ void ReportImport(QWidget* owner, clsArchiveList& list, std::int32_t k, const QS
 
 void frmAFSVantrel::OnExportFile() {
     clsAfsFile* a = CommandArchive();
-    const QList<QTreeWidgetItem*> rows = SelectedRows();
-    if (a == nullptr || rows.isEmpty()) return;
+    const std::vector<std::int32_t> rows = SelectedRows();
+    if (a == nullptr || rows.empty()) return;
     if (rows.size() == 1) {
-        const int i = RowIndex(rows.front());
+        const int i = rows.front();
         // Creating the output truncates it first: never the archive the sub-file comes from,
         // refused before the dialog could ask about replacing it.
         const QString path = ShowSaveDialog(this, SafeName(*a, i), QString(), QString(), [this, a](const QString& chosen) {
@@ -590,7 +582,7 @@ void frmAFSVantrel::OnExportFile() {
     const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
     if (folder.isEmpty()) return;
     CreateFolder(folder.toStdString());
-    const std::int32_t written = ExportSubFiles(*a, RowIndexes(rows), WithSlash(folder.toStdString()));
+    const std::int32_t written = ExportSubFiles(*a, rows, WithSlash(folder.toStdString()));
     ShowMessage(this, QString::fromStdString(FilesExportedText(written)), MsgIcon::Information);
 }
 
@@ -623,29 +615,29 @@ void frmAFSVantrel::OnExportFolder() {
 
 void frmAFSVantrel::OnImportFile() {
     clsAfsFile* a = CommandArchive();
-    const QList<QTreeWidgetItem*> rows = SelectedRows();
-    if (a == nullptr || rows.isEmpty()) return;
+    const std::vector<std::int32_t> rows = SelectedRows();
+    if (a == nullptr || rows.empty()) return;
     const auto notEnoughRoom = [this] { ShowNotEnoughRoom(this); };
     if (rows.size() == 1) {
-        QTreeWidgetItem* row = rows.front();
-        const int i = RowIndex(row);
+        const int i = rows.front();
         const QString path = ShowOpenDialog(this, SafeName(*a, i), QString(), QString());
         if (!path.isEmpty()) {
-            std::string reason;
             bool noRoom = false;
-            if (ImportSubFile(ArchiveList(), SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); }, &reason)) {
-                row->setText(1, QString::number(a->GetActualFileSize(i)));
+            const Outcome imported =
+                ImportSubFile(ArchiveList(), SelectedArchive(), i, path.toStdString(), [&] { noRoom = true; notEnoughRoom(); });
+            if (imported) {
+                oFileRows->RefreshSize(i);
                 ReportImport(this, ArchiveList(), SelectedArchive(), QString::fromLatin1(kFileImported));
             } else if (!noRoom && FileExists(path.toStdString())) {
                 // The chosen file is there: what failed was the writing, which is said.
-                ShowImportFailure(this, reason);
+                ShowImportFailure(this, imported.Reason());
             }
         }
     } else {
         const QString folder = BrowseForFolder(this, QString::fromLatin1(kChoosePath));
         if (!folder.isEmpty()) {
             const std::int32_t imported =
-                ImportSubFiles(ArchiveList(), SelectedArchive(), RowIndexes(rows), WithSlash(folder.toStdString()), notEnoughRoom,
+                ImportSubFiles(ArchiveList(), SelectedArchive(), rows, WithSlash(folder.toStdString()), notEnoughRoom,
                                [this](const std::string&, const std::string& reason) { ShowImportFailure(this, reason); });
             const QString counted = QString::fromStdString(FilesImportedText(imported));
             // With nothing imported the archive was not touched (nor made writable): its name
@@ -679,10 +671,9 @@ bool frmAFSVantrel::WriteViewedSubFile(qint64 offset, const std::vector<std::uin
         return false;
     }
     bool noRoom = false;
-    std::string reason;
-    if (!ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }, &reason)) {
+    if (const Outcome imported = ImportSubFileContent(ArchiveList(), k, i, bytes, [&] { noRoom = true; }); !imported) {
         if (!noRoom) {
-            ShowImportFailure(this, reason);
+            ShowImportFailure(this, imported.Reason());
             return false;
         }
         const std::string sizes = "The new picture needs " + std::to_string(bytes.size()) + " bytes; the sub-file has room for " +
@@ -698,21 +689,20 @@ bool frmAFSVantrel::WriteViewedSubFile(qint64 offset, const std::vector<std::uin
         return false;
     }
     // The list shows the sub-file's new size when it shows its archive.
-    if (k == SelectedArchive())
-        for (int r = 0; r < lvwFile->topLevelItemCount(); ++r)
-            if (RowIndex(lvwFile->topLevelItem(r)) == i) lvwFile->topLevelItem(r)->setText(1, QString::number(ArchiveList().Archive(k).GetActualFileSize(i)));
+    if (oFileRows->Archive() == &ArchiveList().Archive(k)) oFileRows->RefreshSize(i);
     return true;
 }
 
 void frmAFSVantrel::RefreshViewerAfterImport() {
     // The viewer's temporary files hold the old contents; an open viewer shows the new ones.
     if (MediaViewerHook* viewer = Viewer(false)) viewer->DeleteTemporaryFile();
-    if (QTreeWidgetItem* current = lvwFile->currentItem()) OnItemClicked(current);
+    if (const QModelIndex current = lvwFile->currentIndex(); current.isValid()) OnItemClicked(current.row());
 }
 
 void frmAFSVantrel::closeEvent(QCloseEvent* event) {
     if (oModify) oModify->SetUnloadByMainForm();
     if (oViewer) oViewer->SetUnloadByMainForm();
+    oFileRows->Show(nullptr, false);
     oImageArchives->Clear();
     oArchiveFile.Reset();
     if (oViewer && oViewer->Window()) oViewer->Window()->close();

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "uikit/window_hooks.h"
 #include "uikit/twips.h"
@@ -16,6 +17,7 @@ class QAction;
 class QFrame;
 class QLineEdit;
 class QScrollBar;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -23,6 +25,7 @@ namespace vantrel {
 
 class clsDiscImageArchives;
 class SpaceEditor;
+class SubFileListModel;
 
 // Item data roles of the folder tree's nodes.
 // Every folder is loaded when the file is opened, so a node needs no "loaded" mark.
@@ -46,12 +49,15 @@ public:
         *MnuFileExit;
     QAction* MnuFileViewer;
     QAction *MnuCmdMod, *MnuCmdBar1, *MnuCmdImpFile, *MnuImpFolder, *MnuCmdBar2, *MnuCmdExpFile, *MnuCmdExpFolder;
+    QAction *MnuCmdBar3, *MnuCmdMakePatch, *MnuCmdApplyPatch;
 
     QFrame* fmeFolderTitleBar;
     QFrame* fmeFolderBody;
     QTreeWidget* tvwFolder;
     QWidget* picSplitter;
-    QTreeWidget* lvwFile;
+    // The sub-files of the selected folder, one row each, made when shown.
+    QTreeView* lvwFile;
+    SubFileListModel* oFileRows;
     // The in-place editor of a "Space" value and its two controls.
     SpaceEditor* oSpaceEditor;
     QLineEdit* txtEditBox;
@@ -73,6 +79,8 @@ public:
     // Opens `sPath` (an archive file or a disc image) as the menu item does after its dialog
     // (for tests and the command line).
     void OpenArchiveFile(const QString& sPath);
+    // The file open (an archive file or a disc image), empty while none is.
+    QString OpenedPath() const { return QString::fromStdString(ArchiveList().m_sAfsPath); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -92,7 +100,7 @@ private:
     bool OnListKey(int nKey);
     void OnFileOpen();
     void OnNodeSelected(QTreeWidgetItem* node);
-    void OnItemClicked(QTreeWidgetItem* row);
+    void OnItemClicked(int nRow);
     void OnViewerToggled();
     void ShowToolWindow(const std::function<QWidget*()>& factory, QWidget*& window);
     QTreeWidgetItem* AddFolderNode(QTreeWidgetItem* parent, const QString& sText, int nArchive, int nSubFile);
@@ -109,7 +117,8 @@ private:
     void OnListMouseDown(const QPoint& pos);
 
     // The Command menu.
-    QList<QTreeWidgetItem*> SelectedRows() const;
+    // The selected list rows in list order (each row's sub-file index is its row).
+    std::vector<std::int32_t> SelectedRows() const;
     clsAfsFile* CommandArchive() const;
     void OnExportFile();
     void OnExportFolder();

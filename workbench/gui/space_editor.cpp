@@ -8,23 +8,24 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 #include "archive/afs_file.h"
 #include "uikit/twips.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
+#include "workbench/gui/sub_file_model.h"
 #include "workbench/reserved_space.h"
 
 namespace vantrel {
 
 namespace {
-constexpr int kSpaceColumn = 2;
+constexpr int kSpaceColumn = SubFileListModel::kSpaceColumn;
 constexpr std::int64_t kStep = 2048;
 }  // namespace
 
-SpaceEditor::SpaceEditor(QTreeWidget* lvwFile) : QWidget(lvwFile->viewport()), oList(lvwFile) {
+SpaceEditor::SpaceEditor(QTreeView* lvwFile, SubFileListModel* rows) : QWidget(lvwFile->viewport()), oList(lvwFile), oRows(rows) {
     setObjectName(QStringLiteral("spaceEditor"));
     txtEditBox = new QLineEdit(this);
     txtEditBox->setObjectName(QStringLiteral("txtEditBox"));
@@ -54,9 +55,8 @@ SpaceEditor::SpaceEditor(QTreeWidget* lvwFile) : QWidget(lvwFile->viewport()), o
 }
 
 void SpaceEditor::Open(int nRow, clsArchiveList& list, int nArchiveIndex) {
-    QTreeWidgetItem* item = oList->topLevelItem(nRow);
-    if (item == nullptr || ArchiveAt(list, nArchiveIndex) == nullptr) return;
-    const QRect row = oList->visualItemRect(item);
+    if (nRow < 0 || nRow >= oRows->rowCount() || ArchiveAt(list, nArchiveIndex) == nullptr) return;
+    const QRect row = oList->visualRect(oRows->index(nRow, 0));
     // The column is sized to the values it lists; the box is at least wide enough for the
     // largest value the steps can reach, so that a growing value never shows cut off.
     const int largest = txtEditBox->fontMetrics().horizontalAdvance(QStringLiteral(" 2147483647")) +
@@ -72,12 +72,12 @@ void SpaceEditor::Open(int nRow, clsArchiveList& list, int nArchiveIndex) {
     // Only the box and the arrows take clicks; the row below stays clickable beside the arrows.
     setMask(QRegion(txtEditBox->geometry()) + QRegion(vsEditBox->geometry()));
 
-    lEditStart = lEditValue = item->text(kSpaceColumn).toLongLong();
+    lEditStart = lEditValue = oRows->ShownSpace(nRow);
     ShowValue();
     lEditItem = nRow + 1;
     oArchives = &list;
     nArchive = nArchiveIndex;
-    nSubFile = item->data(0, kRoleRowIndex).toInt();
+    nSubFile = oRows->data(oRows->index(nRow, 0), kRoleRowIndex).toInt();
     bEditing = true;
     show();
     raise();
@@ -87,19 +87,15 @@ void SpaceEditor::Open(int nRow, clsArchiveList& list, int nArchiveIndex) {
 void SpaceEditor::Close(bool bCommit) {
     if (!bEditing) return;
     if (bCommit) {
-        QTreeWidgetItem* item = oList->topLevelItem(lEditItem - 1);
         // The sub-file the editor was opened for, even when the selected folder has changed
         // since (its rows are then still on show until the list is refilled).
         const clsAfsFile* archive = ArchiveAt(*oArchives, nArchive);
-        if (item != nullptr && archive != nullptr && lEditValue != item->text(kSpaceColumn).toLongLong()) {
+        const int row = lEditItem - 1;
+        const bool shown = archive != nullptr && oRows->Archive() == archive && row < oRows->rowCount();
+        if (shown && lEditValue != oRows->ShownSpace(row)) {
             // Carried up through every enclosing archive, and into the projected size.
             ChangeNewFileSpace(*oArchives, nArchive, nSubFile, lEditValue);
-            const std::int64_t shown = archive->GetNewFileSpace(nSubFile);
-            item->setText(kSpaceColumn, QString::number(shown));
-            if (shown != archive->GetFileSpace(nSubFile))
-                item->setForeground(kSpaceColumn, QBrush(Qt::blue));
-            else
-                item->setData(kSpaceColumn, Qt::ForegroundRole, QVariant());
+            oRows->ShowNewSpace(row);
         }
     }
     // The keyboard goes back to the list the editor lay on.

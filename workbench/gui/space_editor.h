@@ -10,17 +10,18 @@
 
 class QLineEdit;
 class QScrollBar;
-class QTreeWidget;
+class QTreeView;
 
 namespace vantrel {
 
 class clsArchiveList;
+class SubFileListModel;
 
 class SpaceEditor final : public QWidget {
     Q_OBJECT
 public:
     // Lies on the list's viewport, hidden until opened.
-    explicit SpaceEditor(QTreeWidget* lvwFile);
+    explicit SpaceEditor(QTreeView* lvwFile, SubFileListModel* rows);
 
     QLineEdit* txtEditBox;
     QScrollBar* vsEditBox;  // used only for its two arrows: 1 the upper, 3 the lower
@@ -50,7 +51,8 @@ private:
     void Step(int nDirection);  // +1 one step up, −1 one step down
     void ShowValue();
 
-    QTreeWidget* oList;
+    QTreeView* oList;
+    SubFileListModel* oRows;  // the list's rows
     clsArchiveList* oArchives = nullptr;  // the archive list, archive and sub-file the editor
     int nArchive = -1;                    // was opened for
     int nSubFile = -1;

@@ -23,6 +23,7 @@
 #include "testkit/game_folder.h"
 #include "tests/gamedata/gui/editor_controls.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel::testkit {
 
@@ -94,7 +95,7 @@ protected:
     // The data set as the game's files now hold it.
     static std::unique_ptr<clsWE7GameData> OnDisk(const std::string& folder) {
         auto data = std::make_unique<clsWE7GameData>();
-        EXPECT_TRUE(data->LoadGameData(folder)) << data->LastError();
+        EXPECT_TRUE(Succeeded(data->LoadGameData(folder)));
         return data;
     }
 

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include "archive/archive_path.h"
 #include "gamedata/gui/editor_helpers.h"
+#include "media/picture_import.h"
 #include "media/gui/bitmap_draw.h"
 #include "platform/binary_file.h"
 #include "platform/folder_search.h"
@@ -18,6 +20,8 @@
 #include "platform/whole_file.h"
 #include "testkit/killed_writes.h"
 #include "tests/gamedata/gui/editor_fixture.h"
+#include "workbench/archive_commands.h"
+#include "workbench/archive_list.h"
 
 namespace vantrel::testkit {
 namespace {
@@ -353,7 +357,7 @@ TEST_F(EditorTest, AnUnfinishedSaveIsUndoneAndAChangedFileOffersToLoadAgain) {
             clsWE7GameData data;
             if (!data.LoadGameData(folder)) return false;
             data.ExecutableImage()[data.Layout().KickersAt] ^= 1;
-            return data.SaveGameData();
+            return data.SaveGameData().Ok();
         },
         [&] { WriteGameFolder(folder, files); }));
     ASSERT_TRUE(Load(folder));
@@ -495,4 +499,45 @@ TEST_F(EditorTest, EveryPageIsLaidOutWithinItsFrame) {
 }
 
 }  // namespace
+}  // namespace vantrel::testkit
+
+namespace vantrel::testkit {
+
+TEST_F(EditorTest, AFlagChangedInTheDataArchiveIsShownAnewOnComingBack) {
+    // The flag of team 0 is imported anew while the editor is open, as the command line would:
+    // coming back to the window shows the new flag, and with nothing changed nothing is rebuilt.
+    const std::string folder = GameFolders::Get().FreshCopy(0, "changed-flag");
+    ASSERT_TRUE(Load(folder));
+    const auto image = [](const QIcon& icon) { return icon.pixmap(icon.availableSizes().value(0)).toImage(); };
+    const QImage before = image(w->Flags()[1]);
+    ASSERT_FALSE(before.isNull());
+
+    const auto data = OnDisk(folder);
+    const FileExtent& extent = data->DataArchiveExtent();
+    const std::int64_t at = ResolveArchivePath(extent.sFile, extent.lOffset, data->Layout().FlagsPath);
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(extent.sFile));
+    std::int32_t k = 0, i = 0;
+    ASSERT_TRUE(FindSubFileAt(list, at, k, i));
+    Bytes flags, made;
+    ASSERT_TRUE(ReadSubFile(list, k, i, flags));
+    InputPicture flag;
+    ASSERT_TRUE(CurrentPicture(flags, 0, flag));
+    for (std::uint8_t& index : flag.indices) index = static_cast<std::uint8_t>((index + 1) % flag.PaletteEntries());
+    std::vector<std::int32_t> changed;
+    std::string error;
+    ASSERT_TRUE(ReplacePictures(flags, {{0, flag}}, false, made, changed, error)) << error;
+    ASSERT_TRUE(Succeeded(ImportSubFileContent(list, k, i, made, {})));
+
+    const qint64 shown = w->Flags()[1].cacheKey();
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w.get(), &activation);
+    EXPECT_NE(image(w->Flags()[1]), before);
+    EXPECT_EQ(Team(0)->icon(0).cacheKey(), w->Flags()[1].cacheKey());
+    EXPECT_NE(w->Flags()[1].cacheKey(), shown);
+    const qint64 rebuilt = w->Flags()[1].cacheKey();
+    QApplication::sendEvent(w.get(), &activation);
+    EXPECT_EQ(w->Flags()[1].cacheKey(), rebuilt);
+}
+
 }  // namespace vantrel::testkit

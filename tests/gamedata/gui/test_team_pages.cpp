@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "gamedata/gui/editor_helpers.h"
+#include "gamedata/squad_csv.h"
 #include "tests/gamedata/gui/editor_fixture.h"
+#include "tests/support/outcome_assert.h"
 
 namespace vantrel::testkit {
 namespace {
@@ -147,6 +149,53 @@ TEST_F(TeamPagesTest, MovesSwapPlayersWithTheirNumbers) {
     Tree(*w, "lvwSquad", 0)->setCurrentItem(Tree(*w, "lvwSquad", 0)->topLevelItem(39));
     Button(*w, "cmdSquad", 4)->click();
     EXPECT_EQ(Teams().GetTeamPlayerID(70, 39), last);
+}
+
+// The same moves made on the Squad page and in a spreadsheet through the squads CSV leave the
+// game's files byte for byte alike: "Move Down" is a swap of two rows' players and numbers,
+// "Transfer" a swap of two rows' players, and the kicker roles stay with their slots either way.
+TEST_F(TeamPagesTest, SquadMovesMatchTheSameMovesMadeThroughTheSquadsCsv) {
+    const std::string byWindow = GameFolders::Get().FreshCopy(1, "moves-window"), bySheet = GameFolders::Get().FreshCopy(1, "moves-sheet");
+    ASSERT_TRUE(Load(byWindow));
+    SquadOf(10, 3);
+    Button(*w, "cmdSquad", 4)->click();  // Move Down: slots 3 and 4
+    SquadOf(10, 0);
+    ChooseOther(90, 7);
+    Button(*w, "cmdSquad", 2)->click();  // Transfer: team 10 slot 0 with team 90 slot 7
+    ASSERT_TRUE(w->SaveData());
+
+    const auto data = OnDisk(bySheet);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> lines;
+    std::string error;
+    ASSERT_TRUE(ParseCsv(ExportSquadsCsv(*data), rows, lines, error)) << error;
+    const auto row = [&](int t, int slot) -> std::vector<std::string>& {
+        for (auto& r : rows)
+            if (r[0] == std::to_string(t) && r[2] == std::to_string(slot)) return r;
+        ADD_FAILURE() << "no row " << t << " " << slot;
+        return rows[0];
+    };
+    std::swap(row(10, 3)[3], row(10, 4)[3]);  // Player
+    std::swap(row(10, 3)[5], row(10, 4)[5]);  // Number
+    std::swap(row(10, 0)[3], row(90, 7)[3]);
+    std::string csv;
+    for (const auto& r : rows) {
+        for (std::size_t c = 0; c < r.size(); ++c) {
+            if (c > 0) csv += ',';
+            AppendCsvCell(csv, r[c]);
+        }
+        csv += "\r\n";
+    }
+    CsvImportCounts counts;
+    ASSERT_GT(ImportSquadsCsv(*data, csv, error, &counts), 0) << error;
+    EXPECT_EQ(counts.Players, 2);
+    ASSERT_TRUE(Succeeded(data->SaveGameData()));
+
+    const GameFiles& files = GameFolders::Get().Files(1);
+    EXPECT_TRUE(ReadFile(byWindow + files.ExecutableName) == ReadFile(bySheet + files.ExecutableName));
+    // The squads live in the over archive's database.
+    EXPECT_TRUE(ReadFile(byWindow + files.OverArchiveName) == ReadFile(bySheet + files.OverArchiveName));
+    EXPECT_FALSE(ReadFile(byWindow + files.OverArchiveName) == files.OverArchive);
 }
 
 TEST_F(TeamPagesTest, AddAsksForAnIdWithinThePlayers) {

@@ -24,6 +24,7 @@
 #include "testkit/ces_builder.h"
 #include "testkit/container_builder.h"
 #include "testkit/picture_builder.h"
+#include "tests/support/list_rows.h"
 #include "tests/support/scripted_ui.h"
 #include "uikit/window_place.h"
 #include "workbench/archive_list.h"
@@ -356,6 +357,20 @@ TEST(Viewer, TextsAreListedAndNotExported) {
     EXPECT_GE(v.form->height(), windowBefore.height());
 }
 
+// Opened with where the archive ends (an archive inside a disc image ends at its extent's
+// end), the viewer reads nothing past it: a text whose field runs past the end shows only what
+// lies before it, as in the archive cut there.
+TEST(Viewer, ReadsNothingPastTheEndItIsGiven) {
+    Viewer v;
+    const Bytes texts = TextContainer({{"Rossi"}, {"ABCDEFGHIJKLMNOPQRST", 20}});
+    const std::string archive = v.Archive({{"t.bin", texts}});
+    const qint64 end = static_cast<qint64>(v.offsets[0] + texts.size() - 8);
+    ASSERT_TRUE(v.form->OpenMedia(QStringLiteral("AFS File\\t.bin"), QString::fromStdString(archive), v.offsets[0], end));
+    EXPECT_EQ(v.Rows(), (QStringList{"0|Rossi|8", "1|ABCDEFGHIJKL|20"}));
+    ASSERT_TRUE(v.Open(archive, 0));
+    EXPECT_EQ(v.Rows(), (QStringList{"0|Rossi|8", "1|ABCDEFGHIJKLMNOPQRST|20"}));
+}
+
 TEST(Viewer, UnknownOrEmptySubFilesShowNothing) {
     Viewer v;
     const PictureDesc p = Pic(64, 32, 16, false, 6);
@@ -471,7 +486,7 @@ TEST(Viewer, ClosingHidesAndUnchecksTheMenuItem) {
         main.MnuFileOpen->trigger();
         auto click = [&](int row) {
             QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+                              RowOf(main.lvwFile, row).rect().center());
         };
         click(1);
         ASSERT_NE(viewer, nullptr);
@@ -543,7 +558,7 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     main.MnuFileOpen->trigger();
     const auto click = [&](int row) {
         QTest::mouseClick(main.lvwFile->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          main.lvwFile->visualItemRect(main.lvwFile->topLevelItem(row)).center());
+                          RowOf(main.lvwFile, row).rect().center());
     };
     click(0);
     ASSERT_NE(viewer, nullptr);
@@ -552,7 +567,8 @@ TEST(Viewer, ImportsAPictureAndShowsItAtOnce) {
     emit viewer->cbSubFileList->activated(1);
     ui.openAnswers = {editedPng};
     viewer->MnuFileImp->trigger();
-    EXPECT_EQ(ui.openFilters.back(), "PNG file (*.png)|*.png|Bitmap file (*.bmp)|*.bmp|");
+    // Both picture types at once, then each of the types the export offers.
+    EXPECT_EQ(ui.openFilters.back(), "Picture file (*.bmp, *.png)|*.bmp;*.png|Bitmap file (*.bmp)|*.bmp|PNG file (*.png)|*.png|");
     EXPECT_EQ(ui.MessageTexts().back(), "File Imported!");
     EXPECT_EQ(viewer->cbSubFileList->currentIndex(), 1);
     EXPECT_TRUE(ShowsPicture(*viewer, wanted));

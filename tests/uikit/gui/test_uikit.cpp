@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <functional>
 #include <new>
 
@@ -283,4 +284,40 @@ TEST(UiKit, ALargeWindowIsFittedToTheScreenAndKeptOnIt) {
     grown.show();
     KeepOnScreen(&grown);
     EXPECT_TRUE(screen.contains(grown.frameGeometry())) << grown.frameGeometry().x() << "," << grown.frameGeometry().y();
+}
+
+// Work that may show a dialog (opening a file named on the command line) waits until its window
+// is on the screen, runs from the event loop once, and never for a window that went first.
+TEST(UiKit, WorkForAWindowRunsOnceWhenTheWindowIsOnTheScreen) {
+    QWidget window;
+    int runs = 0;
+    bool exposedWhenRun = false;
+    RunOnceShown(&window, [&] {
+        ++runs;
+        exposedWhenRun = window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "before the window is shown";
+    window.show();
+    EXPECT_EQ(runs, 0) << "inside show(), before the window is on the screen";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }));
+    EXPECT_TRUE(exposedWhenRun);
+    window.hide();
+    window.show();
+    QTest::qWait(50);
+    EXPECT_EQ(runs, 1) << "a second showing runs nothing";
+
+    // A window already on the screen: at the next turn of the event loop.
+    int later = 0;
+    RunOnceShown(&window, [&] { ++later; });
+    EXPECT_EQ(later, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later == 1; }));
+
+    // A window closed for good before it was shown.
+    int gone = 0;
+    auto* shortLived = new QWidget;
+    RunOnceShown(shortLived, [&] { ++gone; });
+    delete shortLived;
+    QTest::qWait(50);
+    EXPECT_EQ(gone, 0);
 }

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "testkit/afs_builder.h"
+#include "tests/support/list_rows.h"
 #include "tests/support/scripted_ui.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afs_modify.h"
@@ -27,8 +28,9 @@ namespace vantrel::testkit {
 class RecordingViewer final : public QWidget, public MediaViewerHook {
 public:
     explicit RecordingViewer(QWidget* owner) : QWidget(owner, Qt::Window) {}
-    bool OpenMedia(const QString& title, const QString&, qint64 offset) override {
+    bool OpenMedia(const QString& title, const QString&, qint64 offset, qint64 end) override {
         opened.push_back({title, offset});
+        ends.push_back(end);
         return false;
     }
     void DeleteTemporaryFile() override { ++sweeps; }
@@ -36,6 +38,7 @@ public:
     void SetUnloadByMainForm() override {}
 
     std::vector<std::pair<QString, qint64>> opened;
+    std::vector<qint64> ends;  // where the archive ends, per opening
     int sweeps = 0;
 };
 
@@ -61,16 +64,16 @@ struct MainWindowFixture {
         ui.openAnswers.push_back(QString::fromStdString(path));
         form->MnuFileOpen->trigger();
     }
-    QTreeWidget* List() const { return form->lvwFile; }
-    QTreeWidgetItem* Row(int r) const { return form->lvwFile->topLevelItem(r); }
+    QTreeView* List() const { return form->lvwFile; }
+    ListRow Row(int r) const { return RowOf(form->lvwFile, r); }
     QStringList Column(int column) const {
         QStringList out;
-        for (int r = 0; r < List()->topLevelItemCount(); ++r) out << Row(r)->text(column);
+        for (int r = 0; r < RowCount(List()); ++r) out << Row(r)->text(column);
         return out;
     }
     // A left click on the cell (row, column), as the user makes it.
     void ClickCell(int row, int column = 0) {
-        QRect r = List()->visualItemRect(Row(row));
+        QRect r = Row(row).rect();
         r.setLeft(List()->header()->sectionViewportPosition(column));
         r.setWidth(List()->columnWidth(column));
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, r.center());
@@ -78,7 +81,7 @@ struct MainWindowFixture {
     void SelectRows(std::initializer_list<int> rows) {
         List()->clearSelection();
         for (int r : rows) Row(r)->setSelected(true);
-        List()->setCurrentItem(Row(*rows.begin()), 0, QItemSelectionModel::NoUpdate);
+        List()->selectionModel()->setCurrentIndex(Row(*rows.begin()).Cell(0), QItemSelectionModel::NoUpdate);
     }
     // Selects a folder node by clicking it (which also commits an open editor).
     void ClickNode(QTreeWidgetItem* node) {

@@ -49,8 +49,8 @@ struct ImageWindowFixture : MainWindowFixture {
     }
     DiscImageFile Extent(const std::string& path) const {
         DiscImage listed;
-        std::string reason;
-        EXPECT_TRUE(OpenDiscImage(image, listed, reason)) << reason;
+        const Outcome opened = OpenDiscImage(image, listed);
+        EXPECT_TRUE(opened) << opened.Reason();
         const DiscImageFile* f = FindDiscImageFile(listed, path);
         return f ? *f : DiscImageFile{};
     }
@@ -76,11 +76,14 @@ TEST(DiscImageWindow, EveryArchiveOfTheImageIsATopLevelFolder) {
     f.ClickNode(f.Node(QStringLiteral("/MOVIE/OVER.AFS")));
     EXPECT_EQ(f.Column(0), (QStringList{"o.bin", "p.bin"}));
     EXPECT_EQ(f.Column(1), (QStringList{"300", "40"}));
-    // The viewer is handed the image with the sub-file's offset in it.
+    // The viewer is handed the image with the sub-file's offset in it, and the end of the
+    // archive's extent, past which it reads nothing.
     f.ClickCell(1);
     ASSERT_NE(f.viewer, nullptr);
     ASSERT_FALSE(f.viewer->opened.empty());
-    EXPECT_EQ(f.viewer->opened.back().second, f.Extent("/MOVIE/OVER.AFS").lOffset + 2048 + 2048);
+    const DiscImageFile over = f.Extent("/MOVIE/OVER.AFS");
+    EXPECT_EQ(f.viewer->opened.back().second, over.lOffset + 2048 + 2048);
+    EXPECT_EQ(f.viewer->ends.back(), over.lOffset + over.lSize);
 
     f.ClickNode(f.Node(QStringLiteral("SUB.AFS")));
     EXPECT_EQ(f.Column(0), QStringList{"in.bin"});
@@ -217,7 +220,7 @@ TEST(DiscImageWindow, ImagesWithoutArchivesOrDamagedAreRefused) {
     w.Open(image);
     EXPECT_EQ(w.ui.MessageTexts().back(), QString::fromStdString("The disc image " + image + " holds no AFS archive."));
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
-    EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(w.form->lvwFile), 0);
 
     std::filesystem::resize_file(image, 16 * 2048 + 100);  // cut inside the volume descriptors
     w.Open(image);

@@ -12,6 +12,7 @@
 
 #include "testkit/afs_builder.h"
 #include "testkit/killed_writes.h"
+#include "tests/support/list_rows.h"
 #include "tests/support/scripted_ui.h"
 #include "workbench/archive_list.h"
 #include "workbench/gui/frm_afsvantrel.h"
@@ -25,8 +26,8 @@ namespace {
 class FakeViewer final : public QWidget, public MediaViewerHook {
 public:
     explicit FakeViewer(QWidget* owner) : QWidget(owner, Qt::Window), window(*this) {}
-    bool OpenMedia(const QString& title, const QString& path, qint64 offset) override {
-        opened.push_back({title, path, offset});
+    bool OpenMedia(const QString& title, const QString& path, qint64 offset, qint64 end) override {
+        opened.push_back({title, path, offset, end});
         return answer;
     }
     void DeleteTemporaryFile() override { ++sweeps; }
@@ -35,7 +36,7 @@ public:
 
     struct Opened {
         QString title, path;
-        qint64 offset;
+        qint64 offset, end;
     };
     QWidget& window;
     std::vector<Opened> opened;
@@ -60,7 +61,7 @@ struct Window {
     }
     QStringList Column(int column) const {
         QStringList out;
-        for (int r = 0; r < form->lvwFile->topLevelItemCount(); ++r) out << form->lvwFile->topLevelItem(r)->text(column);
+        for (int r = 0; r < RowCount(form->lvwFile); ++r) out << RowOf(form->lvwFile, r)->text(column);
         return out;
     }
 };
@@ -127,12 +128,12 @@ TEST(MainWindow, CaptionMenusAndColumns) {
     for (QAction* a : w.form->menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&View", "&Command"}));
     QStringList headers;
-    for (int c = 0; c < w.form->lvwFile->columnCount(); ++c) headers << w.form->lvwFile->headerItem()->text(c);
+    for (int c = 0; c < w.form->lvwFile->model()->columnCount(); ++c) headers << w.form->lvwFile->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"Name", "Size", "Space", "Type", "Modified Date"}));
     EXPECT_EQ(w.form->lvwFile->selectionMode(), QAbstractItemView::ExtendedSelection);
     // No archive is open: nothing to show.
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
-    EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(w.form->lvwFile), 0);
 }
 
 TEST(MainWindow, OpeningShowsEveryNestedLevelAtOnce) {
@@ -186,8 +187,8 @@ TEST(MainWindow, SpaceIsBlueWhenANewReservedSpaceIsPending) {
     w.Open(dir.File("three.afs"));
     w.form->ArchiveList().Archive(0).SetNewFileSpace(2, 10240);
     w.form->FillListFromSelectedFolder();
-    QTreeWidgetItem* changed = w.form->lvwFile->topLevelItem(2);
-    QTreeWidgetItem* same = w.form->lvwFile->topLevelItem(0);
+    const ListRow changed = RowOf(w.form->lvwFile, 2);
+    const ListRow same = RowOf(w.form->lvwFile, 0);
     EXPECT_EQ(changed->text(2), "10240");
     EXPECT_EQ(changed->foreground(2).color(), QColor(Qt::blue));
     EXPECT_NE(same->foreground(2).color(), QColor(Qt::blue));
@@ -206,7 +207,7 @@ TEST(MainWindow, FailedOpenLeavesNothingThatPointsAtOldArchives) {
     EXPECT_EQ(w.ui.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(w.ui.messages[0].title, "AFSVantrel");
     EXPECT_EQ(w.form->tvwFolder->topLevelItemCount(), 0);
-    EXPECT_EQ(w.form->lvwFile->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(w.form->lvwFile), 0);
     EXPECT_EQ(w.form->ArchiveList().m_nLastArchive, 0);
     EXPECT_EQ(w.form->SelectedArchive(), -1);
 
@@ -246,9 +247,9 @@ TEST(MainWindow, ClickingASubFileOpensTheViewer) {
     WriteFile(dir.File("three.afs"), ThreeLevels());
     Window w;
     w.Open(dir.File("three.afs"));
-    QTreeWidget* list = w.form->lvwFile;
+    QTreeView* list = w.form->lvwFile;
     auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        const QRect r = RowOf(list, row).rect();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, r.center());
     };
     click(2);
@@ -257,11 +258,12 @@ TEST(MainWindow, ClickingASubFileOpensTheViewer) {
     EXPECT_EQ(w.viewer->opened[0].title, "AFS File\\last.bin");
     EXPECT_EQ(w.viewer->opened[0].path, QString::fromStdString(dir.File("three.afs")));
     EXPECT_EQ(w.viewer->opened[0].offset, w.form->ArchiveList().Archive(0).GetFileStartOffset(2));
+    EXPECT_EQ(w.viewer->opened[0].end, std::numeric_limits<qint64>::max());  // a loose file ends where it ends
     EXPECT_TRUE(w.viewer->window.isVisible());
 
     // With two rows selected nothing opens.
     click(0, Qt::ControlModifier);
-    EXPECT_EQ(list->selectedItems().size(), 2);
+    EXPECT_EQ(SelectedRowCount(list), 2);
     EXPECT_EQ(w.viewer->opened.size(), 1u);
 
     // Unchecking "Media Viewer" hides the viewer; clicks then open nothing.
@@ -329,7 +331,7 @@ TEST(MainWindow, LooksRightOffscreen) {
     if (const char* out = std::getenv("VANTREL_SCREENSHOTS")) shot.save(QString::fromLocal8Bit(out) + "/main_window.png");
     // The tree and the list are drawn where they lie, uncovered: the window's picture holds the
     // pictures of their contents at their places (their frames differ with the focus).
-    for (QTreeWidget* control : {w.form->tvwFolder, w.form->lvwFile}) {
+    for (QTreeView* control : std::initializer_list<QTreeView*>{w.form->tvwFolder, w.form->lvwFile}) {
         QWidget* contents = control->viewport();
         const QImage own = contents->grab().toImage().convertToFormat(shot.format());
         const QPoint at = contents->mapTo(w.form.get(), QPoint(0, 0));

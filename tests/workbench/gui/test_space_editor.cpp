@@ -51,7 +51,7 @@ TEST(SpaceEditor, ASecondClickOnTheSelectedRowOpensIt) {
     // Over the "Space" cell of that row, at least as wide as the cell and wide enough for any
     // value the steps reach; the arrows at its right edge, 255 twips square whatever the row
     // height.
-    const QRect row = f.List()->visualItemRect(f.Row(0));
+    const QRect row = f.Row(0).rect();
     const QRect box = f.OnViewport(f.form->txtEditBox);
     EXPECT_EQ(box.topLeft(), QPoint(f.List()->header()->sectionViewportPosition(2), row.top()));
     EXPECT_EQ(box.height(), row.height());
