@@ -18,7 +18,9 @@ namespace vantrel {
 int CreateBeginningWith(const std::string& path, ByteView first, BinaryFile& file);
 
 // Removes `path` only when it is a regular file of this user, not a link, that begins with
-// `magic`, and is still that file when it is removed; anything else there stays.
+// `magic`, and is still that file when it is removed; anything else there stays. Where files
+// cannot be made without a name (Windows), a file holding only a leading part of `magic`, or
+// nothing, is the one a kill cut short between its creation and its first write, and goes too.
 void RemoveIfOursBeginningWith(const std::string& path, ByteView magic);
 
 }  // namespace vantrel

@@ -45,10 +45,6 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         }
         DeleteFileAt(sSide);
     }
-    // The side file only reserves its name: the regeneration writes beside it and renames its
-    // result over it, which a system that does not replace an open file (Windows) refuses while
-    // it is held here. (The lock guards only the file being replaced, never the result.)
-    side.Close();
     outcome.regen = RegenerateArchive(list, sSide, progress);
     if (outcome.regen.Ok()) outcome.replace = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan);
     DeleteFileAt(sSide);

@@ -1,5 +1,6 @@
 #include "platform/journal_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -15,10 +16,15 @@ void RemoveIfOursBeginningWith(const std::string& path, ByteView magic) {
     if (!IsRegularFileNoLink(path, exists)) return;
     BinaryFile file;
     if (!file.Open(path, BinaryFile::Mode::Read)) return;
+    // Windows has no file without a name, so a kill between the creation and the first write
+    // leaves the name holding the magic's first bytes or none: that too is ours, where any byte
+    // that differs from the magic makes it the user's.
     FileIdentity held, named;
-    std::vector<std::uint8_t> start(magic.size());
-    const bool ours = IdentityOf(file, held) && file.ReadAt(0, start.data(), static_cast<std::int64_t>(start.size())) &&
-                      std::memcmp(start.data(), magic.data(), magic.size()) == 0;
+    const std::int64_t length = file.Length();
+    const std::size_t n = length < 0 ? 0 : std::min(magic.size(), static_cast<std::size_t>(length));
+    std::vector<std::uint8_t> start(n);
+    const bool ours = length >= 0 && IdentityOf(file, held) && file.ReadAt(0, start.data(), static_cast<std::int64_t>(n)) &&
+                      std::memcmp(start.data(), magic.data(), n) == 0;
     file.Close();
     // Still the file that was looked at, not one put there meanwhile.
     if (ours && IdentityAt(path, named) && named == held) DeleteFileAt(path);
