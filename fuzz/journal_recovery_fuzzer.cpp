@@ -98,7 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(r.result == vantrel::JournalRecovery::Result::RolledBack && now == s.before);
     } else if (r.result != vantrel::JournalRecovery::Result::RolledBack) {
         Check(now == s.after);
-        Check(tk::ReadFile(s.journal) == journal);
+        // A journal left alone stays as it was. Only a well-formed pointer journal (kind byte 2
+        // after the magic) whose change's journal is gone goes: it is left over from a change
+        // that was made.
+        if (std::filesystem::exists(s.journal))
+            Check(tk::ReadFile(s.journal) == journal);
+        else
+            Check(kind == 2 && journal.size() > 8 && journal[8] == 2 && r.result == vantrel::JournalRecovery::Result::None);
     }
     if (kind == 0 || kind == 1 || kind == 3) Check(journal == s.real || r.result != vantrel::JournalRecovery::Result::RolledBack);
     std::filesystem::remove(s.journal);
