@@ -107,11 +107,11 @@ fetch_source() {
 # is (Debian's patches to these libraries touch their packaging and tests, not the code we
 # link), and the script says so.
 fetch_by_files() {
-  local spec=$1 name=${1%%=*} version=${1#*=} uri file
+  local package=$1 name=${1%%=*} version=${1#*=} uri file
   local upstream=${version#*:}
   upstream=${upstream%-*}
   (cd "$cache/src" &&
-   apt-get source -qq --print-uris "$spec" | while read -r uri file _; do
+   apt-get source -qq --print-uris "$package" | while read -r uri file _; do
      uri=${uri//\'/}
      /usr/lib/apt/apt-helper download-file "$uri" "$file" >/dev/null 2>&1 || rm -f "$file"
    done)
