@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ private:
     std::string m_cause;
     bool m_asBefore = true;
 };
+
+// Calls `run(at, length)` for each run of bytes where `after` differs from `before` (of the same
+// length), in order; runs closer than 64 bytes are joined into one, so that a change of many
+// scattered bytes is written (and journalled) as a few regions. Equal stretches are skipped a
+// block at a time.
+void ForEachChangedRun(ByteView before, ByteView after, const std::function<void(std::size_t at, std::size_t length)>& run);
 
 // For benchmarks only: false makes every change write its regions straight in place, without
 // a journal and without flushing, to measure what the journal costs. True by default.
