@@ -268,5 +268,6 @@ TEST(SpaceEditor, F2OpensItOnTheCurrentRowAndEnterOpensTheViewer) {
     // Unchecked "Media Viewer": Enter opens nothing.
     f.form->MnuFileViewer->trigger();
     f.Press(Qt::Key_Return);
-    EXPECT_EQ(f.viewer->opened.size(), opened + 1);
+    f.Press(Qt::Key_Down);
+    EXPECT_EQ(f.viewer->opened.size(), opened + 2);
 }
