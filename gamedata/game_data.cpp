@@ -334,12 +334,12 @@ GameDataOutcome clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_layout = layout;
     m_sFolder = files.Top();
     m_sExecutablePath = exe.at.sShown;
-    m_executableAt = exe.at;
-    m_overArchiveAt = over.at;
+    m_executableAt = std::move(exe.at);
     const GameFiles::Found dataArchive = FindDataArchive(files, version);
     m_sDataArchivePath = dataArchive.sShown;
     m_dataArchiveAt = dataArchive.extent;
     m_sOverArchivePath = over.at.sShown;
+    m_overArchiveAt = std::move(over.at);
     m_overArchive = over.over;
     m_executable = std::move(exe.image);
     m_playerData = std::move(over.playerData);

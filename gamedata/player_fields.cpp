@@ -219,6 +219,17 @@ public:
         if (c >= 0) ++m_at;
         return c;
     }
+    // The bytes from here up to the next comma, line end or quote, or to the end of what is
+    // buffered, taken; empty only at one of those or at the end.
+    std::string_view TakePlain() {
+        if (m_at == m_filled && !Fill()) return {};
+        const char* from = m_buffer.data() + m_at;
+        const char* to = from;
+        const char* end = m_buffer.data() + m_filled;
+        while (to != end && *to != ',' && *to != '\r' && *to != '\n' && *to != '"') ++to;
+        m_at += static_cast<std::size_t>(to - from);
+        return {from, static_cast<std::size_t>(to - from)};
+    }
     bool Failed() const { return m_failed; }
 
 private:
@@ -271,6 +282,7 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
     std::vector<bool> columnSkipped;
     while (in.Peek() >= 0) {
         std::vector<std::string> row;
+        row.reserve(columnBytes.size());
         const int rowLine = line;
         for (;;) {
             if (row.size() == limits.MaxCells)
@@ -309,10 +321,13 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
                 if (after >= 0 && after != ',' && after != '\r' && after != '\n')
                     return fail(Where(line, column) + ": text after the closing quote of a quoted cell");
             } else {
-                for (int c = in.Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = in.Peek()) {
-                    if (c == '"') return fail(Where(line, column) + ": a quote inside a cell that does not begin with one");
-                    if (!add(static_cast<char>(in.Get()))) return tooLong();
+                // Unquoted: up to the comma or the line end, taken a buffered run at a time.
+                for (std::string_view run = in.TakePlain(); !run.empty(); run = in.TakePlain()) {
+                    if (run.size() > most - bytes) return tooLong();
+                    bytes += run.size();
+                    if (!skipped) cell += run;
                 }
+                if (in.Peek() == '"') return fail(Where(line, column) + ": a quote inside a cell that does not begin with one");
             }
             row.push_back(std::move(cell));
             if (in.Peek() == ',') {
