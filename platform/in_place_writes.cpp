@@ -223,7 +223,7 @@ Outcome InPlaceChange::Commit() {
     }
     if (failure.empty() && journalling)
         for (std::size_t i = 0; i < m_files.size(); ++i)
-            if (touched[i] && !m_files[i].pFile->Flush()) {
+            if (touched[i] && !m_files[i].pFile->FlushData()) {
                 failure = "Flushing " + m_files[i].sShown + " to the disk failed (" + LastFileError() + ")";
                 break;
             }
@@ -244,8 +244,9 @@ Outcome InPlaceChange::Commit() {
     if (!RemoveJournal(journal))
         return Fail("The change was written, but its journal " + journal +
                                 " cannot be removed; remove it, or the change is undone the next time the file is opened.");
+    // The folders are not flushed after the removals: that would only make the change's being
+    // made durable sooner, not keep the files whole (see docs/design.md).
     for (const std::string& p : pointers) RemoveJournal(p);
-    for (const std::string& folder : folders) SyncFolder(folder);
     return Outcome::Success();
 }
 

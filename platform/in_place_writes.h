@@ -3,8 +3,9 @@
 // write of the toolkit goes through InPlaceChange.
 //
 // Commit first writes the rollback journal (platform/journal.h) with the old bytes of every
-// region, flushes it and its folder, then writes the regions, flushes the files and removes the
-// journal. A write that fails (a full disk) puts the old bytes back from the journal at once; a
+// region, flushes it and its folder, then writes the regions, flushes the files' bytes
+// (fdatasync: their times are not needed) and removes the journal, leaving the removal to reach
+// the disk with the system's next commit or the next change's folder flush. A write that fails (a full disk) puts the old bytes back from the journal at once; a
 // kill leaves the journal, and the next open of any of the files puts them back. Regions whose
 // new bytes are those already there are not written at all, so the journal holds only what
 // really changes.

@@ -196,6 +196,9 @@ bool BinaryFile::Flush() {
     return ::FlushFileBuffers(HandleOf(m_fd)) || Fail();
 }
 
+// The system has no flush of the bytes alone.
+bool BinaryFile::FlushData() { return Flush(); }
+
 bool BinaryFile::Truncate(std::int64_t length) {
     if (m_fd < 0 || length < 0 || !CountDiskChange()) return false;
     // The position stays where it was, as it does on POSIX systems.

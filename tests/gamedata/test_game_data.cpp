@@ -471,7 +471,9 @@ TEST_P(EveryEdition, AKilledSaveLeavesTheFilesWhollyOldOrWhollyNew) {
         ASSERT_NE(newExe, oldExe);
     }
     int sawOld = 0, sawNew = 0;
-    for (std::int64_t n = 0; n < steps; ++n) {
+    // Up to and including the last step: a single file's change ends with the journal's removal, so
+    // only a kill after it leaves the new bytes.
+    for (std::int64_t n = 0; n <= steps; ++n) {
         for (const bool torn : {false, true}) {
             restore();
             {
