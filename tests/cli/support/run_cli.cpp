@@ -5,13 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/child_process.h"
 #include "testkit/temp_folder.h"
 
 namespace vantrel::testkit {
 
-namespace {
+CliResult RunCli(const std::vector<std::string>& args) {
+    ChildProcess child;
+    CliResult r;
+    if (!child.Start(AFSVANTREL_CLI, args, ChildProcess::kCapture, ChildProcess::kCapture)) return r;
+    child.Wait();
+    r.exitCode = child.Crashed() ? -1 : child.ExitCode();
+    r.out = child.OutputText();
+    r.err = child.ErrorText();
+    return r;
+}
 
-CliResult Run(const std::vector<std::string>& args, long long dataBytes) {
+// The limit is set in the child between fork and exec, which starting a program through the
+// platform has no place for.
+CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes) {
     TempDir dir;
     const std::string outPath = dir.File("out"), errPath = dir.File("err");
     const pid_t pid = fork();
@@ -20,10 +32,8 @@ CliResult Run(const std::vector<std::string>& args, long long dataBytes) {
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
-        if (dataBytes > 0) {
-            const rlimit limit{static_cast<rlim_t>(dataBytes), static_cast<rlim_t>(dataBytes)};
-            setrlimit(RLIMIT_DATA, &limit);
-        }
+        const rlimit limit{static_cast<rlim_t>(dataBytes), static_cast<rlim_t>(dataBytes)};
+        setrlimit(RLIMIT_DATA, &limit);
         std::vector<char*> argv;
         std::string program = AFSVANTREL_CLI;
         argv.push_back(program.data());
@@ -41,11 +51,5 @@ CliResult Run(const std::vector<std::string>& args, long long dataBytes) {
     r.err = ReadText(errPath);
     return r;
 }
-
-}  // namespace
-
-CliResult RunCli(const std::vector<std::string>& args) { return Run(args, 0); }
-
-CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes) { return Run(args, dataBytes); }
 
 }  // namespace vantrel::testkit
