@@ -1,7 +1,7 @@
 // Starting another program: a companion of ours (the encoders beside the converter) or, in
-// tests, one of ours under test. It is found only in the running program's own folder, never
-// on the search path or in the current folder, where anyone may have left a program of that
-// name. It is started with an argument list, never through a shell, so a path with spaces,
+// tests, one of ours under test. A companion is looked for only in the running program's own
+// folder, never on the search path or in the current folder, where anyone may have left a
+// program of that name. A program is started with an argument list, never through a shell, so a path with spaces,
 // quotes or any other character stays one argument; on Windows the list is joined into the one
 // command line the system takes, quoted so that the started program splits it back into the
 // same arguments. Its input is empty; its output and its error output are discarded or kept.
@@ -57,7 +57,6 @@ public:
     // Ends the program at once (it then counts as crashed) and waits for it.
     void Cancel();
 
-    bool Started() const { return m_started; }
     // Once ended: its exit code, and whether it ended by a crash or was ended from outside
     // rather than by exiting.
     int ExitCode() const { return m_exitCode; }

@@ -60,23 +60,31 @@ bool ChildProcess::StartSystem(const std::string& path, const std::vector<std::s
     }
 
     Handles passed;  // the child's ends, closed here once it has them
-    HANDLE readEnds[2] = {nullptr, nullptr};
-    HANDLE standard[3] = {passed.Keep(NullDevice(GENERIC_READ)), nullptr, nullptr};
-    const Output wanted[2] = {output, errors};
-    for (int k = 0; k < 2; ++k) {
-        if (!wanted[k].capture) {
-            standard[k + 1] = passed.Keep(NullDevice(GENERIC_WRITE));
-            continue;
-        }
-        HANDLE read = nullptr, write = nullptr;
-        if (!::CreatePipe(&read, &write, nullptr, 0)) break;
-        readEnds[k] = read;
-        standard[k + 1] = passed.Keep(write);
-        ::SetHandleInformation(write, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    }
     DWORD error = ERROR_SUCCESS;
-    for (HANDLE h : standard)
-        if (h == nullptr || h == INVALID_HANDLE_VALUE) error = ::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_INVALID_HANDLE;
+    const auto failed = [&] {
+        if (error == ERROR_SUCCESS) error = ::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_INVALID_HANDLE;
+    };
+    const auto nul = [&](DWORD access) {
+        const HANDLE h = passed.Keep(NullDevice(access));
+        if (h == INVALID_HANDLE_VALUE) failed();
+        return h;
+    };
+    HANDLE readEnds[2] = {nullptr, nullptr};
+    HANDLE standard[3] = {nul(GENERIC_READ), nullptr, nullptr};
+    const Output wanted[2] = {output, errors};
+    for (int k = 0; k < 2 && error == ERROR_SUCCESS; ++k) {
+        HANDLE read = nullptr, write = nullptr;
+        if (!wanted[k].capture) {
+            standard[k + 1] = nul(GENERIC_WRITE);
+        } else if (!::CreatePipe(&read, &write, nullptr, 0) || !::SetHandleInformation(write, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+            failed();
+            if (read != nullptr) ::CloseHandle(read);
+            if (write != nullptr) ::CloseHandle(write);
+        } else {
+            readEnds[k] = read;
+            standard[k + 1] = passed.Keep(write);
+        }
+    }
 
     // Only the three handles are inherited.
     SIZE_T size = 0;
