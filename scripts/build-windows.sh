@@ -54,7 +54,7 @@ for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimageq
 done
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
 compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
-recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | cat - scripts/windows/patches/*.patch | sha256sum | cut -c1-12)
+recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | cat - scripts/windows/patches/libcdio-*.patch | sha256sum | cut -c1-12)
 key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
 cache=${AFSVANTREL_WINDOWS_CACHE:-$HOME/.cache/afsvantrel-windows}/$key
 prefix=$cache/prefix
