@@ -21,12 +21,16 @@ int Run(const Args& args) {
     RecoverBeforeOpening(args[0]);
     RecoverBeforeOpening(args[1]);
     PatchManifest manifest;
-    std::string why;
-    if (!MakePatch(args[0], args[1], args[2], manifest, why)) return Failed(why);
+    if (const Outcome made = MakePatch(args[0], args[1], args[2], manifest); !made) return Failed(made.Reason());
     if (manifest.kind == PatchKind::GameFolder) {
         std::cout << "field\told\tnew\n";
         for (const FieldChange& f : manifest.fields) std::cout << f.Where() << '\t' << OneLine(f.sOld) << '\t' << OneLine(f.sNew) << '\n';
-        std::cout << manifest.fields.size() << " changes written to " << args[2] << ".\n";
+        // The sub-files of the folder's archives follow, as for archives.
+        if (!manifest.changes.empty()) {
+            std::cout << "change\told size\tnew size\n";
+            for (const PatchChange& c : manifest.changes) std::cout << OneLine(c.Where()) << '\t' << c.lOldSize << '\t' << c.lNewSize << '\n';
+        }
+        std::cout << manifest.fields.size() + manifest.changes.size() << " changes written to " << args[2] << ".\n";
         return 0;
     }
     std::cout << "change\told size\tnew size\n";

@@ -177,12 +177,11 @@ std::string FormatPatchManifest(const PatchManifest& manifest) {
     }
 }
 
-bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::string& sWhy) {
+Outcome ParsePatchManifest(const std::string& text, PatchManifest& manifest) {
     manifest = {};
     const auto fail = [&](const std::string& why) {
         manifest = {};
-        sWhy = "The patch's manifest is damaged: " + why + ".";
-        return false;
+        return Outcome::Failure("The patch's manifest is damaged: " + why + ".");
     };
     if (static_cast<std::int64_t>(text.size()) > kMaxPatchManifestBytes) return fail("it is too long");
     const json doc = json::parse(text, nullptr, false);
@@ -242,7 +241,7 @@ bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::s
     std::sort(entries.begin(), entries.end());
     if (std::adjacent_find(entries.begin(), entries.end()) != entries.end()) return fail("two changes share one entry");
     manifest = std::move(read);
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

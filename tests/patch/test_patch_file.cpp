@@ -100,7 +100,7 @@ TEST(PatchManifestReader, RefusesWhatIsNotASoundManifest) {
         PatchManifest m;
         m.changes.resize(1);
         std::string why;
-        EXPECT_FALSE(ParsePatchManifest(c.text, m, why));
+        EXPECT_FALSE(Said(ParsePatchManifest(c.text, m), why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_TRUE(m.changes.empty());
     }
@@ -127,7 +127,7 @@ TEST(PatchManifestReader, ReadsBackWhatItWrites) {
     m.changes.push_back(c);
     PatchManifest back;
     std::string why;
-    ASSERT_TRUE(ParsePatchManifest(Json(m), back, why)) << why;
+    ASSERT_TRUE(Said(ParsePatchManifest(Json(m), back), why)) << why;
     EXPECT_EQ(Json(back), Json(m));
     EXPECT_EQ(back.changes[0].sName, "f\\x81.bin");
     EXPECT_EQ(back.changes[0].lNewSize, 4294967295);
@@ -144,7 +144,7 @@ TEST(PatchReaderHostile, DamagedAndHostilePatchesAreRefusedWithNothingWritten) {
     ASSERT_TRUE(EditArchive(newPath, {{"0", Pattern(3000, 9)}}));
     PatchManifest manifest;
     std::string why;
-    ASSERT_TRUE(MakePatch(oldPath, newPath, good, manifest, why)) << why;
+    ASSERT_TRUE(Said(MakePatch(oldPath, newPath, good, manifest), why)) << why;
     const Bytes goodBytes = ReadFile(good);
     const std::string newBytes(reinterpret_cast<const char*>(Pattern(3000, 9).data()), 3000);
 
@@ -182,10 +182,10 @@ TEST(PatchReaderHostile, DamagedAndHostilePatchesAreRefusedWithNothingWritten) {
         const std::string path = dir.File("hostile.zip");
         ASSERT_TRUE(c.make(path));
         PatchReader reader;
-        bool ok = reader.Open(path, why);
+        bool ok = Said(reader.Open(path), why);
         if (ok) {
             PatchPlan plan;
-            ok = ApplyPatch(reader, target, {}, plan, why);
+            ok = Said(ApplyPatch(reader, target, {}, plan), why);
         }
         EXPECT_FALSE(ok);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
@@ -231,10 +231,10 @@ TEST(PatchReaderHostile, AnEntryWhoseZipLiesAboutItsLengthStopsAtTheManifestsLen
     WriteFile(path, zip);
     PatchReader reader;
     std::string why;
-    bool ok = reader.Open(path, why);
+    bool ok = Said(reader.Open(path), why);
     if (ok) {
         PatchPlan plan;
-        ok = ApplyPatch(reader, target, {}, plan, why);
+        ok = Said(ApplyPatch(reader, target, {}, plan), why);
     }
     EXPECT_FALSE(ok);
     EXPECT_FALSE(why.empty());

@@ -9,6 +9,7 @@
 #include "patch/patch_apply.h"
 #include "patch/patch_diff.h"
 #include "testkit/game_folder.h"
+#include "tests/patch/support/patch_fixtures.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -60,7 +61,7 @@ struct Folders {
         PatchReader reader;
         PatchApplyOptions options;
         options.bForce = force;
-        return reader.Open(patchPath, why) && ApplyPatch(reader, target, options, plan, why);
+        return Said(reader.Open(patchPath), why) && Said(ApplyPatch(reader, target, options, plan), why);
     }
 };
 
@@ -73,7 +74,7 @@ TEST(PatchGameFolders, DiffThenApplyOnAThirdCopyGivesNewByteForByteInEveryEditio
         ASSERT_TRUE(Change(folders.newPath, std::vector<Field>(std::begin(kMod), std::end(kMod))));
         PatchManifest manifest;
         std::string why;
-        ASSERT_TRUE(MakePatch(folders.oldPath, folders.newPath, folders.patchPath, manifest, why)) << why;
+        ASSERT_TRUE(Said(MakePatch(folders.oldPath, folders.newPath, folders.patchPath, manifest), why)) << why;
         EXPECT_EQ(manifest.nEdition, edition);
         ASSERT_EQ(manifest.fields.size(), std::size(kMod));
         for (std::size_t n = 0; n < manifest.fields.size(); ++n) {
@@ -100,7 +101,7 @@ TEST(PatchGameFolders, AConflictingFieldOrAnotherEditionIsRefusedWithNothingWrit
     ASSERT_TRUE(Change(folders.newPath, {{"player", 7, "TopSpeed", "99"}, {"team", 3, "slot.2", "12"}}));
     PatchManifest manifest;
     std::string why;
-    ASSERT_TRUE(MakePatch(folders.oldPath, folders.newPath, folders.patchPath, manifest, why)) << why;
+    ASSERT_TRUE(Said(MakePatch(folders.oldPath, folders.newPath, folders.patchPath, manifest), why)) << why;
     // Another mod of the target changed one of the fields, and one the patch does not touch.
     ASSERT_TRUE(Change(folders.target, {{"player", 7, "TopSpeed", "50"}, {"player", 8, "TopSpeed", "51"}}));
     const auto before = Files(folders.target);
@@ -124,10 +125,10 @@ TEST(PatchGameFolders, AConflictingFieldOrAnotherEditionIsRefusedWithNothingWrit
     Folders other(2);
     const auto pc = Files(other.target);
     PatchReader reader;
-    ASSERT_TRUE(reader.Open(folders.patchPath, why));
-    EXPECT_FALSE(ApplyPatch(reader, other.target, {}, plan, why));
+    ASSERT_TRUE(Said(reader.Open(folders.patchPath), why));
+    EXPECT_FALSE(Said(ApplyPatch(reader, other.target, {}, plan), why));
     EXPECT_NE(why.find("edition 1"), std::string::npos) << why;
     EXPECT_EQ(Files(other.target), pc);
-    EXPECT_FALSE(MakePatch(folders.oldPath, other.oldPath, folders.dir.File("x.zip"), manifest, why));
+    EXPECT_FALSE(Said(MakePatch(folders.oldPath, other.oldPath, folders.dir.File("x.zip"), manifest), why));
     EXPECT_NE(why.find("different editions"), std::string::npos) << why;
 }
