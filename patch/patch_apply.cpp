@@ -285,15 +285,17 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, PatchKind k
         if (!OpenUnitArchive(extent, unit.sFile, grown)) return sWhy = unit.sFile + " is no archive after its regeneration.", false;
         return ImportSteps(patch, grown, writes, &group, sWhy);
     }
-    // A file of its own: regenerated beside it, the changes imported there (a file of ours, so
-    // no step of the group), then renamed over it as a step.
+    // A file of its own: regenerated beside it, the changes imported there (a file of ours that
+    // nobody has seen, so written without a journal: a failure throws it away), then renamed
+    // over it as a step of the group.
     SideFile side(extent.sFile);
     if (!side.IsOpen()) return sWhy = "Cannot write beside " + extent.sFile + ": " + LastFileError() + ".", false;
     const RegenOutcome regen = RegenerateArchive(list, side.Path(), progress);
     if (!regen.Ok()) return sWhy = RegenFailureText(regen), false;
     clsArchiveList grown;
     if (!grown.Open(side.Path())) return sWhy = "The regenerated archive cannot be opened.", false;
-    if (!ImportSteps(patch, grown, writes, nullptr, sWhy)) return false;
+    ChangeGroup ours(ChangeGroup::Files::Unjournalled);
+    if (!ImportSteps(patch, grown, writes, &ours, sWhy)) return false;
     if (const Outcome done = side.ReplaceTarget(group); !done) return sWhy = done.Reason(), false;
     return true;
 }

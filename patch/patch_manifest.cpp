@@ -32,7 +32,8 @@ const char* KindName(PatchKind kind) {
 }
 
 
-// "/A/B.AFS": "/"-separated plain names, none empty, "." or "..", no backslash or control byte.
+// "/A/B.AFS": "/"-separated plain names, none empty, "." or "..", no backslash or control byte
+// (a file of a disc image, or of a game folder).
 bool IsImagePath(const std::string& path) {
     if (path.size() < 2 || path.size() > kMaxPathText || path[0] != '/') return false;
     std::size_t from = 1;
@@ -217,7 +218,6 @@ Outcome ParsePatchManifest(const std::string& text, PatchManifest& manifest) {
             if (!seen.emplace(f.sTable, f.nId, f.sField).second) return fail(f.Where() + " is changed twice");
             read.fields.push_back(std::move(f));
         }
-        if (!changes->empty()) return fail("a game folder's patch carries changes of bytes");
     }
     for (const json& o : *changes) {
         PatchChange c;

@@ -41,7 +41,7 @@ bool RemoveJournal(const std::string& path) { return CountDiskChange() && (::unl
 
 void SetJournalling(bool bOn) { g_journalling.store(bOn); }
 
-ChangeGroup::ChangeGroup() : m_change(NewChangeNumber()) {}
+ChangeGroup::ChangeGroup(Files files) : m_journalled(files == Files::Journalled), m_change(NewChangeNumber()) {}
 
 ChangeGroup::~ChangeGroup() {
     if (Begun()) Rollback();
@@ -282,12 +282,13 @@ Outcome InPlaceChange::Commit() {
     if (first == touched.end()) return Outcome::Success();  // nothing changes
     const auto nFirst = static_cast<std::size_t>(first - touched.begin());
 
-    const bool journalling = g_journalling.load() || m_pGroup != nullptr;
-    const std::string journal = m_pGroup != nullptr ? m_pGroup->NextJournal(m_files[nFirst].sPath) : JournalPathFor(m_files[nFirst].sPath);
+    const bool journalling = m_pGroup != nullptr ? m_pGroup->m_journalled : g_journalling.load();
+    ChangeGroup* const group = journalling ? m_pGroup : nullptr;
+    const std::string journal = group != nullptr ? group->NextJournal(m_files[nFirst].sPath) : JournalPathFor(m_files[nFirst].sPath);
     std::set<std::string> folders;
     std::vector<std::string> pointers;
     if (journalling) {
-        const std::uint64_t change = m_pGroup != nullptr ? m_pGroup->m_change : NewChangeNumber();
+        const std::uint64_t change = group != nullptr ? group->m_change : NewChangeNumber();
         JournalWriter w;
         const auto cannotJournal = [&](const std::string& path, const JournalWriter& writer) {
             return Fail("The journal " + path + " " + writer.Why() + "; nothing was written.");
@@ -315,19 +316,19 @@ Outcome InPlaceChange::Commit() {
         }
         if (!w.Finish()) return cannotJournal(journal, w);
         folders.insert(FolderPart(journal));
-        if (m_pGroup != nullptr) {
+        if (group != nullptr) {
             // A step of a group: every file it touches points to the group's head.
-            m_pGroup->StepWritten(journal);
+            group->StepWritten(journal);
             for (std::size_t i = 0; i < m_files.size(); ++i) {
                 if (!touched[i]) continue;
-                if (const std::string why = m_pGroup->PointTo(m_files[i].sPath); !why.empty()) {
-                    const bool back = m_pGroup->Rollback().Ok();
+                if (const std::string why = group->PointTo(m_files[i].sPath); !why.empty()) {
+                    const bool back = group->Rollback().Ok();
                     return Fail(why + (back ? "; nothing was written." : "; putting back the change's earlier steps failed."), back);
                 }
             }
         }
         // Each further file gets a pointer to the journal, so that opening it alone finds it.
-        for (std::size_t i = nFirst + 1; m_pGroup == nullptr && i < m_files.size(); ++i) {
+        for (std::size_t i = nFirst + 1; group == nullptr && i < m_files.size(); ++i) {
             if (!touched[i]) continue;
             const std::string pointer = JournalPathFor(m_files[i].sPath);
             JournalWriter p;
@@ -365,8 +366,8 @@ Outcome InPlaceChange::Commit() {
     if (!failure.empty()) {
         const std::string why = LastFileError();
         if (!journalling) return Fail(failure + ".", false);
-        const std::string kept = m_pGroup != nullptr ? m_pGroup->m_head : journal;
-        const bool back = m_pGroup != nullptr ? m_pGroup->Rollback().Ok()
+        const std::string kept = group != nullptr ? group->m_head : journal;
+        const bool back = group != nullptr ? group->Rollback().Ok()
                                               : ApplyJournal(journal).result == JournalRecovery::Result::RolledBack;
         SetLastFileError(0);
         const Outcome out = back ? Fail(failure + "; everything written was put back.")
@@ -377,7 +378,7 @@ Outcome InPlaceChange::Commit() {
         return out;
     }
     // A group's step stays journalled until the group is made.
-    if (!journalling || m_pGroup != nullptr) return Outcome::Success();
+    if (!journalling || group != nullptr) return Outcome::Success();
     // The change is made once its journal is gone; the pointers only lead to it.
     if (!RemoveJournal(journal))
         return Fail("The change was written, but its journal " + journal +

@@ -30,7 +30,11 @@ class InPlaceChange;
 
 class ChangeGroup {
 public:
-    ChangeGroup();
+    // Journalled: the group's files are the user's. Unjournalled: they are new files of our own
+    // that nobody has seen yet (a side file before it is renamed into place), so the steps are
+    // written straight in place, and whoever made them throws the files away when anything fails.
+    enum class Files { Journalled, Unjournalled };
+    explicit ChangeGroup(Files files = Files::Journalled);
     // A group neither committed nor put back is put back.
     ~ChangeGroup();
     ChangeGroup(const ChangeGroup&) = delete;
@@ -63,6 +67,7 @@ private:
     std::string PointTo(const std::string& sFile);
     void Forget();
 
+    bool m_journalled = true;
     std::uint64_t m_change = 0;
     std::string m_head;
     int m_steps = 0;

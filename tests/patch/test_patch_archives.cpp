@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "patch/patch_apply.h"
+#include "platform/folder_search.h"
 #include "patch/patch_diff.h"
 #include "platform/binary_file.h"
 #include "platform/journal.h"
@@ -189,7 +190,7 @@ TEST(PatchArchives, APatchAppliedTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(ReadFile(copies.target), once);
 }
 
-TEST(PatchArchives, AKillAtAnyWriteLeavesEverySubFileWhollyOldOrNewAndApplyingAgainFinishes) {
+TEST(PatchArchives, AKillAtAnyWriteLeavesTheArchiveAsItWasOrWhollyPatched) {
     struct Case {
         const char* what;
         std::vector<SubFileEdit> edits;
@@ -218,10 +219,13 @@ TEST(PatchArchives, AKillAtAnyWriteLeavesEverySubFileWhollyOldOrNewAndApplyingAg
                 copies.Apply(plan, why);
                 StopWritingAfter(-1);
                 EXPECT_NE(RecoverUnfinishedChange(copies.target).result, JournalRecovery::Result::LeftAlone);
+                // One apply is one change: the archive as it was or the whole patch applied,
+                // whatever the count of writes, and nothing of the journal left beside it.
                 const Bytes after = ReadFile(copies.target);
-                if (c.edits.size() == 1) EXPECT_TRUE(after == DeepNest() || after == expected);
-                // Each place holds its old or its new bytes, never a mixture: the plan finds
-                // nothing conflicting, and applying again gives the new copy.
+                EXPECT_TRUE(after == DeepNest() || after == expected);
+                for (const std::string& name : ListFolder(copies.dir.Path()))
+                    EXPECT_EQ(name.find(".afsvantrel-journal"), std::string::npos) << name;
+                // The plan finds nothing conflicting, and applying again gives the new copy.
                 PatchReader reader;
                 ASSERT_TRUE(Said(reader.Open(copies.patchPath), why)) << why;
                 ASSERT_TRUE(Said(PlanPatch(reader, copies.target, {}, plan), why)) << why;
