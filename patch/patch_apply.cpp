@@ -403,6 +403,26 @@ bool Plan(const PatchReader& patch, const std::string& sTarget, const PatchApply
     return manifest.kind != PatchKind::GameFolder || PlanFields(data, manifest, sTarget, options.bForce, plan, sWhy);
 }
 
+// Every file the plan writes, the first one first: the archive or the image; for a game
+// folder, the archives it changes, then the executable and the over archive when a field does.
+std::vector<std::string> FilesWritten(const PatchManifest& manifest, const PatchPlan& plan, const std::string& sTarget,
+                                      const clsWE7GameData& data) {
+    const auto writes = [](const PatchStep& s) { return s.action == Action::Write || s.action == Action::Grow || s.action == Action::Replace; };
+    if (manifest.kind != PatchKind::GameFolder) return {sTarget};
+    std::vector<std::string> files;
+    for (const Unit& unit : UnitsOf(manifest)) {
+        std::string path, why;
+        if (std::any_of(unit.steps.begin(), unit.steps.end(), [&](std::size_t n) { return writes(plan.steps[n]); }) &&
+            GameFolderFile(sTarget, unit.sFile, path, why))
+            files.push_back(path);
+    }
+    if (std::any_of(plan.steps.begin(), plan.steps.end(), [&](const PatchStep& s) { return s.bField && writes(s); })) {
+        files.push_back(data.ExecutablePath());
+        if (!data.OverArchivePath().empty()) files.push_back(data.OverArchivePath());
+    }
+    return files;
+}
+
 }  // namespace
 
 int PatchPlan::Count(Action action) const {
@@ -447,11 +467,12 @@ Outcome ApplyPatch(const PatchReader& patch, const std::string& sTarget, const P
     // Every write is a step of one change: a failure or a kill at any point leaves every file of
     // the target as it was.
     ChangeGroup group;
+    const PatchKind kind = patch.Manifest().kind;
+    if (const Outcome begun = group.Begin(FilesWritten(patch.Manifest(), plan, sTarget, data)); !begun) return begun;
     const auto failed = [&](const std::string& reason) {
         const std::string back = group.Begun() ? (group.Rollback() ? " Everything written was put back." : "") : "";
         return Outcome::Failure(reason + back);
     };
-    const PatchKind kind = patch.Manifest().kind;
     for (const Unit& unit : UnitsOf(patch.Manifest()))
         if (!ApplyUnit(patch, sTarget, kind, unit, plan, options, group, progress, why)) return failed(why);
     if (kind == PatchKind::GameFolder && std::any_of(plan.steps.begin(), plan.steps.end(), [](const PatchStep& s) {

@@ -63,7 +63,15 @@ void ChangeGroup::StepWritten(const std::string& sJournal) {
 }
 
 bool ChangeGroup::Holds(const std::string& journalPath) const {
-    return std::find(m_pointers.begin(), m_pointers.end(), journalPath) != m_pointers.end();
+    if (std::find(m_pointers.begin(), m_pointers.end(), journalPath) != m_pointers.end()) return true;
+    // The same file reached by another spelling of its path: the journal there is this group's.
+    if (!Begun()) return false;
+    bool exists = false;
+    BinaryFile j;
+    JournalContent c;
+    std::string why;
+    return IsRegularFileNoLink(journalPath, exists) && j.Open(journalPath, BinaryFile::Mode::Read) && ReadJournal(j, c, why) &&
+           c.nChange == m_change;
 }
 
 std::string ChangeGroup::PointTo(const std::string& sFile) {
@@ -87,6 +95,36 @@ void ChangeGroup::Forget() {
     m_folders.clear();
 }
 
+Outcome ChangeGroup::Begin(const std::vector<std::string>& files) {
+    if (Begun() || files.empty()) return Outcome::Success();
+    const std::string head = NextJournal(files.front());
+    JournalWriter w;
+    const auto cannot = [&](const std::string& why) {
+        Rollback();
+        return Outcome::Failure(why + "; nothing was written.");
+    };
+    if (!w.Begin(head, JournalKind::Change, m_change)) return Outcome::Failure("The journal " + head + " " + w.Why() + "; nothing was written.");
+    w.PutU32(static_cast<std::uint32_t>(files.size()));
+    for (const std::string& f : files) {
+        BinaryFile file(f, BinaryFile::Mode::Read);
+        FileIdentity id;
+        if (!file.IsOpen() || !IdentityOf(file, id)) return Outcome::Failure("Cannot read " + f + ": " + LastFileError() + "; nothing was written.");
+        w.PutText(StoredPath(head, f));
+        w.PutU64(id.device);
+        w.PutU64(id.inode);
+        w.PutU64(static_cast<std::uint64_t>(file.Length()));
+        w.PutU64(static_cast<std::uint64_t>(file.Length()));
+        w.PutU32(0);
+    }
+    if (!w.Finish()) return Outcome::Failure("The journal " + head + " " + w.Why() + "; nothing was written.");
+    StepWritten(head);
+    for (const std::string& f : files)
+        if (const std::string why = PointTo(f); !why.empty()) return cannot(why);
+    for (const std::string& folder : m_folders)
+        if (!SyncFolder(folder)) return cannot("The journal " + head + " cannot be flushed to the disk (" + LastFileError() + ")");
+    return Outcome::Success();
+}
+
 Outcome ChangeGroup::Replace(const std::string& sNewFile, const std::string& sTarget, const std::string& sShown) {
     const std::string shown = sShown.empty() ? sTarget : sShown;
     FileIdentity before, after;
@@ -96,26 +134,10 @@ Outcome ChangeGroup::Replace(const std::string& sNewFile, const std::string& sTa
     const std::string backup = RenameBackupPathFor(sTarget);
     if (bool exists = false; IsRegularFileNoLink(backup, exists) || exists)
         return Outcome::Failure("Cannot replace " + shown + ": " + backup + " is already there; move it away. Nothing was written.");
+    // The head is a change of no bytes of the target, so that the rename is a step: what a
+    // step keeps is removed after the head, and its backup with it.
     if (!Begun()) {
-        // The head is a change of no bytes of the target, so that the rename is a step: what a
-        // step keeps is removed after the head, and its backup with it.
-        BinaryFile file(sTarget, BinaryFile::Mode::Read);
-        FileIdentity id;
-        const std::string head = NextJournal(sTarget);
-        JournalWriter w;
-        if (!file.IsOpen() || !IdentityOf(file, id) || !(id == before))
-            return Outcome::Failure("Cannot read " + shown + ": " + LastFileError() + "; nothing was written.");
-        if (!w.Begin(head, JournalKind::Change, m_change))
-            return Outcome::Failure("The journal " + head + " " + w.Why() + "; nothing was written.");
-        w.PutU32(1);
-        w.PutText(StoredPath(head, sTarget));
-        w.PutU64(id.device);
-        w.PutU64(id.inode);
-        w.PutU64(static_cast<std::uint64_t>(file.Length()));
-        w.PutU64(static_cast<std::uint64_t>(file.Length()));
-        w.PutU32(0);
-        if (!w.Finish()) return Outcome::Failure("The journal " + head + " " + w.Why() + "; nothing was written.");
-        StepWritten(head);
+        if (Outcome begun = Begin({sTarget}); !begun) return begun;
     }
     const auto failed = [&](const std::string& why) {
         const std::string kept = m_head;

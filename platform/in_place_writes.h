@@ -40,6 +40,12 @@ public:
     ChangeGroup(const ChangeGroup&) = delete;
     ChangeGroup& operator=(const ChangeGroup&) = delete;
 
+    // Names every file the group's steps may write before the first: its head journal lists
+    // them (changing no byte) beside the first, and each other gets a pointer to it, so that
+    // opening any one of them after a kill puts back the whole group, even steps of files it
+    // had not reached. Without it the head is the first step's journal, and a file gets its
+    // pointer when a step first writes it.
+    Outcome Begin(const std::vector<std::string>& files);
     // Renames `sNewFile` (a whole file of ours, flushed, in the same folder) over the existing
     // `sTarget` as a step of the group: the old file keeps a second name until the group is
     // made, and putting back renames it back. `sShown` names the target in messages.
