@@ -1,6 +1,6 @@
 // afsvantrel apply PATCH.zip TARGET [--dry-run] [--force] [--beyond-dvd]: applies a patch made
-// by diff to TARGET (an archive file or a disc image). Prints "action<TAB>change" and one line
-// per change: write (in place), grow (the archive is regenerated with more space), replace (a
+// by diff to TARGET (an archive file, a disc image or a game folder), as one change of every file
+// it writes. Prints "action<TAB>change" and one line per change: write (in place), grow (the archive is regenerated with more space), replace (a
 // whole file), skip (already done), conflict or missing; the reason of each conflict or missing
 // place follows on standard error. A patch with a missing place, or a conflict without --force,
 // is refused: "nothing was written", exit 1. --dry-run prints the plan and writes nothing (exit 1

@@ -1,8 +1,9 @@
 // afsvantrel diff OLD NEW PATCH.zip: writes the patch that turns OLD into NEW (two archive files,
 // two disc images or two game folders of one edition). Prints "change<TAB>old size<TAB>new size"
 // and one such line per change (where it lies, as "FILE:PATH (NAME)"), for game folders
-// "field<TAB>old<TAB>new" and one line per field ("player 7 TopSpeed"), then "N changes written
-// to PATCH.zip."; a failure says why on standard error and exits 1, with no patch written.
+// "field<TAB>old<TAB>new" and one line per field ("player 7 TopSpeed") followed, when sub-files of
+// the folder's archives changed, by their "change" lines, then "N changes written to PATCH.zip.";
+// a failure says why on standard error and exits 1, with no patch written.
 #include <iostream>
 
 #include "cli/command.h"
