@@ -241,3 +241,49 @@ TEST(PatchGameFolders, AKillAtAnyWriteLeavesEveryFileAsItWasOrTheWholePatchAppli
     EXPECT_GT(wholeOld, 0);
     EXPECT_GT(wholeNew, 0);
 }
+
+// A hand-made patch of a game folder's bytes: the over archive's bytes (its tables are fields,
+// a patch of them would undo another mod's) and an archive reached through a link (out of the
+// folder) are places no apply writes, forced or not; nothing anywhere changes.
+TEST(PatchGameFolders, TheDataSetsOwnFilesAndPlacesThroughALinkAreRefused) {
+    Folders folders(1, NoDataArchive());
+    TempDir outside;
+    const Bytes elsewhere = AfsBuilder().Add("a.bin", Pattern(100, 1)).Build();
+    WriteFile(outside.File("A.AFS"), elsewhere);
+    std::filesystem::create_directory_symlink(outside.Path(), folders.target + "/lnk");
+    const std::string overName = BuildGameFiles(1, NoDataArchive()).OverArchiveName;
+    const struct {
+        const char* what;
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {"the over archive", "/" + overName, "changed by a patch through its fields only"},
+        {"an archive through a link", "/lnk/A.AFS", "is a link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PatchManifest m;
+        m.kind = PatchKind::GameFolder;
+        m.nEdition = 1;
+        PatchChange change;
+        change.sFile = c.file;
+        change.sPath = "0";
+        change.sName = "a.bin";
+        change.lOldSize = change.lNewSize = change.lNewSpace = 100;
+        change.sEntry = "data/000000";
+        m.changes.push_back(change);
+        ASSERT_TRUE(WriteZip(folders.patchPath, {{"manifest.json", FormatPatchManifest(m)}, {"data/000000", std::string(100, 'x')}}));
+        const auto before = Files(folders.target);
+        for (const bool force : {false, true}) {
+            PatchPlan plan;
+            std::string why;
+            EXPECT_FALSE(folders.Apply(plan, why, force));
+            EXPECT_NE(why.find("1 of the patch's places are not in"), std::string::npos) << why;
+            ASSERT_EQ(plan.steps.size(), 1u);
+            EXPECT_EQ(plan.steps[0].action, PatchStep::Action::Missing);
+            EXPECT_NE(plan.steps[0].sWhy.find(c.reason), std::string::npos) << plan.steps[0].sWhy;
+            EXPECT_EQ(Files(folders.target), before);
+            EXPECT_EQ(ReadFile(outside.File("A.AFS")), elsewhere);
+        }
+    }
+}
