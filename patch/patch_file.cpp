@@ -83,6 +83,14 @@ zip_int64_t ZipOutputCommand(void* state, void* data, zip_uint64_t len, zip_sour
         zip_error_set(&o.error, code, errno);
         return zip_int64_t{-1};
     };
+    // Moves the write or the read position as libzip's seek arguments say, inside the zip.
+    const auto seek = [&](std::int64_t& position) {
+        const zip_int64_t at = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(position),
+                                                              static_cast<zip_uint64_t>(o.length), data, len, &o.error);
+        if (at < 0) return zip_int64_t{-1};
+        position = at;
+        return zip_int64_t{0};
+    };
     switch (cmd) {
         case ZIP_SOURCE_SUPPORTS:
             return ZIP_SOURCE_SUPPORTS_WRITABLE;
@@ -99,13 +107,8 @@ zip_int64_t ZipOutputCommand(void* state, void* data, zip_uint64_t len, zip_sour
             o.writeAt += static_cast<std::int64_t>(len);
             o.length = std::max(o.length, o.writeAt);
             return static_cast<zip_int64_t>(len);
-        case ZIP_SOURCE_SEEK_WRITE: {
-            const zip_int64_t at = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(o.writeAt),
-                                                                  static_cast<zip_uint64_t>(o.length), data, len, &o.error);
-            if (at < 0) return -1;
-            o.writeAt = at;
-            return 0;
-        }
+        case ZIP_SOURCE_SEEK_WRITE:
+            return seek(o.writeAt);
         case ZIP_SOURCE_TELL_WRITE:
             return o.writeAt;
         case ZIP_SOURCE_COMMIT_WRITE:
@@ -133,13 +136,8 @@ zip_int64_t ZipOutputCommand(void* state, void* data, zip_uint64_t len, zip_sour
         }
         case ZIP_SOURCE_CLOSE:
             return 0;
-        case ZIP_SOURCE_SEEK: {
-            const zip_int64_t at = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(o.readAt),
-                                                                  static_cast<zip_uint64_t>(o.length), data, len, &o.error);
-            if (at < 0) return -1;
-            o.readAt = at;
-            return 0;
-        }
+        case ZIP_SOURCE_SEEK:
+            return seek(o.readAt);
         case ZIP_SOURCE_TELL:
             return o.readAt;
         case ZIP_SOURCE_STAT: {

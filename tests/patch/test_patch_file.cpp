@@ -8,6 +8,8 @@
 #include "patch/patch_apply.h"
 #include "patch/patch_diff.h"
 #include "patch/patch_manifest.h"
+#include "platform/binary_file.h"
+#include "platform/folder_search.h"
 #include "testkit/afs_builder.h"
 #include "tests/patch/support/patch_fixtures.h"
 
@@ -240,4 +242,48 @@ TEST(PatchReaderHostile, AnEntryWhoseZipLiesAboutItsLengthStopsAtTheManifestsLen
     EXPECT_FALSE(ok);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadFile(target), Archive());
+}
+
+// The zip is written through a side file of ours: a kill at any write leaves a patch already of
+// that name byte for byte as it was and no other name but hidden side files of ours, which the
+// next write of the patch removes; a new patch's name never appears half-written.
+TEST(PatchFileWriting, AKillAtAnyWriteLeavesThePatchsNameAsItWas) {
+    TempDir dir, temp;
+    TmpdirOverride tmp(temp.Path());
+    const std::string oldPath = dir.File("old.afs"), newPath = dir.File("new.afs"), patch = dir.File("p.zip");
+    WriteFile(oldPath, Archive());
+    WriteFile(newPath, Archive());
+    ASSERT_TRUE(EditArchive(newPath, {{"0", Pattern(3000, 9)}, {"1", Pattern(90, 8)}}));
+    const auto visible = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : ListFolder(dir.Path()))
+            if (name[0] != '.') names.push_back(name);
+        return names;
+    };
+    PatchManifest manifest;
+    std::string why;
+    const std::int64_t before = WritesMade();
+    ASSERT_TRUE(Said(MakePatch(oldPath, newPath, patch, manifest), why)) << why;
+    const std::int64_t writes = WritesMade() - before;
+    // Every byte of the zip goes through the toolkit's own writes (none through libzip's files).
+    EXPECT_GE(writes, 3);
+    const Bytes made = ReadFile(patch);
+    for (const bool existing : {true, false}) {
+        for (std::int64_t k = 0; k < writes; ++k) {
+            SCOPED_TRACE((existing ? "over a patch, killed after write " : "a new patch, killed after write ") + std::to_string(k));
+            if (existing) WriteFile(patch, Bytes(10, 0x55));
+            else DeleteFileAt(patch);
+            StopWritingAfter(k, true);
+            MakePatch(oldPath, newPath, patch, manifest);
+            StopWritingAfter(-1);
+            if (existing) EXPECT_EQ(ReadFile(patch), Bytes(10, 0x55));
+            else EXPECT_FALSE(FileExists(patch));
+            std::vector<std::string> expected{"new.afs", "old.afs"};
+            if (existing) expected.push_back("p.zip");
+            EXPECT_EQ(visible(), expected);
+        }
+    }
+    ASSERT_TRUE(Said(MakePatch(oldPath, newPath, patch, manifest), why)) << why;
+    EXPECT_EQ(ReadFile(patch), made);
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"new.afs", "old.afs", "p.zip"}));
 }
