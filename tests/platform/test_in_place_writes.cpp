@@ -421,7 +421,8 @@ TEST(ChangeGroup, AFailedStepOrAnAbandonedGroupPutsBackEveryStep) {
             ChangeGroup group;
             BinaryFile file(a, BinaryFile::Mode::Write);
             InPlaceChange first(&group);
-            first.Write(first.AddFile(file, a), 0, Bytes(500, 0xAA));
+            const Bytes head(500, 0xAA);
+            first.Write(first.AddFile(file, a), 0, head);
             ASSERT_TRUE(first.Commit());
             ASSERT_TRUE(group.Replace(side, b));
             EXPECT_EQ(ReadFile(b), Pattern(100, 3));
