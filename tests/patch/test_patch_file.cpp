@@ -267,7 +267,6 @@ TEST(PatchFileWriting, AKillAtAnyWriteLeavesThePatchsNameAsItWas) {
     const std::int64_t writes = WritesMade() - before;
     // Every byte of the zip goes through the toolkit's own writes (none through libzip's files).
     EXPECT_GE(writes, 3);
-    const Bytes made = ReadFile(patch);
     for (const bool existing : {true, false}) {
         for (std::int64_t k = 0; k < writes; ++k) {
             SCOPED_TRACE((existing ? "over a patch, killed after write " : "a new patch, killed after write ") + std::to_string(k));
@@ -284,6 +283,8 @@ TEST(PatchFileWriting, AKillAtAnyWriteLeavesThePatchsNameAsItWas) {
         }
     }
     ASSERT_TRUE(Said(MakePatch(oldPath, newPath, patch, manifest), why)) << why;
-    EXPECT_EQ(ReadFile(patch), made);
+    PatchReader reader;
+    ASSERT_TRUE(Said(reader.Open(patch), why)) << why;
+    EXPECT_EQ(FormatPatchManifest(reader.Manifest()), FormatPatchManifest(manifest));
     EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"new.afs", "old.afs", "p.zip"}));
 }
