@@ -160,7 +160,11 @@ Outcome ChangeGroup::Replace(const std::string& sNewFile, const std::string& sTa
     if (const std::string why = PointTo(sTarget); !why.empty()) return failed(why);
     if (!SyncFolder(FolderPart(journal)))
         return failed("The journal " + journal + " cannot be flushed to the disk (" + LastFileError() + ")");
-    if (!LinkFile(sTarget, backup)) return failed("Cannot keep " + shown + " as " + backup + " (" + LastFileError() + ")");
+    // The old file keeps a second name, a hard link; where the file system has none (FAT), its
+    // name moves there instead, and the target's name stands empty until the rename below (a
+    // kill between the two is put back all the same: the backup is renamed back).
+    if (!LinkFile(sTarget, backup) && (WritingStopped() || !RenameFile(sTarget, backup)))
+        return failed("Cannot keep " + shown + " as " + backup + " (" + LastFileError() + ")");
     if (!RenameFile(sNewFile, sTarget)) return failed("Cannot replace " + shown + " (" + LastFileError() + ")");
     if (!SyncFolder(FolderPart(sTarget))) return failed("Cannot flush the folder of " + shown + " (" + LastFileError() + ")");
     return Outcome::Success();

@@ -47,8 +47,9 @@ public:
     // pointer when a step first writes it.
     Outcome Begin(const std::vector<std::string>& files);
     // Renames `sNewFile` (a whole file of ours, flushed, in the same folder) over the existing
-    // `sTarget` as a step of the group: the old file keeps a second name until the group is
-    // made, and putting back renames it back. `sShown` names the target in messages.
+    // `sTarget` as a step of the group: the old file keeps a second name (a hard link, or its
+    // own name moved where the file system has no links) until the group is made, and putting
+    // back renames it back. `sShown` names the target in messages.
     Outcome Replace(const std::string& sNewFile, const std::string& sTarget, const std::string& sShown = {});
     // Makes every step of the group: its head journal is removed (that is the moment), then what
     // the steps kept. A failure when the head cannot be removed (the steps are then put back
