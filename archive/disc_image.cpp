@@ -15,11 +15,9 @@ namespace vantrel {
 
 namespace {
 
+using iso9660::kFirstDescriptor;
 using iso9660::kSector;
-constexpr std::int64_t kFirstDescriptor = 16;
-constexpr int kRootRecord = 156;     // in a volume descriptor
-constexpr int kRootRecordSize = 34;  // its fixed part and the one-byte name
-constexpr int kEscapes = 88;
+constexpr int kRootRecordSize = 34;  // a volume descriptor's root record: its fixed part and the one-byte name
 // A folder nested deeper than this is taken for a damaged structure (ISO 9660 allows 8 levels,
 // Rock Ridge images go deeper, no game disc comes near it).
 constexpr int kMaxFolderDepth = 64;
@@ -159,13 +157,12 @@ bool FindRoot(BinaryFile& file, std::uint8_t root[kRootRecordSize], bool& bJolie
     if (!file.ReadAt(kFirstDescriptor * kSector, vd, kSector) || vd[0] != 1 ||
         std::string_view(reinterpret_cast<const char*>(vd + 1), 5) != "CD001")
         return false;
-    std::copy_n(vd + kRootRecord, kRootRecordSize, root);
+    std::copy_n(vd + iso9660::kDescriptorRoot, kRootRecordSize, root);
     bJoliet = false;
     for (std::int64_t lSector = kFirstDescriptor + 1; !bJoliet && file.ReadAt(lSector * kSector, vd, kSector); ++lSector) {
         if (vd[0] == 255 || std::string_view(reinterpret_cast<const char*>(vd + 1), 5) != "CD001") break;
-        if (vd[0] == 2 && vd[kEscapes] == '%' && vd[kEscapes + 1] == '/' &&
-            (vd[kEscapes + 2] == '@' || vd[kEscapes + 2] == 'C' || vd[kEscapes + 2] == 'E')) {
-            std::copy_n(vd + kRootRecord, kRootRecordSize, root);
+        if (iso9660::IsJolietDescriptor(vd)) {
+            std::copy_n(vd + iso9660::kDescriptorRoot, kRootRecordSize, root);
             bJoliet = true;
         }
     }

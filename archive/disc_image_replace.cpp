@@ -30,9 +30,9 @@ using iso9660::kRecordName;
 using iso9660::kRecordNameLength;
 using iso9660::kRecordUnit;
 using iso9660::kSector;
+using iso9660::kFirstDescriptor;
 using iso9660::Le32;
 
-constexpr std::int64_t kFirstDescriptor = 16;
 // Descriptors before the terminator; real images have two to four.
 constexpr int kMaxDescriptors = 64;
 constexpr int kMaxFolderDepth = 64;
@@ -42,11 +42,10 @@ constexpr std::size_t kMaxCandidates = 64;
 
 // Offsets in a volume descriptor and in a directory record.
 constexpr int kVolumeSpaceSize = 80;  // both byte orders, 8 bytes
-constexpr int kEscapes = 88;
 constexpr int kBlockSize = 128;
 constexpr int kPathTableSize = 132;
 constexpr int kPathTableL = 140, kPathTableLOptional = 144, kPathTableM = 148, kPathTableMOptional = 152;
-constexpr int kRootRecord = 156;
+constexpr int kRootRecord = iso9660::kDescriptorRoot;
 constexpr int kMinRecord = 34;
 
 std::int64_t RoundUp(std::int64_t n) { return (n + kSector - 1) / kSector * kSector; }
@@ -230,8 +229,7 @@ bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Des
         Descriptor d;
         d.lOffset = lSector * kSector;
         d.nType = nType;
-        d.bJoliet = nType == 2 && vd[kEscapes] == '%' && vd[kEscapes + 1] == '/' &&
-                    (vd[kEscapes + 2] == '@' || vd[kEscapes + 2] == 'C' || vd[kEscapes + 2] == 'E');
+        d.bJoliet = iso9660::IsJolietDescriptor(vd);
         std::uint32_t nPathTable = 0;
         if (!ReadBoth32(vd + kVolumeSpaceSize, d.nVolumeSectors) || !ReadBoth32(vd + kPathTableSize, nPathTable) ||
             (vd[kBlockSize] | (vd[kBlockSize + 1] << 8)) != kSector) {

@@ -22,6 +22,9 @@
 namespace vantrel::iso9660 {
 
 constexpr std::int64_t kSector = 2048;
+// The volume descriptors start at sector 16; offsets in one.
+constexpr std::int64_t kFirstDescriptor = 16;
+constexpr int kDescriptorEscapes = 88, kDescriptorRoot = 156;
 // Offsets in a directory record.
 constexpr int kRecordExtent = 2, kRecordLength = 10, kRecordFlags = 25, kRecordUnit = 26, kRecordGap = 27;
 constexpr int kRecordNameLength = 32, kRecordName = 33;
@@ -33,6 +36,12 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
 }
 inline std::uint32_t Be32(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// True for a supplementary volume descriptor of a Joliet tree (one of its three escape sequences).
+inline bool IsJolietDescriptor(const std::uint8_t* vd) {
+    const std::uint8_t* e = vd + kDescriptorEscapes;
+    return vd[0] == 2 && e[0] == '%' && e[1] == '/' && (e[2] == '@' || e[2] == 'C' || e[2] == 'E');
 }
 
 // True when the record at `pos` of a sector's first `nBytes` bytes lies wholly within them and
