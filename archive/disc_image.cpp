@@ -21,6 +21,9 @@ constexpr int kRootRecordSize = 34;  // a volume descriptor's root record: its f
 // A folder nested deeper than this is taken for a damaged structure (ISO 9660 allows 8 levels,
 // Rock Ridge images go deeper, no game disc comes near it).
 constexpr int kMaxFolderDepth = 64;
+// The longest path kept (the longest a file system takes): deeper names would let a small image
+// claim paths of many times its size.
+constexpr std::size_t kMaxPath = 4096;
 // A folder is read this many sectors at a time.
 constexpr std::int64_t kReadSectors = 32;
 
@@ -76,6 +79,10 @@ public:
         if (!ReadRecords(lStart, nSize, sShown, bJoliet, children, sReason)) return false;
         for (Child& child : children) {
             const std::string sChild = sPath + "/" + child.sName;
+            if (sChild.size() > kMaxPath) {
+                sReason = "The image holds a path longer than " + std::to_string(kMaxPath) + " bytes.";
+                return false;
+            }
             if (child.bFolder) {
                 if (!ReadFolder(child.nSector, child.nSize, sChild, bJoliet, nDepth + 1, sReason)) return false;
             } else {

@@ -8,8 +8,9 @@
 // The directory structure is read record by record (archive/iso9660_records.h: Joliet and Rock
 // Ridge names where present), each folder once.
 // A damaged image (no volume descriptor, a folder or file extent past the end of the image, a
-// folder that contains itself, a folder record running past its sector) is refused as a whole
-// with a reason.
+// folder that contains itself, a folder record running past its sector, folders or Rock Ridge
+// continuation areas claiming more than the image holds, a path longer than 4096 bytes) is
+// refused as a whole with a reason.
 #pragma once
 
 #include <cstdint>

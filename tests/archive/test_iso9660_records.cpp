@@ -225,6 +225,10 @@ TEST(Iso9660Records, DamagedRecordsAreRefusedWithinTheImagesSize) {
     Bytes nested;
     for (std::uint32_t n = 0; n < 70; ++n)
         nested = Join({nested, sectors({Join({self(nNext + n), DirectoryRecord(nNext + n + 1, 2048, 0x02, "D")})})});
+    // Folders of 200-byte Rock Ridge names, 25 deep: a path of 5 000 bytes.
+    Bytes longNames;
+    for (std::uint32_t n = 0; n < 25; ++n)
+        longNames = Join({longNames, sectors({Join({self(nNext + n), DirectoryRecord(nNext + n + 1, 2048, 0x02, "D", NameEntry(std::string(200, 'L')))})})});
     const struct {
         const char* label;
         Bytes folder;
@@ -249,6 +253,8 @@ TEST(Iso9660Records, DamagedRecordsAreRefusedWithinTheImagesSize) {
          "continuation areas claim more than the image holds", {}},
         {"folders nested without end", Join({self(kBareRootSector), DirectoryRecord(nNext, 2048, 0x02, "D")}), 0, false,
          "nest deeper than 64", nested},
+        {"a path longer than any file system takes", Join({self(kBareRootSector), DirectoryRecord(nNext, 2048, 0x02, "D")}), 1, false,
+         "path longer than 4096 bytes", longNames},
         {"a Joliet name of an odd length", Join({self(kBareRootSector), DirectoryRecord(nNext, 1, 0, "ODD")}), 1, true, "cannot be read", {}},
         {"a Joliet name with a lone surrogate",
          Join({self(kBareRootSector), DirectoryRecord(nNext, 1, 0, std::string_view("\xD8\x3D\x00\x41", 4))}), 1, true, "cannot be read", {}},
