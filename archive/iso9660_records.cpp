@@ -1,5 +1,7 @@
 #include "archive/iso9660_records.h"
 
+#include "platform/ansi_text.h"
+
 namespace vantrel::iso9660 {
 
 namespace {
@@ -12,24 +14,6 @@ constexpr int kContinuationEntry = 28;  // "CE": the area's sector, offset and l
 constexpr std::uint8_t kNameContinues = 0x01, kNameCurrent = 0x02, kNameParent = 0x04;
 
 bool Is(const std::uint8_t* entry, char a, char b) { return entry[0] == a && entry[1] == b; }
-
-void AppendUtf8(std::string& s, std::uint32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // A Joliet name: UCS-2 big-endian, with the surrogate pairs that writers use for characters
 // past U+FFFF. False for an odd length or a lone surrogate.
@@ -45,7 +29,7 @@ bool JolietName(const std::uint8_t* p, int nBytes, std::string& sName) {
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
-        AppendUtf8(sName, c);
+        AppendUtf8(sName, static_cast<char32_t>(c));
     }
     return true;
 }

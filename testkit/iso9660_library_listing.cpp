@@ -36,16 +36,6 @@ struct ListFree {
 };
 using ListHandle = std::unique_ptr<CdioList_t, ListFree>;
 
-// The name as the image shows it to a user: plain ISO 9660 names carry a version (";1") and
-// names without an extension a trailing dot; Joliet and Rock Ridge names carry neither.
-std::string DisplayName(std::string sName) {
-    if (const auto semi = sName.rfind(';'); semi != std::string::npos &&
-        sName.find_first_not_of("0123456789", semi + 1) == std::string::npos)
-        sName.erase(semi);
-    if (sName.size() > 1 && sName.back() == '.') sName.pop_back();
-    return sName;
-}
-
 class ImageReader {
 public:
     ImageReader(iso9660_t* pIso, const std::string& sImageFile, std::vector<DiscImageFile>& files)
@@ -80,7 +70,7 @@ public:
             const auto* entry = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
             const std::string sName = entry->filename;
             if (sName.empty() || sName == "." || sName == "..") continue;
-            const std::string sChild = sPath + "/" + DisplayName(sName);
+            const std::string sChild = sPath + "/" + ShownDiscImageName(sName);
             if (entry->type == iso9660_stat_s::_STAT_DIR) {
                 // The library finds a folder by its path; it needs the name as stored.
                 const std::string sStored = sPath + "/" + sName;

@@ -31,6 +31,16 @@ std::string Listing(const std::vector<DiscImageFile>& files) {
     return out.str();
 }
 
+// The image of `sTree` made by `maker`, opened.
+Outcome BuildAndOpen(const TempDir& dir, const std::string& sTree, ImageMaker maker, testkit::DiscImageOptions options,
+                     DiscImage& image) {
+    const std::string sImage = dir.File("image.iso");
+    std::filesystem::remove(sImage);
+    if (!testkit::BuildDiscImageWith(maker, sTree, sImage, options, {"-input-charset", "utf-8"}))
+        return Outcome::Failure("the image tool failed");
+    return OpenDiscImage(sImage, image);
+}
+
 Outcome OpenBytes(const TempDir& dir, const Bytes& bytes, DiscImage& image) {
     const std::string sImage = dir.File("crafted.iso");
     EXPECT_TRUE(testkit::WriteFile(sImage, bytes));
@@ -67,14 +77,11 @@ TEST(Iso9660Records, ListsWhatTheIsoLibraryListsOnImagesOfBothWriters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string sImage = dir.File("image.iso");
-        std::filesystem::remove(sImage);
-        ASSERT_TRUE(testkit::BuildDiscImageWith(c.maker, sTree, sImage, c.options, {"-input-charset", "utf-8"}));
         DiscImage image;
-        const Outcome opened = OpenDiscImage(sImage, image);
+        const Outcome opened = BuildAndOpen(dir, sTree, c.maker, c.options, image);
         ASSERT_TRUE(opened) << opened.Reason();
         std::vector<DiscImageFile> library;
-        const Outcome listed = testkit::ListWithIsoLibrary(sImage, library);
+        const Outcome listed = testkit::ListWithIsoLibrary(image.sImageFile, library);
         ASSERT_TRUE(listed) << listed.Reason();
         EXPECT_EQ(Listing(image.files), Listing(library));
         // Joliet names are the names written (genisoimage leaves out folders past eight levels
@@ -106,11 +113,8 @@ TEST(Iso9660Records, NamesComeWholeWhereTheyContinueOrTakeMoreBytesInUtf8) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sPath);
-        const std::string sImage = dir.File("image.iso");
-        std::filesystem::remove(sImage);
-        ASSERT_TRUE(testkit::BuildDiscImageWith(c.maker, sTree, sImage, c.options, {"-input-charset", "utf-8"}));
         DiscImage image;
-        const Outcome opened = OpenDiscImage(sImage, image);
+        const Outcome opened = BuildAndOpen(dir, sTree, c.maker, c.options, image);
         ASSERT_TRUE(opened) << opened.Reason();
         EXPECT_NE(FindDiscImageFile(image, c.sPath), nullptr) << Listing(image.files);
     }
