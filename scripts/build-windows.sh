@@ -34,7 +34,8 @@ SUDO=""
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build make autoconf automake libtool zip
-  libpng-dev libsamplerate0-dev libmp3lame-dev libimagequant-dev libgtest-dev libmpg123-dev
+  libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev
+  libmpg123-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -47,7 +48,7 @@ fi
 
 # Source package and version of each library, from the installed development package.
 declare -A sources
-for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libimagequant-dev libgtest-dev libmpg123-dev; do
+for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev libmpg123-dev; do
   src=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$dev")
   sources[$dev]=$src
 done
@@ -163,6 +164,11 @@ build_libraries() {
 
   src=$(fetch_source "${sources[libmpg123-dev]}")
   autotools_lib "$src" --disable-modules --with-default-audio=dummy --with-audio=dummy --with-cpu=generic_fpu
+
+  src=$(fetch_source "${sources[libiso9660-dev]}")
+  autotools_lib "$src" --disable-cxx --disable-cpp-progs --disable-example-progs --without-cd-drive \
+    --without-cd-info --without-cdda-player --without-cd-read --without-iso-info --without-iso-read \
+    --disable-rpath --disable-vcd-info
 
   # The C library of libimagequant has no build system for Windows; its sources compile as they are.
   src=$(fetch_source "${sources[libimagequant-dev]}")
