@@ -42,6 +42,8 @@ packages=(
   libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev
   libmpg123-dev
 )
+# The windows: the host's Qt tools, and Windows' fonts for them under wine (scripts/windows/qt-base.sh).
+[ $gui = 1 ] && packages+=(qt6-base-dev qt6-base-dev-tools perl fonts-wine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

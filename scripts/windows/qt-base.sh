@@ -1,5 +1,6 @@
 # Qt's base module for the Windows windows, sourced by scripts/build-windows.sh --gui after the
-# libraries are built (it uses that script's cache root, fetch_source, $prefix, $triple, $jobs).
+# libraries are built (it uses that script's cache root, fetch_source, $prefix, $triple, $jobs;
+# that script installs the packages it needs: qt6-base-dev, qt6-base-dev-tools, perl).
 #
 # Debian packages no Qt for Windows, so the base module is built from Debian's own source package
 # of the version the machine's qt6-base-dev has, once, into its own folder of the cache keyed by
@@ -10,17 +11,6 @@
 # one static program.
 #
 # After sourcing: build_qt_base; then $qt_prefix holds the Windows Qt.
-
-# The host's Qt tools; Windows' own fonts (Tahoma and the rest) for the windows under wine.
-qt_packages=(qt6-base-dev qt6-base-dev-tools perl fonts-wine)
-qt_missing=()
-for p in "${qt_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || qt_missing+=("$p")
-done
-if [ ${#qt_missing[@]} -gt 0 ]; then
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${qt_missing[@]}"
-fi
 
 qt_source=$(dpkg-query -W -f='${source:Package}=${source:Version}' qt6-base-dev)
 qt_host_cmake=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
