@@ -16,7 +16,7 @@
 #                                      (ctest, with the Linux build in build/)
 #   scripts/build-windows.sh --gui     and the windows, AFSVantrel.exe and Mirelant.exe, with
 #                                      Qt's base module built for Windows once into the cache
-#                                      (scripts/windows/qt-base.sh; see the README for what it takes)
+#                                      (scripts/windows/qt-base.sh; some 20 minutes on two cores)
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."

@@ -93,7 +93,7 @@ void AudioOutput::WaitUntilEnded() {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        if (m_device->AllDone()) loop.quit();
+        if (!m_device || m_device->AllDone()) loop.quit();  // closed meanwhile, or played out
     });
     poll.start(10);
     QTimer::singleShot(MaxWaitMilliseconds(m_device->format, m_device->length), &loop, &QEventLoop::quit);
