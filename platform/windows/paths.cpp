@@ -6,6 +6,8 @@
 
 namespace vantrel {
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string GetAppFolder() {
     // The buffer grows until the whole path fits (long paths exceed MAX_PATH).
     std::vector<wchar_t> buffer(MAX_PATH);
