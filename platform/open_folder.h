@@ -44,6 +44,9 @@ public:
     // The subfolder `name` of `parent`; false when it is a link or no folder.
     bool OpenChild(const OpenFolder& parent, const std::string& name);
     bool IsOpen() const;
+    // The system's descriptor of the folder, for names made relative to it (ReplacingFile); −1
+    // where the system has none (Windows).
+    int Descriptor() const;
     // The path it was opened by (a child's is its parent's joined with its name), for messages.
     const std::string& Path() const { return m_path; }
 

@@ -76,6 +76,8 @@ bool OpenFolder::OpenChild(const OpenFolder& parent, const std::string& name) {
 
 bool OpenFolder::IsOpen() const { return m_fd >= 0; }
 
+int OpenFolder::Descriptor() const { return m_fd; }
+
 bool OpenFolder::List(std::vector<FolderEntry>& entries, SmallFileReads* reads) const {
     entries.clear();
     const int listing = Opened(::dup(m_fd));

@@ -33,6 +33,8 @@ bool OpenFolder::OpenChild(const OpenFolder& parent, const std::string& name) {
 
 bool OpenFolder::IsOpen() const { return m_fd >= 0; }
 
+int OpenFolder::Descriptor() const { return -1; }
+
 bool OpenFolder::List(std::vector<FolderEntry>& entries, SmallFileReads*) const {
     entries.clear();
     WIN32_FIND_DATAW data;
