@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
@@ -143,12 +144,10 @@ public:
             } else {
                 ++files;
                 e.length = seen[i]->status.length;
-                e.read = seen[i]->read;
-                // A manifest may list one file for several entries: each takes a copy.
-                if (haveManifest)
-                    e.content = seen[i]->content;
-                else
-                    e.content = std::move(seen[i]->content);
+                // A manifest may list one file for several entries: the first takes what was
+                // read, the others open the file again (no copy for each).
+                e.read = std::exchange(seen[i]->read, false);
+                e.content = std::move(seen[i]->content);
             }
             // Each reserved space at least what its file needs; without one, the smallest.
             e.space = m.space && *m.space >= e.length ? *m.space : RoundUpToAfsBlock(e.length);
