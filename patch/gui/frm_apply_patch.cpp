@@ -94,6 +94,9 @@ bool frmApplyPatch::Check() {
         lvwPlan->addTopLevelItem(new QTreeWidgetItem({QString::fromLatin1(PatchActionName(step.action)) +
                                                           (step.bForced ? QStringLiteral(" (forced)") : QString()),
                                                       QString::fromStdString(step.Where()), QString::fromStdString(step.sWhy)}));
+    // The action and the change shown whole; the reason takes the rest of the width.
+    lvwPlan->resizeColumnToContents(0);
+    lvwPlan->resizeColumnToContents(1);
     lblSummary->setText(Summary(plan));
     const bool refused = plan.Count(PatchStep::Action::Missing) > 0 || plan.Count(PatchStep::Action::Conflict) > 0;
     cmdApply->setEnabled(!refused && plan.Writes() > 0);
