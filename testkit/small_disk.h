@@ -1,6 +1,7 @@
 // A small file system of its own for tests of full disks and write-protected folders: a tmpfs
 // mounted on a fresh folder and unmounted with the object. Mounting needs the right to do so;
-// where it is missing the disk is not Ready() and the test skips.
+// where it is missing, and on Windows, which has no such file system, the disk is not Ready()
+// and the test skips.
 #pragma once
 
 #include <cstdint>

@@ -82,9 +82,13 @@ public:
         // gives the kind, the length and the date).
         std::vector<OnDisk> onDisk;
         std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // Paths go in and names come out as UTF-8 (a plain string would be the ANSI code page on
+        // Windows).
+        const fs::path listed(std::u8string(folder.begin(), folder.end()));
+        for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
             OnDisk entry;
-            entry.name = it->path().filename().string();
+            const std::u8string name = it->path().filename().u8string();
+            entry.name.assign(name.begin(), name.end());
             if (entry.name == kPackManifestName) continue;
             const bool link = it->is_symlink(ec);
             if (ec) break;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "testkit/afs_builder.h"
 #include "platform/replacing_file.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -32,7 +32,7 @@ struct HostileArchive {
     std::vector<std::string> Listing() const {
         std::vector<std::string> all;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
-            all.push_back(fs::relative(e.path(), dir.Path()).string());
+            all.push_back(fs::relative(e.path(), dir.Path()).generic_string());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -114,7 +114,7 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     // A killed writer's side file (unlocked once its writer is gone) and a user's own file of
     // a similar name.
     std::string side;
-    ::close(CreateSideFile(dir.File("d.bin"), side));
+    testkit::CloseDescriptor(CreateSideFile(dir.File("d.bin"), side));
     WriteFile(dir.File("d.bin.part-0"), {7});
     fs::create_directory(dir.File("empty"));
     ASSERT_TRUE(list.Open(dir.File("c.afs")));
@@ -139,15 +139,17 @@ TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
     b.Add("a.bin", Pattern(20, 1), 1 << 20);  // room enough for the whole archive
     const Bytes image = b.Build();
     WriteFile(dir.File("x.afs"), image);
-    ASSERT_EQ(::symlink(dir.File("x.afs").c_str(), dir.File("link.bin").c_str()), 0);
+    const bool linked = testkit::MakeSymlink(dir.File("x.afs"), dir.File("link.bin"));
     clsArchiveList list;
     ASSERT_TRUE(list.Open(dir.File("x.afs")));
     for (const std::string& in : {dir.File("x.afs"), dir.File("link.bin")}) {
+        if (!linked && in == dir.File("link.bin")) continue;
         const Outcome imported = ImportSubFile(list, 0, 0, in, {});
         EXPECT_FALSE(imported);
         EXPECT_EQ(imported.Reason(), in + " is the opened archive itself; nothing was imported.");
     }
     EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
+    if (!linked) GTEST_SKIP() << "the archive named through a link: " << testkit::kNoSymlinks;
 }
 
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {
