@@ -49,6 +49,9 @@ public:
     bool WriteAt(std::int64_t offset, const void* data, std::int64_t count);
 
     bool Flush();  // fsync, for files that are renamed into place
+    // Flushes the file's bytes and what reading them back needs (its length), not its times:
+    // fdatasync, for bytes written in place whose order against other steps matters.
+    bool FlushData();
     // Cuts or extends the file to `length` bytes.
     bool Truncate(std::int64_t length);
     int Descriptor() const { return m_fd; }
@@ -136,6 +139,8 @@ bool CreateFolder(const std::string& path);         // an existing folder is not
 bool RenameFile(const std::string& from, const std::string& to);
 // Renames `from` to `to` only when no name stands at `to`; never replaces anything.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Gives the file `existing` the further name `to` (a hard link), never replacing anything at `to`.
+bool LinkFile(const std::string& existing, const std::string& to);
 // True when `path` names a regular file itself, not through a link; `exists` tells whether
 // anything at all stands there.
 bool IsRegularFileNoLink(const std::string& path, bool& exists);

@@ -157,6 +157,13 @@ bool BinaryFile::Flush() {
     return false;
 }
 
+bool BinaryFile::FlushData() {
+    if (m_fd < 0 || !CountDiskChange()) return false;
+    if (::fdatasync(m_fd) == 0) return true;
+    SetLastFileError(errno);
+    return false;
+}
+
 bool BinaryFile::Truncate(std::int64_t length) {
     if (m_fd < 0 || length < 0 || !CountDiskChange()) return false;
     if (::ftruncate(m_fd, length) == 0) return true;
@@ -222,6 +229,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+}
+
+bool LinkFile(const std::string& existing, const std::string& to) {
+    if (!CountDiskChange()) {
+        SetLastFileError(EIO);
+        return false;
+    }
+    if (::link(existing.c_str(), to.c_str()) == 0) return true;
+    SetLastFileError(errno);
+    return false;
 }
 
 bool IsRegularFileNoLink(const std::string& path, bool& exists) {

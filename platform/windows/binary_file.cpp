@@ -197,6 +197,9 @@ bool BinaryFile::Flush() {
     return ::FlushFileBuffers(HandleOf(m_fd)) || Fail();
 }
 
+// The system has no flush of the bytes alone.
+bool BinaryFile::FlushData() { return Flush(); }
+
 bool BinaryFile::Truncate(std::int64_t length) {
     if (m_fd < 0 || length < 0 || !CountDiskChange()) return false;
     // The position stays where it was, as it does on POSIX systems.
@@ -283,6 +286,11 @@ bool ClearFileAttributes(const std::string& path) {
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (!CountDiskChange()) return false;
     return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH) || Fail();
+}
+
+bool LinkFile(const std::string& existing, const std::string& to) {
+    if (!CountDiskChange()) return false;
+    return ::CreateHardLinkW(SystemPath(to).c_str(), SystemPath(existing).c_str(), nullptr) || Fail();
 }
 
 bool IsRegularFileNoLink(const std::string& path, bool& exists) {

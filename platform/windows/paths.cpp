@@ -23,6 +23,4 @@ std::string GetAppFolder() {
     }
 }
 
-std::string LibraryPath(const std::string& path) { return win32::Utf8(win32::SystemPath(path)); }
-
 }  // namespace vantrel
