@@ -397,13 +397,16 @@ TEST(ChangeGroup, AKillAtAnyStepLeavesEveryFileAsItWasOrTheWholeGroupMade) {
             StopWritingAfter(-1);
             // Any one of the files opened first puts back (or finishes) the whole group.
             const std::string first = variant % 3 == 0 ? f.a : variant % 3 == 1 ? f.b : f.c;
-            EXPECT_NE(RecoverUnfinishedChange(first).result, JournalRecovery::Result::LeftAlone);
+            const JournalRecovery put = RecoverUnfinishedChange(first);
+            EXPECT_NE(put.result, JournalRecovery::Result::LeftAlone) << put.sMessage;
             const std::vector<Bytes> now = f.Now();
             EXPECT_TRUE(now == olds || now == news);
             sawOld += now == olds;
             sawNew += now == news;
-            for (const std::string& file : {f.a, f.b, f.c})
-                EXPECT_NE(RecoverUnfinishedChange(file).result, JournalRecovery::Result::LeftAlone);
+            for (const std::string& file : {f.a, f.b, f.c}) {
+                const JournalRecovery again = RecoverUnfinishedChange(file);
+                EXPECT_NE(again.result, JournalRecovery::Result::LeftAlone) << again.sMessage;
+            }
             EXPECT_EQ(f.Now(), now);
             EXPECT_TRUE(f.NothingLeft());
         }
