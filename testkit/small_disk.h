@@ -20,6 +20,8 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool Ready() const { return m_mounted; }
+    // Why a test that needs the disk skips when it is not ready.
+    static const char* WhyNotReady();
     // The disk's root, without a trailing "/", and a path on it.
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }

@@ -11,6 +11,8 @@ SmallDisk::SmallDisk(std::int64_t bytes, bool readOnly) : m_path(m_dir.File("dis
     m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
 }
 
+const char* SmallDisk::WhyNotReady() { return "no right to mount a small file system here"; }
+
 SmallDisk::~SmallDisk() {
     if (m_mounted) ::umount(m_path.c_str());
 }

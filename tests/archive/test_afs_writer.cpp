@@ -208,7 +208,7 @@ TEST(AfsImport, ASparseArchiveOnAFullDiskIsRefusedUntouched) {
     // filler that takes the rest of the room.
     TempDir dir;
     const SmallDisk disk(256 * 1024);
-    if (!disk.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!disk.Ready()) GTEST_SKIP() << disk.WhyNotReady();
     AfsBuilder b;
     b.Add("big.bin", Bytes(), 200 * 1024).Add("tail.bin", Pattern(10, 4));
     Bytes archive = b.Build();

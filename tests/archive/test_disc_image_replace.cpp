@@ -630,7 +630,7 @@ bool SaysLeftAsItWas(const std::string& sReason) {
 // A disk that fills up while the new extent is written leaves the image as it was.
 TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     testkit::SmallDisk disk(1 << 20);
-    if (!disk.Ready()) GTEST_SKIP() << "no small disk can be mounted here";
+    if (!disk.Ready()) GTEST_SKIP() << disk.WhyNotReady();
     TempDir dir;
     const std::string sBuilt = MakeImage(dir, ImageMaker::Xorriso, {true, true});
     const Bytes before = testkit::ReadFile(sBuilt);

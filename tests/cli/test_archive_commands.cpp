@@ -173,7 +173,7 @@ TEST(CliArchiveCommands, FailedWritesSayWhy) {
     EXPECT_EQ(r.err, "Cannot create " + f.dir.File("missing/o.afs") + ": No such file or directory.\nFailed to regenerate AFS!\n");
     // A full disk and a write-protected one.
     const SmallDisk full(16 * 1024), locked(16 * 1024, true);
-    if (!full.Ready() || !locked.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!full.Ready() || !locked.Ready()) GTEST_SKIP() << full.WhyNotReady();
     full.Fill();
     const struct {
         std::vector<std::string> args;

@@ -347,7 +347,7 @@ TEST(CliPlayersCsv, ExportAndImportRefuseEveryGameFileAsTheCsv) {
 TEST(CliPlayersCsv, FailuresSayWhy) {
     SyntheticGameFolder folder(1, NoDataArchive());
     const SmallDisk full(16 * 1024);
-    if (!full.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!full.Ready()) GTEST_SKIP() << full.WhyNotReady();
     full.Fill();
     CliResult r = RunCli({"players-export", folder.Path(), full.File("exp.csv")});
     EXPECT_EQ(r.exitCode, 1);

@@ -257,7 +257,7 @@ TEST(CopyFileData, ADestinationBoundRefusesACopyThatWouldPassIt) {
 
 TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     const testkit::SmallDisk disk(64 * 1024);
-    if (!disk.Ready()) GTEST_SKIP() << "no right to mount a small disk";
+    if (!disk.Ready()) GTEST_SKIP() << disk.WhyNotReady();
     TempDir dir;
     const Bytes pattern = testkit::Pattern(1 << 20, 3);
     testkit::WriteFile(dir.File("src"), pattern);
