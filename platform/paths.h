@@ -1,4 +1,5 @@
-// Paths as text (always with "/" between the parts) and the program's own folder.
+// Paths as text (written with "/" between the parts; Windows reads "\" as one too) and the
+// program's own folder.
 #pragma once
 
 #include <string>
@@ -8,7 +9,11 @@ namespace vantrel {
 // The folder of the running program, ending in "/".
 std::string GetAppFolder();
 
-// Appends "/" when the folder does not end in one.
+// True for a character between a path's parts: "/", and on Windows "\\" too (no name there can
+// hold one, and paths typed or shown to the user have them).
+bool IsPathSeparator(char c);
+
+// Appends "/" when the folder does not end in a separator.
 std::string WithSlash(std::string folder);
 
 // Whether the path names its place from a root ("/..." on POSIX systems; a drive "C:/..." or a
@@ -16,7 +21,8 @@ std::string WithSlash(std::string folder);
 bool IsAbsolutePath(const std::string& path);
 std::string AbsolutePath(const std::string& path);
 
-// The folder part of a path, ending in "/" (empty for a bare name), and the name after it.
+// The folder part of a path, ending in its separator (empty for a bare name), and the name
+// after it.
 std::string FolderPart(const std::string& path);
 std::string NamePart(const std::string& path);
 

@@ -26,7 +26,7 @@ std::string HostPath(const std::string& path);
 // when it ran and exited with 0.
 bool RunHostProgram(std::vector<std::string> args, std::string* output = nullptr);
 
-// Makes a symbolic link at `link` to `target` (a file). False when this system lets us make
+// Makes a symbolic link at `link` to `target` (a file or a folder). False when this system lets us make
 // none: wine takes the call and makes nothing, Windows without the developer mode refuses it.
 bool MakeSymlink(const std::string& target, const std::string& link);
 // Whether `path` is itself a link (a reparse point on Windows), not what it points to.

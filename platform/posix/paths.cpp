@@ -5,6 +5,8 @@
 
 namespace vantrel {
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::string GetAppFolder() {
     std::vector<char> buf(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);

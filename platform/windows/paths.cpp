@@ -7,6 +7,8 @@
 
 namespace vantrel {
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string GetAppFolder() {
     // The buffer grows until the whole path fits (long paths exceed MAX_PATH).
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -24,15 +26,9 @@ std::string GetAppFolder() {
     }
 }
 
-namespace {
-
-bool IsSlash(char c) { return c == '/' || c == '\\'; }
-
-}  // namespace
-
 bool IsAbsolutePath(const std::string& path) {
-    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && IsSlash(path[2]);
-    const bool share = path.size() >= 2 && IsSlash(path[0]) && IsSlash(path[1]);
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && IsPathSeparator(path[2]);
+    const bool share = path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
     return drive || share;
 }
 

@@ -90,7 +90,9 @@ bool RunHostProgram(std::vector<std::string> args, std::string* output) {
 
 bool MakeSymlink(const std::string& target, const std::string& link) {
     constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    return CreateSymbolicLinkW(Backslashed(link).c_str(), Backslashed(target).c_str(), kUnprivileged) && IsSymlink(link);
+    const DWORD kind = GetFileAttributesW(Backslashed(target).c_str());
+    const DWORD folder = kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    return CreateSymbolicLinkW(Backslashed(link).c_str(), Backslashed(target).c_str(), kUnprivileged | folder) && IsSymlink(link);
 }
 
 bool IsSymlink(const std::string& path) {
