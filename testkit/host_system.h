@@ -31,6 +31,10 @@ bool RunHostProgram(std::vector<std::string> args, std::string* output = nullptr
 bool MakeSymlink(const std::string& target, const std::string& link);
 // Whether `path` is itself a link (a reparse point on Windows), not what it points to.
 bool IsSymlink(const std::string& path);
+// Makes a FIFO (a named pipe in the file system) at `path`; false where the system has none
+// there (Windows keeps its named pipes apart from the files).
+bool MakeFifo(const std::string& path);
+
 // Why a test of links skips where MakeSymlink made none.
 inline constexpr const char* kNoSymlinks =
     "no symbolic link can be made here (wine makes none; Windows only in its developer mode)";

@@ -95,6 +95,8 @@ bool MakeSymlink(const std::string& target, const std::string& link) {
     return CreateSymbolicLinkW(Backslashed(link).c_str(), Backslashed(target).c_str(), kUnprivileged | folder) && IsSymlink(link);
 }
 
+bool MakeFifo(const std::string&) { return false; }
+
 bool IsSymlink(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(Backslashed(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);

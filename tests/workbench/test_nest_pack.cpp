@@ -415,11 +415,13 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
 
     // A FIFO is refused without being opened: a pack that opened it would wait for a writer.
     reset();
-    ASSERT_EQ(::mkfifo((in + "/pipe").c_str(), 0600), 0);
-    const NestJobOutcome fifo = PackFolder(in, dir.File("out.afs"));
-    EXPECT_NE(fifo.Reason().find("pipe is neither a file nor a folder"), std::string::npos) << fifo.Reason();
-    EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
-    fs::remove(in + "/pipe");
+    const bool fifoMade = testkit::MakeFifo(in + "/pipe");
+    if (fifoMade) {
+        const NestJobOutcome fifo = PackFolder(in, dir.File("out.afs"));
+        EXPECT_NE(fifo.Reason().find("pipe is neither a file nor a folder"), std::string::npos) << fifo.Reason();
+        EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
+        fs::remove(in + "/pipe");
+    }
 
     // Unpacking goes only into a new or empty folder.
     WriteFile(dir.File("x.afs"), OddNest());
@@ -434,7 +436,8 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
     const NestJobOutcome cancelled = UnpackNest(list, dir.File("new"), [](std::int64_t d, std::int64_t) { return d == 0; });
     EXPECT_FALSE(cancelled.Ok());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "in", "out.afs", "x.afs"}));
-    if (linkSkipped) GTEST_SKIP() << "the row of a link in the folder: " << testkit::kNoSymlinks;
+    if (linkSkipped) GTEST_SKIP() << "the rows of a link in the folder: " << testkit::kNoSymlinks;
+    if (!fifoMade) GTEST_SKIP() << "the FIFO in the folder: Windows keeps its named pipes apart from the files";
 }
 
 
