@@ -151,14 +151,11 @@ std::int32_t DeflateBufferToWrapper(ByteView content, std::uint32_t lTag, Bytes&
     return static_cast<std::int32_t>(packed);
 }
 
-std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOutput, std::uint32_t lTag) {
-    BinaryFile in(sInput, BinaryFile::Mode::Read);
-    if (!in.IsOpen()) return 0;
-    return DeflateToWrapper(in, sOutput, lTag);
-}
+namespace {
 
-std::int32_t DeflateToWrapper(BinaryFile& in, const std::string& sOutput, std::uint32_t lTag) {
-    Bytes content;
+// The whole of `in` for a wrapper: 1, or 0 when it cannot be read or is too long for one, or
+// kZMemError without the memory for it.
+std::int32_t ReadForWrapper(BinaryFile& in, Bytes& content) {
     const std::int64_t length = in.Length();
     if (!in.IsOpen() || length < 0 || length > kMaxLength) return 0;
     try {
@@ -167,10 +164,34 @@ std::int32_t DeflateToWrapper(BinaryFile& in, const std::string& sOutput, std::u
         return wrapper::kZMemError;
     }
     if (length > 0 && !in.ReadAt(0, content.data(), length)) return 0;
+    return 1;
+}
+
+std::int32_t WriteWrapper(const Bytes& content, const std::string& sOutput, std::uint32_t lTag) {
     Bytes result;
     const std::int32_t packed = DeflateBufferToWrapper(content, lTag, result);
     if (packed <= 0) return packed;
     return ReplaceWholeFile(sOutput, result) ? packed : 0;
+}
+
+}  // namespace
+
+std::int32_t DeflateToWrapper(const std::string& sInput, const std::string& sOutput, std::uint32_t lTag) {
+    BinaryFile in(sInput, BinaryFile::Mode::Read);
+    Bytes content;
+    const std::int32_t read = ReadForWrapper(in, content);
+    if (read <= 0) return read;
+    // Closed before the output replaces it, should it be the input itself: Windows replaces no
+    // file that is open.
+    in.Close();
+    return WriteWrapper(content, sOutput, lTag);
+}
+
+std::int32_t DeflateToWrapper(BinaryFile& in, const std::string& sOutput, std::uint32_t lTag) {
+    Bytes content;
+    const std::int32_t read = ReadForWrapper(in, content);
+    if (read <= 0) return read;
+    return WriteWrapper(content, sOutput, lTag);
 }
 
 }  // namespace vantrel

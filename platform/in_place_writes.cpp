@@ -26,9 +26,7 @@ constexpr std::int64_t kJoinGap = 64;
 // absolute path.
 std::string StoredPath(const std::string& journal, const std::string& file) {
     if (FolderPart(journal) == FolderPart(file)) return NamePart(file);
-    if (!file.empty() && file.front() == '/') return file;
-    char cwd[4096];
-    return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + file : file;
+    return AbsolutePath(file);
 }
 
 std::uint64_t NewChangeNumber() {

@@ -25,7 +25,7 @@ std::string NewPathFor(const std::string& journal) { return journal + ".new"; }
 
 // A path stored in a journal is read against the journal's own folder.
 std::string Resolve(const std::string& journalPath, const std::string& stored) {
-    return !stored.empty() && stored.front() == '/' ? stored : FolderPart(journalPath) + stored;
+    return IsAbsolutePath(stored) ? stored : FolderPart(journalPath) + stored;
 }
 
 // Removes the journal a kill left half-written under its ".new" name. Every one this program

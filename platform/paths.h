@@ -16,6 +16,11 @@ bool IsPathSeparator(char c);
 // Appends "/" when the folder does not end in a separator.
 std::string WithSlash(std::string folder);
 
+// Whether the path names its place from a root ("/..." on POSIX systems; a drive "C:/..." or a
+// share "//server/..." on Windows), and the path made so against the current folder.
+bool IsAbsolutePath(const std::string& path);
+std::string AbsolutePath(const std::string& path);
+
 // The folder part of a path, ending in its separator (empty for a bare name), and the name
 // after it.
 std::string FolderPart(const std::string& path);

@@ -1,41 +1,12 @@
 #include "testkit/disc_image_tools.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <sstream>
 
 #include "platform/binary_file.h"
-#include "testkit/temp_folder.h"
-
-extern char** environ;
+#include "testkit/host_system.h"
 
 namespace vantrel::testkit {
-
-bool RunTestProgram(std::vector<std::string> args, std::string* sOutput) {
-    TempDir dir;
-    const std::string sOut = sOutput ? dir.File("out") : std::string("/dev/null");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, sOut.c_str(), sOutput ? O_WRONLY | O_CREAT | O_EXCL : O_WRONLY, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    if (sOutput) {
-        const Bytes out = ReadFile(sOut);
-        sOutput->assign(out.begin(), out.end());
-    }
-    return true;
-}
 
 namespace {
 
@@ -56,21 +27,21 @@ bool BuildDiscImageWith(ImageMaker maker, const std::string& sFolder, const std:
                         DiscImageOptions options, const std::vector<std::string>& extra) {
     std::vector<std::string> args;
     if (maker == ImageMaker::Xorriso)
-        args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", sImageFile};
+        args = {"xorriso", "-as", "mkisofs", "-quiet", "-o", HostPath(sImageFile)};
     else
-        args = {"genisoimage", "-quiet", "-o", sImageFile};
+        args = {"genisoimage", "-quiet", "-o", HostPath(sImageFile)};
     if (options.bJoliet) args.push_back("-J");
     if (options.bRockRidge) args.push_back("-R");
     args.insert(args.end(), extra.begin(), extra.end());
-    args.push_back(sFolder);
-    return RunTestProgram(args);
+    args.push_back(HostPath(sFolder));
+    return RunHostProgram(args);
 }
 
 std::vector<ListedFile> ListWithIsoinfo(const std::string& sImageFile, const std::string& sNames) {
-    std::vector<std::string> args = {"isoinfo", "-l", "-i", sImageFile};
+    std::vector<std::string> args = {"isoinfo", "-l", "-i", HostPath(sImageFile)};
     if (!sNames.empty()) args.push_back(sNames);
     std::string sOut;
-    if (!RunTestProgram(args, &sOut)) return {};
+    if (!RunHostProgram(args, &sOut)) return {};
     std::vector<ListedFile> files;
     std::istringstream lines(sOut);
     std::string sFolder;
@@ -97,7 +68,7 @@ std::vector<ListedFile> ListWithIsoinfo(const std::string& sImageFile, const std
 
 std::vector<ListedFile> ListWithXorriso(const std::string& sImageFile) {
     std::string sOut;
-    if (!RunTestProgram({"xorriso", "-indev", sImageFile, "-find", "/", "-exec", "report_lba"}, &sOut)) return {};
+    if (!RunHostProgram({"xorriso", "-indev", HostPath(sImageFile), "-find", "/", "-exec", "report_lba"}, &sOut)) return {};
     std::vector<ListedFile> files;
     std::istringstream lines(sOut);
     for (std::string line; std::getline(lines, line);) {

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "testkit/disc_image_builder.h"
+#include "testkit/host_system.h"
 
 namespace vantrel::testkit {
-
-// Runs a program found on the search path with its standard output into `sOutput` when given
-// (else discarded; standard error always is). True when it ran and exited with 0.
-bool RunTestProgram(std::vector<std::string> args, std::string* sOutput = nullptr);
 
 enum class ImageMaker { Xorriso, Genisoimage };
 

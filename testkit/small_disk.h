@@ -1,6 +1,7 @@
 // A small file system of its own for tests of full disks and write-protected folders: a tmpfs
 // mounted on a fresh folder and unmounted with the object. Mounting needs the right to do so;
-// where it is missing the disk is not Ready() and the test skips.
+// where it is missing, and on Windows, which has no such file system, the disk is not Ready()
+// and the test skips.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool Ready() const { return m_mounted; }
+    // Why a test that needs the disk skips when it is not ready.
+    static const char* WhyNotReady();
     // The disk's root, without a trailing "/", and a path on it.
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + "/" + name; }

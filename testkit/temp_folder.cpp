@@ -62,15 +62,22 @@ TmpdirOverride::~TmpdirOverride() {
     SetEnvironmentValue("TMPDIR", m_old, !m_hadOld);
 }
 
+std::filesystem::path FsPath(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    std::ofstream f(FsPath(path), std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);
 }
 
 Bytes ReadFile(const std::string& path) {
     // At once rather than byte by byte: the game folders' files run to megabytes.
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    std::ifstream f(FsPath(path), std::ios::binary | std::ios::ate);
     if (!f) return {};
     const std::streamoff size = f.tellg();
     if (size <= 0) return {};
@@ -82,13 +89,13 @@ Bytes ReadFile(const std::string& path) {
 }
 
 std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(FsPath(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(FsPath(folder))) names.push_back(Utf8Of(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }

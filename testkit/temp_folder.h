@@ -2,6 +2,7 @@
 // everything in it, and the code under test's private temporary folder pointed inside it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ private:
 std::string MakeUniqueFolder(const std::string& base, const std::string& prefix);
 // The folder temporary files go to: $TMPDIR, else the system's.
 std::string TemporaryBase();
+
+// A UTF-8 path as the file system library takes it, and one it gives back as UTF-8 with "/"
+// between the parts (a plain string there is the ANSI code page on Windows).
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8Of(const std::filesystem::path& path);
 
 bool WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);

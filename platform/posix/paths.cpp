@@ -16,4 +16,12 @@ std::string GetAppFolder() {
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+std::string AbsolutePath(const std::string& path) {
+    if (IsAbsolutePath(path)) return path;
+    char cwd[4096];
+    return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+}
+
 }  // namespace vantrel

@@ -248,6 +248,12 @@ bool RenameFile(const std::string& from, const std::string& to) {
         return true;
     const DWORD error = ::GetLastError();
     if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return Fail(error);
+    // A folder in the way is what POSIX systems tell as "is a directory".
+    const DWORD inTheWay = ::GetFileAttributesW(SystemPath(to).c_str());
+    if (inTheWay != INVALID_FILE_ATTRIBUTES && (inTheWay & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        SetLastFileError(EISDIR);
+        return false;
+    }
     // The target is open elsewhere: renamed through a handle of the source, the POSIX way.
     const HANDLE h = ::CreateFileW(SystemPath(from).c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

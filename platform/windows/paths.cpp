@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <cctype>
 #include <vector>
 
 #include "platform/windows/win32.h"
@@ -23,6 +24,26 @@ std::string GetAppFolder() {
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+bool IsAbsolutePath(const std::string& path) {
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' && IsPathSeparator(path[2]);
+    const bool share = path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
+    return drive || share;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (IsAbsolutePath(path)) return path;
+    const std::wstring wide = win32::Wide(path);
+    const DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::vector<wchar_t> buffer(n);
+    const DWORD got = ::GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
+    if (got == 0 || got >= n) return path;
+    std::string full = win32::Utf8(std::wstring_view(buffer.data(), got));
+    for (char& c : full)
+        if (c == '\\') c = '/';
+    return full;
 }
 
 }  // namespace vantrel

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "archive/afs_file.h"
 #include "testkit/afs_builder.h"
@@ -13,6 +12,7 @@
 #include "testkit/small_disk.h"
 #include "platform/binary_file.h"
 #include "platform/journal.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -185,17 +185,18 @@ TEST(AfsImport, WriteProtectionIsLiftedOnlyForAnImportThatGoesAhead) {
         std::size_t n;
         std::int64_t room;  // bytes the disk takes (−1: no limit)
         bool imported;
-        mode_t after;
+        bool writableAfter;
     };
-    for (const Case c : {Case{4097, -1, false, 0444}, Case{100, 10, false, 0444}, Case{100, -1, true, 0644}}) {
+    namespace fs = std::filesystem;
+    for (const Case c : {Case{4097, -1, false, false}, Case{100, 10, false, false}, Case{100, -1, true, true}}) {
         SCOPED_TRACE(c.n);
         ImportFixture f;
-        ASSERT_EQ(chmod(f.path.c_str(), 0444), 0);
+        fs::permissions(f.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         const std::string in = f.Input(c.n);
         SimulateFullDiskAfter(c.room);
         EXPECT_EQ(f.afs.ImportSingleFile(0, in).Ok(), c.imported);
         SimulateFullDiskAfter(-1);
-        EXPECT_EQ(std::filesystem::status(f.path).permissions(), static_cast<std::filesystem::perms>(c.after));
+        EXPECT_EQ((fs::status(f.path).permissions() & fs::perms::owner_write) != fs::perms::none, c.writableAfter);
         if (!c.imported) {
             EXPECT_EQ(ReadFile(f.path), f.original);
         }
@@ -207,7 +208,7 @@ TEST(AfsImport, ASparseArchiveOnAFullDiskIsRefusedUntouched) {
     // filler that takes the rest of the room.
     TempDir dir;
     const SmallDisk disk(256 * 1024);
-    if (!disk.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!disk.Ready()) GTEST_SKIP() << disk.WhyNotReady();
     AfsBuilder b;
     b.Add("big.bin", Bytes(), 200 * 1024).Add("tail.bin", Pattern(10, 4));
     Bytes archive = b.Build();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/disc_image_builder.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -98,7 +98,7 @@ TEST(DiscImage, AFileEndingAtTheImagesLastByteIsListedAndReadable) {
             return a.lOffset + a.lSize < b.lOffset + b.lSize;
         });
         ASSERT_GT(last.lSize, 0);
-        ASSERT_EQ(::truncate(sImage.c_str(), last.lOffset + last.lSize), 0);
+        std::filesystem::resize_file(sImage, static_cast<std::uintmax_t>(last.lOffset + last.lSize));
         opened = OpenDiscImage(sImage, image);
         ASSERT_TRUE(opened) << opened.Reason();
         EXPECT_EQ(image.files.size(), content.size());
@@ -156,7 +156,7 @@ TEST(DiscImage, DamagedImagesAreRefusedWithAReason) {
              const Outcome opened = OpenDiscImage(s, image);
              ASSERT_TRUE(opened) << opened.Reason();
              const DiscImageFile* f = FindDiscImageFile(image, "/DATA_E.AFS");
-             ::truncate(s.c_str(), f->lOffset + f->lSize / 2);
+             std::filesystem::resize_file(s, static_cast<std::uintmax_t>(f->lOffset + f->lSize / 2));
          },
          "past its end"},
         {"folder containing itself",

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "testkit/disc_image_tools.h"
 #include "testkit/small_disk.h"
 #include "testkit/udf_reader.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -125,7 +124,7 @@ void ExpectUdfAgreesWithIso(const std::string& sImage) {
         lLastEnd = std::max(lLastEnd, iso[n].lSector + (iso[n].lSize + kSector - 1) / kSector);
     }
     std::string sInfo;
-    ASSERT_TRUE(testkit::RunTestProgram({"udfinfo", sImage}, &sInfo));
+    ASSERT_TRUE(testkit::RunHostProgram({"udfinfo", testkit::HostPath(sImage)}, &sInfo));
     const std::int64_t lLast = FileLength(sImage) / kSector - 1;
     EXPECT_NE(sInfo.find("start=" + std::to_string(lLast) + ", blocks=1, type=ANCHOR"), std::string::npos) << sInfo;
     const auto at = sInfo.find("type=PSPACE");
@@ -374,8 +373,8 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
          [](const TempDir& d) {
              const std::string s = MakeImage(d, ImageMaker::Xorriso, {});
              testkit::WriteFile(d.File("added.txt"), testkit::Pattern(10));
-             const std::string sCommand = "xorriso -dev '" + s + "' -map '" + d.File("added.txt") + "' /ADDED.TXT -commit >/dev/null 2>&1";
-             EXPECT_EQ(std::system(sCommand.c_str()), 0);
+             EXPECT_TRUE(testkit::RunHostProgram(
+                 {"xorriso", "-dev", testkit::HostPath(s), "-map", testkit::HostPath(d.File("added.txt")), "/ADDED.TXT", "-commit"}));
              return s;
          },
          "/OVER.AFS", 100000, "past the end of its volume"},
@@ -386,7 +385,7 @@ TEST(DiscImageReplace, RefusesWhatItCannotProveWithNothingWritten) {
         const std::string sImage = c.make(dir);
         const Bytes before = testkit::ReadFile(sImage);
         ASSERT_TRUE(testkit::WriteFile(dir.File("new.bin"), {}));
-        ASSERT_EQ(::truncate(dir.File("new.bin").c_str(), c.lNewSize), 0);
+        std::filesystem::resize_file(dir.File("new.bin"), static_cast<std::uintmax_t>(c.lNewSize));
         DiscImageReplacePlan plan;
         const Outcome replaced = ReplaceDiscImageFile(sImage, c.path, dir.File("new.bin"), {}, plan);
         EXPECT_FALSE(replaced) << replaced.Reason();
@@ -594,7 +593,7 @@ TEST(DiscImageReplace, LargeImagesAndTheSingleLayerLimit) {
         ASSERT_TRUE(f.WriteAt(lFar, over.data(), static_cast<std::int64_t>(over.size())));
     }
     const std::int64_t lImage = (lFar + 9000 + kSector - 1) / kSector * kSector;
-    ASSERT_EQ(::truncate(sImage.c_str(), lImage), 0);
+    std::filesystem::resize_file(sImage, static_cast<std::uintmax_t>(lImage));
     PutBoth(sImage, RootRecord(sImage, "OVER.AFS;1") + 2, static_cast<std::uint32_t>(lFar / kSector));
     ASSERT_TRUE(testkit::SetVolumeSectors(sImage, static_cast<std::uint32_t>(lImage / kSector)));
     const auto listing = testkit::ListWithXorriso(sImage);
@@ -631,7 +630,7 @@ bool SaysLeftAsItWas(const std::string& sReason) {
 // A disk that fills up while the new extent is written leaves the image as it was.
 TEST(DiscImageReplace, AFullDiskLeavesTheImageAsItWas) {
     testkit::SmallDisk disk(1 << 20);
-    if (!disk.Ready()) GTEST_SKIP() << "no small disk can be mounted here";
+    if (!disk.Ready()) GTEST_SKIP() << disk.WhyNotReady();
     TempDir dir;
     const std::string sBuilt = MakeImage(dir, ImageMaker::Xorriso, {true, true});
     const Bytes before = testkit::ReadFile(sBuilt);

@@ -58,7 +58,7 @@ TEST(Iso9660Records, ListsWhatTheIsoLibraryListsOnImagesOfBothWriters) {
     for (int n = 0; n < 150; ++n) files.push_back("/MANY/FILE" + std::to_string(1000 + n) + ".BIN");
     std::uint8_t seed = 1;
     for (const std::string& f : files) {
-        std::filesystem::create_directories(std::filesystem::path(sTree + f).parent_path());
+        std::filesystem::create_directories(testkit::FsPath(sTree + f).parent_path());
         ASSERT_TRUE(testkit::WriteFile(sTree + f, f == "/empty.bin" ? Bytes{} : testkit::Pattern(100 + seed * 37, seed)));
         ++seed;
     }

@@ -173,7 +173,7 @@ TEST(CliArchiveCommands, FailedWritesSayWhy) {
     EXPECT_EQ(r.err, "Cannot create " + f.dir.File("missing/o.afs") + ": No such file or directory.\nFailed to regenerate AFS!\n");
     // A full disk and a write-protected one.
     const SmallDisk full(16 * 1024), locked(16 * 1024, true);
-    if (!full.Ready() || !locked.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!full.Ready() || !locked.Ready()) GTEST_SKIP() << full.WhyNotReady();
     full.Fill();
     const struct {
         std::vector<std::string> args;
@@ -202,11 +202,12 @@ TEST(CliArchiveCommands, ARefusedImportLeavesTheArchiveWriteProtected) {
     CliFixture f;
     WriteFile(f.dir.File("big"), Pattern(4000));
     fs::permissions(f.archive, fs::perms::owner_read);
+    const fs::perms readOnly = fs::status(f.archive).permissions();  // as this system keeps it
     const CliResult r = RunCli({"import", f.archive, "0", f.dir.File("big")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "Not enough room!\nPlease rebuild AFS File with more reserved space!\n" + f.dir.File("big") +
                          " is 4000 bytes; sub-file 0 has room for 2048.\n");
-    EXPECT_EQ(fs::status(f.archive).permissions(), fs::perms::owner_read);
+    EXPECT_EQ(fs::status(f.archive).permissions(), readOnly);
     EXPECT_EQ(ReadFile(f.archive), f.original);
 }
 

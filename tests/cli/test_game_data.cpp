@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <sstream>
-#include <unistd.h>
 
 #include "gamedata/game_layout.h"
 #include "platform/out_of_memory.h"
 #include "testkit/game_folder.h"
 #include "testkit/small_disk.h"
 #include "tests/cli/support/run_cli.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -20,7 +20,9 @@ using testkit::GameFolderOptions;
 using testkit::NoDataArchive;
 using testkit::ReadFile;
 using testkit::RunCli;
+#ifndef _WIN32
 using testkit::RunCliWithDataLimit;
+#endif
 using testkit::SmallDisk;
 using testkit::SyntheticGameFolder;
 using testkit::WriteFile;
@@ -302,6 +304,8 @@ TEST(CliGameInfo, OversizedExecutablesAndRunningOutOfMemoryAreClearFailures) {
     EXPECT_NE(padded.err.find(" is too large for this edition's executable: it holds 2684354560 bytes"), std::string::npos) << padded.err;
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a data limit";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the memory limit is set between fork and exec; the limit of a Windows job is not kept by wine";
 #else
     std::filesystem::resize_file(folder.ExecutablePath(), static_cast<std::uintmax_t>(most));
     const CliResult limited = RunCliWithDataLimit({"game-info", folder.Path()}, most / 2);
@@ -317,13 +321,14 @@ TEST(CliGameInfo, OversizedExecutablesAndRunningOutOfMemoryAreClearFailures) {
 TEST(CliPlayersCsv, ExportAndImportRefuseEveryGameFileAsTheCsv) {
     SyntheticGameFolder folder(0, NoDataArchive());
     const std::string link = folder.Path() + "link.csv", hard = folder.Path() + "hard.csv";
-    ASSERT_EQ(::symlink(folder.ExecutablePath().c_str(), link.c_str()), 0);
-    ASSERT_EQ(::link(folder.OverArchivePath().c_str(), hard.c_str()), 0);
+    const bool linked = testkit::MakeSymlink(folder.ExecutablePath(), link);
+    std::filesystem::create_hard_link(folder.OverArchivePath(), hard);
     for (const auto& [out, file] : std::vector<std::pair<std::string, std::string>>{
              {folder.ExecutablePath(), folder.ExecutablePath()},
              {folder.OverArchivePath(), folder.OverArchivePath()},
              {link, folder.ExecutablePath()},
              {hard, folder.OverArchivePath()}}) {
+        if (!linked && out == link) continue;
         const CliResult r = RunCli({"players-export", folder.Path(), out});
         EXPECT_EQ(r.exitCode, 1) << out;
         EXPECT_EQ(r.err, "Will not write over " + file + " itself.\n");
@@ -335,13 +340,14 @@ TEST(CliPlayersCsv, ExportAndImportRefuseEveryGameFileAsTheCsv) {
     }
     EXPECT_EQ(folder.Executable(), folder.Files().Executable);
     EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+    if (!linked) GTEST_SKIP() << "the game file named through a link: " << testkit::kNoSymlinks;
 }
 
 // Failures give the system's reason, and a load's fixed message what lies behind it.
 TEST(CliPlayersCsv, FailuresSayWhy) {
     SyntheticGameFolder folder(1, NoDataArchive());
     const SmallDisk full(16 * 1024);
-    if (!full.Ready()) GTEST_SKIP() << "cannot mount a small file system here";
+    if (!full.Ready()) GTEST_SKIP() << full.WhyNotReady();
     full.Fill();
     CliResult r = RunCli({"players-export", folder.Path(), full.File("exp.csv")});
     EXPECT_EQ(r.exitCode, 1);

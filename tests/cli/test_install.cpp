@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "testkit/afs_builder.h"
+#include "testkit/host_system.h"
 #include "tests/cli/support/run_cli.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,9 @@ std::string Field(const std::string& entry, const std::string& key) {
 }  // namespace
 
 TEST(Install, ProgramsDesktopEntriesIconsAndManual) {
+    if (vantrel::testkit::kOnWindows)
+        GTEST_SKIP() << "the Windows build installs nothing: its programs go out as the zip, without desktop entries, "
+                        "icons or manual pages";
     vantrel::testkit::TempDir dir;
     // The build folder is the one the command-line program was built in.
     const fs::path build = fs::path(AFSVANTREL_CLI).parent_path().parent_path();

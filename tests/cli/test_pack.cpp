@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "gamedata/player_fields.h"
 #include "testkit/afs_builder.h"
+#include "testkit/host_system.h"
 #include "tests/cli/support/run_cli.h"
 
 using namespace vantrel;
@@ -30,33 +27,6 @@ Bytes Nest() {
     AfsBuilder root;
     root.Add("a.bin", Pattern(300000, 7)).AddArchive("L1.AFS", l1).Add("z.bin", Pattern(1, 9));
     return root.Build();
-}
-
-// Runs afsvantrel with its standard error on a terminal and returns what the terminal showed.
-std::string RunOnTerminal(const std::vector<std::string>& args) {
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no terminal)";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(slave, 2);
-        const int null = ::open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        std::vector<std::string> all = {AFSVANTREL_CLI};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ::close(slave);
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
-    ::close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return shown;
 }
 
 }  // namespace
@@ -137,6 +107,10 @@ TEST(CliPack, FailuresSayWhyAndChangeNothing) {
 }
 
 TEST(CliPack, LongCommandsShowProgressOnATerminalOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the progress goes to a console there, and a test has no console to read back under wine "
+                    "(it has no pseudo console)";
+#else
     TempDir dir;
     WriteFile(dir.File("n.afs"), Nest());
     const std::vector<std::string> commands[] = {
@@ -146,13 +120,14 @@ TEST(CliPack, LongCommandsShowProgressOnATerminalOnly) {
         {"pack", dir.File("out"), dir.File("p.afs")},
     };
     for (const auto& args : commands) {
-        const std::string shown = RunOnTerminal(args);
+        const std::string shown = RunCliOnTerminal(args);
         // One line rewritten in place that ends at 100 %, then a line break.
         EXPECT_NE(shown.find('\r'), std::string::npos) << args[0] << ": " << shown;
         EXPECT_NE(shown.find(args[0] + " 100%"), std::string::npos) << args[0] << ": " << shown;
         EXPECT_EQ(shown.back(), '\n') << args[0];
     }
     EXPECT_TRUE(ReadFile(dir.File("p.afs")) == ReadFile(dir.File("r.afs")));
+#endif
 }
 
 TEST(CliHelp, VersionAndEveryCommandsHelp) {

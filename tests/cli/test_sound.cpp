@@ -2,14 +2,15 @@
 // print, their exit codes, and that a failed run leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 
 #include "media/compressed_wrapper.h"
 #include "media/wav_image.h"
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "tests/cli/support/run_cli.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -142,7 +143,7 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
     const std::string out = dir.File("out_000");
     // The output named through a link: still the same file.
     const std::string link = dir.File("link");
-    ASSERT_EQ(::symlink(out.c_str(), link.c_str()), 0);
+    const bool linked = testkit::MakeSymlink(out, link);
     const std::string deflateUsage = "usage: afsvantrel deflate INPUT OUT --tag HEX\n";
     struct Case {
         std::vector<std::string> args;
@@ -166,6 +167,7 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         {{"deflate", dir.File("in.bin"), out, "--tag", "100000000"}, 2, deflateUsage},
     };
     for (const Case& c : cases) {
+        if (!linked && std::find(c.args.begin(), c.args.end(), link) != c.args.end()) continue;
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         WriteFile(out, kEarlier);
         const CliResult r = RunCli(c.args);
@@ -173,6 +175,10 @@ TEST(CliSound, InflateAndDeflateFailuresLeaveTheOutputAlone) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(out), kEarlier);
+    }
+    if (!linked) {
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"corrupt.w", "in.bin", "nolength.w", "out_000"}));
+        GTEST_SKIP() << "the rows naming a file through a link: " << testkit::kNoSymlinks;
     }
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"corrupt.w", "in.bin", "link", "nolength.w", "out_000"}));
 }

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <mpg123.h>
-#include <unistd.h>
 
 #include "converter/adx_codec.h"
 #include "converter/u_adx2wav_alg.h"
 #include "platform/child_process.h"
+#include "testkit/host_system.h"
 #include "tests/converter/adx_fixtures.h"
 
 #ifdef MIRELANT_HAVE_TOOLKIT_DECODER
@@ -32,7 +32,7 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const TempDir&) {
     vantrel::ChildProcess child;
     RunResult result;
-    if (!child.Start(std::string(MIRELANT_BIN_DIR) + "/" + program, args, vantrel::ChildProcess::kCapture)) return result;
+    if (!child.Start(std::string(MIRELANT_BIN_DIR) + "/" + program + MIRELANT_PROGRAM_SUFFIX, args, vantrel::ChildProcess::kCapture)) return result;
     child.Wait();
     if (!child.Crashed()) result.status = child.ExitCode();
     result.errors = child.ErrorText();
@@ -105,27 +105,6 @@ struct RecordingReport final : ConversionReport {
 };
 
 constexpr std::uint32_t kSeconds = 1;
-
-// The program of that name on the search path, or empty text.
-std::string OnSearchPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    for (std::string rest = path != nullptr ? path : ""; !rest.empty();) {
-        const std::size_t colon = rest.find(':');
-        const std::string folder = rest.substr(0, colon);
-        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
-// Runs a program by its full path with an argument vector; its exit status.
-int RunExternal(const std::string& program, const std::vector<std::string>& args) {
-    vantrel::ChildProcess child;
-    if (!child.Start(program, args)) return -1;
-    child.Wait();
-    return child.Crashed() ? -1 : child.ExitCode();
-}
 
 }  // namespace
 
@@ -237,8 +216,7 @@ TEST(AdxEncd, WavToAdxAndBackKeepsTheSignalWithBothDecoders) {
 TEST(AdxEncd, AStandardDecoderReadsItsStreamsAsTheFixedCoefficientsDo) {
     // ffmpeg derives the coefficients from the header's cut-off and rate; the project's
     // decoders use the fixed ones. Both must give the same sound at every rate.
-    const std::string ffmpeg = OnSearchPath("ffmpeg");
-    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not on the search path: the standard decoder cannot be run";
+    if (vantrel::testkit::HostProgram("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed: the standard decoder cannot be run";
     for (const std::uint32_t rate : {11025u, 22050u, 32000u, 44100u, 48000u}) {
         SCOPED_TRACE(rate);
         TempDir dir;
@@ -246,9 +224,9 @@ TEST(AdxEncd, AStandardDecoderReadsItsStreamsAsTheFixedCoefficientsDo) {
         WriteFile(dir.File("in.wav"), BuildPcmWav(2, static_cast<std::int32_t>(rate), Interleave(left, right)));
         ASSERT_EQ(RunProgram("adxencd", {dir.File("in.wav"), dir.File("x.adx")}, dir).status, 0);
         // Raw interleaved 16-bit samples, no container to read.
-        ASSERT_EQ(RunExternal(ffmpeg, {"-nostdin", "-v", "error", "-y", "-i", dir.File("x.adx"), "-f", "s16le", "-c:a", "pcm_s16le",
-                                       dir.File("ffmpeg.raw")}),
-                  0);
+        ASSERT_TRUE(vantrel::testkit::RunHostProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i",
+                                                      vantrel::testkit::HostPath(dir.File("x.adx")), "-f", "s16le", "-c:a",
+                                                      "pcm_s16le", vantrel::testkit::HostPath(dir.File("ffmpeg.raw"))}));
         const Decoded ours = DecodeAdxFile(dir.File("x.adx"));
         const Bytes raw = ReadFile(dir.File("ffmpeg.raw"));
         Samples theirs(raw.size() / 2);
@@ -350,9 +328,11 @@ TEST(CompanionPrograms, BadInputFailsPlainlyAndLeavesNoFile) {
 
 TEST(CompanionPrograms, PathsWithQuotesAndSpacesStayOneArgument) {
     TempDir dir;
-    const std::string wav = dir.File("my \"voice\" 1.wav");
-    const std::string adx = dir.File("out put's \"x\" -lpa.adx");
-    const std::string mp3 = dir.File("a \" b.mp3");
+    // Windows file names hold no double quote: there the names take single ones.
+    const std::string q = vantrel::testkit::kOnWindows ? "'" : "\"";
+    const std::string wav = dir.File("my " + q + "voice" + q + " 1.wav");
+    const std::string adx = dir.File("out put's " + q + "x" + q + " -lpa.adx");
+    const std::string mp3 = dir.File("a " + q + " b.mp3");
     WriteFile(wav, BuildPcmWav(1, 22050, TwoTones(4000, 22050, 440, 880, 0.5)));
     ASSERT_EQ(RunProgram("adxencd", {wav, adx}, dir).status, 0);
     EXPECT_FALSE(DecodeAdxFile(adx).header.looping);  // "-lpa" inside a name is no option
@@ -406,5 +386,8 @@ TEST(CompanionPrograms, HelpAskedForIsTheUsageAndWhatTheProgramDoes) {
 }
 
 TEST(CompanionPrograms, ReadMeLiesBesideThePrograms) {
+#ifndef MIRELANT_WINDOW_PROGRAM
+    GTEST_SKIP() << "the read-me goes beside the window program, which a build without Qt leaves out";
+#endif
     EXPECT_TRUE(Exists(std::string(MIRELANT_BIN_DIR) + "/LEIAME-Mirelant.txt"));
 }

@@ -3,7 +3,6 @@
 // loose folder writes, inside the files' extents and nowhere else in the image.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,6 +14,7 @@
 #include "testkit/game_folder.h"
 #include "testkit/killed_writes.h"
 #include "tests/support/outcome_assert.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -202,7 +202,7 @@ TEST(GameInImage, AnImageThatChangedOrIsDamagedIsRefusedWithoutAWrite) {
     ASSERT_TRUE(opened) << opened.Reason();
     const DiscImageFile* last = FindDiscImageFile(listed, "ZZZ.BIN");
     ASSERT_NE(last, nullptr);
-    ASSERT_EQ(::truncate(image.c_str(), static_cast<off_t>(last->lOffset + last->lSize / 2)), 0);
+    std::filesystem::resize_file(image, static_cast<std::uintmax_t>(last->lOffset + last->lSize / 2));
     const GameDataOutcome loaded = data.LoadGameData(image);
     EXPECT_FALSE(loaded);
     EXPECT_NE(loaded.Reason().find("past its end"), std::string::npos) << loaded.Reason();

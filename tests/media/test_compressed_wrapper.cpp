@@ -2,8 +2,6 @@
 // lie, damaged streams, and output files that must survive a failed compression or inflate.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "media/compressed_wrapper.h"
 #include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -187,10 +186,8 @@ TEST_F(WrapperFiles, FailedDeflateKeepsTheExistingOutput) {
 
     // An input too long for the wrapper's 32-bit length (sparse, so it costs no disk).
     const std::string big = dir.File("big.bin");
-    const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 0x80000000LL), 0);
-    ::close(fd);
+    ASSERT_TRUE(WriteFile(big, {}));
+    std::filesystem::resize_file(big, 0x80000000ULL);
     EXPECT_LE(DeflateToWrapper(big, output, 0x10700), 0);
     EXPECT_EQ(DeflateToWrapper(dir.File("missing.bin"), output, 0x10700), 0);
     EXPECT_EQ(ReadFile(output), original);

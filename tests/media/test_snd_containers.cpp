@@ -2,8 +2,8 @@
 // their temporary files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
+
 
 #include <cstdlib>
 
@@ -14,6 +14,7 @@
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "testkit/container_builder.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -123,14 +124,17 @@ TEST(SndCompressed, AFailedLoadKeepsThePreviousSound) {
 }
 
 TEST(SndCompressed, WithoutAPrivateTemporaryFolderNothingLoads) {
+    if (testkit::kOnWindows)
+        GTEST_SKIP() << "the folder is kept private by POSIX permission bits; on Windows it lies in the user's own "
+                        "temporary folder, whose access list already keeps others out";
     Sandbox s;
     // A TMPDIR whose afsvantrel folder is open to everyone is refused by GetTempFolder.
-    const std::string folder = s.dir.Path() + "/afsvantrel-" + std::to_string(::getuid());
-    ASSERT_TRUE(CreateFolder(folder));
-    ::chmod(folder.c_str(), 0777);
+    const std::string folder = GetTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
     clsSnd10700 h;
     EXPECT_EQ(h.LoadInfo(s.Place(SoundContainer10700(Adx(1, 8000, 10)), 0), 0), 0);
-    ::chmod(folder.c_str(), 0700);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
 }
 
 TEST(SndAdx, RemembersThePlaceForAnyIndex) {

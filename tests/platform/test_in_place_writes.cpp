@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
 #include "testkit/afs_builder.h"
 #include "testkit/killed_writes.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -284,6 +284,7 @@ TEST(RecoverUnfinishedChange, NothingBesideTheFileIsNothingToDo) {
 TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
     const Bytes cutShort = {'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0, 7};
     enum What { OurJournal, UsersFile, LinkToAJournal };
+    bool linksMade = true;
     for (const What what : {OurJournal, UsersFile, LinkToAJournal}) {
         for (const bool changeFirst : {false, true}) {
             SCOPED_TRACE(std::to_string(what) + (changeFirst ? ", change at once" : ", opened first"));
@@ -291,7 +292,10 @@ TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
             const std::string newPath = JournalPathFor(f.a) + ".new", elsewhere = f.dir.File("kept");
             if (what == LinkToAJournal) {
                 WriteFile(elsewhere, cutShort);
-                ASSERT_EQ(::symlink(elsewhere.c_str(), newPath.c_str()), 0);
+                if (!testkit::MakeSymlink(elsewhere, newPath)) {
+                    linksMade = false;
+                    continue;
+                }
             } else {
                 WriteFile(newPath, what == OurJournal ? cutShort : Bytes(10, 1));
             }
@@ -316,12 +320,13 @@ TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
                 EXPECT_NE(made.Reason().find(newPath + " is there and is no journal of this program's"), std::string::npos)
                     << made.Reason();
                 EXPECT_EQ(ReadFile(f.a), f.contentA);
-                EXPECT_EQ(std::filesystem::is_symlink(st), what == LinkToAJournal);
+                EXPECT_EQ(testkit::IsSymlink(newPath), what == LinkToAJournal);
                 EXPECT_EQ(ReadFile(newPath), what == UsersFile ? Bytes(10, 1) : cutShort);
             }
             if (what == LinkToAJournal) EXPECT_EQ(ReadFile(elsewhere), cutShort);
         }
     }
+    if (!linksMade) GTEST_SKIP() << "the rows of a link under the journal's name: " << testkit::kNoSymlinks;
 }
 
 
@@ -392,13 +397,16 @@ TEST(ChangeGroup, AKillAtAnyStepLeavesEveryFileAsItWasOrTheWholeGroupMade) {
             StopWritingAfter(-1);
             // Any one of the files opened first puts back (or finishes) the whole group.
             const std::string first = variant % 3 == 0 ? f.a : variant % 3 == 1 ? f.b : f.c;
-            EXPECT_NE(RecoverUnfinishedChange(first).result, JournalRecovery::Result::LeftAlone);
+            const JournalRecovery put = RecoverUnfinishedChange(first);
+            EXPECT_NE(put.result, JournalRecovery::Result::LeftAlone) << put.sMessage;
             const std::vector<Bytes> now = f.Now();
             EXPECT_TRUE(now == olds || now == news);
             sawOld += now == olds;
             sawNew += now == news;
-            for (const std::string& file : {f.a, f.b, f.c})
-                EXPECT_NE(RecoverUnfinishedChange(file).result, JournalRecovery::Result::LeftAlone);
+            for (const std::string& file : {f.a, f.b, f.c}) {
+                const JournalRecovery again = RecoverUnfinishedChange(file);
+                EXPECT_NE(again.result, JournalRecovery::Result::LeftAlone) << again.sMessage;
+            }
             EXPECT_EQ(f.Now(), now);
             EXPECT_TRUE(f.NothingLeft());
         }

@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/ansi_text.h"
 #include "platform/bytes.h"
+#include "platform/environment.h"
 #include "platform/file_copy.h"
 #include "platform/folder_search.h"
 #include "platform/paths.h"
@@ -18,6 +16,7 @@
 #include "platform/temp_folder.h"
 #include "platform/whole_file.h"
 #include "testkit/afs_builder.h"
+#include "testkit/host_system.h"
 #include "testkit/small_disk.h"
 
 using namespace vantrel;
@@ -129,14 +128,14 @@ TEST(AnsiText, ExactConversionNamesWhatTheCodePageLacks) {
 
 TEST(AnsiText, AnotherCodePageFromTheEnvironment) {
     // The code page is taken on each thread's first conversion.
-    setenv("AFSVANTREL_CODEPAGE", "CP932", 1);
+    SetEnvironmentValue("AFSVANTREL_CODEPAGE", "CP932");
     std::int64_t length = 0;
     std::string text;
     std::thread([&] {
         length = AnsiByteLength("\xE6\x97\xA5\xE6\x9C\xAC" "A");  // two double-byte characters and "A"
         text = AnsiToText(Bytes{0x93, 0xFA, 'A'});
     }).join();
-    unsetenv("AFSVANTREL_CODEPAGE");
+    SetEnvironmentValue("AFSVANTREL_CODEPAGE", "", true);
     EXPECT_EQ(length, 5);
     EXPECT_EQ(text, "\xE6\x97\xA5" "A");
 }
@@ -173,7 +172,7 @@ TEST(FileHelpers, WriteZerosAndCopy) {
 
 TEST(CopyFileData, CopiesEveryWayAndStopsAtTheSourceEnd) {
     TempDir dir;
-    const std::string shm = "/dev/shm/vantrel-copy-test-" + std::to_string(::getpid());
+    const std::string shm = "/dev/shm/vantrel-copy-test-" + NamePart(dir.Path());
     const bool haveShm = std::filesystem::is_directory("/dev/shm");
     // Each row takes another way through the copy: the kernel's file-to-file copy (source and
     // destination at the same place within a page), a pipe (at different places, or across
@@ -199,7 +198,7 @@ TEST(CopyFileData, CopiesEveryWayAndStopsAtTheSourceEnd) {
         testkit::WriteFile(dir.File("out"), Bytes(10, 0xAA));
         BinaryFile from(src, BinaryFile::Mode::Read), to;
         if (c.append)
-            to.Adopt(::open(dir.File("out").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+            to.Adopt(testkit::OpenToAppend(dir.File("out")));
         else
             to = BinaryFile(dir.File("out"), BinaryFile::Mode::Write);
         ASSERT_TRUE(to.Seek(c.at));
@@ -258,7 +257,7 @@ TEST(CopyFileData, ADestinationBoundRefusesACopyThatWouldPassIt) {
 
 TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
     const testkit::SmallDisk disk(64 * 1024);
-    if (!disk.Ready()) GTEST_SKIP() << "no right to mount a small disk";
+    if (!disk.Ready()) GTEST_SKIP() << disk.WhyNotReady();
     TempDir dir;
     const Bytes pattern = testkit::Pattern(1 << 20, 3);
     testkit::WriteFile(dir.File("src"), pattern);
@@ -279,6 +278,9 @@ TEST(CopyFileData, AFailedWriteLeavesNothingBehindForTheNextCopy) {
 // The kernel refusing part-way: the copy goes on from exactly where the kernel stopped, and a
 // pipe piece of which part went out is never written again (the copy then fails instead).
 TEST(CopyFileData, AKernelThatRefusesPartWayLeavesNoByteMissingOrTwice) {
+    if (testkit::kOnWindows)
+        GTEST_SKIP() << "Windows has no call that copies between open files, nor the pipe: every copy goes through "
+                        "the buffer, which no kernel can refuse part-way";
     struct EndRefusal {
         ~EndRefusal() { SimulateCopyRefusal(-1, 0, 0); }
     } end;
@@ -370,30 +372,29 @@ TEST(FileHelpers, FindMatchingFileIgnoresCaseAndWholeSuffix) {
 }
 
 TEST(FileHelpers, TemporaryFolderIsPrivate) {
+    if (testkit::kOnWindows)
+        GTEST_SKIP() << "the folder is kept private by POSIX permission bits; on Windows it lies in the user's own "
+                        "temporary folder, whose access list already keeps others out";
+    namespace fs = std::filesystem;
     TempDir dir;
-    const char* old = getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", dir.Path().c_str(), 1);
+    const testkit::TmpdirOverride tmpdir(dir.Path());
     const std::string folder = GetTempFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
-    struct stat st {};
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     // A folder that others can enter is refused, so names in it cannot be planted.
-    chmod(folder.c_str(), 0777);
+    fs::permissions(folder, fs::perms::all);
     EXPECT_EQ(GetTempFolder(), "");
-    chmod(folder.c_str(), 0700);
-    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    fs::permissions(folder, fs::perms::owner_all);
 }
 
 TEST(FileHelpers, SameFileThroughLinks) {
     TempDir dir;
     testkit::WriteFile(dir.File("a"), {1});
     testkit::WriteFile(dir.File("b"), {1});
-    ASSERT_EQ(symlink(dir.File("a").c_str(), dir.File("sym").c_str()), 0);
-    ASSERT_EQ(link(dir.File("a").c_str(), dir.File("hard").c_str()), 0);
-    EXPECT_TRUE(IsSameFile(dir.File("a"), dir.File("sym")));
+    const bool symlinked = testkit::MakeSymlink(dir.File("a"), dir.File("sym"));
+    std::filesystem::create_hard_link(dir.File("a"), dir.File("hard"));
+    if (symlinked) EXPECT_TRUE(IsSameFile(dir.File("a"), dir.File("sym")));
     EXPECT_TRUE(IsSameFile(dir.File("a"), dir.File("hard")));
     EXPECT_TRUE(IsSameFile(dir.File("a"), dir.Path() + "/./a"));
     EXPECT_FALSE(IsSameFile(dir.File("a"), dir.File("b")));
@@ -404,7 +405,11 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
     TempDir dir;
     const std::string target = dir.File("game.spf");
     testkit::WriteFile(target, {1, 2, 3});
-    chmod(target.c_str(), 0640);
+    namespace fs = std::filesystem;
+    const auto mode = [&] { return fs::status(target).permissions() & fs::perms::all; };
+    // The bits as this system keeps them (Windows keeps only whether the file is read-only).
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms userMode = mode();
     {
         // Abandoned: the target is untouched and nothing is left beside it.
         ReplacingFile out(target);
@@ -422,12 +427,12 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
         EXPECT_FALSE(out.Commit(sync));
         EXPECT_EQ(testkit::ReadFile(target), Bytes(text.begin(), text.end()));
     }
-    struct stat st {};
-    stat(target.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the user's permissions are kept
+    EXPECT_EQ(mode(), userMode);  // the user's permissions are kept
     // A read-only target is replaced too, and stays read-only (the permission bits only tell
     // a user other than root anything).
-    chmod(target.c_str(), 0444);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::perms readOnly = mode();
+    ASSERT_EQ(readOnly & fs::perms::owner_write, fs::perms::none);
     {
         ReplacingFile out(target);
         ASSERT_TRUE(out.IsOpen());
@@ -435,8 +440,7 @@ TEST(ReplacingFile, TargetChangesOnlyOnCommit) {
         EXPECT_TRUE(out.Commit());
     }
     EXPECT_EQ(testkit::ReadFile(target), (Bytes{'r', 's', 't'}));
-    stat(target.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_EQ(mode(), readOnly);
     // A folder that does not exist: nothing can be written, nothing is created.
     ReplacingFile nowhere(dir.File("no/such/file"));
     EXPECT_FALSE(nowhere.IsOpen());
@@ -448,11 +452,18 @@ TEST(ReplacingFile, ANewFileHasNoNameUntilCommitted) {
     const std::string target = dir.File("new.bin");
     const auto namesInFolder = [&] { return MatchingNames(dir.Path(), "*"); };
     {
-        // Abandoned: nothing was ever seen in the folder.
+        // Abandoned: nothing was ever seen in the folder (on Windows, which has no file without
+        // a name, nothing but the side file it is written under).
         ReplacingFile out(target);
         ASSERT_TRUE(out.IsOpen());
         out.File().Write("abc", 3);
-        EXPECT_EQ(namesInFolder(), std::vector<std::string>{});
+        const std::vector<std::string> seen = namesInFolder();
+        if (testkit::kOnWindows) {
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].rfind(".new.bin~afsvantrel-part-", 0), 0u) << seen[0];
+        } else {
+            EXPECT_EQ(seen, std::vector<std::string>{});
+        }
     }
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{});
     {
@@ -466,15 +477,17 @@ TEST(ReplacingFile, ANewFileHasNoNameUntilCommitted) {
     // for fresh: that file or link is replaced as an existing target is, never written through,
     // and no side file is left.
     testkit::WriteFile(dir.File("victim"), {5});
+    bool linksMade = true;
     for (const auto known : {ReplacingFile::Folder::Unknown, ReplacingFile::Folder::Fresh}) {
         for (const bool link : {false, true}) {
             const std::string late = dir.File("late.bin");
             ReplacingFile out(late, known);
             out.File().Write("new", 3);
-            if (link)
-                ASSERT_EQ(symlink(dir.File("victim").c_str(), late.c_str()), 0);
-            else
-                testkit::WriteFile(late, {9});
+            if (link && !testkit::MakeSymlink(dir.File("victim"), late)) {
+                linksMade = false;
+                continue;
+            }
+            if (!link) testkit::WriteFile(late, {9});
             EXPECT_TRUE(out.Commit());
             EXPECT_EQ(testkit::ReadFile(late), (Bytes{'n', 'e', 'w'}));
             EXPECT_FALSE(std::filesystem::is_symlink(late));
@@ -483,6 +496,7 @@ TEST(ReplacingFile, ANewFileHasNoNameUntilCommitted) {
         }
     }
     EXPECT_EQ(testkit::ReadFile(dir.File("victim")), Bytes{5});
+    if (!linksMade) GTEST_SKIP() << "the rows of a link put there: " << testkit::kNoSymlinks;
 }
 
 TEST(BinaryFile, CreatingNeverWritesThroughALink) {
@@ -490,16 +504,15 @@ TEST(BinaryFile, CreatingNeverWritesThroughALink) {
     // takes the name.
     TempDir dir;
     testkit::WriteFile(dir.File("victim"), {1, 2, 3});
-    ASSERT_EQ(symlink(dir.File("victim").c_str(), dir.File("work.tmp").c_str()), 0);
-    ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File("dangling.tmp").c_str()), 0);
+    if (!testkit::MakeSymlink(dir.File("victim"), dir.File("work.tmp"))) GTEST_SKIP() << testkit::kNoSymlinks;
+    ASSERT_TRUE(testkit::MakeSymlink(dir.File("nowhere"), dir.File("dangling.tmp")));
     ASSERT_TRUE(WriteWholeFile(dir.File("work.tmp"), Bytes{9}));
     ASSERT_TRUE(WriteWholeFile(dir.File("dangling.tmp"), Bytes{8}));
     EXPECT_EQ(testkit::ReadFile(dir.File("victim")), (Bytes{1, 2, 3}));
     EXPECT_FALSE(FileExists(dir.File("nowhere")));
     for (const char* name : {"work.tmp", "dangling.tmp"}) {
-        struct stat st {};
-        ASSERT_EQ(lstat(dir.File(name).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_FALSE(testkit::IsSymlink(dir.File(name))) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.File(name))) << name;
     }
     EXPECT_EQ(testkit::ReadFile(dir.File("work.tmp")), (Bytes{9}));
     // A folder of that name is not removed.
@@ -559,8 +572,8 @@ TEST(ReplacingFile, SideNamesFitWheneverTheTargetsNameFits) {
         ASSERT_GE(fd, 0);
         EXPECT_LE(NamePart(side).size(), 255u);
         EXPECT_EQ(FolderPart(side), dir.Path() + "/");
-        ::unlink(side.c_str());
-        ::close(fd);
+        std::filesystem::remove(side);
+        testkit::CloseDescriptor(fd);
     }
 }
 
@@ -575,21 +588,21 @@ TEST(ReplacingFile, OnlySideFilesOfWritersThatAreGoneAreRemovedNextTime) {
     for (std::string* side : {&abandoned, &linked}) {
         const int fd = CreateSideFile(target, *side);
         ASSERT_GE(fd, 0);
-        ::close(fd);
+        testkit::CloseDescriptor(fd);
     }
     const int folderFd = CreateSideFolder(target, folder);
     ASSERT_GE(folderFd, 0);
     testkit::WriteFile(folder + "/0.bin", Bytes(5000, 1));
     std::filesystem::create_directory(folder + "/SUB.AFS");
     testkit::WriteFile(folder + "/SUB.AFS/1.bin", Bytes(10, 2));
-    ::close(folderFd);
+    testkit::CloseDescriptor(folderFd);
     EXPECT_EQ(NamePart(busy).find(".big.afs~afsvantrel-part-"), 0u) << busy;
     EXPECT_EQ(NamePart(folder).find(".big.afs~afsvantrel-unpack-"), 0u) << folder;
     // A link under such a name is left alone, and so is every file whose name a user could
     // give: the old numbered form, the tag with a random part too short, too long or of other
     // letters.
-    ::unlink(linked.c_str());
-    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), linked.c_str()), 0);
+    std::filesystem::remove(linked);
+    const bool linkMade = testkit::MakeSymlink(dir.File("elsewhere"), linked);
     const std::string stem = FolderPart(busy) + ".big.afs~afsvantrel-part-";
     const std::vector<std::string> users = {target + ".part-0", stem + "abc", stem + "0123456789abc", stem + "0123456789AB",
                                             dir.File("big.afs~afsvantrel-part-0123456789ab")};
@@ -599,19 +612,19 @@ TEST(ReplacingFile, OnlySideFilesOfWritersThatAreGoneAreRemovedNextTime) {
     EXPECT_FALSE(FileExists(abandoned));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(FileExists(busy));
-    struct stat st {};
-    EXPECT_EQ(lstat(linked.c_str(), &st), 0);
+    if (linkMade) EXPECT_TRUE(testkit::IsSymlink(linked));
     for (const std::string& user : users) EXPECT_EQ(testkit::ReadFile(user), Bytes{9}) << user;
-    ::close(held);
+    testkit::CloseDescriptor(held);
     // Once its writer has gone too, the next write removes it; a batch clears its folder once.
     EXPECT_TRUE(ReplaceWholeFile(target, Bytes{8}));
     EXPECT_FALSE(FileExists(busy));
     EXPECT_EQ(testkit::ReadFile(target), (Bytes{8}));
     std::string other;
-    ::close(CreateSideFile(dir.File("other.bin"), other));
+    testkit::CloseDescriptor(CreateSideFile(dir.File("other.bin"), other));
     RemoveAbandonedSideFilesIn(dir.Path());
     EXPECT_FALSE(FileExists(other));
     for (const std::string& user : users) EXPECT_TRUE(FileExists(user)) << user;
+    if (!linkMade) GTEST_SKIP() << "the link under a side file's name: " << testkit::kNoSymlinks;
 }
 
 // A working copy is a side file of its target, kept while its writer works (a clean-up of the
@@ -622,7 +635,8 @@ TEST(WorkingCopy, IsRemovedAfterwardsOnlyWhileItIsStillTheOneMade) {
     const std::string target = dir.File("A.SPF");
     testkit::WriteFile(target, {1});
     enum class Meanwhile { Nothing, FileRenamedOverIt, LinkPutInItsPlace };
-    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::FileRenamedOverIt, Meanwhile::LinkPutInItsPlace}) {
+    bool linksMade = true;
+    for (Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::FileRenamedOverIt, Meanwhile::LinkPutInItsPlace}) {
         SCOPED_TRACE(static_cast<int>(meanwhile));
         std::string path;
         {
@@ -632,23 +646,37 @@ TEST(WorkingCopy, IsRemovedAfterwardsOnlyWhileItIsStillTheOneMade) {
             EXPECT_EQ(NamePart(path).find(".A.SPF~afsvantrel-part-"), 0u) << path;
             EXPECT_TRUE(copy.File().WriteAt(0, "new", 3));
             RemoveAbandonedSideFiles(target);
-            EXPECT_EQ(testkit::ReadFile(path), (Bytes{'n', 'e', 'w'}));
+            EXPECT_TRUE(FileExists(path));
+            Bytes kept(3);
+            EXPECT_TRUE(copy.File().ReadAt(0, kept.data(), 3));
+            EXPECT_EQ(kept, (Bytes{'n', 'e', 'w'}));
             if (meanwhile == Meanwhile::FileRenamedOverIt) {
                 testkit::WriteFile(dir.File("user"), {9});
-                ASSERT_EQ(::rename(dir.File("user").c_str(), path.c_str()), 0);
+                std::error_code refused;
+                std::filesystem::rename(dir.File("user"), path, refused);
+                // On Windows the working copy is held locked while its writer works, so no
+                // file takes its name meanwhile: it goes afterwards as usual.
+                if (refused && testkit::kOnWindows) {
+                    std::filesystem::remove(dir.File("user"));
+                    meanwhile = Meanwhile::Nothing;
+                }
             } else if (meanwhile == Meanwhile::LinkPutInItsPlace) {
-                ASSERT_EQ(::unlink(path.c_str()), 0);
-                ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+                ASSERT_TRUE(std::filesystem::remove(path));
+                if (!testkit::MakeSymlink(target, path)) {
+                    linksMade = false;
+                    continue;
+                }
             }
         }
-        struct stat st {};
-        const bool left = ::lstat(path.c_str(), &st) == 0;
+        std::error_code error;
+        const bool left = std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
         EXPECT_EQ(left, meanwhile != Meanwhile::Nothing);
         if (meanwhile == Meanwhile::FileRenamedOverIt) EXPECT_EQ(testkit::ReadFile(path), Bytes{9});
-        if (meanwhile == Meanwhile::LinkPutInItsPlace) EXPECT_TRUE(S_ISLNK(st.st_mode));
+        if (meanwhile == Meanwhile::LinkPutInItsPlace) EXPECT_TRUE(testkit::IsSymlink(path));
         EXPECT_EQ(testkit::ReadFile(target), Bytes{1});
-        ::unlink(path.c_str());
+        std::filesystem::remove(path, error);
     }
+    if (!linksMade) GTEST_SKIP() << "the row of a link put in its place: " << testkit::kNoSymlinks;
 }
 
 TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {
@@ -656,7 +684,10 @@ TEST(FolderNames, FindsNamesWithoutCaseTheExactOneFirst) {
     for (const char* name : {"S0.BIN", "s1.bin", "S1.BIN", "Mixed.Dat"}) testkit::WriteFile(dir.File(name), {1});
     const FolderNames names(dir.Path());
     EXPECT_EQ(names.Find("s0.bin"), "S0.BIN");
-    EXPECT_EQ(names.Find("S1.BIN"), "S1.BIN");
+    // Two names that differ only in case stand side by side only where the file system tells
+    // them apart (not on Windows, where the second write went to the first file).
+    const bool bothCases = testkit::NamesIn(dir.Path()).size() == 4;
+    EXPECT_EQ(names.Find("S1.BIN"), bothCases ? "S1.BIN" : "s1.bin");
     EXPECT_EQ(names.Find("s1.bin"), "s1.bin");
     EXPECT_EQ(names.Find("MIXED.DAT"), "Mixed.Dat");
     EXPECT_EQ(names.Find("missing"), "");

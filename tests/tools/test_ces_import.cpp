@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include "media/ces_codec.h"
 #include "media/compressed_wrapper.h"
@@ -8,6 +7,7 @@
 #include "testkit/ces_builder.h"
 #include "tools/ces_import.h"
 #include "platform/binary_file.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -91,7 +91,7 @@ TEST(CesImport, TheUsersFilesBesideTheCesAreNeitherWrittenNorRemoved) {
     const Bytes wav = testkit::BuildPcmWav(1, 24000, Speech(28 * 10));
     for (const char* name : {"S.CES", "U.CES"}) ASSERT_TRUE(WriteFile(dir.File(name), WrappedCes()));
     for (const char* name : {"S.WAV", "U.WAV"}) ASSERT_TRUE(WriteFile(dir.File(name), wav));
-    ASSERT_EQ(::symlink(dir.File("S.WAV").c_str(), dir.File("S.CES.TMP").c_str()), 0);
+    if (!testkit::MakeSymlink(dir.File("S.WAV"), dir.File("S.CES.TMP"))) GTEST_SKIP() << testkit::kNoSymlinks;
     ASSERT_TRUE(WriteFile(dir.File("U.CES.TMP"), Bytes(30, 9)));
     EXPECT_EQ(ImportCesFolder(dir.Path()), 2);
     EXPECT_EQ(ReadFile(dir.File("S.WAV")), wav);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "media/adx_decoder.h"
 #include "media/compressed_wrapper.h"
@@ -12,6 +10,7 @@
 #include "testkit/adx_builder.h"
 #include "testkit/afs_builder.h"
 #include "tools/spf_import.h"
+#include "testkit/host_system.h"
 
 namespace vantrel {
 namespace {
@@ -169,16 +168,12 @@ TEST_F(SpfImport, TheUsersFilesBesideTheSpfAreNeitherWrittenNorRemoved) {
         WriteFile(dir.File(std::string(pair) + ".ADX"), adx.stream);
     }
     WriteFile(dir.File("A.SPF.TMP"), Bytes(30, 9));
-    ASSERT_EQ(::symlink(dir.File("B.ADX").c_str(), dir.File("B.SPF.TMP").c_str()), 0);
-    ASSERT_EQ(::symlink(dir.File("other.bin").c_str(), dir.File("C.SPF.TMP").c_str()), 0);
+    if (!testkit::MakeSymlink(dir.File("B.ADX"), dir.File("B.SPF.TMP"))) GTEST_SKIP() << testkit::kNoSymlinks;
+    ASSERT_TRUE(testkit::MakeSymlink(dir.File("other.bin"), dir.File("C.SPF.TMP")));
     EXPECT_EQ(ImportSpfFolder(dir.Path()), 3);
     EXPECT_EQ(testkit::NamesIn(dir.Path()), before);
     EXPECT_EQ(ReadFile(dir.File("A.SPF.TMP")), Bytes(30, 9));
-    for (const char* link : {"B.SPF.TMP", "C.SPF.TMP"}) {
-        struct stat st {};
-        ASSERT_EQ(::lstat(dir.File(link).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
-    }
+    for (const char* link : {"B.SPF.TMP", "C.SPF.TMP"}) EXPECT_TRUE(testkit::IsSymlink(dir.File(link))) << link;
     EXPECT_EQ(ReadFile(dir.File("B.ADX")), adx.stream);
     EXPECT_EQ(ReadFile(dir.File("other.bin")), Bytes(100, 7));
     for (const char* pair : {"A", "B", "C"}) EXPECT_NE(ReadFile(dir.File(std::string(pair) + ".SPF")), spf) << pair << " imported";

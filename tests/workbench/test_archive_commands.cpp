@@ -4,14 +4,17 @@
 
 #include <filesystem>
 #include <map>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "testkit/afs_builder.h"
 #include "platform/replacing_file.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -35,7 +38,7 @@ struct HostileArchive {
     std::vector<std::string> Listing() const {
         std::vector<std::string> all;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
-            all.push_back(fs::relative(e.path(), dir.Path()).string());
+            all.push_back(fs::relative(e.path(), dir.Path()).generic_string());
         std::sort(all.begin(), all.end());
         return all;
     }
@@ -117,7 +120,7 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     // A killed writer's side file (unlocked once its writer is gone) and a user's own file of
     // a similar name.
     std::string side;
-    ::close(CreateSideFile(dir.File("d.bin"), side));
+    testkit::CloseDescriptor(CreateSideFile(dir.File("d.bin"), side));
     WriteFile(dir.File("d.bin.part-0"), {7});
     fs::create_directory(dir.File("empty"));
     ASSERT_TRUE(list.Open(dir.File("c.afs")));
@@ -139,6 +142,9 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
 TEST(ArchiveCommands, AnExportKilledPartWayLeavesOnlyWholeFiles) {
     // Each file is written without a name and named only once whole: an export killed while it
     // writes a large file leaves the files before it whole, and nothing of the one cut short.
+#ifdef _WIN32
+    GTEST_SKIP() << "the export is killed in a forked copy of the test, and Windows has no fork";
+#else
     TempDir dir;
     AfsBuilder b;
     b.Add("a.bin", Pattern(64, 1)).Add("big.bin", Pattern(48 << 20, 2)).Add("c.bin", Pattern(64, 3));
@@ -178,6 +184,7 @@ TEST(ArchiveCommands, AnExportKilledPartWayLeavesOnlyWholeFiles) {
     EXPECT_EQ(ExportSubFiles(root, AllSubFiles(root), dir.File("out/")), 3);
     EXPECT_TRUE(ReadFile(dir.File("out/big.bin")) == Pattern(48 << 20, 2));
     EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
+#endif
 }
 
 TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
@@ -186,15 +193,17 @@ TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {
     b.Add("a.bin", Pattern(20, 1), 1 << 20);  // room enough for the whole archive
     const Bytes image = b.Build();
     WriteFile(dir.File("x.afs"), image);
-    ASSERT_EQ(::symlink(dir.File("x.afs").c_str(), dir.File("link.bin").c_str()), 0);
+    const bool linked = testkit::MakeSymlink(dir.File("x.afs"), dir.File("link.bin"));
     clsArchiveList list;
     ASSERT_TRUE(list.Open(dir.File("x.afs")));
     for (const std::string& in : {dir.File("x.afs"), dir.File("link.bin")}) {
+        if (!linked && in == dir.File("link.bin")) continue;
         const Outcome imported = ImportSubFile(list, 0, 0, in, {});
         EXPECT_FALSE(imported);
         EXPECT_EQ(imported.Reason(), in + " is the opened archive itself; nothing was imported.");
     }
     EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
+    if (!linked) GTEST_SKIP() << "the archive named through a link: " << testkit::kNoSymlinks;
 }
 
 TEST(ArchiveCommands, ImportNeverReachesOutsideTheNestedArchive) {

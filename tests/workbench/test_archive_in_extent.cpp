@@ -3,12 +3,12 @@
 // outside the extent.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include "platform/binary_file.h"
 #include "testkit/afs_builder.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;

@@ -5,14 +5,13 @@
 
 #include <filesystem>
 #include <map>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "archive/afs_layout.h"
+#include "platform/file_times.h"
 #include "platform/replacing_file.h"
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
+#include "testkit/host_system.h"
 #include "workbench/archive_commands.h"
 #include "workbench/archive_list.h"
 #include "workbench/nest_pack.h"
@@ -88,10 +87,10 @@ Bytes TrailingBytes() {
 // Every file below `root` (manifests aside) with its content, by path relative to `root`.
 std::map<std::string, Bytes> FilesBelow(const std::string& root) {
     std::map<std::string, Bytes> files;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string rel = fs::relative(e.path(), root).string();
+    for (const auto& e : fs::recursive_directory_iterator(FsPath(root))) {
+        const std::string rel = Utf8Of(fs::relative(e.path(), FsPath(root)));
         if (e.is_directory()) files[rel + "/"] = {};
-        else if (e.path().filename() != kPackManifestName) files[rel] = ReadFile(e.path().string());
+        else if (e.path().filename() != kPackManifestName) files[rel] = ReadFile(Utf8Of(e.path()));
     }
     return files;
 }
@@ -216,7 +215,7 @@ TEST(NestPack, AKilledUnpacksWorkingFolderGoesWhenTheSameFolderIsUnpackedAgain) 
     ASSERT_GE(fd, 0);
     fs::create_directories(left + "/L1.AFS");
     WriteFile(left + "/L1.AFS/big.bin", Pattern(5000));
-    ::close(fd);
+    testkit::CloseDescriptor(fd);
     fs::create_directories(dir.File(".out.unpack-123456"));
     ASSERT_TRUE(UnpackNest(list, dir.File("out")).Ok());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{".out.unpack-123456", "in.afs", "out"}));
@@ -272,8 +271,9 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     for (const auto& [name, bytes] : files) WriteFile(in + "/" + name, bytes);
     // Two files last changed long ago (in May 2001).
     for (const char* old : {"/file10.bin", "/MID.AFS/DEEP.afs/leaf.bin"}) {
-        const timespec times[2] = {{989132889, 0}, {989132889, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, (in + old).c_str(), times, 0), 0);
+        BinaryFile file(in + old, BinaryFile::Mode::Write);
+        ASSERT_TRUE(file.IsOpen());
+        SetModifiedTime(file, 989132889);
     }
     const NestJobOutcome packed = PackFolder(in, dir.File("p.afs"));
     ASSERT_TRUE(packed.Ok()) << packed.Reason();
@@ -297,8 +297,8 @@ TEST(NestPack, PackThenUnpackGivesBackTheSameFiles) {
     ASSERT_TRUE(unpacked.Ok()) << unpacked.Reason();
     // The files' dates went into the archive and come back as their modification times.
     const auto seconds = [](const std::string& path) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+        FileStatus status;
+        return StatusOf(path, status) ? status.modified : std::time_t(-1);
     };
     EXPECT_EQ(seconds(dir.File("out/file10.bin")), 989132889);
     EXPECT_EQ(seconds(dir.File("out/MID.AFS/DEEP.afs/leaf.bin")), 989132889);
@@ -374,6 +374,7 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
         const std::string text = std::string(kPackManifestFormat) + "\n" + lines;
         WriteFile(in + "/" + kPackManifestName, Bytes(text.begin(), text.end()));
     };
+    bool linked = true, linkSkipped = false;
     struct Case {
         const char* what;
         std::function<void()> spoil;
@@ -382,8 +383,8 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
     } cases[] = {
         {"a subfolder not named like an archive", [&] { fs::create_directory(in + "/plain"); }, "out.afs", "must end in"},
         {"a name longer than 32 bytes", [&] { WriteFile(in + "/" + std::string(33, 'n'), {}); }, "out.afs", "32 bytes"},
-        {"a link", [&] { fs::create_symlink(in + "/a", in + "/link"); }, "out.afs", "neither a file nor a folder"},
-        {"a link to a folder", [&] { fs::create_directory_symlink(in + "/sub.afs", in + "/l.afs"); }, "out.afs", "neither a file nor a folder"},
+        {"a link", [&] { linked = testkit::MakeSymlink(in + "/a", in + "/link"); }, "out.afs", "neither a file nor a folder"},
+        {"a link to a folder", [&] { linked = testkit::MakeSymlink(in + "/sub.afs", in + "/l.afs"); }, "out.afs", "neither a file nor a folder"},
         {"the output inside the folder", [] {}, "in/sub.afs/x.afs", "inside the folder"},
         {"a file the manifest leaves out", [&] { manifest("0\ta\t\t\t\t\ta\n"); }, "out.afs", "is not in"},
         {"a file the manifest names that is missing", [&] { manifest("0\ta\t\t\t\t\ta\n1\tsub.afs/\t\t\t\t\ts\n2\tnone\t\t\t\t\tn\n"); }, "out.afs", "is not a file"},
@@ -398,6 +399,11 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
         reset();
         WriteFile(dir.File("out.afs"), Pattern(10, 9));
         c.spoil();
+        if (!linked) {
+            linkSkipped = true;
+            linked = true;
+            continue;
+        }
         const auto before = FilesBelow(in);
         const NestJobOutcome r = PackFolder(in, dir.File(c.out));
         EXPECT_FALSE(r.Ok());
@@ -409,11 +415,13 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
 
     // A FIFO is refused without being opened: a pack that opened it would wait for a writer.
     reset();
-    ASSERT_EQ(::mkfifo((in + "/pipe").c_str(), 0600), 0);
-    const NestJobOutcome fifo = PackFolder(in, dir.File("out.afs"));
-    EXPECT_NE(fifo.Reason().find("pipe is neither a file nor a folder"), std::string::npos) << fifo.Reason();
-    EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
-    fs::remove(in + "/pipe");
+    const bool fifoMade = testkit::MakeFifo(in + "/pipe");
+    if (fifoMade) {
+        const NestJobOutcome fifo = PackFolder(in, dir.File("out.afs"));
+        EXPECT_NE(fifo.Reason().find("pipe is neither a file nor a folder"), std::string::npos) << fifo.Reason();
+        EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
+        fs::remove(in + "/pipe");
+    }
 
     // Unpacking goes only into a new or empty folder.
     WriteFile(dir.File("x.afs"), OddNest());
@@ -428,7 +436,10 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
     const NestJobOutcome cancelled = UnpackNest(list, dir.File("new"), [](std::int64_t d, std::int64_t) { return d == 0; });
     EXPECT_FALSE(cancelled.Ok());
     EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"full", "in", "out.afs", "x.afs"}));
+    if (linkSkipped) GTEST_SKIP() << "the rows of a link in the folder: " << testkit::kNoSymlinks;
+    if (!fifoMade) GTEST_SKIP() << "the FIFO in the folder: Windows keeps its named pipes apart from the files";
 }
+
 
 TEST(NestPack, StoredNamesSurviveTheManifest) {
     const Bytes names[] = {

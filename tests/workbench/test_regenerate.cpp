@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "testkit/afs_builder.h"
 #include "testkit/afs_checker.h"
 #include "workbench/archive_list.h"
 #include "workbench/regenerate.h"
 #include "workbench/reserved_space.h"
+#include "testkit/host_system.h"
 
 using namespace vantrel;
 using namespace vantrel::testkit;
@@ -139,18 +139,24 @@ TEST(Regenerate, ReservedSpacesNeverBecomeNegative) {
 
 TEST(Regenerate, NeverWritesOverTheOpenedFile) {
     NestFixture f;
-    fs::create_symlink(f.path, f.dir.File("link.afs"));
+    const bool linked = testkit::MakeSymlink(f.path, f.dir.File("link.afs"));
     fs::create_hard_link(f.path, f.dir.File("hard.afs"));
     const std::string relative = fs::relative(f.path, fs::current_path()).string();
     std::string upper = f.path;
     upper.replace(upper.size() - 8, 8, "NEST.AFS");
     for (const std::string& target : {f.path, upper, relative, f.dir.File("link.afs"), f.dir.File("hard.afs"),
                                       f.dir.File("./nest.afs")}) {
+        if (!linked && target == f.dir.File("link.afs")) continue;
+        if (target.empty()) continue;  // Windows: no relative path leads to another drive than the current folder's
         SCOPED_TRACE(target);
         EXPECT_TRUE(IsOpenedArchive(f.list, target));
         EXPECT_EQ(RegenerateArchive(f.list, target).result, RegenResult::SameAsOpened);
     }
     EXPECT_EQ(ReadFile(f.path), f.original);
+    if (!linked) {
+        EXPECT_EQ(f.Files(), (std::vector<std::string>{"hard.afs", "nest.afs"}));
+        GTEST_SKIP() << "the archive named through a symbolic link: " << testkit::kNoSymlinks;
+    }
     EXPECT_EQ(f.Files(), (std::vector<std::string>{"hard.afs", "link.afs", "nest.afs"}));
 }
 

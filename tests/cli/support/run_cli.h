@@ -12,8 +12,14 @@ struct CliResult {
 };
 
 CliResult RunCli(const std::vector<std::string>& args);
-// The same with the program's data (its heap) limited to `dataBytes`, so that running out of
-// memory can be shown without using it up (POSIX systems only).
+
+#ifndef _WIN32
+// POSIX systems only (tests/cli/support/run_cli_posix.cpp):
+// the program with its data (its heap) limited to `dataBytes`, so that running out of memory
+// can be shown without using it up;
 CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes);
+// the program with its error output on a terminal, and what the terminal showed.
+std::string RunCliOnTerminal(const std::vector<std::string>& args);
+#endif
 
 }  // namespace vantrel::testkit

@@ -1,6 +1,7 @@
-// Running the afsvantrel program with its memory limited: POSIX systems only, where the limit
-// is set in the child between fork and exec.
+// Running the afsvantrel program in ways only POSIX systems give: with its memory limited (the
+// limit is set in the child between fork and exec) and with its error output on a terminal.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,32 @@ CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long da
     r.out = ReadText(outPath);
     r.err = ReadText(errPath);
     return r;
+}
+
+std::string RunCliOnTerminal(const std::vector<std::string>& args) {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "(no terminal)";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(slave, 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        std::vector<std::string> all = {AFSVANTREL_CLI};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(slave);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return shown;
 }
 
 }  // namespace vantrel::testkit
