@@ -125,6 +125,9 @@ bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 std::int64_t FileLength(const std::string& path);  // -1 when it cannot be read
 void DeleteFileAt(const std::string& path);         // failure is ignored
+// Removes the file `path` names (a link itself, not what it points to); true when it is gone or
+// nothing was there, else false with LastFileError saying why.
+bool RemoveFileAt(const std::string& path);
 // Makes the file writable by its owner (clears the read-only mark).
 bool ClearFileAttributes(const std::string& path);
 // Whether the file's owner may not write it (the read-only mark); false when it cannot be read.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <random>
 #include <set>
-#include <unistd.h>
 
 #include "platform/file_copy.h"
 #include "platform/journal.h"
@@ -34,7 +33,7 @@ std::uint64_t NewChangeNumber() {
     return (static_cast<std::uint64_t>(random()) << 32) ^ random();
 }
 
-bool RemoveJournal(const std::string& path) { return CountDiskChange() && (::unlink(path.c_str()) == 0 || errno == ENOENT); }
+bool RemoveJournal(const std::string& path) { return RemoveFileAt(path); }
 
 }  // namespace
 

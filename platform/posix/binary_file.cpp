@@ -192,6 +192,13 @@ void DeleteFileAt(const std::string& path) {
     if (CountDiskChange()) ::unlink(path.c_str());
 }
 
+bool RemoveFileAt(const std::string& path) {
+    if (!CountDiskChange()) return false;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    SetLastFileError(errno);
+    return false;
+}
+
 bool CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     if (errno == EEXIST && IsDirectory(path)) return true;

@@ -228,6 +228,13 @@ void DeleteFileAt(const std::string& path) {
     if (CountDiskChange()) ::DeleteFileW(SystemPath(path).c_str());
 }
 
+bool RemoveFileAt(const std::string& path) {
+    if (!CountDiskChange()) return false;
+    if (::DeleteFileW(SystemPath(path).c_str())) return true;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || win32::FailAt(error, path);
+}
+
 bool CreateFolder(const std::string& path) {
     if (::CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return true;
     const DWORD error = ::GetLastError();
