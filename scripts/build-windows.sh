@@ -199,14 +199,35 @@ build_libraries() {
 
 if [ ! -f "$cache/done" ]; then
   echo "Building the Windows libraries into $cache (once for these versions)"
+  libraries_start=$SECONDS
   rm -rf "$prefix"
   build_libraries
   # Only the installed libraries are kept: the sources and their builds would take gigabytes.
   rm -rf "$cache/src"
   touch "$cache/done"
+  echo "Windows libraries built in $((SECONDS - libraries_start)) s"
+fi
+
+# ---- The tests' wine: a prefix of its own in a temporary folder (never the user's), made once
+# before the first test program runs (the build lists each suite's tests by running it), and one
+# wineserver kept for the whole run instead of one started and stopped per test program. No
+# display is used: the programs are console ones.
+if [ $run_tests = 1 ]; then
+  wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+  wine_home=$(mktemp -d "${TMPDIR:-/tmp}/afsvantrel-wine-XXXXXX")
+  export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$wine_home"' EXIT
+  if ! timeout 300 "$wine" wineboot -i >"$wine_home/wineboot.log" 2>&1; then
+    echo "wine could not set up its prefix in $WINEPREFIX within 300 s:" >&2
+    cat "$wine_home/wineboot.log" >&2
+    exit 1
+  fi
+  "$wineserver" -p
 fi
 
 # ---- The programs.
+stage_start=$SECONDS
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DVANTREL_WINDOWS_PREFIX="$prefix" \
@@ -225,11 +246,19 @@ cp README.md "$stage/README.md"
 cp LICENSE "$stage/LICENSE.txt"
 (cd build-windows && zip -q -r "AFSVantrel-$version-win64.zip" "AFSVantrel-$version-win64")
 echo "build-windows/AFSVantrel-$version-win64.zip"
+echo "Windows programs$([ $run_tests = 1 ] && echo " and test suites") built in $((SECONDS - stage_start)) s"
 
 if [ $run_tests = 1 ]; then
-  export WINEDEBUG=-all
-  ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300
+  stage_start=$SECONDS
+  if ! ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300; then
+    echo "the Windows build failed tests under wine (above; build-windows/Testing/Temporary/LastTestsFailed.log lists them)" >&2
+    exit 1
+  fi
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
   cmake --build build -j "$jobs"
-  ctest --test-dir build -R '^windows_' --output-on-failure
+  if ! ctest --test-dir build -R '^windows_' --output-on-failure; then
+    echo "the Windows programs wrote otherwise than the Linux build (above)" >&2
+    exit 1
+  fi
+  echo "Windows suites under wine passed in $((SECONDS - stage_start)) s"
 fi
