@@ -1,6 +1,5 @@
 #include "patch/patch_apply.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,25 +229,23 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, bool bImage
     // A file of its own: regenerated beside it, the changes imported there, then renamed over it,
     // so that the archive is never seen half-made.
     std::string side;
-    BinaryFile lock;
-    lock.Adopt(CreateSideFile(sTarget, side));
-    if (!lock.IsOpen()) return sWhy = "Cannot write beside " + sTarget + ": " + LastFileError() + ".", false;
+    const RegenOutcome regen = RegenerateBeside(list, sTarget, side, progress);
+    if (side.empty()) return sWhy = "Cannot write beside " + sTarget + ": " + regen.Reason() + ".", false;
     const auto fail = [&](const std::string& why) {
         DeleteFileAt(side);
         sWhy = why;
         return false;
     };
-    const RegenOutcome regen = RegenerateArchive(list, side, progress);
     if (!regen.Ok()) return fail(RegenFailureText(regen));
     clsArchiveList grown;
     if (!grown.Open(side)) return fail("The regenerated archive cannot be opened.");
     std::string why;
     if (!ImportSteps(patch, grown, writes, why)) return fail(why);
-    struct stat st {};
     BinaryFile made(side, BinaryFile::Mode::Write);
     if (!made.IsOpen() || !made.Flush()) return fail("Cannot write " + side + ": " + LastFileError() + ".");
-    if (::stat(sTarget.c_str(), &st) == 0) ::fchmod(made.Descriptor(), st.st_mode & 07777);
     made.Close();
+    // The archive keeps its protection (permission bits, or attributes).
+    if (std::uint32_t saved = 0; ReadFileProtection(sTarget, saved)) RestoreFileProtection(side, saved);
     if (!RenameFile(side, sTarget)) return fail("Cannot replace " + sTarget + ": " + LastFileError() + ".");
     return true;
 }

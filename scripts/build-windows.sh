@@ -33,9 +33,9 @@ SUDO=""
 # ---- Tools and the native packages whose versions the Windows libraries follow.
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build make autoconf automake libtool zip
+  libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build make autoconf automake libtool zip unzip
   libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev
-  libmpg123-dev
+  libmpg123-dev libzip-dev nettle-dev nlohmann-json3-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -48,14 +48,16 @@ fi
 
 # Source package and version of each library, from the installed development package.
 declare -A sources
-for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev libmpg123-dev; do
+for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev libmpg123-dev \
+           libzip-dev nettle-dev; do
   src=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$dev")
   sources[$dev]=$src
 done
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | sha256sum | cut -c1-12)
-key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "json=$json_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
 cache=${AFSVANTREL_WINDOWS_CACHE:-$HOME/.cache/afsvantrel-windows}/$key
 prefix=$cache/prefix
 
@@ -179,6 +181,25 @@ build_libraries() {
    $triple-ar rcs "$prefix/lib/libimagequant.a" build-win64/*.o &&
    cp libimagequant.h "$prefix/include/")
 
+  # Zips without encryption (no crypto library) and with deflate alone, which is what patches use.
+  src=$(fetch_source "${sources[libzip-dev]}")
+  cmake_lib "$src" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF "${zlib[@]}"
+  # The library's declarations import from a DLL unless told that it is linked statically.
+  sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DZIP_STATIC|' "$prefix/lib/pkgconfig/libzip.pc"
+
+  # Nettle's hashes and ciphers without its public-key half, which would need GMP.
+  src=$(fetch_source "${sources[nettle-dev]}")
+  (cd "$src" && ./configure -q --host=$triple --prefix="$prefix" --disable-shared --enable-static \
+     --disable-public-key --disable-documentation --disable-openssl CC=$triple-gcc-posix >/dev/null &&
+   make -s -j "$jobs" libnettle.a >/dev/null && make -s install-headers install-static install-pkgconfig >/dev/null)
+
+  # nlohmann-json is headers alone: Debian's, with their CMake description, as they are.
+  mkdir -p "$prefix/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
   src=$(fetch_source "${sources[libgtest-dev]}")
   cmake_lib "$src" -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=OFF
 
@@ -218,12 +239,16 @@ if [ $run_tests = 1 ]; then
   export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$wine_home"' EXIT
+  mkdir -p "$WINEPREFIX"
+  if ! "$wineserver" -p; then
+    echo "wine's server does not start for $WINEPREFIX" >&2
+    exit 1
+  fi
   if ! timeout 300 "$wine" wineboot -i >"$wine_home/wineboot.log" 2>&1; then
     echo "wine could not set up its prefix in $WINEPREFIX within 300 s:" >&2
     cat "$wine_home/wineboot.log" >&2
     exit 1
   fi
-  "$wineserver" -p
 fi
 
 # ---- The programs.
