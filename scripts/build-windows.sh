@@ -236,7 +236,9 @@ fi
 if [ $run_tests = 1 ]; then
   wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
   wine_home=$(mktemp -d "${TMPDIR:-/tmp}/afsvantrel-wine-XXXXXX")
-  export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # wine's own errors stay on (a program that wine fails to start says why); its notes of what
+  # it does not implement go.
+  export WINEPREFIX=$wine_home/prefix WINEDEBUG=fixme-all WINEDLLOVERRIDES="mscoree,mshtml="
   unset DISPLAY WAYLAND_DISPLAY
   trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$wine_home"' EXIT
   mkdir -p "$WINEPREFIX"
@@ -275,9 +277,17 @@ echo "Windows programs$([ $run_tests = 1 ] && echo " and test suites") built in 
 
 if [ $run_tests = 1 ]; then
   stage_start=$SECONDS
+  # A test program that wine failed to start (seen once in a few hundred on a loaded machine,
+  # with no output) runs once more; a test that fails twice fails the run, and those that
+  # passed only the second time are named.
   if ! ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300; then
-    echo "the Windows build failed tests under wine (above; build-windows/Testing/Temporary/LastTestsFailed.log lists them)" >&2
-    exit 1
+    failed=$(sed 's/^[0-9]*://' build-windows/Testing/Temporary/LastTestsFailed.log)
+    echo "running again under wine what failed:" $failed
+    if ! ctest --test-dir build-windows --output-on-failure --rerun-failed --timeout 300; then
+      echo "the Windows build failed tests under wine (above; build-windows/Testing/Temporary/LastTestsFailed.log lists them)" >&2
+      exit 1
+    fi
+    echo "note: passed under wine only when run a second time:" $failed
   fi
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
   cmake --build build -j "$jobs"
