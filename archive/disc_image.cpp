@@ -10,6 +10,7 @@
 
 #include "archive/afs_file.h"
 #include "platform/binary_file.h"
+#include "platform/paths.h"
 #include "platform/text_case.h"
 #include "texts/system_texts.h"
 
@@ -181,7 +182,7 @@ Outcome OpenDiscImage(const std::string& sImageFile, DiscImage& image) {
     }
     if (!LooksLikeDiscImage(sImageFile)) return Outcome::Failure(sImageFile + " is no ISO 9660 disc image.");
     cdio_log_set_handler(QuietLibraryLog);
-    IsoHandle iso(iso9660_open_ext(sImageFile.c_str(), ISO_EXTENSION_ALL));
+    IsoHandle iso(iso9660_open_ext(LibraryPath(sImageFile).c_str(), ISO_EXTENSION_ALL));
     if (!iso) return Outcome::Failure("The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.");
     ImageReader reader(iso.get(), image);
     if (std::string sReason; !reader.ReadFolder("", 0, sReason)) {

@@ -7,7 +7,7 @@
 #
 #   bench/adxencd_vs_ffmpeg.sh [BUILD_DIR] [RUNS] [FOLDER]   (defaults: build, 5, $TMPDIR or /tmp)
 #
-# Goals: adxencd takes at most ffmpeg's time, with at least its SNR.
+# Goals: adxencd takes at most half of ffmpeg's time, with at least its SNR.
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/paired.sh"
@@ -23,7 +23,7 @@ paired "$RUNS" fresh -- "$BIN/adxencd" "$WORK/ten.wav" "$WORK/ours.adx" \
 status=0
 echo "adxencd, ten minutes: median ${OURS_MS} ms; ffmpeg: median ${PEER_MS} ms"
 echo "ratios of the pairs: $ALL_RATIOS"
-verdict "adxencd / ffmpeg" "$RATIO" 1.0 || status=1
+verdict "adxencd / ffmpeg" "$RATIO" 0.5 || status=1
 
 "$BIN/adxencd" "$WORK/ten.wav" "$WORK/ours.adx"
 ffmpeg -nostdin -v error -y -i "$WORK/ten.wav" -c:a adpcm_adx -f adx "$WORK/ffmpeg.adx"

@@ -9,10 +9,11 @@
 
 #include "platform/bytes.h"
 
-// The trials run in wide vector instructions where the processor has them, chosen when the
-// program starts; systems whose program format cannot choose at start take the plain build.
+// The trials run in wide vector instructions where the processor has them (16 lanes in one
+// register with AVX-512, two with AVX2), chosen when the program starts; systems whose program
+// format cannot choose at start take the plain build. Every build computes the same integers.
 #if defined(__ELF__)
-#define MIRELANT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define MIRELANT_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define MIRELANT_VECTOR_CLONES
 #endif
@@ -34,65 +35,151 @@ using vantrel::ReadUInt32BE;
 using vantrel::WriteUInt16BE;
 using vantrel::WriteUInt32BE;
 
-std::int32_t Predict(const AdxHistory& h) { return kAdxCoef1 * h.h1 - kAdxCoef2 * h.h2; }
-
-// The trial scales of one frame, as factors of the open-loop estimate.
-constexpr double kTrialFactors[] = {0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.6, 2.0};
-constexpr int kTrials = static_cast<int>(std::size(kTrialFactors));
-// Trials run in lanes of a fixed width (unused lanes repeat the last scale), so that the
-// compiler can turn each step into a few vector instructions.
+// Trials run in lanes of a fixed width, so that the compiler can turn each step into a few
+// vector instructions.
 constexpr int kLanes = 16;
-static_assert(kTrials <= kLanes);
+// The trial scales of one frame, as factors of the open-loop estimate. The lanes past the
+// eleventh repeat the last factor: equal scales give equal errors, and of equally good trials
+// the first is kept, so a repeated scale never changes the choice.
+constexpr int kTrials = 11;
+constexpr double kTrialFactors[kLanes] = {0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.15, 1.3, 1.6, 2.0,
+                                          2.0, 2.0, 2.0, 2.0, 2.0};
+
+// The open-loop estimate of a frame: the largest prediction error when every sample is
+// predicted from the true samples before it (the first two from the history), in 16384ths:
+// max |16384·x − (29336·h1 − 13136·h2)|, which stays below 2^31 for 16-bit samples. All but
+// the first two terms are known before the frame before it is finished.
+MIRELANT_VECTOR_CLONES std::int32_t LargestResidual(const std::int16_t* x, const AdxHistory& from) {
+    std::int32_t largest = std::max(std::abs(16384 * x[0] - (kAdxCoef1 * from.h1 - kAdxCoef2 * from.h2)),
+                                    std::abs(16384 * x[1] - (kAdxCoef1 * x[0] - kAdxCoef2 * from.h1)));
+    for (int i = 2; i < kAdxSamplesPerFrame; ++i)
+        largest = std::max(largest, std::abs(16384 * std::int32_t{x[i]} - (kAdxCoef1 * x[i - 1] - kAdxCoef2 * x[i - 2])));
+    return largest;
+}
 
 // Quantises one frame with every trial scale at once, each trial from the same history and
 // rebuilt as the decoder will rebuild it, and keeps each trial's squared error, nibbles and
-// final history. The trials are independent chains, computed side by side without branches.
+// final history. The trials are independent chains, computed side by side without branches;
+// each step depends on the sample the step before rebuilt, so the steps' latency is what the
+// frame costs, and the chain is kept short.
 //
 // A sample's prediction P = 29336·h1 − 13136·h2 is split as P = 16384·p + r (0 ≤ r < 16384).
 // The decoder rebuilds nibble n as clamp(floor((16384·n·scale + P) / 16384)) = clamp(n·scale + p),
 // and the nibble wanted is floor((16384·x − P) / (16384·scale)) = floor(e / scale) with
-// e = x − p − (r ≠ 0), clamped to −8 … 7; of it and the one above, the nibble that rebuilds
-// closer to x wins (the lower one on a tie). e is first clamped to −8·scale … 8·scale − 1,
-// which keeps the quotient in −8 … 8 without changing the clamped nibble; floor(e / scale) is
-// then e·(1/scale) in single precision plus a bias of 2e-5, which is larger than the rounding
+// e = floor((16384·x − P) / 16384), clamped to −8 … 7; of it and the one above, the nibble that
+// rebuilds closer to x wins (the lower one on a tie). e is first clamped to −8·scale … 8·scale − 1,
+// which keeps the quotient in −8 … 8 without changing the clamped nibble; floor(e / scale) + 8 is
+// then e·(1/scale) + 8 in single precision plus a bias of 2e-5, which is larger than the rounding
 // error there (about 2e-6) and smaller than the gap 1/scale ≥ 1/5766 between a quotient that is
 // not whole and the next whole number: the nibble is exact without a division.
+// Unless the lower nibble is 7, x lies between the two rebuilt values (the rebuilt value of
+// the lower one is at most x, that of the one above at least x), so the one above is closer
+// exactly when the two values sum to less than 2·x.
+// The squared errors (each below 2^32) are summed in two 32-bit halves, which cannot overflow
+// over a frame.
 struct FrameTrials {
-    int count = 0;
-    std::int32_t scale[kLanes] = {};
-    std::int64_t error[kLanes] = {};
-    std::int32_t h1[kLanes] = {}, h2[kLanes] = {};
-    std::int32_t nibbles[kAdxSamplesPerFrame][kLanes];  // written whole by Run
+    std::int32_t scale[kLanes];
+    std::uint64_t error[kLanes];
+    std::int32_t h1[kLanes], h2[kLanes];
+    std::int32_t nibbles[kAdxSamplesPerFrame][kLanes];  // nibble + 8, written whole by each run
 
-    MIRELANT_VECTOR_CLONES void Run(const std::int16_t* x, const AdxHistory& from) {
-        float inverse[kLanes];
+    // The search for frames whose trials keep clear of the 16-bit limits, with the shortest
+    // chain from one sample to the next. Away from the limits, clamping changes nothing, and
+    // the nearer of the two nibbles is the quotient rounded to nearest (the lower on a tie):
+    // with D = x − p, n = floor((2·D + scale − 1) / (2·scale)) clamped to −8 … 7, which
+    // single precision gives exactly as D·(1/scale) + (scale − 1)/(2·scale) + 8 plus the same bias
+    // (the rounding error stays below 3e-6, and a quotient that is not whole lies at least
+    // 1/(2·scale) ≥ 1/11532 below the next whole number). The next prediction needs
+    // 29336·h1 with h1 = (n + 8)·scale − 8·scale + p, which is one multiplication of the level
+    // n + 8 by 29336·scale away (in arithmetic modulo 2^32, whose result is in range).
+    // False when some trial rebuilt a sample within one scale of a limit, where clamping
+    // might decide; RunNearLimits must then search the frame.
+    MIRELANT_VECTOR_CLONES bool RunAwayFromLimits(const std::int16_t* x, const AdxHistory& from) {
+        float inverse[kLanes], offset[kLanes];
+        std::int32_t lowest[kLanes], lowerRail[kLanes], upperRail[kLanes], level[kLanes];
+        std::uint32_t c1Scale[kLanes], c1Base[kLanes], errorHigh[kLanes], errorLow[kLanes], near[kLanes];
         for (int t = 0; t < kLanes; ++t) {
-            if (t >= count) scale[t] = scale[count - 1];
-            inverse[t] = 1.0f / static_cast<float>(scale[t]);
+            const std::int32_t s = scale[t];
+            inverse[t] = 1.0f / static_cast<float>(s);
+            offset[t] = static_cast<float>((s - 1) / (2.0 * s) + 8.00002);
+            lowest[t] = -8 * s;
+            lowerRail[t] = s - 32768;
+            upperRail[t] = 32767 - s;
+            c1Scale[t] = static_cast<std::uint32_t>(kAdxCoef1 * s);
+            // Before the first sample, 29336·h1 is the history's alone.
+            level[t] = 0;
+            c1Base[t] = static_cast<std::uint32_t>(kAdxCoef1 * from.h1);
             h1[t] = from.h1;
             h2[t] = from.h2;
-            error[t] = 0;
+            errorHigh[t] = errorLow[t] = near[t] = 0;
         }
         for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
             const std::int32_t xi = x[i];
+            const auto target = static_cast<std::uint32_t>(16384 * xi + 16383);
+            for (int t = 0; t < kLanes; ++t) {
+                const std::int32_t s = scale[t];
+                // D = x − floor(P / 16384) = floor((16384·x + 16383 − P) / 16384).
+                const std::uint32_t known = target + static_cast<std::uint32_t>(kAdxCoef2) * static_cast<std::uint32_t>(h2[t]) - c1Base[t];
+                const std::int32_t d = static_cast<std::int32_t>(known - c1Scale[t] * static_cast<std::uint32_t>(level[t])) >> 14;
+                const std::int32_t n = std::clamp(static_cast<std::int32_t>(static_cast<float>(d) * inverse[t] + offset[t]), 0, 15);
+                const std::int32_t base = lowest[t] + xi - d;  // −8·scale + p
+                const std::int32_t value = n * s + base;
+                near[t] |= static_cast<std::uint32_t>((value < lowerRail[t]) | (value > upperRail[t]));
+                const auto miss = static_cast<std::uint32_t>(value - xi);
+                const std::uint32_t square = miss * miss;
+                errorHigh[t] += square >> 16;
+                errorLow[t] += square & 0xFFFF;
+                nibbles[i][t] = n;
+                level[t] = n;
+                c1Base[t] = static_cast<std::uint32_t>(kAdxCoef1) * static_cast<std::uint32_t>(base);
+                h2[t] = h1[t];
+                h1[t] = value;
+            }
+        }
+        std::uint32_t anyNear = 0;
+        for (int t = 0; t < kLanes; ++t) {
+            anyNear |= near[t];
+            error[t] = (std::uint64_t{errorHigh[t]} << 16) + errorLow[t];
+        }
+        return anyNear == 0;
+    }
+
+    // The search written for every frame: the nibble from the quotient, then the one above
+    // it taken when its clamped value is nearer.
+    MIRELANT_VECTOR_CLONES void RunNearLimits(const std::int16_t* x, const AdxHistory& from) {
+        float inverse[kLanes];
+        std::int32_t lowest[kLanes], highest[kLanes];
+        std::uint32_t errorHigh[kLanes], errorLow[kLanes];
+        for (int t = 0; t < kLanes; ++t) {
+            inverse[t] = 1.0f / static_cast<float>(scale[t]);
+            lowest[t] = -8 * scale[t];
+            highest[t] = 8 * scale[t] - 1;
+            h1[t] = from.h1;
+            h2[t] = from.h2;
+            errorHigh[t] = errorLow[t] = 0;
+        }
+        for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
+            const std::int32_t xi = x[i], target = 16384 * xi;
             for (int t = 0; t < kLanes; ++t) {
                 const std::int32_t s = scale[t];
                 const std::int32_t prediction = kAdxCoef1 * h1[t] - kAdxCoef2 * h2[t];
-                const std::int32_t p = prediction >> 14;
-                const std::int32_t inexact = ((prediction & 16383) + 16383) >> 14;  // r ≠ 0
-                const std::int32_t e = std::clamp(xi - p - inexact, -8 * s, 8 * s - 1);
-                const std::int32_t low = static_cast<std::int32_t>(static_cast<float>(e) * inverse[t] + 8.00002f) - 8;
-                const std::int32_t value = std::clamp(low * s + p, -32768, 32767);
-                const std::int32_t above = std::clamp(low * s + s + p, -32768, 32767);
-                const std::int32_t up = (low < 7) & (std::abs(above - xi) < std::abs(value - xi));
+                const std::int32_t e = std::clamp((target - prediction) >> 14, lowest[t], highest[t]);
+                const auto level = static_cast<std::int32_t>(static_cast<float>(e) * inverse[t] + 8.00002f);
+                const std::int32_t rebuilt = level * s + lowest[t] + (prediction >> 14);
+                const std::int32_t value = std::clamp(rebuilt, -32768, 32767);
+                const std::int32_t above = std::clamp(rebuilt + s, -32768, 32767);
+                const std::int32_t up = (level < 15) & (value + above < 2 * xi);
                 const std::int32_t chosen = up ? above : value;
-                const std::int32_t d = chosen - xi;
-                error[t] += static_cast<std::int64_t>(d) * d;
-                nibbles[i][t] = low + up;
+                const auto d = static_cast<std::uint32_t>(chosen - xi);
+                const std::uint32_t square = d * d;
+                errorHigh[t] += square >> 16;
+                errorLow[t] += square & 0xFFFF;
+                nibbles[i][t] = level + up;
                 h2[t] = h1[t];
                 h1[t] = chosen;
             }
         }
+        for (int t = 0; t < kLanes; ++t) error[t] = (std::uint64_t{errorHigh[t]} << 16) + errorLow[t];
     }
 };
 
@@ -202,34 +289,27 @@ void DecodeAdxFrame(const std::uint8_t* frame, AdxHistory& history, std::int16_t
 
 void AdxFrameEncoder::Encode(const std::int16_t* samples, std::uint8_t* frame) {
     // An open-loop look at the frame gives the size of the prediction error; the scales around
-    // it are then tried with the decoder's own rebuilding, and the best one kept (the smallest
-    // of equally good ones).
-    AdxHistory look = m_history;
-    double largest = 0;
-    for (int i = 0; i < kAdxSamplesPerFrame; ++i) {
-        const double residual = samples[i] - Predict(look) / 16384.0;
-        largest = std::max(largest, std::abs(residual));
-        look.h2 = look.h1;
-        look.h1 = samples[i];
-    }
-    const double base = std::max(1.0, std::ceil(largest / 7.0));
-    // The factors only grow, so equal scales come one after another and are tried once.
+    // it are then tried with the decoder's own rebuilding, and the best one kept (the first of
+    // equally good ones). The estimate is ceil(largest / 16384 / 7), at least 1, in integers.
+    const std::int32_t largest = LargestResidual(samples, m_history);
+    const double base = std::max(1, (largest + 7 * 16384 - 1) / (7 * 16384));
     FrameTrials trials;
-    for (const double f : kTrialFactors) {
-        const int scale = std::clamp(static_cast<int>(std::lround(base * f)), 1, kAdxMaxScale);
-        if (trials.count == 0 || trials.scale[trials.count - 1] != scale) trials.scale[trials.count++] = scale;
-    }
-    trials.Run(samples, m_history);
+    // base · factor rounded half away from zero (the products are positive and far below 2^52).
+    for (int t = 0; t < kLanes; ++t)
+        trials.scale[t] = std::clamp(static_cast<int>(base * kTrialFactors[t] + 0.5), 1, kAdxMaxScale);
+    if (!trials.RunAwayFromLimits(samples, m_history)) trials.RunNearLimits(samples, m_history);
     int best = 0;
-    for (int t = 1; t < trials.count; ++t)
+    for (int t = 1; t < kTrials; ++t)
         if (trials.error[t] < trials.error[best]) best = t;
     m_history.h1 = trials.h1[best];
     m_history.h2 = trials.h2[best];
     const int scale = trials.scale[best];
     frame[0] = static_cast<std::uint8_t>(scale >> 8);
     frame[1] = static_cast<std::uint8_t>(scale);
+    // The stored level is the nibble + 8, so its low four bits with the top one flipped are the
+    // nibble's.
     for (int i = 0; i < kAdxSamplesPerFrame; i += 2)
-        frame[2 + i / 2] = static_cast<std::uint8_t>(((trials.nibbles[i][best] & 0x0F) << 4) | (trials.nibbles[i + 1][best] & 0x0F));
+        frame[2 + i / 2] = static_cast<std::uint8_t>((((trials.nibbles[i][best] ^ 8) & 0x0F) << 4) | ((trials.nibbles[i + 1][best] ^ 8) & 0x0F));
 }
 
 std::vector<std::int16_t> DecodeAdxStream(std::span<const std::uint8_t> stream, const AdxHeader& header) {

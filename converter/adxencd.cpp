@@ -17,7 +17,7 @@ namespace mirelant {
 
 namespace {
 
-constexpr std::size_t kBlockFrames = 4096;
+constexpr std::size_t kBlockFrames = 16384;
 constexpr const char* kUsage =
     "usage: adxencd WAV ADX [-sf11025|-sf22050|-sf44100] [-ch0|-ch1|-ch2|-ch3] [-lpa]\n"
     "  -sfRATE  resample to RATE Hz\n"
@@ -46,11 +46,24 @@ public:
     }
 
     bool Push(const std::int16_t* interleaved, std::size_t frames) {
-        for (std::size_t i = 0; i < frames; ++i) {
+        while (frames > 0) {
             Batch& batch = m_batches[m_current];
-            for (int ch = 0; ch < m_channels; ++ch) batch.samples[ch][m_fill] = interleaved[i * m_channels + ch];
-            ++m_total;
-            if (++m_fill == kBatchFrames * kAdxSamplesPerFrame && !Launch()) return false;
+            const std::size_t take = std::min(frames, kBatchFrames * kAdxSamplesPerFrame - m_fill);
+            if (m_channels == 1) {
+                std::copy_n(interleaved, take, batch.samples[0].data() + m_fill);
+            } else {
+                std::int16_t* left = batch.samples[0].data() + m_fill;
+                std::int16_t* right = batch.samples[1].data() + m_fill;
+                for (std::size_t i = 0; i < take; ++i) {
+                    left[i] = interleaved[2 * i];
+                    right[i] = interleaved[2 * i + 1];
+                }
+            }
+            interleaved += take * static_cast<std::size_t>(m_channels);
+            frames -= take;
+            m_fill += take;
+            m_total += take;
+            if (m_fill == kBatchFrames * kAdxSamplesPerFrame && !Launch()) return false;
         }
         return true;
     }
@@ -71,7 +84,9 @@ public:
     std::uint64_t TotalSamples() const { return m_total; }
 
 private:
-    static constexpr std::size_t kBatchFrames = 4096;
+    // A million samples per channel (about 10 ms of encoding): each batch starts two threads,
+    // which on a busy machine may wait for a processor, so batches are few.
+    static constexpr std::size_t kBatchFrames = 32768;
 
     struct Batch {
         std::array<std::vector<std::int16_t>, 2> samples;  // per channel
@@ -90,11 +105,12 @@ private:
             m_encoders[ch].Encode(batch.samples[ch].data() + f * kAdxSamplesPerFrame, batch.encoded[ch].data() + f * kAdxFrameBytes);
     }
 
-    // Starts encoding the batch being filled, once the one before it (which the same encoders
-    // work on, and whose buffers are filled next) is written.
+    // Starts encoding the batch being filled once the encoders are done with the one before
+    // it, then writes that one while the new one is encoded (its sample buffers are filled
+    // next).
     bool Launch() {
-        Batch& next = m_batches[m_current ^ 1];
-        if (!Complete(next)) return false;
+        Batch& before = m_batches[m_current ^ 1];
+        Join(before);
         Batch& batch = m_batches[m_current];
         batch.frames = m_fill / kAdxSamplesPerFrame;
         m_fill = 0;
@@ -107,7 +123,7 @@ private:
                 EncodeChannel(batch, ch);
             }
         }
-        return true;
+        return Complete(before);
     }
 
     // Waits for the batch's encoding and writes its frames.
@@ -240,12 +256,17 @@ bool EncodeWavToAdx(const std::string& wavPath, const std::string& adxPath, cons
     while (ok && !atEnd) {
         const std::size_t got = wav.Read(raw.data(), kBlockFrames);
         atEnd = got == 0;
-        MapChannels(raw.data(), inChannels, got, options.channels, mapped.data());
+        // Kept as it is, the layout needs no rearranging.
+        const std::int16_t* laidOut = raw.data();
+        if (options.channels != ChannelChoice::Keep) {
+            MapChannels(raw.data(), inChannels, got, options.channels, mapped.data());
+            laidOut = mapped.data();
+        }
         if (!resampler) {
-            ok = frames.Push(mapped.data(), got);
+            ok = frames.Push(laidOut, got);
             continue;
         }
-        src_short_to_float_array(mapped.data(), floatIn.data(), static_cast<int>(got * outChannels));
+        src_short_to_float_array(laidOut, floatIn.data(), static_cast<int>(got * outChannels));
         SRC_DATA data{};
         data.data_in = floatIn.data();
         data.input_frames = static_cast<long>(got);

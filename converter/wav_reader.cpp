@@ -1,6 +1,7 @@
 #include "converter/wav_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "platform/bytes.h"
@@ -33,11 +34,18 @@ std::size_t WavReader::Read(std::int16_t* out, std::size_t maxFrames) {
     if (!m_file.IsOpen() || m_framesLeft == 0) return 0;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(maxFrames, m_framesLeft));
     const auto frameBytes = 2 * static_cast<std::int64_t>(m_channels);
-    std::vector<std::uint8_t> raw(want * static_cast<std::size_t>(frameBytes));
-    const std::int64_t read = std::max<std::int64_t>(m_file.Read(raw.data(), static_cast<std::int64_t>(raw.size())), 0);
+    // The samples are little-endian in the file: on a little-endian machine they are read
+    // straight into place, elsewhere each is put together from its bytes.
+    std::int64_t read = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        read = std::max<std::int64_t>(m_file.Read(out, static_cast<std::int64_t>(want) * frameBytes), 0);
+    } else {
+        m_raw.resize(want * static_cast<std::size_t>(frameBytes));
+        read = std::max<std::int64_t>(m_file.Read(m_raw.data(), static_cast<std::int64_t>(m_raw.size())), 0);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(read / 2); ++i)
+            out[i] = vantrel::ReadInt16LE(m_raw, static_cast<std::int64_t>(2 * i));
+    }
     const auto got = static_cast<std::size_t>(read / frameBytes);
-    for (std::size_t i = 0; i < got * static_cast<std::size_t>(m_channels); ++i)
-        out[i] = vantrel::ReadInt16LE(raw, static_cast<std::int64_t>(2 * i));
     if (got < want) {
         m_cutShort = true;
         m_framesLeft = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/binary_file.h"
 
@@ -34,6 +35,7 @@ private:
     std::uint64_t m_frames = 0, m_framesLeft = 0;
     bool m_cutShort = false;
     std::string m_error;
+    std::vector<std::uint8_t> m_raw;  // the bytes of a read, where they are not read in place
 };
 
 }  // namespace mirelant

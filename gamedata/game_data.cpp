@@ -1,6 +1,7 @@
 #include "gamedata/game_data.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -9,7 +10,6 @@
 
 #include "archive/disc_image.h"
 #include "platform/binary_file.h"
-#include "platform/content_hash.h"
 #include "platform/folder_search.h"
 #include "platform/in_place_writes.h"
 #include "platform/journal.h"
@@ -161,12 +161,14 @@ GameDataOutcome OpenForSave(BinaryFile& file, const GameFileAtLoad& at) {
     return {};
 }
 
-// Success when the extent still holds the bytes whose hash the load (or the last save) kept.
+// Success when the extent still holds what the load read or the last save left (`at.onDisk`).
 GameDataOutcome CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at) {
-    std::uint64_t now = 0;
-    if (!HashOfFileBytes(file, at.extent.lOffset, at.extent.lSize, now))
+    bool same = static_cast<std::int64_t>(at.onDisk.size()) == at.extent.lSize;
+    if (!ForEachPieceOf(file, at.extent.lOffset, at.extent.lSize, [&](std::int64_t pieceAt, ByteView piece) {
+            same = same && std::memcmp(piece.data(), at.onDisk.data() + (pieceAt - at.extent.lOffset), piece.size()) == 0;
+        }))
         return Outcome::Failure("Cannot read " + at.sShown + "; nothing was written.");
-    if (now == at.nHash) return {};
+    if (same) return {};
     return Changed(at.sShown + " has changed since it was loaded; load the game again.");
 }
 
@@ -174,6 +176,16 @@ GameDataOutcome CheckUnchanged(BinaryFile& file, const GameFileAtLoad& at) {
 GameDataOutcome OpenUnchangedForSave(BinaryFile& file, const GameFileAtLoad& at) {
     GameDataOutcome opened = OpenForSave(file, at);
     return opened ? CheckUnchanged(file, at) : opened;
+}
+
+// Gives `change` the runs where `after` (the extent's bytes as the save leaves them) differs
+// from what the file holds, and notes them in `runs` (offsets in the extent).
+void WriteWhatDiffers(InPlaceChange& change, std::size_t nFile, const GameFileAtLoad& at, ByteView after,
+                      std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+    ForEachChangedRun(at.onDisk, after, [&](std::size_t runAt, std::size_t length) {
+        change.Write(nFile, at.extent.lOffset + static_cast<std::int64_t>(runAt), after.subspan(runAt, length));
+        runs.emplace_back(runAt, length);
+    });
 }
 
 // --- the steps of a load, each giving what it read; the data set takes them all at once ---
@@ -209,7 +221,7 @@ Outcome ReadExecutable(const GameFiles& files, ExecutableRead& out) {
                                 ", at most " + ByteCount(need.Executable + kExecutableMargin) + " are expected; nothing was read.");
     out.image.resize(static_cast<std::size_t>(size));
     if (!exe.ReadAt(out.at.extent.lOffset, out.image.data(), size)) return Outcome::Failure("Cannot read " + out.at.sShown + ".");
-    out.at.nHash = ContentHash::Of(out.image);
+    out.at.onDisk = out.image;
     return Outcome::Success();
 }
 
@@ -265,11 +277,15 @@ GameDataOutcome ReadOverArchive(const GameFiles& files, std::int32_t version, co
         if (!RangeFits(static_cast<std::uint64_t>(overEnd), start, size))
             return Outcome::Failure(overPath + ": entry " + std::to_string(e) + " runs past the end of the file.");
     }
+    // One read of the extent: the save compares with it, and the database entry is part of it.
     const std::int32_t database = layout.OverEntry[0];
-    out.playerData.resize(out.over.GetActualFileSize(database));
-    if (!source.ReadAt(out.over.GetFileStartOffset(database), out.playerData.data(), static_cast<std::int64_t>(out.playerData.size())) ||
-        !HashOfFileBytes(source, out.at.extent.lOffset, out.at.extent.lSize, out.at.nHash))
+    const std::int64_t databaseAt = out.over.GetFileStartOffset(database) - out.at.extent.lOffset;
+    out.at.onDisk.resize(static_cast<std::size_t>(out.at.extent.lSize));
+    if (!source.ReadAt(out.at.extent.lOffset, out.at.onDisk.data(), out.at.extent.lSize) ||
+        !RangeFits(out.at.onDisk.size(), databaseAt, out.over.GetActualFileSize(database)))
         return Outcome::Failure("Cannot read " + overPath + ".");
+    const auto entry = out.at.onDisk.begin() + databaseAt;
+    out.playerData.assign(entry, entry + out.over.GetActualFileSize(database));
     return Outcome::Success();
 }
 
@@ -318,12 +334,12 @@ GameDataOutcome clsWE7GameData::LoadGameData(const std::string& sFolder) {
     m_layout = layout;
     m_sFolder = files.Top();
     m_sExecutablePath = exe.at.sShown;
-    m_executableAt = exe.at;
-    m_overArchiveAt = over.at;
+    m_executableAt = std::move(exe.at);
     const GameFiles::Found dataArchive = FindDataArchive(files, version);
     m_sDataArchivePath = dataArchive.sShown;
     m_dataArchiveAt = dataArchive.extent;
     m_sOverArchivePath = over.at.sShown;
+    m_overArchiveAt = std::move(over.at);
     m_overArchive = over.over;
     m_executable = std::move(exe.image);
     m_playerData = std::move(over.playerData);
@@ -343,7 +359,9 @@ GameDataOutcome clsWE7GameData::SaveGameData() {
     const std::vector<MirroredTable> tables = MirroredTables(m_nGameVersion);
     InPlaceChange change;
     BinaryFile overFile, exeFile;
-    std::size_t over = 0;
+    // The over archive's extent as the save leaves it, and the runs written into each file.
+    Bytes overAfter;
+    std::vector<std::pair<std::size_t, std::size_t>> overRuns, exeRuns;
 
     if (m_nGameVersion == 2) {
         // The mirrors live in the executable image itself.
@@ -353,24 +371,30 @@ GameDataOutcome clsWE7GameData::SaveGameData() {
     } else {
         if (m_overArchive.m_nCount <= 0) return Outcome::Failure(m_sOverArchivePath + " holds no entries.");
         if (GameDataOutcome ready = OpenUnchangedForSave(overFile, m_overArchiveAt); !ready) return ready;
-        over = change.AddFile(overFile, m_overArchiveAt.extent.sFile, m_sOverArchivePath);
+        const std::size_t over = change.AddFile(overFile, m_overArchiveAt.extent.sFile, m_sOverArchivePath);
+        overAfter = m_overArchiveAt.onDisk;
         for (const MirroredTable& t : tables) {
-            const ByteView bytes = ByteView(m_playerData).subspan(static_cast<std::size_t>(t.PrimaryAt), static_cast<std::size_t>(t.Size));
+            const auto primary = m_playerData.begin() + t.PrimaryAt;
             for (const TableCopy& c : t.Targets) {
                 const std::int32_t entry = m_layout.OverEntry[static_cast<std::size_t>(c.Entry)];
-                change.Write(over, m_overArchive.GetFileStartOffset(entry) + c.At, bytes);
+                const std::int64_t at = m_overArchive.GetFileStartOffset(entry) + c.At - m_overArchiveAt.extent.lOffset;
+                // The load made sure that every entry holds its tables inside the extent.
+                if (!RangeFits(overAfter.size(), at, t.Size))
+                    return Outcome::Failure(m_sOverArchivePath + ": entry " + std::to_string(entry) + " cannot hold the " + t.Name +
+                                            " table; nothing was written.");
+                std::copy_n(primary, t.Size, overAfter.begin() + at);
             }
         }
+        WriteWhatDiffers(change, over, m_overArchiveAt, overAfter, overRuns);
     }
     if (GameDataOutcome ready = OpenUnchangedForSave(exeFile, m_executableAt); !ready) return ready;
     // Inside a disc image both lie in the image: one file of the change.
     const std::size_t exe = change.AddFile(exeFile, m_executableAt.extent.sFile, m_sExecutablePath);
-    change.Write(exe, m_executableAt.extent.lOffset, ByteView(m_executable));
+    WriteWhatDiffers(change, exe, m_executableAt, m_executable, exeRuns);
     if (Outcome done = change.Commit(); !done) return done;
     // What the files hold now is what the next save checks against.
-    m_executableAt.nHash = ContentHash::Of(m_executable);
-    if (m_nGameVersion != 2 && !HashOfFileBytes(overFile, m_overArchiveAt.extent.lOffset, m_overArchiveAt.extent.lSize, m_overArchiveAt.nHash))
-        m_overArchiveAt.nHash = 0;  // unreadable now: the next save is refused and says so
+    for (const auto& [at, length] : exeRuns) std::copy_n(m_executable.begin() + at, length, m_executableAt.onDisk.begin() + at);
+    if (m_nGameVersion != 2) m_overArchiveAt.onDisk = std::move(overAfter);
     return {};
 }
 

@@ -5,7 +5,8 @@
 // layout, derives the team-name table, reads the formation templates and the hair-style list
 // and makes new player, team and formation records. Every edit is a change in memory;
 // SaveGameData writes the tables (and the mirror copies the game keeps of several of them)
-// back at their fixed offsets and the whole executable image in place. Nothing is ever
+// back at their fixed offsets and the executable image in place, only the bytes that differ
+// from what the files hold. Nothing is ever
 // appended to a game file, and a file whose size changed since the load is not written.
 //
 // The game's files are the user's only copy: a failed load leaves the data set as it was, and
@@ -43,15 +44,17 @@ inline constexpr const char* kCantWriteMessage = kCantWriteToFile;  // "Can't wr
 
 // A game file as the load found it: the path shown in messages, where its bytes lie (the file
 // itself, or its extent inside a disc image), and what a save checks before it writes: the
-// file holding it (its identity, whether its name was a link, its length) and the hash of the
-// bytes of its extent as the load read them or the last save left them.
+// file holding it (its identity, whether its name was a link, its length) and the bytes of its
+// extent as the load read them or the last save left them. They are kept whole (the load reads
+// every byte of the extent anyway), so that a save compares the file with them and then
+// finds what to write in memory, writing only what differs.
 struct GameFileAtLoad {
     std::string sShown;
     FileExtent extent;
     std::int64_t lLengthAtLoad = 0;
     FileIdentity id;
     bool bLinkAtLoad = false;
-    std::uint64_t nHash = 0;
+    Bytes onDisk;
 };
 
 // What a load or a save gives: on failure, Reason() is the message to show (a fixed text such

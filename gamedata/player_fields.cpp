@@ -219,6 +219,17 @@ public:
         if (c >= 0) ++m_at;
         return c;
     }
+    // The bytes from here up to the next comma, line end or quote, or to the end of what is
+    // buffered, taken; empty only at one of those or at the end.
+    std::string_view TakePlain() {
+        if (m_at == m_filled && !Fill()) return {};
+        const char* from = m_buffer.data() + m_at;
+        const char* to = from;
+        const char* end = m_buffer.data() + m_filled;
+        while (to != end && *to != ',' && *to != '\r' && *to != '\n' && *to != '"') ++to;
+        m_at += static_cast<std::size_t>(to - from);
+        return {from, static_cast<std::size_t>(to - from)};
+    }
     bool Failed() const { return m_failed; }
 
 private:
@@ -244,10 +255,10 @@ std::string Where(int line, std::size_t column) { return "line " + std::to_strin
 
 std::string CsvWhere(int nLine, std::size_t nColumn) { return Where(nLine, nColumn); }
 
-bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
-              std::string& sError) {
-    rows.clear();
-    lines.clear();
+bool ParseCsv(const CsvSource& source, const CsvLimits& limits, CsvTable& table, std::string& sError) {
+    table = {};
+    std::string& text = table.m_text;
+    std::vector<std::size_t>& cellEnds = table.m_cellEnds;
     CsvReader in(source);
     // A leading UTF-8 byte order mark is skipped.
     for (const char bom : {'\xEF', '\xBB', '\xBF'}) {
@@ -270,21 +281,21 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
     std::vector<std::size_t> columnBytes;
     std::vector<bool> columnSkipped;
     while (in.Peek() >= 0) {
-        std::vector<std::string> row;
+        const std::size_t firstCell = cellEnds.size(), textAtRow = text.size();
         const int rowLine = line;
         for (;;) {
-            if (row.size() == limits.MaxCells)
+            const std::size_t cells = cellEnds.size() - firstCell;
+            if (cells == limits.MaxCells)
                 return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxCells) + " cells");
-            const std::size_t column = row.size() + 1;
+            const std::size_t column = cells + 1;
             const bool underHeader = column <= columnBytes.size();
             const std::size_t most = underHeader ? columnBytes[column - 1] : limits.MaxCellBytes;
             const bool skipped = column <= columnSkipped.size() && columnSkipped[column - 1];
-            std::string cell;
             std::size_t bytes = 0;
             auto add = [&](char c) {
                 if (bytes == most) return false;
                 ++bytes;
-                if (!skipped) cell += c;
+                if (!skipped) text += c;
                 return true;
             };
             const auto tooLong = [&] {
@@ -309,36 +320,57 @@ bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std:
                 if (after >= 0 && after != ',' && after != '\r' && after != '\n')
                     return fail(Where(line, column) + ": text after the closing quote of a quoted cell");
             } else {
-                for (int c = in.Peek(); c >= 0 && c != ',' && c != '\r' && c != '\n'; c = in.Peek()) {
-                    if (c == '"') return fail(Where(line, column) + ": a quote inside a cell that does not begin with one");
-                    if (!add(static_cast<char>(in.Get()))) return tooLong();
+                // Unquoted: up to the comma or the line end, taken a buffered run at a time.
+                for (std::string_view run = in.TakePlain(); !run.empty(); run = in.TakePlain()) {
+                    if (run.size() > most - bytes) return tooLong();
+                    bytes += run.size();
+                    if (!skipped) text += run;
                 }
+                if (in.Peek() == '"') return fail(Where(line, column) + ": a quote inside a cell that does not begin with one");
             }
-            row.push_back(std::move(cell));
+            cellEnds.push_back(text.size());
             if (in.Peek() == ',') {
                 in.Get();
                 continue;
             }
             break;
         }
+        const std::size_t cells = cellEnds.size() - firstCell;
         if (in.Peek() == '\r') {
             in.Get();
-            if (in.Peek() != '\n') return fail(Where(line, row.size()) + ": a carriage return that does not end the line");
+            if (in.Peek() != '\n') return fail(Where(line, cells) + ": a carriage return that does not end the line");
         }
         if (in.Peek() == '\n') in.Get(), ++line;
         if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
         // A line with nothing on it is no row.
-        if (row.size() == 1 && row[0].empty()) continue;
-        if (rows.size() == limits.MaxRows)
+        if (cells == 1 && text.size() == textAtRow) {
+            cellEnds.pop_back();
+            continue;
+        }
+        if (table.Rows() == limits.MaxRows)
             return fail("line " + std::to_string(rowLine) + ": more than " + std::to_string(limits.MaxRows) + " rows");
-        rows.push_back(std::move(row));
-        lines.push_back(rowLine);
-        if (rows.size() == 1 && limits.CellBytes)
-            for (const std::string& name : rows[0]) columnBytes.push_back(limits.CellBytes(name));
-        if (rows.size() == 1 && limits.Skipped)
-            for (const std::string& name : rows[0]) columnSkipped.push_back(limits.Skipped(name));
+        table.m_rowEnds.push_back(cellEnds.size());
+        table.m_lines.push_back(rowLine);
+        if (table.Rows() == 1 && limits.CellBytes)
+            for (std::size_t c = 0; c < cells; ++c) columnBytes.push_back(limits.CellBytes(table.Cell(0, c)));
+        if (table.Rows() == 1 && limits.Skipped)
+            for (std::size_t c = 0; c < cells; ++c) columnSkipped.push_back(limits.Skipped(table.Cell(0, c)));
     }
     if (in.Failed()) return fail("line " + std::to_string(line) + ": the file cannot be read");
+    return true;
+}
+
+bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
+              std::string& sError) {
+    rows.clear();
+    lines.clear();
+    CsvTable table;
+    if (!ParseCsv(source, limits, table, sError)) return false;
+    for (std::size_t r = 0; r < table.Rows(); ++r) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (std::size_t c = 0; c < table.Cells(r); ++c) row.emplace_back(table.Cell(r, c));
+        lines.push_back(table.Line(r));
+    }
     return true;
 }
 
@@ -390,20 +422,20 @@ int ImportPlayersCsv(clsWE7GameData& data, std::string_view sCsv, std::string& s
 }
 
 int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string& sError, CsvImportCounts* pCounts) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<int> lines;
-    if (!ParseCsv(source, PlayerCsvLimits(data), rows, lines, sError)) return -1;
-    if (rows.empty()) {
+    CsvTable table;
+    if (!ParseCsv(source, PlayerCsvLimits(data), table, sError)) return -1;
+    if (table.Rows() == 0) {
         sError = "line 1: the file has no header";
         return -1;
     }
-    const std::vector<std::string>& header = rows[0];
+    std::vector<std::string> header;
+    for (std::size_t c = 0; c < table.Cells(0); ++c) header.emplace_back(table.Cell(0, c));
     // Each column's field, looked up once for every row.
     std::vector<FieldOfColumn> fields(header.size());
     std::size_t idColumn = header.size();
     std::set<std::string> seen;
     for (std::size_t c = 0; c < header.size(); ++c) {
-        const std::string where = Where(lines[0], c + 1);
+        const std::string where = Where(table.Line(0), c + 1);
         if (!seen.insert(header[c]).second) {
             sError = where + ": the column " + EscapedForMessage(header[c]) + " appears twice";
             return -1;
@@ -416,7 +448,7 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         }
     }
     if (idColumn == header.size()) {
-        sError = "line " + std::to_string(lines[0]) + ": the header has no Id column";
+        sError = "line " + std::to_string(table.Line(0)) + ": the header has no Id column";
         return -1;
     }
 
@@ -426,8 +458,8 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
     clsWE7PlayerData& player = data.PlayerData();
     const std::int16_t held = player.ID();
     struct Change {
-        std::size_t row;
-        std::vector<std::size_t> columns;  // the cells that do not read as their value yet
+        std::int16_t id;
+        std::vector<std::pair<std::size_t, std::string>> cells;  // the columns that do not read as their value yet
     };
     std::vector<Change> changes;
     std::vector<int> lineOfPlayer(static_cast<std::size_t>(data.Layout().PlayerCount) + 1, 0);
@@ -444,64 +476,65 @@ int ImportPlayersCsv(clsWE7GameData& data, const CsvSource& source, std::string&
         player.Init(held);
         return -1;
     };
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        std::vector<std::string>& row = rows[r];
-        const std::string at = "line " + std::to_string(lines[r]);
-        if (row.size() != header.size())
-            return refuse(at + ": " + std::to_string(row.size()) + " cells, the header has " + std::to_string(header.size()));
+    std::string value;  // a cell as it is checked: without the guard, a caption as its number
+    for (std::size_t r = 1; r < table.Rows(); ++r) {
+        const int line = table.Line(r);
+        if (table.Cells(r) != header.size())
+            return refuse("line " + std::to_string(line) + ": " + std::to_string(table.Cells(r)) + " cells, the header has " +
+                          std::to_string(header.size()));
         std::int64_t id = 0;
-        const std::string idAt = Where(lines[r], idColumn + 1) + " (Id): ";
-        if (!ParseWhole(row[idColumn], id) || id < 1 || id > data.Layout().PlayerCount)
-            return refuse(idAt + QuotedForMessage(row[idColumn]) + " is not a player id");
+        const std::string_view idCell = table.Cell(r, idColumn);
+        if (!ParseWhole(idCell, id) || id < 1 || id > data.Layout().PlayerCount)
+            return refuse(Where(line, idColumn + 1) + " (Id): " + QuotedForMessage(std::string(idCell)) + " is not a player id");
         int& first = lineOfPlayer[static_cast<std::size_t>(id)];
-        if (first != 0) return refuse(idAt + "player " + std::to_string(id) + " is on line " + std::to_string(first) + " already");
-        first = lines[r];
+        if (first != 0)
+            return refuse(Where(line, idColumn + 1) + " (Id): player " + std::to_string(id) + " is on line " + std::to_string(first) +
+                          " already");
+        first = line;
         player.Init(static_cast<std::int16_t>(id));
-        Change change{r, {}};
+        Change change{static_cast<std::int16_t>(id), {}};
         for (std::size_t c = 0; c < header.size(); ++c) {
             if (c == idColumn || header[c] == kPlayerTeamsColumn) continue;
             const FieldOfColumn& field = fields[c];
             const bool text = field.kind == FieldOfColumn::kFull || field.kind == FieldOfColumn::kBack;
-            if (text) row[c] = WithoutFormulaGuard(row[c]);
+            std::string_view cell = table.Cell(r, c);
+            if (text) value = WithoutFormulaGuard(cell), cell = value;
             std::int64_t number = 0;
-            if (listed[c] != nullptr && !ParseWhole(row[c], number)) {
+            if (listed[c] != nullptr && !ParseWhole(cell, number)) {
                 // A caption of the field's list stands for its position.
                 const auto a = static_cast<PlayerAttribute>(listed[c] - kPlayerAttributeFields.data());
-                const std::string caption = WithoutFormulaGuard(row[c]);
-                std::int32_t value = 0, other = 0;
-                switch (captions.Find(a, caption, value, other)) {
-                    case PlayerCaptionTable::Match::One: row[c] = std::to_string(value); break;
+                const std::string caption = WithoutFormulaGuard(cell);
+                std::int32_t item = 0, other = 0;
+                switch (captions.Find(a, caption, item, other)) {
+                    case PlayerCaptionTable::Match::One: value = std::to_string(item), cell = value; break;
                     case PlayerCaptionTable::Match::None:
-                        return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + QuotedForMessage(caption) +
+                        return refuse(Where(line, c + 1) + " (" + header[c] + "): " + QuotedForMessage(caption) +
                                       " is neither a number nor an item of its list");
                     case PlayerCaptionTable::Match::Several:
-                        return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + QuotedForMessage(caption) +
-                                      " matches two items of its list, " + std::to_string(value) + " " +
-                                      QuotedForMessage(captions.Items(a)[static_cast<std::size_t>(value)]) + " and " +
+                        return refuse(Where(line, c + 1) + " (" + header[c] + "): " + QuotedForMessage(caption) +
+                                      " matches two items of its list, " + std::to_string(item) + " " +
+                                      QuotedForMessage(captions.Items(a)[static_cast<std::size_t>(item)]) + " and " +
                                       std::to_string(other) + " " + QuotedForMessage(captions.Items(a)[static_cast<std::size_t>(other)]) +
                                       "; give the number");
                 }
             }
-            if (FieldReads(player, field, row[c])) continue;
-            if (CheckPlayerField(player, header[c], row[c], why) != FieldProblem::None)
-                return refuse(Where(lines[r], c + 1) + " (" + header[c] + "): " + why);
-            change.columns.push_back(c);
+            if (FieldReads(player, field, cell)) continue;
+            if (CheckPlayerField(player, header[c], cell, why) != FieldProblem::None)
+                return refuse(Where(line, c + 1) + " (" + header[c] + "): " + why);
+            change.cells.emplace_back(c, std::string(cell));
         }
-        if (!change.columns.empty()) changes.push_back(std::move(change));
+        if (!change.cells.empty()) changes.push_back(std::move(change));
     }
     CsvImportCounts counts;
-    counts.Rows = static_cast<int>(rows.size() - 1);
+    counts.Rows = static_cast<int>(table.Rows() - 1);
     for (const Change& change : changes) {
-        const std::vector<std::string>& row = rows[change.row];
-        std::int64_t id = 0;
-        ParseWhole(row[idColumn], id);
-        player.Init(static_cast<std::int16_t>(id));
+        player.Init(change.id);
         int cells = 0;
-        for (const std::size_t c : change.columns) {
+        for (const auto& [c, cell] : change.cells) {
             // Setting one part of a combined code keeps what the others read, so a cell checked
             // above is still the only one that changes; what reads as its value by now is left.
-            if (FieldReads(player, fields[c], row[c])) continue;
-            SetPlayerField(player, header[c], row[c]);
+            if (FieldReads(player, fields[c], cell)) continue;
+            SetPlayerField(player, header[c], cell);
             ++cells;
         }
         counts.Cells += cells;

@@ -117,6 +117,28 @@ std::string CsvWhere(int nLine, std::size_t nColumn);
 // cell, a read that fails, or more than `limits` allows.
 bool ParseCsv(const CsvSource& source, const CsvLimits& limits, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
               std::string& sError);
+// A CSV as ParseCsv reads it, held flat: the bytes of every cell one after another in one text,
+// so that a file of many small cells costs no object per cell.
+class CsvTable {
+public:
+    std::size_t Rows() const { return m_rowEnds.size(); }
+    std::size_t Cells(std::size_t nRow) const { return m_rowEnds[nRow] - FirstCell(nRow); }
+    std::string_view Cell(std::size_t nRow, std::size_t nCell) const {
+        const std::size_t i = FirstCell(nRow) + nCell;
+        const std::size_t from = i == 0 ? 0 : m_cellEnds[i - 1];
+        return std::string_view(m_text).substr(from, m_cellEnds[i] - from);
+    }
+    int Line(std::size_t nRow) const { return m_lines[nRow]; }
+
+private:
+    friend bool ParseCsv(const CsvSource&, const CsvLimits&, CsvTable&, std::string&);
+    std::size_t FirstCell(std::size_t nRow) const { return nRow == 0 ? 0 : m_rowEnds[nRow - 1]; }
+    std::string m_text;
+    std::vector<std::size_t> m_cellEnds;  // where each cell ends in m_text
+    std::vector<std::size_t> m_rowEnds;   // how many cells the rows up to each hold
+    std::vector<int> m_lines;             // the line each row starts on
+};
+bool ParseCsv(const CsvSource& source, const CsvLimits& limits, CsvTable& table, std::string& sError);
 bool ParseCsv(std::string_view sCsv, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines, std::string& sError,
               const CsvLimits& limits = {});
 

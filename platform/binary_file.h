@@ -49,6 +49,9 @@ public:
     bool WriteAt(std::int64_t offset, const void* data, std::int64_t count);
 
     bool Flush();  // fsync, for files that are renamed into place
+    // Flushes the file's bytes and what reading them back needs (its length), not its times:
+    // fdatasync, for bytes written in place whose order against other steps matters.
+    bool FlushData();
     // Cuts or extends the file to `length` bytes.
     bool Truncate(std::int64_t length);
     int Descriptor() const { return m_fd; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "platform/binary_file.h"
 #include "platform/bytes.h"
@@ -69,6 +70,12 @@ private:
     std::uint8_t m_word[8] = {};
     std::size_t m_pending = 0;
 };
+
+// Reads `length` bytes of `file` from `offset` in pieces of 1 MiB, giving each to `each` with
+// its offset in the file, so that one read serves a hash and whatever else needs the bytes;
+// false when they cannot be read whole.
+bool ForEachPieceOf(BinaryFile& file, std::int64_t offset, std::int64_t length,
+                    const std::function<void(std::int64_t at, ByteView piece)>& each);
 
 // The hash of `length` bytes of `file` from `offset`, read in pieces of 1 MiB; false when they
 // cannot be read whole.

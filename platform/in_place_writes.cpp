@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <set>
 #include <unistd.h>
@@ -40,6 +41,31 @@ bool RemoveJournal(const std::string& path) { return CountDiskChange() && (::unl
 }  // namespace
 
 void SetJournalling(bool bOn) { g_journalling.store(bOn); }
+
+void ForEachChangedRun(ByteView before, ByteView after, const std::function<void(std::size_t at, std::size_t length)>& run) {
+    constexpr std::size_t kBlock = 64;
+    const std::size_t n = std::min(before.size(), after.size());
+    const std::uint8_t* a = before.data();
+    const std::uint8_t* b = after.data();
+    std::size_t i = 0;
+    while (i < n) {
+        while (i + kBlock <= n && std::memcmp(a + i, b + i, kBlock) == 0) i += kBlock;
+        while (i < n && a[i] == b[i]) ++i;
+        if (i == n) break;
+        // The run goes on while fewer than kJoinGap equal bytes follow its last changed one.
+        std::size_t end = i + 1, same = 0;
+        for (std::size_t j = end; j < n && same < static_cast<std::size_t>(kJoinGap); ++j) {
+            if (a[j] == b[j]) {
+                ++same;
+            } else {
+                same = 0;
+                end = j + 1;
+            }
+        }
+        run(i, end - i);
+        i = end;
+    }
+}
 
 std::size_t InPlaceChange::AddFile(BinaryFile& file, const std::string& sPath, const std::string& sShown) {
     File f{&file, sPath, sShown.empty() ? sPath : sShown, file.Length(), file.Length(), {}};
@@ -117,24 +143,10 @@ Outcome InPlaceChange::Commit() {
             return Fail("Cannot read " + f.sShown + " at byte " + std::to_string(r.lOffset) + " (" +
                                     (LastFileError().empty() ? std::string("the file ended early") : LastFileError()) +
                                     "); nothing was written.");
-        std::int64_t i = 0;
-        while (i < inside) {
-            if (old[static_cast<std::size_t>(i)] == r.pBytes[i]) {
-                ++i;
-                continue;
-            }
-            std::int64_t end = i + 1, same = 0;
-            for (std::int64_t j = end; j < inside && same < kJoinGap; ++j) {
-                if (old[static_cast<std::size_t>(j)] == r.pBytes[j]) {
-                    ++same;
-                } else {
-                    same = 0;
-                    end = j + 1;
-                }
-            }
-            regions.push_back({r.nFile, r.lOffset + i, end - i, Source::Memory, r.pBytes + i});
-            i = end;
-        }
+        ForEachChangedRun(old, ByteView(r.pBytes, static_cast<std::size_t>(inside)), [&](std::size_t at, std::size_t length) {
+            regions.push_back({r.nFile, r.lOffset + static_cast<std::int64_t>(at), static_cast<std::int64_t>(length), Source::Memory,
+                               r.pBytes + at});
+        });
         if (inside < r.lLength)
             regions.push_back({r.nFile, r.lOffset + inside, r.lLength - inside, Source::Memory, r.pBytes + inside});
     }
@@ -211,7 +223,7 @@ Outcome InPlaceChange::Commit() {
     }
     if (failure.empty() && journalling)
         for (std::size_t i = 0; i < m_files.size(); ++i)
-            if (touched[i] && !m_files[i].pFile->Flush()) {
+            if (touched[i] && !m_files[i].pFile->FlushData()) {
                 failure = "Flushing " + m_files[i].sShown + " to the disk failed (" + LastFileError() + ")";
                 break;
             }
@@ -232,8 +244,9 @@ Outcome InPlaceChange::Commit() {
     if (!RemoveJournal(journal))
         return Fail("The change was written, but its journal " + journal +
                                 " cannot be removed; remove it, or the change is undone the next time the file is opened.");
+    // The folders are not flushed after the removals: that would only make the change's being
+    // made durable sooner, not keep the files whole (see docs/design.md).
     for (const std::string& p : pointers) RemoveJournal(p);
-    for (const std::string& folder : folders) SyncFolder(folder);
     return Outcome::Success();
 }
 

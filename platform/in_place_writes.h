@@ -3,14 +3,16 @@
 // write of the toolkit goes through InPlaceChange.
 //
 // Commit first writes the rollback journal (platform/journal.h) with the old bytes of every
-// region, flushes it and its folder, then writes the regions, flushes the files and removes the
-// journal. A write that fails (a full disk) puts the old bytes back from the journal at once; a
+// region, flushes it and its folder, then writes the regions, flushes the files' bytes
+// (fdatasync: their times are not needed) and removes the journal, leaving the removal to reach
+// the disk with the system's next commit or the next change's folder flush. A write that fails (a full disk) puts the old bytes back from the journal at once; a
 // kill leaves the journal, and the next open of any of the files puts them back. Regions whose
 // new bytes are those already there are not written at all, so the journal holds only what
 // really changes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,12 @@ private:
     std::string m_cause;
     bool m_asBefore = true;
 };
+
+// Calls `run(at, length)` for each run of bytes where `after` differs from `before` (of the same
+// length), in order; runs closer than 64 bytes are joined into one, so that a change of many
+// scattered bytes is written (and journalled) as a few regions. Equal stretches are skipped a
+// block at a time.
+void ForEachChangedRun(ByteView before, ByteView after, const std::function<void(std::size_t at, std::size_t length)>& run);
 
 // For benchmarks only: false makes every change write its regions straight in place, without
 // a journal and without flushing, to measure what the journal costs. True by default.

@@ -164,7 +164,7 @@ JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std
         bool ok = true;
         for (const JournalRegion& r : e.regions) ok = ok && PutBack(journal, files[i], r);
         if (ok && files[i].Length() > e.lLengthBefore) ok = files[i].Truncate(e.lLengthBefore);
-        if (!ok || !files[i].Flush())
+        if (!ok || !files[i].FlushData())
             return {JournalRecovery::Result::LeftAlone,
                     "Putting back the unfinished change of " + journalPath + " failed (" + LastFileError() +
                         "); the journal stays, and the next open tries again."};
@@ -343,6 +343,8 @@ bool JournalWriter::Finish() {
     if (!Spill()) return false;
     PutU64(m_hash.Value());
     if (!Spill()) return false;
+    // All of it, the new file's own record included (fsync); its name is flushed with its
+    // folder before any file is written.
     if (!m_file.Flush()) {
         m_why = "cannot be flushed to the disk (" + LastFileError() + ")";
         return m_ok = false;

@@ -8,6 +8,12 @@ namespace vantrel {
 // The folder of the running program, ending in "/".
 std::string GetAppFolder();
 
+// The path as a C library that takes UTF-8 paths (and turns them into UTF-16 for the system on
+// Windows) opens it: on POSIX systems the path itself; on Windows with "\" between the parts
+// and, once it is long, absolute with the long-path prefix, which the system's old limit of 260
+// characters does not apply to.
+std::string LibraryPath(const std::string& path);
+
 // Appends "/" when the folder does not end in one.
 std::string WithSlash(std::string folder);
 

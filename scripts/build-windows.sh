@@ -56,7 +56,7 @@ done
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
 json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
-recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | sha256sum | cut -c1-12)
+recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | cat - scripts/windows/patches/libcdio-*.patch | sha256sum | cut -c1-12)
 key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "json=$json_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
 cache=${AFSVANTREL_WINDOWS_CACHE:-$HOME/.cache/afsvantrel-windows}/$key
 prefix=$cache/prefix
@@ -167,7 +167,11 @@ build_libraries() {
   src=$(fetch_source "${sources[libmpg123-dev]}")
   autotools_lib "$src" --disable-modules --with-default-audio=dummy --with-audio=dummy --with-cpu=generic_fpu
 
+  # Our patches to the library (scripts/windows/patches/libcdio-*.patch), once per unpacked source.
   src=$(fetch_source "${sources[libiso9660-dev]}")
+  for p in scripts/windows/patches/libcdio-*.patch; do
+    patch -d "$src" -p1 -R -s -f --dry-run <"$p" >/dev/null 2>&1 || patch -d "$src" -p1 -s <"$p"
+  done
   autotools_lib "$src" --disable-cxx --disable-cpp-progs --disable-example-progs --without-cd-drive \
     --without-cd-info --without-cdda-player --without-cd-read --without-iso-info --without-iso-read \
     --disable-rpath --disable-vcd-info

@@ -9,9 +9,10 @@ bool KillBeforeTheFlush(const std::function<bool()>& write, const std::function<
     if (!write()) return false;
     const std::int64_t steps = WritesMade() - before;
     reset();
-    // The last three changes of a change are the files' flush, the journal's removal and the
-    // folder's flush.
-    StopWritingAfter(steps - 3);
+    // A change ends with the files' flushes and the journal's removal, then the pointers'
+    // removals: the last two are the flush and the removal for one file, the two removals for
+    // two, and the journal stays either way.
+    StopWritingAfter(steps - 2);
     write();
     StopWritingAfter(-1);
     return true;

@@ -78,6 +78,11 @@ QRect MovedOnto(QRect frame, const QRect& screen) {
 
 QRect PlacedOver(const QRect& owner, QSize size, const QRect& screen, Corner corner) {
     QRect frame(QPoint(0, 0), size);
+    if (corner == Corner::Beside) {
+        frame.moveTopLeft(QPoint(owner.right() + 1, owner.top()));
+        if (screen.isEmpty() || frame.right() <= screen.right()) return MovedOnto(frame, screen);
+        corner = Corner::TopRight;
+    }
     if (corner == Corner::TopRight)
         frame.moveTopRight(owner.topRight());
     else

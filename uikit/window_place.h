@@ -17,9 +17,11 @@ namespace vantrel {
 QRect MovedOnto(QRect frame, const QRect& screen);
 
 // Where a frame of `size` opens over an owner's frame: with its top-right corner on the owner's
-// (`Corner::TopRight`, for a tool window that should leave the owner's left part in view) or
-// centred on it, then moved onto the screen.
-enum class Corner { Centre, TopRight };
+// (`Corner::TopRight`, for a tool window that should leave the owner's left part in view),
+// beside the owner's right edge, top edges level, when the screen has room for it there, else as
+// `TopRight` (`Corner::Beside`, for a tool window that shows what is picked in the owner), or
+// centred on it; then moved onto the screen.
+enum class Corner { Centre, TopRight, Beside };
 QRect PlacedOver(const QRect& owner, QSize size, const QRect& screen, Corner corner = Corner::Centre);
 
 // Moves a top-level window over its owner (see PlacedOver), on the owner's screen. Call before

@@ -9,7 +9,7 @@
 namespace mirelant {
 
 struct ExternalCommand {
-    QString program;        // looked up by name: beside the converter, the current folder, the search path
+    QString program;        // looked up by name beside the converter
     QStringList arguments;  // passed one by one, never through a shell
     QString commandLine;    // program "path" "path" options
 };

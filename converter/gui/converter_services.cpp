@@ -1,15 +1,16 @@
 #include "converter/gui/converter_services.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
+#include <QTimer>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/child_process.h"
 #include "uikit/window_place.h"
 
 namespace mirelant {
@@ -17,10 +18,6 @@ namespace mirelant {
 namespace {
 ConverterServices* g_services = nullptr;
 
-QString ExecutableIn(const QString& folder, const QString& name) {
-    const QFileInfo info(QDir(folder).filePath(name));
-    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
-}
 }  // namespace
 
 ConverterServices& Services() {
@@ -31,16 +28,7 @@ ConverterServices& Services() {
 
 void SetServices(ConverterServices* services) { g_services = services; }
 
-QString LocateProgram(const QString& name) {
-    if (QString own = ExecutableIn(QCoreApplication::applicationDirPath(), name); !own.isEmpty()) return own;
-    // Only absolute folders of the search path: an empty or relative entry would mean wherever
-    // the user happens to stand, where anyone may have left a program of that name.
-    for (const QString& folder : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!QDir::isAbsolutePath(folder)) continue;
-        if (QString found = ExecutableIn(folder, name); !found.isEmpty()) return found;
-    }
-    return {};
-}
+QString LocateProgram(const QString& name) { return QString::fromStdString(vantrel::CompanionPath(name.toStdString())); }
 
 QStringList ToQtNameFilters(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));
@@ -92,14 +80,59 @@ QString CompanionFailure(const QString& program, bool started, bool crashed, int
 
 namespace {
 
-// The companions still running, waited for at the converter's exit.
-QList<QPointer<QProcess>>& RunningCompanions() {
-    static QList<QPointer<QProcess>> running;
-    return running;
+// Enough of a companion's error output for its reason; a chatty program cannot fill memory.
+constexpr std::size_t kReasonLimit = 8192;
+
+// Shown while the window is open; after it has closed nobody is there to read it.
+void Report(const QPointer<QWidget>& window, const QString& text) {
+    if (!text.isEmpty() && window) Services().Message(window, text, QString::fromLatin1(kAppTitle), MessageIcon::Critical);
 }
 
-// Enough of a companion's error output for its reason; a chatty program cannot fill memory.
-constexpr qsizetype kReasonLimit = 8192;
+// A companion at work: polled from the event loop, so the window stays free, and its end told
+// over the window that started it while that is open.
+class Companion final : public QObject {
+public:
+    Companion(QWidget* owner, QString program) : m_window(owner), m_program(std::move(program)) {
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (m_process.Running()) return;
+            End();
+            deleteLater();
+        });
+    }
+    bool Start(const QString& path, const QStringList& arguments) {
+        std::vector<std::string> args;
+        for (const QString& a : arguments) args.push_back(a.toStdString());
+        if (!m_process.Start(path.toStdString(), args, vantrel::ChildProcess::kDiscard, {true, kReasonLimit})) return false;
+        m_poll.start(20);
+        return true;
+    }
+    // Waits for it to end and tells how it ended.
+    void Finish() {
+        m_process.Wait();
+        End();
+    }
+
+private:
+    void End() {
+        m_poll.stop();
+        if (m_told) return;
+        m_told = true;
+        Report(m_window, CompanionFailure(m_program, true, m_process.Crashed(), m_process.ExitCode(),
+                                          QByteArray::fromStdString(m_process.ErrorText())));
+    }
+
+    QPointer<QWidget> m_window;
+    QString m_program;
+    vantrel::ChildProcess m_process;
+    QTimer m_poll;
+    bool m_told = false;
+};
+
+// The companions still running, waited for at the converter's exit.
+QList<QPointer<Companion>>& RunningCompanions() {
+    static QList<QPointer<Companion>> running;
+    return running;
+}
 
 }  // namespace
 
@@ -108,46 +141,21 @@ void QtConverterServices::Start(QWidget* owner, const ExternalCommand& command) 
     // output is kept, to tell the user why it failed. It is started only by the path it was
     // found at, so that nothing else can be looked up under its name.
     const QPointer<QWidget> window(owner);
-    const QString program = command.program;
-    // Shown while the window is open; after it has closed nobody is there to read it.
-    auto report = [window, program](const QString& text) {
-        if (!text.isEmpty() && window) Services().Message(window, text, QString::fromLatin1(kAppTitle), MessageIcon::Critical);
-    };
     const QString path = LocateProgram(command.program);
-    if (path.isEmpty()) {
-        report(CompanionFailure(program, false, false, 0, {}));
+    auto companion = std::make_unique<Companion>(owner, command.program);
+    if (path.isEmpty() || !companion->Start(path, command.arguments)) {
+        Report(window, CompanionFailure(command.program, false, false, 0, {}));
         return;
     }
-    auto* process = new QProcess;
-    process->setProgram(path);
-    process->setArguments(command.arguments);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardInputFile(QProcess::nullDevice());
-    auto reason = std::make_shared<QByteArray>();
-    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, reason] {
-        reason->append(process->readAllStandardError());
-        if (reason->size() > kReasonLimit) reason->remove(0, reason->size() - kReasonLimit);
-    });
-    QObject::connect(process, &QProcess::finished, process, [process, reason, report, program](int code, QProcess::ExitStatus status) {
-        reason->append(process->readAllStandardError());
-        process->deleteLater();
-        report(CompanionFailure(program, true, status == QProcess::CrashExit, code, *reason));
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, report, program](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
-        process->deleteLater();
-        report(CompanionFailure(program, false, false, 0, {}));
-    });
     RunningCompanions().removeAll(nullptr);
-    RunningCompanions().push_back(process);
-    process->start();
+    RunningCompanions().push_back(companion.release());
 }
 
 void WaitForCompanions() {
-    for (const QPointer<QProcess>& process : RunningCompanions()) {
-        if (!process) continue;
-        if (process->state() != QProcess::NotRunning) process->waitForFinished(-1);
-        delete process.data();  // its pending deletion goes with it
+    for (const QPointer<Companion>& companion : RunningCompanions()) {
+        if (!companion) continue;
+        companion->Finish();
+        delete companion.data();  // its pending deletion goes with it
     }
     RunningCompanions().clear();
 }

@@ -46,8 +46,8 @@ ConverterServices& Services();
 // Installs `services` (not owned; nullptr restores the real ones).
 void SetServices(ConverterServices* services);
 
-// The path a program name is started from: the converter's own folder, then the absolute folders
-// of the search path; never the current folder. Empty when it is found nowhere.
+// The path a program name is started from: the converter's own folder alone, never the search
+// path or the current folder (CompanionPath). Empty when it is not there.
 QString LocateProgram(const QString& name);
 
 // A "Desc (*.x)|*.x|" filter in the form the Qt file dialog reads: each description followed by

@@ -113,11 +113,12 @@ clsMediaPack& frmPICVantrel::Pack() {
 std::int32_t frmPICVantrel::MediaKind() const { return m_pack ? m_pack->Kind() : 0; }
 
 void frmPICVantrel::showEvent(QShowEvent* event) {
-    // The first showing puts the viewer over the right part of the main window, on the screen;
-    // after that it stays where the user moves it.
+    // The first showing puts the viewer beside the main window, or over its right part when the
+    // screen has no room there, so the list stays in view; after that it stays where the user
+    // moves it.
     if (!m_bPlaced) {
         m_bPlaced = true;
-        PlaceOverOwner(this, parentWidget(), Corner::TopRight);
+        PlaceOverOwner(this, parentWidget(), Corner::Beside);
     }
     QMainWindow::showEvent(event);
 }

@@ -157,6 +157,13 @@ bool BinaryFile::Flush() {
     return false;
 }
 
+bool BinaryFile::FlushData() {
+    if (m_fd < 0 || !CountDiskChange()) return false;
+    if (::fdatasync(m_fd) == 0) return true;
+    SetLastFileError(errno);
+    return false;
+}
+
 bool BinaryFile::Truncate(std::int64_t length) {
     if (m_fd < 0 || length < 0 || !CountDiskChange()) return false;
     if (::ftruncate(m_fd, length) == 0) return true;

@@ -14,4 +14,6 @@ std::string GetAppFolder() {
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
+std::string LibraryPath(const std::string& path) { return path; }
+
 }  // namespace vantrel

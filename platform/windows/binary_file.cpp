@@ -15,6 +15,7 @@ namespace vantrel {
 namespace {
 
 using win32::Fail;
+using win32::FailAt;
 using win32::HandleOf;
 using win32::SystemPath;
 
@@ -55,7 +56,7 @@ HANDLE CreateNewFile(const std::string& path) {
         const DWORD error = ::GetLastError();
         // Something appeared between the removal and the creation: remove it again.
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            Fail(error);
+            FailAt(error, path);
             return INVALID_HANDLE_VALUE;
         }
     }
@@ -107,7 +108,7 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
         // The user's own folders are private to them already; CREATE_NEW refuses any name there.
         h = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return Fail();
+        if (h == INVALID_HANDLE_VALUE) return FailAt(path);
     } else {
         if (IsFolderAttribute(AttributesOf(path))) {
             SetLastFileError(EISDIR);
@@ -116,7 +117,7 @@ bool BinaryFile::Open(const std::string& path, Mode mode) {
         const DWORD access = mode == Mode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
         const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == Mode::WriteNoLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
         h = ::CreateFileW(SystemPath(path).c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return Fail();
+        if (h == INVALID_HANDLE_VALUE) return FailAt(path);
         if (mode == Mode::WriteNoLink) {
             FILE_ATTRIBUTE_TAG_INFO tag{};
             if (::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
@@ -195,6 +196,9 @@ bool BinaryFile::Flush() {
     if (m_fd < 0 || !CountDiskChange()) return false;
     return ::FlushFileBuffers(HandleOf(m_fd)) || Fail();
 }
+
+// The system has no flush of the bytes alone.
+bool BinaryFile::FlushData() { return Flush(); }
 
 bool BinaryFile::Truncate(std::int64_t length) {
     if (m_fd < 0 || length < 0 || !CountDiskChange()) return false;

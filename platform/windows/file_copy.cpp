@@ -1,7 +1,8 @@
 // Copying between files on Windows. The system has no call that copies a range of one open file
 // into another (its whole-file copy and its block cloning, which only one file system offers,
-// do not fit a sub-file inside an archive), so the bytes go through one buffer of 8 MiB, read
-// and written with the file calls directly: large pieces keep the calls few.
+// do not fit a sub-file inside an archive), so the bytes go through one buffer of 1 MiB, read
+// and written with the file calls directly: pieces that large keep the calls few, and of 1, 4, 8
+// and 16 MiB it copied fastest under wine (bench/windows/copy_ways.cpp; docs/decisions.md).
 #include "platform/file_copy.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void SimulateCopyRefusal(int, std::int64_t, int) {
 
 std::int64_t CopyFileData(BinaryFile& from, std::int64_t fromOffset, BinaryFile& to, std::int64_t count,
                           const std::function<bool(std::int64_t)>& onWritten) {
-    constexpr std::int64_t kPiece = 8 << 20;
+    constexpr std::int64_t kPiece = 1 << 20;
     const std::int64_t toAt = to.Position();
     // The source ends at its bound, and a copy that would write past the destination's is
     // refused before anything moves.

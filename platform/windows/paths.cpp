@@ -23,4 +23,6 @@ std::string GetAppFolder() {
     }
 }
 
+std::string LibraryPath(const std::string& path) { return win32::Utf8(win32::SystemPath(path)); }
+
 }  // namespace vantrel

@@ -100,7 +100,7 @@ int CreateLocked(const std::string& path) {
     const HANDLE h = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll, nullptr,
                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        win32::Fail();
+        win32::FailAt(path);
         return -1;
     }
     LockWhole(h, true);

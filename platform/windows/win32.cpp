@@ -128,6 +128,27 @@ bool Fail(DWORD error) {
 
 bool Fail() { return Fail(::GetLastError()); }
 
+bool FailAt(DWORD error, const std::string& path) {
+    if (error == ERROR_PATH_NOT_FOUND) {
+        // The nearest part of the path that exists: a file there, where a folder should be, is
+        // what POSIX systems tell as "not a directory".
+        std::string part = path;
+        for (auto slash = part.find_last_of("/\\"); slash != std::string::npos && slash > 0; slash = part.find_last_of("/\\")) {
+            part.resize(slash);
+            const DWORD attributes = ::GetFileAttributesW(SystemPath(part).c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                SetLastFileError(ENOTDIR);
+                return false;
+            }
+            break;
+        }
+    }
+    return Fail(error);
+}
+
+bool FailAt(const std::string& path) { return FailAt(::GetLastError(), path); }
+
 HANDLE HandleOf(int fd) {
     if (fd < 0) return INVALID_HANDLE_VALUE;
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));

@@ -38,6 +38,10 @@ int ErrnoOf(DWORD error);
 // Records the thread's last Windows error as the reason LastFileError tells; returns false.
 bool Fail();
 bool Fail(DWORD error);
+// The same for a call on `path`; a folder of the path that is a file reads as ENOTDIR, as on
+// POSIX systems (Windows tells only that the path was not found).
+bool FailAt(const std::string& path);
+bool FailAt(DWORD error, const std::string& path);
 
 // The handle behind a descriptor of the C runtime; INVALID_HANDLE_VALUE when none.
 HANDLE HandleOf(int fd);

@@ -234,6 +234,94 @@ TEST(AdxEncoder, ChoosesExactlyWhatThePlainClosedLoopChooses) {
     }
 }
 
+TEST(AdxEncodeFile, EveryFrameIsWhatThePlainClosedLoopChooses) {
+    // Whole files at each rate, mono and stereo (each channel a different signal): the frames
+    // must be the plain closed loop's, whether the trials keep clear of the 16-bit limits
+    // (silence, quiet noise, most of the sweep), graze them (a sine just under full scale) or
+    // sit on them (full-scale square, clipping, loud noise). One sweep runs past a million
+    // samples, so that the channels' encoding goes on across the batches that threads take.
+    constexpr double kPi = 3.14159265358979323846;
+    struct Signal {
+        const char* name;
+        Samples (*make)(std::size_t n, std::uint32_t rate);
+    };
+    const Signal signals[] = {
+        {"silence", [](std::size_t n, std::uint32_t) { return Samples(n, 0); }},
+        {"full-scale square",
+         [](std::size_t n, std::uint32_t rate) {
+             Samples s(n);
+             for (std::size_t i = 0; i < n; ++i) s[i] = (i * 220 / rate) % 2 == 0 ? 32767 : -32768;
+             return s;
+         }},
+        {"loud noise", [](std::size_t n, std::uint32_t) { return Noise(n, 32767, 21); }},
+        {"quiet noise", [](std::size_t n, std::uint32_t) { return Noise(n, 300, 22); }},
+        {"noise along the limits",
+         [](std::size_t n, std::uint32_t) {
+             // Within a few hundred of full scale, the top and the bottom in turn.
+             Samples s = Noise(n, 400, 23);
+             for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<std::int16_t>((i / 256) % 2 == 0 ? 32767 - std::abs(s[i]) : -32768 + std::abs(s[i]));
+             return s;
+         }},
+        {"sweep",
+         [](std::size_t n, std::uint32_t rate) {
+             // 20 Hz rising to half the rate, at half scale.
+             Samples s(n);
+             const double seconds = static_cast<double>(n) / rate, top = rate / 2.0;
+             for (std::size_t i = 0; i < n; ++i) {
+                 const double t = static_cast<double>(i) / rate;
+                 s[i] = static_cast<std::int16_t>(16384 * std::sin(2 * kPi * (20 * t + (top - 20) * t * t / (2 * seconds))));
+             }
+             return s;
+         }},
+        {"sine grazing full scale",
+         [](std::size_t n, std::uint32_t rate) {
+             Samples s(n);
+             for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<std::int16_t>(32700 * std::sin(2 * kPi * 330.0 * i / rate));
+             return s;
+         }},
+        {"clipping",
+         [](std::size_t n, std::uint32_t rate) {
+             // Twice full scale, cut at the limits, with a tone on top.
+             Samples s(n);
+             for (std::size_t i = 0; i < n; ++i) {
+                 const double v = 65536 * std::sin(2 * kPi * 97.0 * i / rate) + 4000 * std::sin(2 * kPi * 3100.0 * i / rate);
+                 s[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+             }
+             return s;
+         }},
+    };
+    const auto group = [](const Bytes& left, const Bytes* right) {
+        Bytes frames;
+        for (std::size_t at = 0; at < left.size(); at += 18) {
+            frames.insert(frames.end(), left.begin() + static_cast<std::ptrdiff_t>(at), left.begin() + static_cast<std::ptrdiff_t>(at + 18));
+            if (right) frames.insert(frames.end(), right->begin() + static_cast<std::ptrdiff_t>(at), right->begin() + static_cast<std::ptrdiff_t>(at + 18));
+        }
+        return frames;
+    };
+    TempDir dir;
+    for (const std::uint32_t rate : {11025u, 22050u, 44100u}) {
+        for (int channels : {1, 2}) {
+            for (std::size_t k = 0; k < std::size(signals); ++k) {
+                const Signal& a = signals[k];
+                const Signal& b = signals[(k + 1) % std::size(signals)];
+                SCOPED_TRACE(std::string(a.name) + (channels == 2 ? std::string(" with ") + b.name : "") + " at " + std::to_string(rate));
+                // A quarter of a second in whole frames; the long sweep once, in stereo.
+                const bool longRun = rate == 44100 && channels == 2 && std::string(a.name) == "sweep";
+                const std::size_t n = longRun ? 34 * 32768 : rate / 4 / 32 * 32;
+                const Samples left = a.make(n, rate), right = b.make(n, rate);
+                WriteFile(dir.File("in.wav"), BuildPcmWav(channels, rate, channels == 2 ? Interleave(left, right) : left));
+                std::string error, warning;
+                ASSERT_TRUE(EncodeWavToAdx(dir.File("in.wav"), dir.File("out.adx"), {}, error, warning)) << error;
+                const Bytes adx = ReadFile(dir.File("out.adx"));
+                const Bytes expectedLeft = ReferenceEncode(left), expectedRight = channels == 2 ? ReferenceEncode(right) : Bytes();
+                const Bytes expected = group(expectedLeft, channels == 2 ? &expectedRight : nullptr);
+                ASSERT_EQ(adx.size(), kAdxEncodedDataOffset + expected.size());
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), adx.begin() + kAdxEncodedDataOffset));
+            }
+        }
+    }
+}
+
 TEST(AdxHeader, WrittenHeaderReadsBackWithItsLoop) {
     for (bool looping : {false, true}) {
         for (int channels : {1, 2}) {

@@ -5,21 +5,17 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mpg123.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "converter/adx_codec.h"
 #include "converter/u_adx2wav_alg.h"
+#include "platform/child_process.h"
 #include "tests/converter/adx_fixtures.h"
 
 #ifdef MIRELANT_HAVE_TOOLKIT_DECODER
 #include "media/adx_decoder.h"
 #endif
-
-extern char** environ;
 
 using namespace mirelant;
 using namespace mirelant::test;
@@ -33,32 +29,14 @@ struct RunResult {
 };
 
 // Runs a program of the build with an argument vector (no shell in between).
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const TempDir& dir) {
-    const std::string path = std::string(MIRELANT_BIN_DIR) + "/" + program;
-    std::vector<char*> argv;
-    std::vector<std::string> all = {path};
-    all.insert(all.end(), args.begin(), args.end());
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errorsPath = dir.Path() + ".stderr", outputPath = dir.Path() + ".stdout";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const TempDir&) {
+    vantrel::ChildProcess child;
     RunResult result;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const Bytes errors = ReadFile(errorsPath);
-    result.errors.assign(errors.begin(), errors.end());
-    const Bytes output = ReadFile(outputPath);
-    result.output.assign(output.begin(), output.end());
-    ::unlink(errorsPath.c_str());
-    ::unlink(outputPath.c_str());
+    if (!child.Start(std::string(MIRELANT_BIN_DIR) + "/" + program, args, vantrel::ChildProcess::kCapture)) return result;
+    child.Wait();
+    if (!child.Crashed()) result.status = child.ExitCode();
+    result.errors = child.ErrorText();
+    result.output = child.OutputText();
     return result;
 }
 
@@ -143,16 +121,10 @@ std::string OnSearchPath(const std::string& name) {
 
 // Runs a program by its full path with an argument vector; its exit status.
 int RunExternal(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    vantrel::ChildProcess child;
+    if (!child.Start(program, args)) return -1;
+    child.Wait();
+    return child.Crashed() ? -1 : child.ExitCode();
 }
 
 }  // namespace

@@ -118,6 +118,41 @@ TEST_P(EveryEdition, SaveWritesEveryTableToEveryTargetAndNothingElse) {
     }
 }
 
+// A save compares with what the files held after the last save, not at the load: an edit made
+// and then taken back is written back, and a byte another program changes after a save stops
+// the next one.
+TEST_P(EveryEdition, EachSaveWritesWhatDiffersFromTheLastAndSeesLaterChanges) {
+    SyntheticGameFolder folder(GetParam(), NoDataArchive());
+    clsWE7GameData data;
+    ASSERT_TRUE(data.LoadGameData(folder.Path()));
+    const std::int64_t name = data.Layout().FullNamesAt, kickers = data.Layout().KickersAt;
+    data.DatabaseImage()[name] ^= 0x11;
+    data.ExecutableImage()[kickers] ^= 0x01;
+    ASSERT_TRUE(Succeeded(data.SaveGameData()));
+    // The first edit taken back, another made.
+    data.DatabaseImage()[name] ^= 0x11;
+    data.ExecutableImage()[kickers] ^= 0x01;
+    data.ExecutableImage()[kickers + 1] ^= 0x02;
+    ASSERT_TRUE(Succeeded(data.SaveGameData()));
+    Bytes exe = folder.Files().Executable;
+    exe[kickers + 1] ^= 0x02;
+    EXPECT_EQ(folder.Executable(), exe);
+    EXPECT_EQ(folder.OverArchive(), folder.Files().OverArchive);
+    // Another program's change after that save: the next one writes nothing.
+    const std::string changed = GetParam() == 2 ? folder.ExecutablePath() : folder.OverArchivePath();
+    {
+        BinaryFile f(changed, BinaryFile::Mode::Write);
+        const std::uint8_t x = 0x99;
+        ASSERT_TRUE(f.WriteAt(f.Length() - 1, &x, 1));
+    }
+    const Bytes before = ReadFile(changed);
+    data.ExecutableImage()[kickers + 2] ^= 0x04;
+    const GameDataOutcome refused = data.SaveGameData();
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.bChangedSinceLoad);
+    EXPECT_EQ(ReadFile(changed), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, EveryEdition, ::testing::Values(0, 1, 2));
 
 // The attribute records of edition 0 go three times into the over archive, each relative to
@@ -436,7 +471,9 @@ TEST_P(EveryEdition, AKilledSaveLeavesTheFilesWhollyOldOrWhollyNew) {
         ASSERT_NE(newExe, oldExe);
     }
     int sawOld = 0, sawNew = 0;
-    for (std::int64_t n = 0; n < steps; ++n) {
+    // Up to and including the last step: a single file's change ends with the journal's removal, so
+    // only a kill after it leaves the new bytes.
+    for (std::int64_t n = 0; n <= steps; ++n) {
         for (const bool torn : {false, true}) {
             restore();
             {

@@ -23,6 +23,16 @@ TEST(PlayersCsvParser, AcceptsStandardQuotingAndRefusesMalformedQuoting) {
     ASSERT_TRUE(ParseCsv("\xEF\xBB\xBFId,FullName\r\n5,\"A,\"\"B\"\"\nC\"\n\n6,\"\"\n", rows, lines, error)) << error;
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"Id", "FullName"}, {"5", "A,\"B\"\nC"}, {"6", ""}}));
     EXPECT_EQ(lines, (std::vector<int>{1, 2, 5}));
+    // Read a byte at a time, every cell is cut between reads and reads the same.
+    const std::string csv = "Id,FullName\r\n12345,Abcdef\r\n6,\"x,y\"\n";
+    std::size_t at = 0;
+    const CsvSource dribble = [&](char* buffer, std::size_t size) -> std::int64_t {
+        if (at == csv.size() || size == 0) return 0;
+        buffer[0] = csv[at++];
+        return 1;
+    };
+    ASSERT_TRUE(ParseCsv(dribble, {}, rows, lines, error)) << error;
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"Id", "FullName"}, {"12345", "Abcdef"}, {"6", "x,y"}}));
 
     const struct {
         const char* csv;

@@ -181,13 +181,13 @@ TEST(RecoverUnfinishedChange, ADamagedOrForeignJournalIsNeverApplied) {
             c.Write(c.AddFile(a, f.a), 100, fives);
             return c.Commit();
         };
-        // A kill once every byte is written, before the file's flush, the journal's removal and
-        // the folder's flush: the journal stays.
+        // A kill once every byte is written, before the file's flush and the journal's
+        // removal: the journal stays.
         std::int64_t writes = WritesMade();
         ASSERT_TRUE(change());
         writes = WritesMade() - writes;
         WriteFile(f.a, f.contentA);
-        StopWritingAfter(writes - 3);
+        StopWritingAfter(writes - 2);
         change();
         StopWritingAfter(-1);
         ASSERT_TRUE(std::filesystem::exists(journal));
@@ -244,7 +244,7 @@ TEST(RecoverUnfinishedChange, AStalePointerIsRemovedAndTheLaterChangeUndone) {
     ASSERT_TRUE(c.Make(f));
     steps = WritesMade() - steps;
     WriteFile(f.a, f.contentA), WriteFile(f.b, f.contentB);
-    StopWritingAfter(steps - 2);  // the pointer's removal and the folder's flush never happen
+    StopWritingAfter(steps - 1);  // the pointer's removal never happens
     c.Make(f);
     StopWritingAfter(-1);
     ASSERT_FALSE(std::filesystem::exists(JournalPathFor(f.a)));

@@ -19,8 +19,13 @@ rm -rf "$inputs/image"
 printf 'a sub-file of new bytes\n' >"$inputs/new.bin"
 # A folder whose path passes Windows' old limit of 260 characters, and names beyond ASCII.
 deep=$(printf 'a-folder-of-forty-characters-in-its-name/%.0s' 1 2 3 4 5 6 7)
-mkdir -p "$inputs/$deep" "$inputs/café"
+mkdir -p "$inputs/$deep" "$inputs/café" "$inputs/Jogo"
 cp "$demo/sound_tools/SAAA0000.wav" "$inputs/café/Größe.wav"
+# The disc image under a name beyond ASCII (and beyond the basic plane), and at a long path: the
+# disc image library opens it by its path.
+image_name='Jogo/ções ☃ 😀.iso'
+cp "$inputs/GAME.ISO" "$inputs/$image_name"
+cp "$inputs/GAME.ISO" "$inputs/${deep}GAME.ISO"
 # Modded copies for the patch round, made by this build: an archive with a sub-file written in
 # place, one in a nested archive and one grown past its slot; a game folder with a player's and
 # a team's field changed.
@@ -97,6 +102,11 @@ run import afsvantrel import DEMO.AFS 0 new.bin
 run long-path afsvantrel regenerate DEMO.AFS "${deep}NEW.AFS"
 run names-beyond-ascii afsvantrel unpack DEMO.AFS "café/entpackt"
 run names-beyond-ascii-adxencd adxencd "café/Größe.wav" "café/Größe.adx"
+run iso-list-beyond-ascii afsvantrel iso-list "$image_name"
+run list-in-image-beyond-ascii afsvantrel list "$image_name:/DEMO.AFS"
+run extract-from-image-beyond-ascii afsvantrel extract "$image_name:/DEMO.AFS" 1 "café/inner.afs"
+run iso-list-long-path afsvantrel iso-list "${deep}GAME.ISO"
+run list-in-image-long-path afsvantrel list "${deep}GAME.ISO:/DEMO.AFS"
 run patch-archive afsvantrel diff DEMO.AFS MODDED.AFS mod.zip + afsvantrel apply mod.zip DEMO.AFS
 run patch-game-folder afsvantrel diff PES3_PC PES3_MOD fields.zip + afsvantrel apply fields.zip PES3_PC
 run refused afsvantrel regenerate MISSING.AFS NEW.AFS

@@ -1,6 +1,7 @@
 #include "workbench/gui/frm_afsvantrel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QFrame>
 #include <QHeaderView>
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QStyle>
 #include <QTime>
 #include <QTreeWidget>
@@ -308,8 +310,17 @@ bool frmAFSVantrel::eventFilter(QObject* watched, QEvent* event) {
         bNodeFilled = false;
     } else if (watched == lvwFile->viewport() && event->type() == QEvent::MouseButtonPress) {
         OnListMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
-    } else if (watched == lvwFile && event->type() == QEvent::KeyPress) {
+    } else if (watched == lvwFile && event->type() == QEvent::KeyPress && !bListKeyDown) {
         if (OnListKey(static_cast<QKeyEvent*>(event)->key())) return true;
+        // The list handles the key itself, here, so that a row it moves to (by arrow, page or
+        // letter keys) shows as a click on it does, once the key's selection is made.
+        const QPersistentModelIndex before = lvwFile->currentIndex();
+        bListKeyDown = true;
+        QCoreApplication::sendEvent(lvwFile, event);
+        bListKeyDown = false;
+        const QModelIndex after = lvwFile->currentIndex();
+        if (after.isValid() && after != before) OnItemClicked(after.row());
+        return event->isAccepted();
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -141,6 +141,7 @@ private:
     QWidget* oZLibTool = nullptr;
 
     bool bNodeFilled = false;  // the current mouse press on the tree has refilled the list
+    bool bListKeyDown = false;  // the list is handling a key pressed in it
 
     bool bMoving = false;     // the splitter is being dragged
     int lMoveStartX = 0;      // twips inside the splitter where the drag began

@@ -1,51 +1,18 @@
 #include "tests/cli/support/run_cli.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "testkit/temp_folder.h"
+#include "platform/child_process.h"
 
 namespace vantrel::testkit {
 
-namespace {
-
-CliResult Run(const std::vector<std::string>& args, long long dataBytes) {
-    TempDir dir;
-    const std::string outPath = dir.File("out"), errPath = dir.File("err");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (dataBytes > 0) {
-            const rlimit limit{static_cast<rlim_t>(dataBytes), static_cast<rlim_t>(dataBytes)};
-            setrlimit(RLIMIT_DATA, &limit);
-        }
-        std::vector<char*> argv;
-        std::string program = AFSVANTREL_CLI;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+CliResult RunCli(const std::vector<std::string>& args) {
+    ChildProcess child;
     CliResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadText(outPath);
-    r.err = ReadText(errPath);
+    if (!child.Start(AFSVANTREL_CLI, args, ChildProcess::kCapture, ChildProcess::kCapture)) return r;
+    child.Wait();
+    r.exitCode = child.Crashed() ? -1 : child.ExitCode();
+    r.out = child.OutputText();
+    r.err = child.ErrorText();
     return r;
 }
-
-}  // namespace
-
-CliResult RunCli(const std::vector<std::string>& args) { return Run(args, 0); }
-
-CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes) { return Run(args, dataBytes); }
 
 }  // namespace vantrel::testkit

@@ -13,7 +13,7 @@ struct CliResult {
 
 CliResult RunCli(const std::vector<std::string>& args);
 // The same with the program's data (its heap) limited to `dataBytes`, so that running out of
-// memory can be shown without using it up.
+// memory can be shown without using it up (POSIX systems only).
 CliResult RunCliWithDataLimit(const std::vector<std::string>& args, long long dataBytes);
 
 }  // namespace vantrel::testkit

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -593,21 +594,18 @@ TEST(Companions, TheFailureMessage) {
     EXPECT_EQ(CompanionFailure(p, false, false, 0, ""), QStringLiteral("Não foi possível iniciar adx2mp3."));
 }
 
-TEST(ProgramLookup, SearchPathButNeverTheCurrentFolder) {
+TEST(ProgramLookup, OnlyBesideTheConverter) {
+    // The encoder is built beside the tests, as it is installed beside the converter.
+    const QString encoder = LocateProgram(QStringLiteral("adxencd"));
+    ASSERT_FALSE(encoder.isEmpty());
+    EXPECT_EQ(QFileInfo(encoder).absolutePath(), QCoreApplication::applicationDirPath());
+    // A program on the search path is not taken for a companion, nor one where the user stands.
+    EXPECT_TRUE(LocateProgram(QStringLiteral("sh")).isEmpty());
     TempDir dir;
-    const std::string program = "mirelant-lookup-probe";
-    WriteFile(dir.File(program), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-    ::chmod(dir.File(program).c_str(), 0755);
+    WriteFile(dir.File("mirelant-lookup-probe"), Bytes{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+    ::chmod(dir.File("mirelant-lookup-probe").c_str(), 0755);
     const QString oldCurrent = QDir::currentPath();
-    const QByteArray oldPath = qgetenv("PATH");
-    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
-    // A program planted where the user stands is not taken, not even through an empty or a
-    // relative entry of the search path.
     QDir::setCurrent(QString::fromStdString(dir.Path()));
-    qputenv("PATH", "::.:" + oldPath);
-    EXPECT_TRUE(LocateProgram(QString::fromStdString(program)).isEmpty());
+    EXPECT_TRUE(LocateProgram(QStringLiteral("mirelant-lookup-probe")).isEmpty());
     QDir::setCurrent(oldCurrent);
-    qputenv("PATH", QByteArray::fromStdString(dir.Path()) + ":" + oldPath);
-    EXPECT_EQ(LocateProgram(QString::fromStdString(program)), QString::fromStdString(dir.File(program)));
-    qputenv("PATH", oldPath);
 }

@@ -1,6 +1,7 @@
 // The media viewer: pictures drawn from the bitmap cache with the window fitted to them,
 // sounds played at once, texts listed, exports, unknown sub-files, hiding instead of closing.
 // Set VANTREL_GRAB_DIR to a folder to keep offscreen grabs of the window there.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -192,7 +193,7 @@ TEST(Viewer, APictureOpenedBeforeTheWindowIsShownFitsItOnceShown) {
     EXPECT_TRUE(ShowsPicture(*v.form, pic));
 }
 
-TEST(Viewer, OpensOverItsOwnerOnTheScreenAndWideEnoughForItsTitle) {
+TEST(Viewer, OpensBesideItsOwnerOnTheScreenAndWideEnoughForItsTitle) {
     TempDir dir;
     TmpdirOverride tmp{dir.Path()};
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -220,7 +221,10 @@ TEST(Viewer, OpensOverItsOwnerOnTheScreenAndWideEnoughForItsTitle) {
         QCoreApplication::processEvents();
         const QRect frame = viewer->frameGeometry();
         EXPECT_GE(viewer->width(), TitleBarWidth(viewer, viewer->windowTitle())) << c.title;
-        EXPECT_TRUE(frame.intersects(owner.frameGeometry())) << c.title;
+        // Beside the owner's right edge where the screen has room, else over its right part.
+        const QRect o = owner.frameGeometry();
+        const bool room = o.right() + frame.width() <= screen.right();
+        EXPECT_EQ(frame.left(), room ? o.right() + 1 : std::max(screen.left(), o.right() + 1 - frame.width())) << c.title;
         // Its top on the owner's, unless that would take it off the bottom of the screen.
         const bool fits = frame.height() <= screen.bottom() - owner.frameGeometry().top();
         EXPECT_EQ(frame.top(), fits ? owner.frameGeometry().top() : screen.top()) << c.title;

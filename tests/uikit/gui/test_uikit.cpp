@@ -244,6 +244,10 @@ TEST(UiKit, WindowsOpenOverTheirOwnerAndOnTheScreen) {
         {"owner off the bottom", {100, 650, 600, 400}, {200, 100}, Corner::TopRight, {500, 600}},
         {"owner off the left", {-500, 100, 300, 300}, {200, 100}, Corner::Centre, {0, 200}},
         {"owner off the right", {900, 100, 600, 400}, {200, 100}, Corner::TopRight, {800, 100}},
+        {"beside, room on the right", {100, 100, 600, 400}, {200, 100}, Corner::Beside, {700, 100}},
+        {"beside, filling the screen to its edge", {100, 100, 700, 400}, {200, 100}, Corner::Beside, {800, 100}},
+        {"beside, no room: over the top right", {100, 100, 750, 400}, {200, 100}, Corner::Beside, {650, 100}},
+        {"beside, owner off the bottom", {100, 650, 600, 400}, {200, 100}, Corner::Beside, {700, 600}},
         {"larger than the screen", {100, 100, 600, 400}, {1200, 900}, Corner::Centre, {0, 0}},
     };
     for (const auto& c : cases) {

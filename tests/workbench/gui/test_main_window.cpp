@@ -286,6 +286,30 @@ TEST(MainWindow, ClickingASubFileOpensTheViewer) {
     EXPECT_TRUE(w.viewer->unloadByMainForm);
 }
 
+TEST(MainWindow, TheArrowKeysInTheListShowEachRowInTheViewerAsAClickDoes) {
+    TempDir dir;
+    WriteFile(dir.File("three.afs"), ThreeLevels());
+    Window w;
+    w.Open(dir.File("three.afs"));
+    QTreeView* list = w.form->lvwFile;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowOf(list, 2).rect().center());
+    ASSERT_NE(w.viewer, nullptr);
+    ASSERT_EQ(w.viewer->opened.size(), 1u);  // a click opens once
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    ASSERT_EQ(w.viewer->opened.size(), 2u);
+    EXPECT_EQ(w.viewer->opened[1].offset, w.form->ArchiveList().Archive(0).GetFileStartOffset(1));
+    QTest::keyClick(list, Qt::Key_Home);
+    ASSERT_EQ(w.viewer->opened.size(), 3u);
+    EXPECT_EQ(w.viewer->opened[2].offset, w.form->ArchiveList().Archive(0).GetFileStartOffset(0));
+    // Extending the selection shows nothing; a key that moves nowhere shows nothing again.
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRowCount(list), 2);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(w.viewer->opened.size(), 4u);
+}
+
 TEST(MainWindow, SplitterDragStaysInsideTheWindow) {
     Window w;
     w.form->resize(800, 500);

@@ -252,9 +252,10 @@ TEST(SpaceEditor, F2OpensItOnTheCurrentRowAndEnterOpensTheViewer) {
     f.List()->setFocus();
     f.Press(Qt::Key_Down);
     EXPECT_TRUE(f.Row(1)->isSelected());
-    // Enter opens the current sub-file in the viewer, as a click does.
-    f.Press(Qt::Key_Return);
+    // Moving there shows it in the viewer, and Enter opens it again, as a click does.
     ASSERT_EQ(f.viewer->opened.size(), opened + 1);
+    f.Press(Qt::Key_Return);
+    ASSERT_EQ(f.viewer->opened.size(), opened + 2);
     EXPECT_EQ(f.viewer->opened.back().first, QStringLiteral("AFS File\\odd.bin"));
     // F2 opens the editor there, as a second click does.
     f.Press(Qt::Key_F2);
@@ -267,5 +268,6 @@ TEST(SpaceEditor, F2OpensItOnTheCurrentRowAndEnterOpensTheViewer) {
     // Unchecked "Media Viewer": Enter opens nothing.
     f.form->MnuFileViewer->trigger();
     f.Press(Qt::Key_Return);
-    EXPECT_EQ(f.viewer->opened.size(), opened + 1);
+    f.Press(Qt::Key_Down);
+    EXPECT_EQ(f.viewer->opened.size(), opened + 2);
 }
