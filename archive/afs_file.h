@@ -33,6 +33,9 @@
 
 namespace vantrel {
 
+class ChangeGroup;
+
+
 // The four bytes every archive begins with: "AFS" and a NUL.
 inline constexpr std::uint8_t kAfsSignature[4] = {'A', 'F', 'S', 0};
 inline constexpr std::int64_t kAfsNameEntrySize = 48;
@@ -107,14 +110,17 @@ public:
     // once the import goes ahead, and made read-only again when it fails. `notEnoughRoom` is
     // called (once) when the file is larger than the slot's reserved space; nothing is changed
     // then. The reason of a failure is the sentence to show: "Cannot open <sInFile>." when the
-    // file cannot be read or does not fit, else what could not be written and why.
+    // file cannot be read or does not fit, else what could not be written and why. With a
+    // group, the import is the group's next step (platform/in_place_writes.h).
     Outcome ImportSingleFile(std::int32_t nIndex, const std::string& sInFile, const std::function<void()>& notEnoughRoom = {},
-                             std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
+                             std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max(),
+                             ChangeGroup* pGroup = nullptr);
     // Rewrites the name block in place with the header copy words of the current table, through
     // the rollback journal (only bytes that change are written). It is written only inside
     // [lLimitFrom, lLimitTo) of the file (for a nested archive: the slot its parents reserve for
     // it); a failure when the block lies outside or cannot be written.
-    Outcome RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max());
+    Outcome RebuildNameBlock(std::int64_t lLimitFrom = 0, std::int64_t lLimitTo = std::numeric_limits<std::int64_t>::max(),
+                             ChangeGroup* pGroup = nullptr);
     // Called after every piece written with its length; returning false stops the rebuild,
     // which then fails.
     using WriteProgress = std::function<bool(std::int64_t bytesWritten)>;

@@ -49,7 +49,7 @@ private:
 }  // namespace
 
 Outcome clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sInFile, const std::function<void()>& notEnoughRoom,
-                                     std::int64_t lLimitFrom, std::int64_t lLimitTo) {
+                                     std::int64_t lLimitFrom, std::int64_t lLimitTo, ChangeGroup* pGroup) {
     const Outcome cannotOpen = Outcome::Failure(CannotOpenText(sInFile));
     if (!InRange(nIndex)) return cannotOpen;
     BinaryFile in(sInFile, BinaryFile::Mode::Read);
@@ -93,7 +93,7 @@ Outcome clsAfsFile::ImportSingleFile(std::int32_t nIndex, const std::string& sIn
     const std::vector<std::uint32_t> tableBefore = m_table;
     m_table[2 * static_cast<std::size_t>(nIndex) + 1] = size;
     SetHeaderCopyWords(m_table);
-    InPlaceChange change;
+    InPlaceChange change(pGroup);
     const std::size_t file = change.AddFile(archive, m_sFile);
     change.CopyFrom(file, start, in, 0, n);
     change.Zeros(file, start + n, space - n);
@@ -159,7 +159,7 @@ bool clsAfsFile::NameBlockPlace(std::int64_t lFileLength, std::int64_t lLimitFro
     return true;
 }
 
-Outcome clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo) {
+Outcome clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimitTo, ChangeGroup* pGroup) {
     BinaryFile file;
     if (Outcome opened = OpenArchiveFile(file, true); !opened) return opened;
     if (m_nCount <= 0) return Outcome::Success();
@@ -169,7 +169,7 @@ Outcome clsAfsFile::RebuildNameBlock(std::int64_t lLimitFrom, std::int64_t lLimi
     if (!NameBlockPlace(file.Length(), lLimitFrom, lLimitTo, at, block))
         return Outcome::Failure("the name block of the archive in " + m_sFile + " lies outside the space it may be written in");
     if (block.empty()) return Outcome::Success();
-    InPlaceChange change;
+    InPlaceChange change(pGroup);
     change.Write(change.AddFile(file, m_sFile), at, block);
     return change.Commit();
 }

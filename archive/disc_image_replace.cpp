@@ -447,7 +447,7 @@ Outcome PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPa
     return Outcome::Success();
 }
 
-Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile) {
+Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, ChangeGroup* pGroup) {
     BinaryFile image(plan.sImageFile, BinaryFile::Mode::Write);
     BinaryFile source(sNewFile, BinaryFile::Mode::Read);
     if (!image.IsOpen() || !source.IsOpen())
@@ -458,7 +458,7 @@ Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::strin
     // image as it was once it is opened again (the journal puts back the old bytes and cuts off
     // what was written past the old end). The new file's bytes come first, then the records and
     // volume sizes that point at them, then the cleared old sectors.
-    InPlaceChange change;
+    InPlaceChange change(pGroup);
     const std::size_t nImage = change.AddFile(image, plan.sImageFile);
     if (plan.bMoves) {
         change.Extend(nImage, plan.lNewImageSize);
@@ -478,10 +478,11 @@ Outcome ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPa
     if (lNewSize < 0) return Outcome::Failure("Cannot open " + sNewFile + ".");
     if (IsSameFile(sNewFile, sImageFile)) return Outcome::Failure("The new file is the disc image itself.");
     // A change to the image that a kill cut short is put back before the image is read.
-    plan.sNotice = RecoverUnfinishedChange(sImageFile).sMessage;
+    if (options.pGroup == nullptr || !options.pGroup->Holds(JournalPathFor(sImageFile)))
+        plan.sNotice = RecoverUnfinishedChange(sImageFile).sMessage;
     const std::string sNotice = plan.sNotice;
     Outcome done = PlanDiscImageReplace(sImageFile, sPath, lNewSize, options, plan);
-    if (done) done = ApplyDiscImageReplace(plan, sNewFile);
+    if (done) done = ApplyDiscImageReplace(plan, sNewFile, options.pGroup);
     plan.sNotice = sNotice;
     return done;
 }

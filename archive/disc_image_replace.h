@@ -30,8 +30,13 @@ namespace vantrel {
 // What a single-layer DVD holds; a larger image does not fit the game's disc.
 inline constexpr std::int64_t kSingleLayerDvdBytes = 4'700'372'992;
 
+class ChangeGroup;
+
 struct DiscImageReplaceOptions {
     bool bBeyondDvd = false;  // let the image grow past a single-layer DVD
+    // With a group, the replacement is the group's next step (platform/in_place_writes.h), and
+    // the group's own journal beside the image is not taken for a change a kill cut short.
+    ChangeGroup* pGroup = nullptr;
 };
 
 // One field of the image's own structures with its new bytes.
@@ -70,7 +75,7 @@ Outcome PlanDiscImageReplace(const std::string& sImageFile, std::string_view sPa
 // whole replacement or, when anything fails or the process is killed, nothing (the image is put
 // back and cut back to its length, at once or when it is next opened). A failure, saying why,
 // when the image or the new file is no longer what the plan was made from, or a write fails.
-Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile);
+Outcome ApplyDiscImageReplace(const DiscImageReplacePlan& plan, const std::string& sNewFile, ChangeGroup* pGroup = nullptr);
 
 // Both steps for `sNewFile`, after putting back a change of the image a kill cut short.
 Outcome ReplaceDiscImageFile(const std::string& sImageFile, std::string_view sPath, const std::string& sNewFile,

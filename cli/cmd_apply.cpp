@@ -1,6 +1,6 @@
 // afsvantrel apply PATCH.zip TARGET [--dry-run] [--force] [--beyond-dvd]: applies a patch made
-// by diff to TARGET (an archive file or a disc image). Prints "action<TAB>change" and one line
-// per change: write (in place), grow (the archive is regenerated with more space), replace (a
+// by diff to TARGET (an archive file, a disc image or a game folder), as one change of every file
+// it writes. Prints "action<TAB>change" and one line per change: write (in place), grow (the archive is regenerated with more space), replace (a
 // whole file), skip (already done), conflict or missing; the reason of each conflict or missing
 // place follows on standard error. A patch with a missing place, or a conflict without --force,
 // is refused: "nothing was written", exit 1. --dry-run prints the plan and writes nothing (exit 1
@@ -36,24 +36,23 @@ int Run(const Args& given) {
     if (args.size() != 2) return UsageError(kUsage);
     if (WritesOverAnInput(args[1], {args[0]})) return 1;
     PatchReader patch;
-    std::string why;
-    if (!patch.Open(args[0], why)) return Failed(why);
+    if (const Outcome opened = patch.Open(args[0]); !opened) return Failed(opened.Reason());
     RecoverBeforeOpening(args[1]);
     PatchPlan plan;
     if (bDryRun) {
-        if (!PlanPatch(patch, args[1], options, plan, why)) return Failed(why);
+        if (const Outcome planned = PlanPatch(patch, args[1], options, plan); !planned) return Failed(planned.Reason());
         PrintPlan(plan);
         const bool refused = plan.Count(PatchStep::Action::Missing) > 0 || plan.Count(PatchStep::Action::Conflict) > 0;
         std::cout << "Dry run: nothing written" << (refused ? "; applying would be refused." : ".") << '\n';
         return refused ? 1 : 0;
     }
-    bool ok = false;
+    Outcome applied;
     {
         TerminalProgress progress("apply");
-        ok = ApplyPatch(patch, args[1], options, plan, why, progress.Callback());
+        applied = ApplyPatch(patch, args[1], options, plan, progress.Callback());
     }
     if (!plan.steps.empty()) PrintPlan(plan);
-    if (!ok) return Failed(why);
+    if (!applied) return Failed(applied.Reason());
     std::cout << "Patch applied: " << plan.Writes() << " changes written, " << plan.Count(PatchStep::Action::Skip)
               << " already there.\n";
     return 0;

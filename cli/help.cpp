@@ -62,13 +62,15 @@ const std::map<std::string, CommandHelp>& HelpTable() {
           "sub-file, through every nested archive, and writes what differs to PATCH.zip: each change's\n"
           "place, the digests of its old and new bytes, and the new bytes. A nested archive whose count or\n"
           "names changed is recorded whole. Two game folders of one edition give the changed player and\n"
-          "team fields, each with its old value."}},
+          "team fields, each with its old value, and the changed sub-files of the archives in the folders\n"
+          "(the over archive aside), named by the file in the folder and the archive path."}},
         {"apply",
          {"Apply a patch made by diff to another copy",
           "Checks every change of PATCH.zip against TARGET first: a place already changed is skipped, one\n"
           "holding other bytes is a conflict, and a patch with conflicts is refused with nothing written\n"
           "unless --force. Changes are written in place when they fit, through a regeneration (into the\n"
           "disc image, for an image) when they do not; a game folder's fields through one save.\n"
+          "All of it is one change: a failure or a kill part-way leaves every file of TARGET as it was.\n"
           "--dry-run prints the plan and writes nothing."}},
         {"iso-list",
          {"List the files of a disc image",

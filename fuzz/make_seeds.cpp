@@ -86,6 +86,18 @@ std::string GamePatchManifestSample() {
     m.nEdition = 1;
     m.fields.push_back({"player", 7, "TopSpeed", "83", "99"});
     m.fields.push_back({"team", 3, "name", "OLD", "NEW"});
+    // A sub-file of the folder's data archive, named by its file in the folder.
+    vantrel::PatchChange c;
+    c.sFile = "/dat/DATA.AFS";
+    c.sPath = "14/1/8/3";
+    c.sName = "face_0003.bin";
+    c.lOldSize = 4000;
+    c.lNewSize = 6000;
+    c.lNewSpace = 6144;
+    c.oldDigest[0] = 0x5f;
+    c.newDigest[31] = 0x9a;
+    c.sEntry = "data/000000";
+    m.changes.push_back(c);
     return vantrel::FormatPatchManifest(m);
 }
 
@@ -157,6 +169,10 @@ std::vector<Seed> Seeds() {
         {"journal_recovery", "real_cut.bin", Bytes{0, 0x81, 0, 0, 0}},
         {"journal_recovery", "checksummed.bin", Bytes{2, 'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 1, 0, 0, 0}},
         {"journal_recovery", "foreign.bin", Bytes{3}},
+        // A rename step's journal (kind 3) with a checksum made right: names no file of the test.
+        {"journal_recovery", "rename_checksummed.bin",
+         Bytes{2, 'A', 'F', 'S', 'V', 'J', 'N', 'L', '1', 3, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0, 'f', 0, 0, 0, 0, 0, 0, 0, 0,
+               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 'b'}},
     };
 }
 

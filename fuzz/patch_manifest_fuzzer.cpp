@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     vantrel::PatchManifest manifest, again;
-    std::string why;
-    if (vantrel::ParsePatchManifest(text, manifest, why)) {
+    const vantrel::Outcome parsed = vantrel::ParsePatchManifest(text, manifest);
+    if (parsed) {
         for (const vantrel::PatchChange& c : manifest.changes) {
             Check(c.lOldSize >= 0 && c.lNewSize >= 0 && c.lNewSize <= vantrel::kMaxPatchEntryBytes);
             // A file never leads out of the image: no part of its path is empty, "." or "..".
@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string written = vantrel::FormatPatchManifest(manifest);
         Check(!written.empty());
-        Check(vantrel::ParsePatchManifest(written, again, why));
+        Check(vantrel::ParsePatchManifest(written, again).Ok());
         Check(vantrel::FormatPatchManifest(again) == written);
     } else {
-        Check(!why.empty() && manifest.changes.empty());
+        Check(!parsed.Reason().empty() && manifest.changes.empty() && manifest.fields.empty());
     }
     return 0;
 }

@@ -353,11 +353,11 @@ GameDataOutcome clsWE7GameData::LoadGameData(const std::string& sFolder) {
     return {};
 }
 
-GameDataOutcome clsWE7GameData::SaveGameData() {
+GameDataOutcome clsWE7GameData::SaveGameData(ChangeGroup* pGroup) {
     if (!m_loaded) return Outcome::Failure("No game data is loaded.");
     PublishRecords();
     const std::vector<MirroredTable> tables = MirroredTables(m_nGameVersion);
-    InPlaceChange change;
+    InPlaceChange change(pGroup);
     BinaryFile overFile, exeFile;
     // The over archive's extent as the save leaves it, and the runs written into each file.
     Bytes overAfter;

@@ -33,6 +33,8 @@
 
 namespace vantrel {
 
+class ChangeGroup;
+
 // Messages of a load the user sees (error icon).
 inline constexpr const char* kExecutableNotFoundMessage = "SLPM_623.56 (SLES_519.12, PES3.exe) not found!";
 inline constexpr const char* kNotFoundSuffix = " Not Found!";
@@ -85,8 +87,8 @@ public:
     // over archive (editions 0 and 1) and the executable image into the executable. Checks
     // first that every file can be opened for writing and still holds what the load read; on
     // failure nothing is written (or what was written is put back) and the reason says which
-    // file and why.
-    GameDataOutcome SaveGameData();
+    // file and why. With a group, the save is the group's next step (platform/in_place_writes.h).
+    GameDataOutcome SaveGameData(ChangeGroup* pGroup = nullptr);
     // Puts the working copies of the player and formation records into the images in memory
     // (their Save); nothing is written to disk.
     void PublishRecords() {

@@ -8,17 +8,17 @@
 // never be forced.
 //
 // The changes are then made through the toolkit's ordinary writes: a sub-file's new bytes go
-// into its slot in place when they fit it (the import, journalled); when they do not, the
-// archive's nest is regenerated with the space the patch gives the sub-file (carried up every
-// enclosing archive) and the bytes imported into it. For a file of its own, the regenerated
-// archive is written beside it and takes its name only once complete; for an archive inside a
-// disc image, the regenerated archive is put into the image (moving to its end when it grew).
-// A game folder's fields are checked the same way (the value the patch was made from, or the
-// one it makes already), then set through the records and written by one save of the data set.
-// Whole files (an archive whose own shape changed, a file of an image) replace the old one the
-// same ways. Each of these writes is one change that a kill leaves wholly done or wholly undone;
-// a kill between two of them leaves some changes made, and applying the patch again makes the
-// rest (the ones made are then skipped).
+// into its slot in place when they fit it (the import); when they do not, the archive's nest is
+// regenerated with the space the patch gives the sub-file (carried up every enclosing archive)
+// and the bytes imported into it. For a file of its own (the archive, or an archive of a game
+// folder), the regenerated archive is written beside it and renamed over it; for an archive
+// inside a disc image, the regenerated archive is put into the image (moving to its end when it
+// grew). A game folder's fields are checked the same way (the value the patch was made from, or
+// the one it makes already), then set through the records and written by one save of the data
+// set. Whole files (an archive whose own shape changed, a file of an image) replace the old one
+// the same ways. All of these writes are steps of one change (platform/in_place_writes.h,
+// ChangeGroup): a failure or a kill at any step leaves every file of the target as it was, or
+// (once the last step is made) the whole patch applied.
 #pragma once
 #include <string>
 #include <vector>
@@ -65,14 +65,14 @@ struct PatchApplyOptions {
     DiscImageReplaceOptions image;
 };
 
-// Checks every change of the patch against `sTarget` and says what applying would do. False
-// with why when the target cannot be read or is not of the patch's kind.
-bool PlanPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
-               std::string& sWhy);
+// Checks every change of the patch against `sTarget` and says what applying would do (a change
+// of the target that a kill cut short is put back first). A failure, saying why, when the
+// target cannot be read or is not of the patch's kind.
+Outcome PlanPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan);
 
 // Plans (as above), then applies: refused with nothing written when a place is missing, or a
 // change conflicts and the options do not force it. `progress` hears of regenerations.
-bool ApplyPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
-                std::string& sWhy, const RegenProgress& progress = {});
+Outcome ApplyPatch(const PatchReader& patch, const std::string& sTarget, const PatchApplyOptions& options, PatchPlan& plan,
+                   const RegenProgress& progress = {});
 
 }  // namespace vantrel

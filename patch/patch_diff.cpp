@@ -8,6 +8,8 @@
 #include "gamedata/game_data.h"
 #include "patch/game_fields.h"
 #include "platform/binary_file.h"
+#include "platform/folder_search.h"
+#include "platform/paths.h"
 #include "workbench/archive_list.h"
 #include "workbench/pack_manifest.h"
 
@@ -111,11 +113,13 @@ private:
     std::vector<PatchSource>& m_sources;
 };
 
-bool DiffArchiveFiles(const std::string& sOld, const std::string& sNew, Differ& differ, std::string& sWhy) {
+// Two archive files, named `sFile` in the patch ("" for the archive the patch is applied to,
+// "/dat/DATA.AFS" for one in a game folder).
+bool DiffArchiveFiles(const std::string& sOld, const std::string& sNew, const std::string& sFile, Differ& differ, std::string& sWhy) {
     clsArchiveList oldList, newList;
     if (!oldList.Open(sOld)) return sWhy = sOld + " is no archive.", false;
     if (!newList.Open(sNew)) return sWhy = sNew + " is no archive.", false;
-    if (!differ.DiffArchive(oldList, newList, "", 0, oldList.m_lOriginalSize, 0, newList.m_lOriginalSize))
+    if (!differ.DiffArchive(oldList, newList, sFile, 0, oldList.m_lOriginalSize, 0, newList.m_lOriginalSize))
         return sWhy = differ.Why(), false;
     return true;
 }
@@ -149,8 +153,9 @@ bool DiffDiscImages(const std::string& sOld, const std::string& sNew, Differ& di
     return true;
 }
 
-// Every field of the two data sets, compared in the one order both editions' sets list them.
-bool DiffGameFolders(const std::string& sOld, const std::string& sNew, PatchManifest& manifest, std::string& sWhy) {
+// Every field of the two data sets, compared in the one order both editions' sets list them;
+// then the folders' archives.
+bool DiffGameFolders(const std::string& sOld, const std::string& sNew, Differ& differ, PatchManifest& manifest, std::string& sWhy) {
     clsWE7GameData oldData, newData;
     if (const Outcome loaded = oldData.LoadGameData(sOld); !loaded) return sWhy = sOld + ": " + loaded.Reason(), false;
     if (const Outcome loaded = newData.LoadGameData(sNew); !loaded) return sWhy = sNew + ": " + loaded.Reason(), false;
@@ -166,43 +171,85 @@ bool DiffGameFolders(const std::string& sOld, const std::string& sNew, PatchMani
         if (n < olds.size() && olds[n] != value) manifest.fields.push_back({table, id, field, olds[n], value});
         ++n;
     });
+    // Both folders must hold the same archives, as both images must hold the same files.
+    const std::vector<std::string> oldArchives = GameFolderArchives(sOld, oldData), newArchives = GameFolderArchives(sNew, newData);
+    for (const std::string& f : newArchives)
+        if (!std::binary_search(oldArchives.begin(), oldArchives.end(), f))
+            return sWhy = "The two game folders do not hold the same archives: " + f + " is only in " + sNew + ".", false;
+    for (const std::string& f : oldArchives)
+        if (!std::binary_search(newArchives.begin(), newArchives.end(), f))
+            return sWhy = "The two game folders do not hold the same archives: " + f + " is only in " + sOld + ".", false;
+    for (const std::string& f : newArchives)
+        if (!DiffArchiveFiles(WithSlash(sOld) + f.substr(1), WithSlash(sNew) + f.substr(1), f, differ, sWhy)) return false;
     return true;
 }
 
 }  // namespace
 
-bool DiffForPatch(const std::string& sOld, const std::string& sNew, PatchManifest& manifest,
-                  std::vector<PatchSource>& sources, std::string& sWhy) {
+std::vector<std::string> GameFolderArchives(const std::string& sFolder, const clsWE7GameData& data) {
+    std::vector<std::string> found;
+    FileIdentity over{};
+    const bool hasOver = !data.OverArchivePath().empty() && IdentityAt(data.OverArchivePath(), over);
+    // Breadth-first through the folder and its subfolders, never through a link; the game's
+    // folders are a few levels deep.
+    std::vector<std::string> folders{""};
+    for (std::size_t at = 0; at < folders.size() && folders.size() < 4096; ++at) {
+        const std::string rel = folders[at];
+        for (const std::string& name : ListFolder(WithSlash(sFolder) + rel)) {
+            // Hidden names are no game file's: the side files of our writers among them.
+            if (name.empty() || name[0] == '.') continue;
+            const std::string path = WithSlash(sFolder) + rel + name;
+            if (IsSymbolicLink(path)) continue;
+            if (IsDirectory(path)) {
+                if (std::count(rel.begin(), rel.end(), '/') < 8) folders.push_back(rel + name + "/");
+                continue;
+            }
+            bool exists = false;
+            FileIdentity id;
+            if (!IsRegularFileNoLink(path, exists) || (hasOver && IdentityAt(path, id) && id == over)) continue;
+            BinaryFile file(path, BinaryFile::Mode::Read);
+            if (file.IsOpen() && HasAfsSignatureAt(file, 0)) found.push_back("/" + rel + name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+Outcome DiffForPatch(const std::string& sOld, const std::string& sNew, PatchManifest& manifest, std::vector<PatchSource>& sources) {
     manifest = {};
     sources.clear();
     Differ differ(manifest, sources);
+    std::string why;
+    bool ok = false;
     if (IsDirectory(sOld) || IsDirectory(sNew)) {
-        if (!IsDirectory(sOld) || !IsDirectory(sNew)) return sWhy = "One of " + sOld + " and " + sNew + " is a game folder and the other not.", false;
+        if (!IsDirectory(sOld) || !IsDirectory(sNew))
+            return Outcome::Failure("One of " + sOld + " and " + sNew + " is a game folder and the other not.");
         manifest.kind = PatchKind::GameFolder;
-        if (!DiffGameFolders(sOld, sNew, manifest, sWhy)) return manifest.fields.clear(), false;
-        return true;
+        ok = DiffGameFolders(sOld, sNew, differ, manifest, why);
+    } else {
+        const bool oldImage = OpensAsDiscImage(sOld), newImage = OpensAsDiscImage(sNew);
+        if (oldImage != newImage) return Outcome::Failure("One of " + sOld + " and " + sNew + " is a disc image and the other not.");
+        manifest.kind = oldImage ? PatchKind::DiscImage : PatchKind::Archive;
+        ok = oldImage ? DiffDiscImages(sOld, sNew, differ, why) : DiffArchiveFiles(sOld, sNew, "", differ, why);
     }
-    const bool oldImage = OpensAsDiscImage(sOld), newImage = OpensAsDiscImage(sNew);
-    if (oldImage != newImage) return sWhy = "One of " + sOld + " and " + sNew + " is a disc image and the other not.", false;
-    manifest.kind = oldImage ? PatchKind::DiscImage : PatchKind::Archive;
-    const bool ok = oldImage ? DiffDiscImages(sOld, sNew, differ, sWhy) : DiffArchiveFiles(sOld, sNew, differ, sWhy);
     if (!ok) {
         manifest.changes.clear();
+        manifest.fields.clear();
         sources.clear();
-        return false;
+        return Outcome::Failure(why);
     }
     for (std::size_t n = 0; n < manifest.changes.size(); ++n) {
         char entry[32];
         std::snprintf(entry, sizeof entry, "data/%06zu", n);
         manifest.changes[n].sEntry = entry;
     }
-    return true;
+    return Outcome::Success();
 }
 
-bool MakePatch(const std::string& sOld, const std::string& sNew, const std::string& sPatch, PatchManifest& manifest,
-               std::string& sWhy) {
+Outcome MakePatch(const std::string& sOld, const std::string& sNew, const std::string& sPatch, PatchManifest& manifest) {
     std::vector<PatchSource> sources;
-    return DiffForPatch(sOld, sNew, manifest, sources, sWhy) && WritePatchFile(sPatch, manifest, sources, sWhy);
+    if (Outcome diffed = DiffForPatch(sOld, sNew, manifest, sources); !diffed) return diffed;
+    return WritePatchFile(sPatch, manifest, sources);
 }
 
 }  // namespace vantrel

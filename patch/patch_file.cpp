@@ -3,11 +3,14 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/binary_file.h"
+#include "platform/replacing_file.h"
 
 namespace vantrel {
 namespace {
@@ -60,20 +63,126 @@ bool InflateEntry(zip_t* zip, zip_uint64_t index, std::int64_t expected, const s
     return true;
 }
 
+// The zip's own file as libzip sees it while writing it: a source of ours over the side file
+// of a ReplacingFile. libzip writes and seeks in it, and its commit is the side file taking the
+// patch's name (flushed first); a rollback removes the side file. Reading back (which libzip
+// does not need for a new zip) reads the side file.
+struct ZipOutput {
+    explicit ZipOutput(ReplacingFile& f) : file(f) {}
+    ReplacingFile& file;
+    zip_error_t error{};
+    std::int64_t writeAt = 0, length = 0, readAt = 0;
+    bool committed = false;
+    std::string why;
+};
+
+zip_int64_t ZipOutputCommand(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    ZipOutput& o = *static_cast<ZipOutput*>(state);
+    BinaryFile& f = o.file.File();
+    const auto failed = [&](int code) {
+        zip_error_set(&o.error, code, errno);
+        return zip_int64_t{-1};
+    };
+    // Moves the write or the read position as libzip's seek arguments say, inside the zip.
+    const auto seek = [&](std::int64_t& position) {
+        const zip_int64_t at = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(position),
+                                                              static_cast<zip_uint64_t>(o.length), data, len, &o.error);
+        if (at < 0) return zip_int64_t{-1};
+        position = at;
+        return zip_int64_t{0};
+    };
+    switch (cmd) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            if (!f.Truncate(0)) return failed(ZIP_ER_WRITE);
+            o.writeAt = o.length = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE:
+            if (len > static_cast<zip_uint64_t>(INT64_MAX - o.writeAt) ||
+                !f.WriteAt(o.writeAt, data, static_cast<std::int64_t>(len))) {
+                o.why = LastFileError();
+                return failed(ZIP_ER_WRITE);
+            }
+            o.writeAt += static_cast<std::int64_t>(len);
+            o.length = std::max(o.length, o.writeAt);
+            return static_cast<zip_int64_t>(len);
+        case ZIP_SOURCE_SEEK_WRITE:
+            return seek(o.writeAt);
+        case ZIP_SOURCE_TELL_WRITE:
+            return o.writeAt;
+        case ZIP_SOURCE_COMMIT_WRITE:
+            if (!o.file.Commit()) {
+                o.why = LastFileError();
+                return failed(ZIP_ER_WRITE);
+            }
+            o.committed = true;
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            o.file.Discard();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            // An empty zip is never written: nothing of the user's is removed.
+            return 0;
+        case ZIP_SOURCE_OPEN:
+            o.readAt = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(std::min<zip_uint64_t>(len, INT64_MAX)),
+                                                          std::max<std::int64_t>(o.length - o.readAt, 0));
+            if (n > 0 && !f.ReadAt(o.readAt, data, n)) return failed(ZIP_ER_READ);
+            o.readAt += n;
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_SEEK:
+            return seek(o.readAt);
+        case ZIP_SOURCE_TELL:
+            return o.readAt;
+        case ZIP_SOURCE_STAT: {
+            zip_stat_t* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &o.error);
+            if (st == nullptr) return -1;
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(o.length);
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&o.error, data, len);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        default:
+            return failed(ZIP_ER_OPNOTSUPP);
+    }
+}
+
 }  // namespace
 
-bool WritePatchFile(const std::string& sPath, const PatchManifest& manifest, const std::vector<PatchSource>& sources,
-                    std::string& sWhy) {
-    if (sources.size() != manifest.changes.size()) return sWhy = "the patch's contents do not match its manifest", false;
+Outcome WritePatchFile(const std::string& sPath, const PatchManifest& manifest, const std::vector<PatchSource>& sources) {
+    if (sources.size() != manifest.changes.size()) return Outcome::Failure("the patch's contents do not match its manifest");
     const std::string text = FormatPatchManifest(manifest);
-    if (text.empty()) return sWhy = "a name of the changes cannot be written as text", false;
-    int code = 0;
-    zip_t* zip = zip_open(sPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (zip == nullptr) return sWhy = "Cannot write " + sPath + ": " + ZipErrorText(code) + ".", false;
+    if (text.empty()) return Outcome::Failure("a name of the changes cannot be written as text");
+    ReplacingFile file(sPath);
+    if (!file.IsOpen()) return Outcome::Failure("Cannot write " + sPath + ": " + LastFileError() + ".");
+    ZipOutput output{file};
+    zip_error_init(&output.error);
+    zip_source_t* target = zip_source_function_create(ZipOutputCommand, &output, &output.error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* zip = target == nullptr ? nullptr : zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr) {
+        const std::string why = zip_error_strerror(target == nullptr ? &output.error : &error);
+        if (target != nullptr) zip_source_free(target);
+        zip_error_fini(&error);
+        zip_error_fini(&output.error);
+        return Outcome::Failure("Cannot write " + sPath + ": " + why + ".");
+    }
+    zip_error_fini(&error);
     const auto fail = [&](const std::string& what) {
-        sWhy = "Cannot write " + sPath + ": " + what + ".";
         zip_discard(zip);
-        return false;
+        zip_error_fini(&output.error);
+        return Outcome::Failure("Cannot write " + sPath + ": " + what + ".");
     };
     zip_source_t* src = zip_source_buffer(zip, text.data(), text.size(), 0);
     if (src == nullptr || zip_file_add(zip, kPatchManifestEntry, src, ZIP_FL_ENC_UTF_8) < 0) {
@@ -90,48 +199,48 @@ bool WritePatchFile(const std::string& sPath, const PatchManifest& manifest, con
             return fail(zip_strerror(zip));
         }
     }
-    if (zip_close(zip) != 0) return fail(zip_strerror(zip));
-    return true;
+    if (zip_close(zip) != 0) return fail(output.why.empty() ? std::string(zip_strerror(zip)) : output.why);
+    zip_error_fini(&output.error);
+    // libzip commits through the source; a zip it never committed (nothing to write) is not one.
+    if (!output.committed) return Outcome::Failure("Cannot write " + sPath + ": the zip was not completed.");
+    return Outcome::Success();
 }
 
 PatchReader::~PatchReader() {
     if (m_zip != nullptr) zip_discard(m_zip);
 }
 
-bool PatchReader::Open(const std::string& sPath, std::string& sWhy) {
+Outcome PatchReader::Open(const std::string& sPath) {
     if (m_zip != nullptr) zip_discard(m_zip);
     m_zip = nullptr;
     m_manifest = {};
     m_path = sPath;
     int code = 0;
     m_zip = zip_open(sPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (m_zip == nullptr) return sWhy = "Cannot read the patch " + sPath + ": " + ZipErrorText(code) + ".", false;
+    if (m_zip == nullptr) return Outcome::Failure("Cannot read the patch " + sPath + ": " + ZipErrorText(code) + ".");
     zip_uint64_t index = 0, size = 0;
-    if (!FindEntry(m_zip, kPatchManifestEntry, index, size))
-        return sWhy = "The patch " + sPath + " holds no manifest.", false;
+    if (!FindEntry(m_zip, kPatchManifestEntry, index, size)) return Outcome::Failure("The patch " + sPath + " holds no manifest.");
     if (size > static_cast<zip_uint64_t>(kMaxPatchManifestBytes))
-        return sWhy = "The patch's manifest is damaged: it is too long.", false;
+        return Outcome::Failure("The patch's manifest is damaged: it is too long.");
     std::string text;
     std::string why;
     if (!InflateEntry(m_zip, index, static_cast<std::int64_t>(size),
                       [&](ByteView piece) { return text.append(reinterpret_cast<const char*>(piece.data()), piece.size()), true; },
                       why))
-        return sWhy = "The patch's manifest cannot be read: " + why + ".", false;
-    return ParsePatchManifest(text, m_manifest, sWhy);
+        return Outcome::Failure("The patch's manifest cannot be read: " + why + ".");
+    return ParsePatchManifest(text, m_manifest);
 }
 
-bool PatchReader::ExtractChange(const PatchChange& change, BinaryFile& out, std::string& sWhy) const {
-    return Inflate(change, &out, sWhy);
-}
+Outcome PatchReader::ExtractChange(const PatchChange& change, BinaryFile& out) const { return Inflate(change, &out); }
 
-bool PatchReader::CheckChange(const PatchChange& change, std::string& sWhy) const { return Inflate(change, nullptr, sWhy); }
+Outcome PatchReader::CheckChange(const PatchChange& change) const { return Inflate(change, nullptr); }
 
-bool PatchReader::Inflate(const PatchChange& change, BinaryFile* out, std::string& sWhy) const {
+Outcome PatchReader::Inflate(const PatchChange& change, BinaryFile* out) const {
     const std::string what = "The new bytes of " + change.Where() + " in the patch ";
     zip_uint64_t index = 0, size = 0;
-    if (m_zip == nullptr || !FindEntry(m_zip, change.sEntry, index, size)) return sWhy = what + "are missing.", false;
+    if (m_zip == nullptr || !FindEntry(m_zip, change.sEntry, index, size)) return Outcome::Failure(what + "are missing.");
     if (size != static_cast<zip_uint64_t>(change.lNewSize))
-        return sWhy = what + "are " + std::to_string(size) + " bytes long, not " + std::to_string(change.lNewSize) + ".", false;
+        return Outcome::Failure(what + "are " + std::to_string(size) + " bytes long, not " + std::to_string(change.lNewSize) + ".");
     Sha256Stream digest;
     std::string why;
     const bool ok = InflateEntry(
@@ -143,18 +252,18 @@ bool PatchReader::Inflate(const PatchChange& change, BinaryFile* out, std::strin
             return false;
         },
         why);
-    if (!ok) return sWhy = what + "cannot be read: " + why + ".", false;
-    if (digest.Value() != change.newDigest) return sWhy = what + "do not have the digest the manifest gives.", false;
-    return true;
+    if (!ok) return Outcome::Failure(what + "cannot be read: " + why + ".");
+    if (digest.Value() != change.newDigest) return Outcome::Failure(what + "do not have the digest the manifest gives.");
+    return Outcome::Success();
 }
 
-bool PatchReader::ExtractChangeTo(const PatchChange& change, const std::string& sOutFile, std::string& sWhy) const {
+Outcome PatchReader::ExtractChangeTo(const PatchChange& change, const std::string& sOutFile) const {
     BinaryFile out(sOutFile, BinaryFile::Mode::Create);
-    if (!out.IsOpen()) return sWhy = "Cannot write " + sOutFile + ": " + LastFileError() + ".", false;
-    const bool ok = ExtractChange(change, out, sWhy);
+    if (!out.IsOpen()) return Outcome::Failure("Cannot write " + sOutFile + ": " + LastFileError() + ".");
+    Outcome done = ExtractChange(change, out);
     out.Close();
-    if (!ok) DeleteFileAt(sOutFile);
-    return ok;
+    if (!done) DeleteFileAt(sOutFile);
+    return done;
 }
 
 }  // namespace vantrel

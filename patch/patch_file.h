@@ -12,6 +12,7 @@
 #include <vector>
 #include "patch/patch_manifest.h"
 #include "platform/binary_file.h"
+#include "platform/outcome.h"
 
 typedef struct zip zip_t;
 
@@ -26,10 +27,12 @@ struct PatchSource {
 };
 
 // Writes the patch: the manifest and, for change n, the bytes of sources[n] under the change's
-// entry name. libzip writes it under a name of its own beside `sPath` and gives it that name
-// only once complete. False with why in `sWhy`.
-bool WritePatchFile(const std::string& sPath, const PatchManifest& manifest, const std::vector<PatchSource>& sources,
-                    std::string& sWhy);
+// entry name. libzip lays the zip out, writing it through a source of ours into a side file
+// beside `sPath` (platform/replacing_file.h: created exclusively, never through a link, tagged as
+// ours), which takes the name only once complete and flushed; a failure or a kill leaves an
+// existing file of that name as it was, and nothing but a side file of ours, which the next
+// write of the same patch removes.
+Outcome WritePatchFile(const std::string& sPath, const PatchManifest& manifest, const std::vector<PatchSource>& sources);
 
 class PatchReader {
 public:
@@ -37,19 +40,19 @@ public:
     ~PatchReader();
     PatchReader(const PatchReader&) = delete;
     PatchReader& operator=(const PatchReader&) = delete;
-    // Opens the zip and reads its manifest. False with why in `sWhy`.
-    bool Open(const std::string& sPath, std::string& sWhy);
+    // Opens the zip and reads its manifest.
+    Outcome Open(const std::string& sPath);
     const PatchManifest& Manifest() const { return m_manifest; }
     // Inflates the new bytes of `change` into `out` (open for writing, at its start), checking
-    // their length and digest; false with why, and then what was written must not be used.
-    bool ExtractChange(const PatchChange& change, BinaryFile& out, std::string& sWhy) const;
+    // their length and digest; on failure what was written must not be used.
+    Outcome ExtractChange(const PatchChange& change, BinaryFile& out) const;
     // Inflates them only to check their length and digest, writing nothing.
-    bool CheckChange(const PatchChange& change, std::string& sWhy) const;
+    Outcome CheckChange(const PatchChange& change) const;
     // The same into the new file `sOutFile` (replaced when there; removed again on failure).
-    bool ExtractChangeTo(const PatchChange& change, const std::string& sOutFile, std::string& sWhy) const;
+    Outcome ExtractChangeTo(const PatchChange& change, const std::string& sOutFile) const;
 
 private:
-    bool Inflate(const PatchChange& change, BinaryFile* out, std::string& sWhy) const;
+    Outcome Inflate(const PatchChange& change, BinaryFile* out) const;
     zip_t* m_zip = nullptr;
     std::string m_path;
     PatchManifest m_manifest;

@@ -32,7 +32,8 @@ const char* KindName(PatchKind kind) {
 }
 
 
-// "/A/B.AFS": "/"-separated plain names, none empty, "." or "..", no backslash or control byte.
+// "/A/B.AFS": "/"-separated plain names, none empty, "." or "..", no backslash or control byte
+// (a file of a disc image, or of a game folder).
 bool IsImagePath(const std::string& path) {
     if (path.size() < 2 || path.size() > kMaxPathText || path[0] != '/') return false;
     std::size_t from = 1;
@@ -177,12 +178,11 @@ std::string FormatPatchManifest(const PatchManifest& manifest) {
     }
 }
 
-bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::string& sWhy) {
+Outcome ParsePatchManifest(const std::string& text, PatchManifest& manifest) {
     manifest = {};
     const auto fail = [&](const std::string& why) {
         manifest = {};
-        sWhy = "The patch's manifest is damaged: " + why + ".";
-        return false;
+        return Outcome::Failure("The patch's manifest is damaged: " + why + ".");
     };
     if (static_cast<std::int64_t>(text.size()) > kMaxPatchManifestBytes) return fail("it is too long");
     const json doc = json::parse(text, nullptr, false);
@@ -218,7 +218,6 @@ bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::s
             if (!seen.emplace(f.sTable, f.nId, f.sField).second) return fail(f.Where() + " is changed twice");
             read.fields.push_back(std::move(f));
         }
-        if (!changes->empty()) return fail("a game folder's patch carries changes of bytes");
     }
     for (const json& o : *changes) {
         PatchChange c;
@@ -242,7 +241,7 @@ bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::s
     std::sort(entries.begin(), entries.end());
     if (std::adjacent_find(entries.begin(), entries.end()) != entries.end()) return fail("two changes share one entry");
     manifest = std::move(read);
-    return true;
+    return Outcome::Success();
 }
 
 }  // namespace vantrel

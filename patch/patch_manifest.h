@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "patch/sha256.h"
+#include "platform/outcome.h"
 
 namespace vantrel {
 
@@ -63,7 +64,7 @@ struct PatchManifest {
 };
 
 std::string FormatPatchManifest(const PatchManifest& manifest);
-// False, with why in `sWhy`, for a text that is no sound manifest of this version.
-bool ParsePatchManifest(const std::string& text, PatchManifest& manifest, std::string& sWhy);
+// A failure, saying why, for a text that is no sound manifest of this version.
+Outcome ParsePatchManifest(const std::string& text, PatchManifest& manifest);
 
 }  // namespace vantrel

@@ -139,6 +139,8 @@ bool CreateFolder(const std::string& path);         // an existing folder is not
 bool RenameFile(const std::string& from, const std::string& to);
 // Renames `from` to `to` only when no name stands at `to`; never replaces anything.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+// Gives the file `existing` the further name `to` (a hard link), never replacing anything at `to`.
+bool LinkFile(const std::string& existing, const std::string& to);
 // True when `path` names a regular file itself, not through a link; `exists` tells whether
 // anything at all stands there.
 bool IsRegularFileNoLink(const std::string& path, bool& exists);

@@ -26,7 +26,7 @@ constexpr std::int64_t kJoinGap = 64;
 // absolute path.
 std::string StoredPath(const std::string& journal, const std::string& file) {
     if (FolderPart(journal) == FolderPart(file)) return NamePart(file);
-    if (!file.empty() && file.front() == '/') return file;
+    if (IsAbsolutePath(file)) return file;
     char cwd[4096];
     return ::getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + file : file;
 }
@@ -65,6 +65,168 @@ void ForEachChangedRun(ByteView before, ByteView after, const std::function<void
         run(i, end - i);
         i = end;
     }
+}
+
+ChangeGroup::ChangeGroup(Files files) : m_journalled(files == Files::Journalled), m_change(NewChangeNumber()) {}
+
+ChangeGroup::~ChangeGroup() {
+    if (Begun()) Rollback();
+}
+
+std::string ChangeGroup::NextJournal(const std::string& sFirstFile) const {
+    return m_head.empty() ? JournalPathFor(sFirstFile) : JournalStepPath(m_head, m_steps + 1);
+}
+
+void ChangeGroup::StepWritten(const std::string& sJournal) {
+    if (m_head.empty()) {
+        m_head = sJournal;
+        m_pointers.push_back(sJournal);
+    } else {
+        ++m_steps;
+    }
+    const std::string folder = FolderPart(sJournal);
+    if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end()) m_folders.push_back(folder);
+}
+
+bool ChangeGroup::Holds(const std::string& journalPath) const {
+    if (std::find(m_pointers.begin(), m_pointers.end(), journalPath) != m_pointers.end()) return true;
+    // The same file reached by another spelling of its path: the journal there is this group's.
+    if (!Begun()) return false;
+    bool exists = false;
+    BinaryFile j;
+    JournalContent c;
+    std::string why;
+    return IsRegularFileNoLink(journalPath, exists) && j.Open(journalPath, BinaryFile::Mode::Read) && ReadJournal(j, c, why) &&
+           c.nChange == m_change;
+}
+
+std::string ChangeGroup::PointTo(const std::string& sFile) {
+    const std::string pointer = JournalPathFor(sFile);
+    if (Holds(pointer)) return {};
+    JournalWriter p;
+    if (!p.Begin(pointer, JournalKind::Pointer, m_change) || (p.PutText(StoredPath(pointer, m_head)), !p.Finish()))
+        return "The journal " + pointer + " " + p.Why();
+    m_pointers.push_back(pointer);
+    const std::string folder = FolderPart(pointer);
+    if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end()) m_folders.push_back(folder);
+    if (!SyncFolder(folder)) return "The journal " + pointer + " cannot be flushed to the disk (" + LastFileError() + ")";
+    return {};
+}
+
+void ChangeGroup::Forget() {
+    m_head.clear();
+    m_steps = 0;
+    m_pointers.clear();
+    m_renamed.clear();
+    m_folders.clear();
+}
+
+Outcome ChangeGroup::Begin(const std::vector<std::string>& files) {
+    if (Begun() || files.empty()) return Outcome::Success();
+    const std::string head = NextJournal(files.front());
+    JournalWriter w;
+    const auto cannot = [&](const std::string& why) {
+        Rollback();
+        return Outcome::Failure(why + "; nothing was written.");
+    };
+    if (!w.Begin(head, JournalKind::Change, m_change)) return Outcome::Failure("The journal " + head + " " + w.Why() + "; nothing was written.");
+    w.PutU32(static_cast<std::uint32_t>(files.size()));
+    for (const std::string& f : files) {
+        BinaryFile file(f, BinaryFile::Mode::Read);
+        FileIdentity id;
+        if (!file.IsOpen() || !IdentityOf(file, id)) return Outcome::Failure("Cannot read " + f + ": " + LastFileError() + "; nothing was written.");
+        w.PutText(StoredPath(head, f));
+        w.PutU64(id.device);
+        w.PutU64(id.inode);
+        w.PutU64(static_cast<std::uint64_t>(file.Length()));
+        w.PutU64(static_cast<std::uint64_t>(file.Length()));
+        w.PutU32(0);
+    }
+    if (!w.Finish()) return Outcome::Failure("The journal " + head + " " + w.Why() + "; nothing was written.");
+    StepWritten(head);
+    for (const std::string& f : files)
+        if (const std::string why = PointTo(f); !why.empty()) return cannot(why);
+    for (const std::string& folder : m_folders)
+        if (!SyncFolder(folder)) return cannot("The journal " + head + " cannot be flushed to the disk (" + LastFileError() + ")");
+    return Outcome::Success();
+}
+
+Outcome ChangeGroup::Replace(const std::string& sNewFile, const std::string& sTarget, const std::string& sShown) {
+    const std::string shown = sShown.empty() ? sTarget : sShown;
+    FileIdentity before, after;
+    if (!IdentityAt(sTarget, before) || !IdentityAt(sNewFile, after))
+        return Outcome::Failure("Cannot replace " + shown + ": " + (LastFileError().empty() ? "it is gone" : LastFileError()) +
+                                "; nothing was written.");
+    const std::string backup = RenameBackupPathFor(sTarget);
+    if (bool exists = false; IsRegularFileNoLink(backup, exists) || exists)
+        return Outcome::Failure("Cannot replace " + shown + ": " + backup + " is already there; move it away. Nothing was written.");
+    // The head is a change of no bytes of the target, so that the rename is a step: what a
+    // step keeps is removed after the head, and its backup with it.
+    if (!Begun()) {
+        if (Outcome begun = Begin({sTarget}); !begun) return begun;
+    }
+    const auto failed = [&](const std::string& why) {
+        const std::string kept = m_head;
+        if (Rollback()) return Outcome::Failure(why + "; everything written was put back.");
+        return Outcome::Failure(why + ", and putting back what was written failed too: the journal " + kept +
+                                " keeps it, and it is put back the next time a file of the change is opened.");
+    };
+    const std::string journal = NextJournal(sTarget);
+    JournalWriter w;
+    if (!w.Begin(journal, JournalKind::Rename, m_change)) return failed("The journal " + journal + " " + w.Why());
+    w.PutText(StoredPath(journal, sTarget));
+    w.PutU64(before.device);
+    w.PutU64(before.inode);
+    w.PutU64(after.device);
+    w.PutU64(after.inode);
+    w.PutText(StoredPath(journal, backup));
+    if (!w.Finish()) return failed("The journal " + journal + " " + w.Why());
+    StepWritten(journal);
+    m_renamed.push_back({m_steps, backup, before});
+    if (const std::string why = PointTo(sTarget); !why.empty()) return failed(why);
+    if (!SyncFolder(FolderPart(journal)))
+        return failed("The journal " + journal + " cannot be flushed to the disk (" + LastFileError() + ")");
+    // The old file keeps a second name, a hard link; where the file system has none (FAT), its
+    // name moves there instead, and the target's name stands empty until the rename below (a
+    // kill between the two is put back all the same: the backup is renamed back).
+    if (!LinkFile(sTarget, backup) && (WritingStopped() || !RenameFile(sTarget, backup)))
+        return failed("Cannot keep " + shown + " as " + backup + " (" + LastFileError() + ")");
+    if (!RenameFile(sNewFile, sTarget)) return failed("Cannot replace " + shown + " (" + LastFileError() + ")");
+    if (!SyncFolder(FolderPart(sTarget))) return failed("Cannot flush the folder of " + shown + " (" + LastFileError() + ")");
+    return Outcome::Success();
+}
+
+Outcome ChangeGroup::Commit() {
+    if (!Begun()) return Outcome::Success();
+    const std::string head = m_head;
+    if (!RemoveJournal(head)) {
+        Forget();
+        return Outcome::Failure("The change was written, but its journal " + head +
+                                " cannot be removed; remove it, or the change is undone the next time a file of it is opened.");
+    }
+    SyncFolder(FolderPart(head));
+    // What the steps kept, newest first, as a kill would leave it for RemoveMadeSteps.
+    for (int n = m_steps; n >= 1; --n) {
+        for (const Renamed& r : m_renamed) {
+            FileIdentity kept;
+            if (r.nStep == n && IdentityAt(r.sBackup, kept) && kept == r.before) RemoveJournal(r.sBackup);
+        }
+        RemoveJournal(JournalStepPath(head, n));
+    }
+    for (const std::string& p : m_pointers)
+        if (p != head) RemoveJournal(p);
+    for (const std::string& folder : m_folders) SyncFolder(folder);
+    Forget();
+    return Outcome::Success();
+}
+
+Outcome ChangeGroup::Rollback() {
+    if (!Begun()) return Outcome::Success();
+    const std::string head = m_head;
+    Forget();
+    const JournalRecovery r = ApplyJournal(head);
+    if (r.result == JournalRecovery::Result::LeftAlone) return Outcome::Failure(r.sMessage);
+    return Outcome::Success();
 }
 
 std::size_t InPlaceChange::AddFile(BinaryFile& file, const std::string& sPath, const std::string& sShown) {
@@ -158,12 +320,13 @@ Outcome InPlaceChange::Commit() {
     if (first == touched.end()) return Outcome::Success();  // nothing changes
     const auto nFirst = static_cast<std::size_t>(first - touched.begin());
 
-    const bool journalling = g_journalling.load();
-    const std::string journal = JournalPathFor(m_files[nFirst].sPath);
+    const bool journalling = m_pGroup != nullptr ? m_pGroup->m_journalled : g_journalling.load();
+    ChangeGroup* const group = journalling ? m_pGroup : nullptr;
+    const std::string journal = group != nullptr ? group->NextJournal(m_files[nFirst].sPath) : JournalPathFor(m_files[nFirst].sPath);
     std::set<std::string> folders;
     std::vector<std::string> pointers;
     if (journalling) {
-        const std::uint64_t change = NewChangeNumber();
+        const std::uint64_t change = group != nullptr ? group->m_change : NewChangeNumber();
         JournalWriter w;
         const auto cannotJournal = [&](const std::string& path, const JournalWriter& writer) {
             return Fail("The journal " + path + " " + writer.Why() + "; nothing was written.");
@@ -191,8 +354,19 @@ Outcome InPlaceChange::Commit() {
         }
         if (!w.Finish()) return cannotJournal(journal, w);
         folders.insert(FolderPart(journal));
+        if (group != nullptr) {
+            // A step of a group: every file it touches points to the group's head.
+            group->StepWritten(journal);
+            for (std::size_t i = 0; i < m_files.size(); ++i) {
+                if (!touched[i]) continue;
+                if (const std::string why = group->PointTo(m_files[i].sPath); !why.empty()) {
+                    const bool back = group->Rollback().Ok();
+                    return Fail(why + (back ? "; nothing was written." : "; putting back the change's earlier steps failed."), back);
+                }
+            }
+        }
         // Each further file gets a pointer to the journal, so that opening it alone finds it.
-        for (std::size_t i = nFirst + 1; i < m_files.size(); ++i) {
+        for (std::size_t i = nFirst + 1; group == nullptr && i < m_files.size(); ++i) {
             if (!touched[i]) continue;
             const std::string pointer = JournalPathFor(m_files[i].sPath);
             JournalWriter p;
@@ -230,16 +404,19 @@ Outcome InPlaceChange::Commit() {
     if (!failure.empty()) {
         const std::string why = LastFileError();
         if (!journalling) return Fail(failure + ".", false);
-        const bool back = ApplyJournal(journal).result == JournalRecovery::Result::RolledBack;
+        const std::string kept = group != nullptr ? group->m_head : journal;
+        const bool back = group != nullptr ? group->Rollback().Ok()
+                                              : ApplyJournal(journal).result == JournalRecovery::Result::RolledBack;
         SetLastFileError(0);
         const Outcome out = back ? Fail(failure + "; everything written was put back.")
-                                 : Fail(failure + ", and putting back what was written failed too: the journal " + journal +
+                                 : Fail(failure + ", and putting back what was written failed too: the journal " + kept +
                                             " keeps the old bytes, and they are put back the next time the file is opened.",
                                         false);
         if (!why.empty()) m_cause = why;
         return out;
     }
-    if (!journalling) return Outcome::Success();
+    // A group's step stays journalled until the group is made.
+    if (!journalling || group != nullptr) return Outcome::Success();
     // The change is made once its journal is gone; the pointers only lead to it.
     if (!RemoveJournal(journal))
         return Fail("The change was written, but its journal " + journal +

@@ -14,7 +14,9 @@ namespace vantrel {
 namespace {
 
 constexpr std::uint8_t kMagic[8] = {'A', 'F', 'S', 'V', 'J', 'N', 'L', '1'};
-constexpr std::uint32_t kKindChange = 1, kKindPointer = 2;
+constexpr std::uint32_t kKindChange = 1, kKindPointer = 2, kKindRename = 3;
+// No change takes more steps than this; a journal found at a step's name past it is not looked at.
+constexpr int kMaxSteps = 1 << 24;
 constexpr std::int64_t kPiece = 1 << 20;
 constexpr std::int64_t kHeaderSize = 8 + 4 + 8;
 constexpr std::size_t kMaxPath = 4096;
@@ -23,7 +25,7 @@ std::string NewPathFor(const std::string& journal) { return journal + ".new"; }
 
 // A path stored in a journal is read against the journal's own folder.
 std::string Resolve(const std::string& journalPath, const std::string& stored) {
-    return !stored.empty() && stored.front() == '/' ? stored : FolderPart(journalPath) + stored;
+    return IsAbsolutePath(stored) ? stored : FolderPart(journalPath) + stored;
 }
 
 // Removes the journal a kill left half-written under its ".new" name. Every one this program
@@ -107,42 +109,10 @@ void RemovePointer(const std::string& file, std::uint64_t nChange) {
     if (ReadJournal(j, c, why) && c.bPointer && c.nChange == nChange) DeleteFileAt(path);
 }
 
-JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std::uint64_t> expected) {
-    bool exists = false;
-    if (!IsRegularFileNoLink(journalPath, exists))
-        return exists ? LeftAlone(journalPath, "is not a journal this program wrote") : JournalRecovery{};
-    BinaryFile journal;
-    if (!journal.Open(journalPath, BinaryFile::Mode::Read))
-        return LeftAlone(journalPath, "cannot be read (" + LastFileError() + ")");
-    JournalContent c;
-    std::string why;
-    if (!ReadJournal(journal, c, why)) return LeftAlone(journalPath, why);
-
-    if (c.bPointer) {
-        if (expected) return LeftAlone(journalPath, "points to another pointer journal");
-        const std::string target = Resolve(journalPath, c.sTarget);
-        bool targetExists = false;
-        IsRegularFileNoLink(target, targetExists);
-        // A pointer whose change's journal is gone, or is now the journal of another change, is
-        // left over from a change that was made: it is removed (and that other change, if any,
-        // undone as its own file's open would undo it).
-        std::optional<std::uint64_t> expect = c.nChange;
-        if (BinaryFile t; targetExists && t.Open(target, BinaryFile::Mode::Read)) {
-            JournalContent other;
-            std::string ignored;
-            if (ReadJournal(t, other, ignored) && !other.bPointer && other.nChange != c.nChange) expect.reset();
-        }
-        JournalRecovery r;
-        if (targetExists) r = ApplyJournalOf(target, expect);
-        if (!expect || r.result != JournalRecovery::Result::LeftAlone) {
-            DeleteFileAt(journalPath);
-            SyncFolder(FolderPart(journalPath));
-        }
-        return r;
-    }
-    if (expected && *expected != c.nChange) return LeftAlone(journalPath, "belongs to another change than its pointer journal");
-
-    // Every file must still be the one the journal was written for, before anything is applied.
+// Puts the old bytes of the change journal `c` (open as `journal`) back into its files, every
+// file checked to be the one the journal was written for before anything is put back. Empty on
+// success, else what the recovery says.
+std::optional<JournalRecovery> PutBackChange(const std::string& journalPath, BinaryFile& journal, const JournalContent& c) {
     std::vector<BinaryFile> files(c.files.size());
     for (std::size_t i = 0; i < c.files.size(); ++i) {
         const JournalEntry& e = c.files[i];
@@ -165,24 +135,173 @@ JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std
         for (const JournalRegion& r : e.regions) ok = ok && PutBack(journal, files[i], r);
         if (ok && files[i].Length() > e.lLengthBefore) ok = files[i].Truncate(e.lLengthBefore);
         if (!ok || !files[i].FlushData())
-            return {JournalRecovery::Result::LeftAlone,
-                    "Putting back the unfinished change of " + journalPath + " failed (" + LastFileError() +
-                        "); the journal stays, and the next open tries again."};
+            return JournalRecovery{JournalRecovery::Result::LeftAlone,
+                                   "Putting back the unfinished change of " + journalPath + " failed (" + LastFileError() +
+                                       "); the journal stays, and the next open tries again."};
     }
-    for (std::size_t i = 1; i < c.files.size(); ++i) RemovePointer(Resolve(journalPath, c.files[i].sPath), c.nChange);
+    return std::nullopt;
+}
+
+// Puts the old file of a rename back under its name from its backup: when the new file has
+// the name (or nothing has), the backup is renamed over it; when the old file still has it
+// (the rename was never made), the backup is only its second name and goes.
+std::optional<JournalRecovery> UndoRename(const std::string& journalPath, const JournalRename& r) {
+    const std::string file = Resolve(journalPath, r.sFile), backup = Resolve(journalPath, r.sBackup);
+    FileIdentity now, kept;
+    const bool hasFile = IdentityAt(file, now), hasBackup = IdentityAt(backup, kept) && kept == r.before;
+    const bool oldInPlace = hasFile && now == r.before;
+    if (hasBackup && oldInPlace) {
+        DeleteFileAt(backup);
+    } else if (hasBackup && (!hasFile || now == r.after)) {
+        if (!RenameFile(backup, file))
+            return JournalRecovery{JournalRecovery::Result::LeftAlone,
+                                   "Putting back " + file + " from " + backup + " failed (" + LastFileError() +
+                                       "); the journal " + journalPath + " stays, and the next open tries again."};
+    } else if (!oldInPlace) {
+        return LeftAlone(journalPath, hasFile && now != r.after ? "was written for another file than the present " + file
+                                                                : "cannot put back " + file + ": its backup " + backup + " is gone");
+    }
+    SyncFolder(FolderPart(file));
+    return std::nullopt;
+}
+
+// The steps' journals of the change whose head is `head`, from ".1" to the last before a name
+// with nothing at it. False at one that is not sound (`bad` and `why` say which and why).
+struct Step {
+    std::string path;
+    JournalContent c;
+};
+bool ReadSteps(const std::string& head, std::vector<Step>& steps, std::string& bad, std::string& why) {
+    for (int n = 1; n <= kMaxSteps; ++n) {
+        const std::string path = JournalStepPath(head, n);
+        bool exists = false;
+        if (!IsRegularFileNoLink(path, exists)) {
+            if (exists) return bad = path, why = "is not a journal this program wrote", false;
+            // The next step's journal, cut short before it was named: its step never began.
+            RemoveLeftOverJournal(NewPathFor(path));
+            return true;
+        }
+        Step step{path, {}};
+        BinaryFile f;
+        if (!f.Open(path, BinaryFile::Mode::Read)) return bad = path, why = "cannot be read (" + LastFileError() + ")", false;
+        if (!ReadJournal(f, step.c, why)) return bad = path, false;
+        if (step.c.bPointer) return bad = path, why = "is a pointer journal where a step's journal belongs", false;
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+// Undoes one journal (a change or a rename).
+std::optional<JournalRecovery> Undo(const std::string& path, BinaryFile& journal, const JournalContent& c) {
+    return c.bRename ? UndoRename(path, c.rename) : PutBackChange(path, journal, c);
+}
+
+// The files a journal names.
+void NamedFiles(const std::string& path, const JournalContent& c, std::vector<std::string>& names) {
+    const auto add = [&](const std::string& stored) {
+        const std::string file = Resolve(path, stored);
+        if (std::find(names.begin(), names.end(), file) == names.end()) names.push_back(file);
+    };
+    if (c.bRename) add(c.rename.sFile);
+    for (const JournalEntry& e : c.files) add(e.sPath);
+}
+
+JournalRecovery ApplyJournalOf(const std::string& journalPath, std::optional<std::uint64_t> expected) {
+    bool exists = false;
+    if (!IsRegularFileNoLink(journalPath, exists))
+        return exists ? LeftAlone(journalPath, "is not a journal this program wrote") : JournalRecovery{};
+    BinaryFile journal;
+    if (!journal.Open(journalPath, BinaryFile::Mode::Read))
+        return LeftAlone(journalPath, "cannot be read (" + LastFileError() + ")");
+    JournalContent c;
+    std::string why;
+    if (!ReadJournal(journal, c, why)) return LeftAlone(journalPath, why);
+
+    if (c.bPointer) {
+        if (expected) return LeftAlone(journalPath, "points to another pointer journal");
+        const std::string target = Resolve(journalPath, c.sTarget);
+        bool targetExists = false;
+        IsRegularFileNoLink(target, targetExists);
+        // A pointer whose change's journal is gone, or is now the journal of another change, is
+        // left over from a change that was made: it is removed (and that other change, if any,
+        // undone as its own file's open would undo it).
+        bool ofThisChange = true;
+        if (BinaryFile t; targetExists && t.Open(target, BinaryFile::Mode::Read)) {
+            JournalContent other;
+            std::string ignored;
+            if (ReadJournal(t, other, ignored) && !other.bPointer && other.nChange != c.nChange) ofThisChange = false;
+        }
+        JournalRecovery r;
+        if (targetExists) r = ApplyJournalOf(target, ofThisChange ? std::optional<std::uint64_t>(c.nChange) : std::nullopt);
+        if (!ofThisChange || r.result != JournalRecovery::Result::LeftAlone) {
+            DeleteFileAt(journalPath);
+            SyncFolder(FolderPart(journalPath));
+        }
+        return r;
+    }
+    if (expected && *expected != c.nChange) return LeftAlone(journalPath, "belongs to another change than its pointer journal");
+
+    // The further steps of a change of many steps, undone newest first, each journal removed once
+    // its step is undone, so that a kill meanwhile leaves the steps still to undo.
+    std::vector<Step> steps;
+    std::string bad;
+    if (!ReadSteps(journalPath, steps, bad, why)) return LeftAlone(bad, why);
+    if (!steps.empty() && steps.front().c.nChange != c.nChange) {
+        // Left by an earlier change whose head went when it was made; this head is a later one's.
+        RemoveMadeSteps(journalPath);
+        steps.clear();
+    }
+    for (const Step& step : steps)
+        if (step.c.nChange != c.nChange) return LeftAlone(step.path, "belongs to another change than " + journalPath);
+    std::vector<std::string> names;
+    NamedFiles(journalPath, c, names);
+    for (const Step& step : steps) NamedFiles(step.path, step.c, names);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        BinaryFile stepJournal;
+        if (!stepJournal.Open(it->path, BinaryFile::Mode::Read)) return LeftAlone(it->path, "cannot be read (" + LastFileError() + ")");
+        if (const auto failed = Undo(it->path, stepJournal, it->c)) return *failed;
+        stepJournal.Close();
+        DeleteFileAt(it->path);
+        SyncFolder(FolderPart(it->path));
+    }
+    if (const auto failed = Undo(journalPath, journal, c)) return *failed;
+    // Every file but the head's own has a pointer to it.
+    for (const std::string& name : names)
+        if (JournalPathFor(name) != journalPath) RemovePointer(name, c.nChange);
     journal.Close();
     DeleteFileAt(journalPath);
     SyncFolder(FolderPart(journalPath));
-    std::string names;
-    for (const JournalEntry& e : c.files) names += (names.empty() ? "" : " and ") + Resolve(journalPath, e.sPath);
+    std::string shown;
+    for (const std::string& name : names) shown += (shown.empty() ? "" : " and ") + name;
     return {JournalRecovery::Result::RolledBack,
-            "An unfinished change to " + names + " was found (" + NamePart(journalPath) + ") and undone: " +
-                (c.files.size() == 1 ? "the file is" : "the files are") + " as before that change."};
+            "An unfinished change to " + shown + " was found (" + NamePart(journalPath) + ") and undone: " +
+                (names.size() == 1 ? "the file is" : "the files are") + " as before that change."};
 }
 
 }  // namespace
 
 std::string JournalPathFor(const std::string& file) { return file + kJournalSuffix; }
+
+std::string JournalStepPath(const std::string& head, int n) { return head + "." + std::to_string(n); }
+
+std::string RenameBackupPathFor(const std::string& file) { return JournalPathFor(file) + ".old"; }
+
+void RemoveMadeSteps(const std::string& head) {
+    std::vector<Step> steps;
+    std::string bad, why;
+    ReadSteps(head, steps, bad, why);  // those before one that is not sound; it stays
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (it->c.bRename) {
+            // The old file's second name goes only while it still is that: the file itself has
+            // its new content under its name now.
+            const std::string backup = Resolve(it->path, it->c.rename.sBackup);
+            FileIdentity kept;
+            if (IdentityAt(backup, kept) && kept == it->c.rename.before) DeleteFileAt(backup);
+        }
+        DeleteFileAt(it->path);
+    }
+    if (!steps.empty()) SyncFolder(FolderPart(head));
+}
 
 bool ReadJournal(BinaryFile& journal, JournalContent& content, std::string& sWhy) {
     content = {};
@@ -207,6 +326,15 @@ bool ReadJournal(BinaryFile& journal, JournalContent& content, std::string& sWhy
     if (kind == kKindPointer) {
         content.bPointer = true;
         content.sTarget = in.Text();
+    } else if (kind == kKindRename) {
+        content.bRename = true;
+        JournalRename& r = content.rename;
+        r.sFile = in.Text();
+        r.before.device = in.U(8);
+        r.before.inode = in.U(8);
+        r.after.device = in.U(8);
+        r.after.inode = in.U(8);
+        r.sBackup = in.Text();
     } else if (kind == kKindChange) {
         const auto count = in.U(4);
         // Each file takes at least 39 bytes, so a count the journal cannot hold stops here.
@@ -247,6 +375,11 @@ JournalRecovery RecoverUnfinishedChange(const std::string& file) {
     const std::string journal = JournalPathFor(file);
     // A journal never given its name was cut short before any file was touched.
     RemoveLeftOverJournal(NewPathFor(journal));
+    // Steps' journals without their head are left from a change that was made.
+    if (bool exists = false; !IsRegularFileNoLink(journal, exists) && !exists) {
+        RemoveMadeSteps(journal);
+        return {};
+    }
     return ApplyJournal(journal);
 }
 
@@ -271,7 +404,7 @@ JournalWriter::~JournalWriter() {
     if (!m_done && !m_newPath.empty() && IdentityAt(m_newPath, named) && named == m_made) DeleteFileAt(m_newPath);
 }
 
-bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::uint64_t nChange) {
+bool JournalWriter::Begin(const std::string& journalPath, JournalKind kind, std::uint64_t nChange) {
     m_path = journalPath;
     m_newPath = NewPathFor(journalPath);
     bool exists = false;
@@ -284,7 +417,7 @@ bool JournalWriter::Begin(const std::string& journalPath, bool bPointer, std::ui
     RemoveLeftOverJournal(m_newPath);
     m_buffer.reserve(static_cast<std::size_t>(kPiece));
     m_buffer.insert(m_buffer.end(), kMagic, kMagic + 8);
-    PutU32(bPointer ? kKindPointer : kKindChange);
+    PutU32(static_cast<std::uint32_t>(kind));
     PutU64(nChange);
     if (const int error = CreateBeginningWith(m_newPath, m_buffer, m_file); error != 0 || !IdentityOf(m_file, m_made)) {
         m_why = error == EEXIST ? "cannot be created: " + m_newPath + " is there and is no journal of this program's; move it away"

@@ -14,6 +14,11 @@ std::string GetAppFolder();
 // characters does not apply to.
 std::string LibraryPath(const std::string& path);
 
+// True when the path is not read against the working folder: one from "/" on POSIX systems; on
+// Windows one from a drive and its root (C: and a slash or backslash), or from a slash or
+// backslash (the current drive's root, a network share).
+bool IsAbsolutePath(const std::string& path);
+
 // Appends "/" when the folder does not end in one.
 std::string WithSlash(std::string folder);
 

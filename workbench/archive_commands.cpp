@@ -148,21 +148,21 @@ bool SlotInsideNest(const clsArchiveList& list, std::int32_t k, std::int32_t i) 
     return from >= nestFrom && to <= nestTo;
 }
 
-Outcome RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k) {
+Outcome RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k, ChangeGroup* pGroup) {
     std::int64_t from = 0, to = 0;
     if (!NestBounds(list, k, from, to)) return Outcome::Failure("archive " + std::to_string(k) + " is not in the nest");
-    return list.Archive(k).RebuildNameBlock(from, to);
+    return list.Archive(k).RebuildNameBlock(from, to, pGroup);
 }
 
 Outcome ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
-                      const std::function<void()>& notEnoughRoom) {
+                      const std::function<void()>& notEnoughRoom, ChangeGroup* pGroup) {
     if (!SlotInsideNest(list, k, i))
         return Outcome::Failure("Sub-file " + list.ArchivePathOf(k, i) + " reaches outside its archive; nothing was imported.");
     // The archive's own file (or a link to it) would be read while it is written over.
     if (IsSameFile(path, list.m_sAfsPath)) return Outcome::Failure(path + " is the opened archive itself; nothing was imported.");
     std::int64_t from = 0, to = 0;
     NestBounds(list, k, from, to);
-    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, from, to);
+    return list.Archive(k).ImportSingleFile(i, path, notEnoughRoom, from, to, pGroup);
 }
 
 bool FindSubFileAt(const clsArchiveList& list, std::int64_t offset, std::int32_t& k, std::int32_t& i) {

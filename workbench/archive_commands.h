@@ -62,14 +62,15 @@ bool NestBounds(const clsArchiveList& list, std::int32_t k, std::int64_t& from, 
 
 // RebuildNameBlock of archive k, kept inside NestBounds: a failure (nothing written) when a
 // damaged table puts the name block outside the space the parents reserve for the archive.
-Outcome RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k);
+Outcome RebuildNameBlockInNest(clsArchiveList& list, std::int32_t k, ChangeGroup* pGroup = nullptr);
 
 // Imports `path` into sub-file i of archive k: ImportSingleFile (which makes the archive
 // writable only once the import goes ahead, and rewrites the archive's name block inside
 // NestBounds in the same change), refused when the slot reaches outside the nest or `path` is
-// the opened archive itself. The reason as for ImportSingleFile.
+// the opened archive itself. The reason as for ImportSingleFile. With a group, the import is
+// the group's next step.
 Outcome ImportSubFile(clsArchiveList& list, std::int32_t k, std::int32_t i, const std::string& path,
-                      const std::function<void()>& notEnoughRoom);
+                      const std::function<void()>& notEnoughRoom, ChangeGroup* pGroup = nullptr);
 
 // The sub-file of the archive list whose data starts at the absolute `offset` of the opened
 // file, as archive k and sub-file i: one with data that is not itself a loaded nested archive

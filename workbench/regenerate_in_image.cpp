@@ -1,6 +1,7 @@
 #include "workbench/regenerate_in_image.h"
 
 #include "platform/binary_file.h"
+#include "platform/in_place_writes.h"
 #include "platform/journal.h"
 #include "platform/paths.h"
 #include "platform/replacing_file.h"
@@ -20,7 +21,7 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
     const std::string& sImage = list.m_sAfsPath;
     // The archive was read from the image; a change of it that a kill cut short would be put
     // back under the list's feet.
-    if (FileExists(JournalPathFor(sImage))) {
+    if (FileExists(JournalPathFor(sImage)) && (options.pGroup == nullptr || !options.pGroup->Holds(JournalPathFor(sImage)))) {
         outcome.replace = Outcome::Failure("The disc image " + sImage + " has an unfinished change; open it again first.");
         return outcome;
     }

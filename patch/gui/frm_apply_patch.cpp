@@ -82,10 +82,11 @@ bool frmApplyPatch::Check() {
     cmdApply->setEnabled(false);
     PatchReader patch;
     PatchPlan plan;
-    std::string why;
-    if (!patch.Open(rowPatch->Path().toStdString(), why) || !PlanPatch(patch, rowTarget->Path().toStdString(), Options(), plan, why)) {
+    Outcome planned = patch.Open(rowPatch->Path().toStdString());
+    if (planned) planned = PlanPatch(patch, rowTarget->Path().toStdString(), Options(), plan);
+    if (!planned) {
         lblSummary->setText(QString());
-        ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical);
+        ShowMessage(this, QString::fromStdString(planned.Reason()), MsgIcon::Critical);
         return false;
     }
     if (!plan.sNotice.empty()) ShowMessage(this, QString::fromStdString(plan.sNotice));
@@ -103,7 +104,6 @@ bool frmApplyPatch::Apply() {
     if (!AskQuestion(this, QStringLiteral("%1\nApply the patch to %2?").arg(lblSummary->text(), rowTarget->Path()))) return false;
     PatchReader patch;
     PatchPlan plan;
-    std::string why;
     cmdApply->setEnabled(false);
     cmdCheck->setEnabled(false);
     const RegenProgress progress = [this](std::int64_t done, std::int64_t total) {
@@ -111,14 +111,15 @@ bool frmApplyPatch::Apply() {
         QApplication::processEvents();
         return true;
     };
-    const bool ok = patch.Open(rowPatch->Path().toStdString(), why) &&
-                    ApplyPatch(patch, rowTarget->Path().toStdString(), Options(), plan, why, progress);
+    Outcome applied = patch.Open(rowPatch->Path().toStdString());
+    if (applied) applied = ApplyPatch(patch, rowTarget->Path().toStdString(), Options(), plan, progress);
+    const bool ok = applied.Ok();
     cmdCheck->setEnabled(true);
     prgRegen->setValue(ok ? 1000 : 0);
-    // Whatever happened, some files of the target may have changed before a failure.
+    // A failure leaves the target as it was, unless putting back failed too: it is read again.
     m_sChanged = rowTarget->Path();
     if (!ok) {
-        ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical);
+        ShowMessage(this, QString::fromStdString(applied.Reason()), MsgIcon::Critical);
         return false;
     }
     lblSummary->setText(QStringLiteral("Patch applied: %1 changes written, %2 already there.")

@@ -66,12 +66,11 @@ frmMakePatch::frmMakePatch(const QString& sOpened, QWidget* owner) : QDialog(own
 bool frmMakePatch::Compare() {
     PatchManifest manifest;
     std::vector<PatchSource> sources;
-    std::string why;
     lvwChanges->clear();
     cmdWrite->setEnabled(false);
-    if (!DiffForPatch(rowOld->Path().toStdString(), rowNew->Path().toStdString(), manifest, sources, why)) {
+    if (const Outcome diffed = DiffForPatch(rowOld->Path().toStdString(), rowNew->Path().toStdString(), manifest, sources); !diffed) {
         lblSummary->setText(QString());
-        ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical);
+        ShowMessage(this, QString::fromStdString(diffed.Reason()), MsgIcon::Critical);
         return false;
     }
     FillChanges(lvwChanges, manifest);
@@ -94,8 +93,8 @@ bool frmMakePatch::WritePatch() {
     const std::string out = patch.toStdString();
     if (IsSameFile(out, rowOld->Path().toStdString()) || IsSameFile(out, rowNew->Path().toStdString()))
         why = "Will not write over " + out + " itself.";
-    else if (MakePatch(rowOld->Path().toStdString(), rowNew->Path().toStdString(), out, manifest, why))
-        why.clear();
+    else if (const Outcome made = MakePatch(rowOld->Path().toStdString(), rowNew->Path().toStdString(), out, manifest); !made)
+        why = made.Reason();
     if (!why.empty()) {
         ShowMessage(this, QString::fromStdString(why), MsgIcon::Critical);
         return false;

@@ -231,6 +231,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool LinkFile(const std::string& existing, const std::string& to) {
+    if (!CountDiskChange()) {
+        SetLastFileError(EIO);
+        return false;
+    }
+    if (::link(existing.c_str(), to.c_str()) == 0) return true;
+    SetLastFileError(errno);
+    return false;
+}
+
 bool IsRegularFileNoLink(const std::string& path, bool& exists) {
     struct stat st {};
     exists = ::lstat(path.c_str(), &st) == 0;

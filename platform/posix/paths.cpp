@@ -16,4 +16,6 @@ std::string GetAppFolder() {
 
 std::string LibraryPath(const std::string& path) { return path; }
 
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 }  // namespace vantrel

@@ -282,6 +282,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH) || Fail();
 }
 
+bool LinkFile(const std::string& existing, const std::string& to) {
+    if (!CountDiskChange()) return false;
+    return ::CreateHardLinkW(SystemPath(to).c_str(), SystemPath(existing).c_str(), nullptr) || Fail();
+}
+
 bool IsRegularFileNoLink(const std::string& path, bool& exists) {
     const DWORD attributes = AttributesOf(path);
     exists = attributes != INVALID_FILE_ATTRIBUTES;

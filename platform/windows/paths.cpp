@@ -25,4 +25,11 @@ std::string GetAppFolder() {
 
 std::string LibraryPath(const std::string& path) { return win32::Utf8(win32::SystemPath(path)); }
 
+bool IsAbsolutePath(const std::string& path) {
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    if (!path.empty() && separator(path.front())) return true;
+    const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':' && separator(path[2]);
+}
+
 }  // namespace vantrel

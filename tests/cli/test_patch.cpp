@@ -98,15 +98,23 @@ TEST(CliPatch, GameFoldersGiveTheirChangedFieldsWithTheOldValues) {
     const std::string newSpeed = oldSpeed == "99" ? "98" : "99";
     ASSERT_EQ(RunCli({"player-set", newG, "7", "TopSpeed=" + newSpeed}).exitCode, 0);
     ASSERT_EQ(RunCli({"team-set", newG, "3", "slot.2=12"}).exitCode, 0);
+    // An archive of the folder whose sub-file changed: listed after the fields by its file in
+    // the folder and its archive path.
+    const auto archive = [](std::uint8_t seed) { return AfsBuilder().Add("a.bin", Pattern(100, seed)).Add("b.bin", Pattern(50, 3)).Build(); };
+    for (const std::string& g : {oldG, target}) WriteFile(g + "/X.AFS", archive(1));
+    WriteFile(newG + "/X.AFS", archive(2));
 
     CliResult r = RunCli({"diff", oldG, newG, patch});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "field\told\tnew\n");
     EXPECT_NE(r.out.find("player 7 TopSpeed\t" + oldSpeed + "\t" + newSpeed + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("team 3 slot.2\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("change\told size\tnew size\n/X.AFS:0 (a.bin)\t100\t100\n3 changes written to "), std::string::npos) << r.out;
     r = RunCli({"apply", patch, target});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("write\tplayer 7 TopSpeed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("write\t/X.AFS:0 (a.bin)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(target + "/X.AFS"), ReadFile(newG + "/X.AFS"));
     EXPECT_EQ(RunCli({"player", target, "7"}).out, RunCli({"player", newG, "7"}).out);
     EXPECT_EQ(RunCli({"squad", target, "3"}).out, RunCli({"squad", newG, "3"}).out);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "patch/patch_apply.h"
+#include "platform/folder_search.h"
 #include "patch/patch_diff.h"
 #include "platform/binary_file.h"
 #include "platform/journal.h"
@@ -48,15 +49,15 @@ struct Copies {
         EXPECT_TRUE(EditArchive(newPath, edits));
         PatchManifest manifest;
         std::string why;
-        EXPECT_TRUE(MakePatch(oldPath, newPath, patch.empty() ? patchPath : patch, manifest, why)) << why;
+        EXPECT_TRUE(Said(MakePatch(oldPath, newPath, patch.empty() ? patchPath : patch, manifest), why)) << why;
         return manifest;
     }
     bool Apply(PatchPlan& plan, std::string& why, bool force = false, const std::string& patch = {}) {
         PatchReader reader;
-        if (!reader.Open(patch.empty() ? patchPath : patch, why)) return false;
+        if (!Said(reader.Open(patch.empty() ? patchPath : patch), why)) return false;
         PatchApplyOptions options;
         options.bForce = force;
-        return ApplyPatch(reader, target, options, plan, why);
+        return Said(ApplyPatch(reader, target, options, plan), why);
     }
 };
 
@@ -115,7 +116,7 @@ TEST(PatchArchives, AChangedShapeIsRecordedWhole) {
         SCOPED_TRACE(path);
         PatchManifest manifest;
         std::string why;
-        ASSERT_TRUE(MakePatch(copies->oldPath, copies->newPath, copies->patchPath, manifest, why)) << why;
+        ASSERT_TRUE(Said(MakePatch(copies->oldPath, copies->newPath, copies->patchPath, manifest), why)) << why;
         ASSERT_EQ(manifest.changes.size(), 1u);
         EXPECT_EQ(manifest.changes[0].sPath, path);
         PatchPlan plan;
@@ -189,7 +190,7 @@ TEST(PatchArchives, APatchAppliedTwiceChangesNothingTheSecondTime) {
     EXPECT_EQ(ReadFile(copies.target), once);
 }
 
-TEST(PatchArchives, AKillAtAnyWriteLeavesEverySubFileWhollyOldOrNewAndApplyingAgainFinishes) {
+TEST(PatchArchives, AKillAtAnyWriteLeavesTheArchiveAsItWasOrWhollyPatched) {
     struct Case {
         const char* what;
         std::vector<SubFileEdit> edits;
@@ -218,13 +219,16 @@ TEST(PatchArchives, AKillAtAnyWriteLeavesEverySubFileWhollyOldOrNewAndApplyingAg
                 copies.Apply(plan, why);
                 StopWritingAfter(-1);
                 EXPECT_NE(RecoverUnfinishedChange(copies.target).result, JournalRecovery::Result::LeftAlone);
+                // One apply is one change: the archive as it was or the whole patch applied,
+                // whatever the count of writes, and nothing of the journal left beside it.
                 const Bytes after = ReadFile(copies.target);
-                if (c.edits.size() == 1) EXPECT_TRUE(after == DeepNest() || after == expected);
-                // Each place holds its old or its new bytes, never a mixture: the plan finds
-                // nothing conflicting, and applying again gives the new copy.
+                EXPECT_TRUE(after == DeepNest() || after == expected);
+                for (const std::string& name : ListFolder(copies.dir.Path()))
+                    EXPECT_EQ(name.find(".afsvantrel-journal"), std::string::npos) << name;
+                // The plan finds nothing conflicting, and applying again gives the new copy.
                 PatchReader reader;
-                ASSERT_TRUE(reader.Open(copies.patchPath, why)) << why;
-                ASSERT_TRUE(PlanPatch(reader, copies.target, {}, plan, why)) << why;
+                ASSERT_TRUE(Said(reader.Open(copies.patchPath), why)) << why;
+                ASSERT_TRUE(Said(PlanPatch(reader, copies.target, {}, plan), why)) << why;
                 EXPECT_EQ(plan.Count(PatchStep::Action::Conflict) + plan.Count(PatchStep::Action::Missing), 0);
                 ASSERT_TRUE(copies.Apply(plan, why)) << why;
                 EXPECT_EQ(ReadFile(copies.target), expected);

@@ -8,6 +8,8 @@
 #include "patch/patch_apply.h"
 #include "patch/patch_diff.h"
 #include "patch/patch_manifest.h"
+#include "platform/binary_file.h"
+#include "platform/folder_search.h"
 #include "platform/temp_folder.h"
 #include "testkit/afs_builder.h"
 #include "tests/patch/support/patch_fixtures.h"
@@ -86,7 +88,8 @@ TEST(PatchManifestReader, RefusesWhatIsNotASoundManifest) {
         {"a game without its edition", ManifestJson("", "game-folder", R"(, "fields": [])"), "\"edition\""},
         {"a game of edition 3", ManifestJson("", "game-folder", R"(, "edition": 3, "fields": [])"), "\"edition\""},
         {"a game without fields", ManifestJson("", "game-folder", R"(, "edition": 0)"), "\"fields\""},
-        {"a game with bytes", ManifestJson(ChangeJson(""), "game-folder", R"(, "edition": 0, "fields": [])"), "changes of bytes"},
+        {"a game's file outside", ManifestJson(ChangeJson(R"(, "file": "/../A.AFS")"), "game-folder", R"(, "edition": 0, "fields": [])"), "not a plain path"},
+        {"a game's file unrooted", ManifestJson(ChangeJson(R"(, "file": "A.AFS")"), "game-folder", R"(, "edition": 0, "fields": [])"), "not a plain path"},
         {"an unknown table", ManifestJson("", "game-folder", R"(, "edition": 0, "fields": [)" + FieldJson(R"(, "table": "club")") + "]"),
          "unknown"},
         {"an id past 16 bits", ManifestJson("", "game-folder", R"(, "edition": 0, "fields": [)" + FieldJson(R"(, "id": 65536)") + "]"),
@@ -101,7 +104,7 @@ TEST(PatchManifestReader, RefusesWhatIsNotASoundManifest) {
         PatchManifest m;
         m.changes.resize(1);
         std::string why;
-        EXPECT_FALSE(ParsePatchManifest(c.text, m, why));
+        EXPECT_FALSE(Said(ParsePatchManifest(c.text, m), why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_TRUE(m.changes.empty());
     }
@@ -128,7 +131,7 @@ TEST(PatchManifestReader, ReadsBackWhatItWrites) {
     m.changes.push_back(c);
     PatchManifest back;
     std::string why;
-    ASSERT_TRUE(ParsePatchManifest(Json(m), back, why)) << why;
+    ASSERT_TRUE(Said(ParsePatchManifest(Json(m), back), why)) << why;
     EXPECT_EQ(Json(back), Json(m));
     EXPECT_EQ(back.changes[0].sName, "f\\x81.bin");
     EXPECT_EQ(back.changes[0].lNewSize, 4294967295);
@@ -145,7 +148,7 @@ TEST(PatchReaderHostile, DamagedAndHostilePatchesAreRefusedWithNothingWritten) {
     ASSERT_TRUE(EditArchive(newPath, {{"0", Pattern(3000, 9)}}));
     PatchManifest manifest;
     std::string why;
-    ASSERT_TRUE(MakePatch(oldPath, newPath, good, manifest, why)) << why;
+    ASSERT_TRUE(Said(MakePatch(oldPath, newPath, good, manifest), why)) << why;
     const Bytes goodBytes = ReadFile(good);
     const std::string newBytes(reinterpret_cast<const char*>(Pattern(3000, 9).data()), 3000);
 
@@ -187,10 +190,10 @@ TEST(PatchReaderHostile, DamagedAndHostilePatchesAreRefusedWithNothingWritten) {
         const std::string path = dir.File("hostile.zip");
         ASSERT_TRUE(c.make(path));
         PatchReader reader;
-        bool ok = reader.Open(path, why);
+        bool ok = Said(reader.Open(path), why);
         if (ok) {
             PatchPlan plan;
-            ok = ApplyPatch(reader, target, {}, plan, why);
+            ok = Said(ApplyPatch(reader, target, {}, plan), why);
         }
         EXPECT_FALSE(ok);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
@@ -235,12 +238,57 @@ TEST(PatchReaderHostile, AnEntryWhoseZipLiesAboutItsLengthStopsAtTheManifestsLen
     WriteFile(path, zip);
     PatchReader reader;
     std::string why;
-    bool ok = reader.Open(path, why);
+    bool ok = Said(reader.Open(path), why);
     if (ok) {
         PatchPlan plan;
-        ok = ApplyPatch(reader, target, {}, plan, why);
+        ok = Said(ApplyPatch(reader, target, {}, plan), why);
     }
     EXPECT_FALSE(ok);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadFile(target), Archive());
+}
+
+// The zip is written through a side file of ours: a kill at any write leaves a patch already of
+// that name byte for byte as it was and no other name but hidden side files of ours, which the
+// next write of the patch removes; a new patch's name never appears half-written.
+TEST(PatchFileWriting, AKillAtAnyWriteLeavesThePatchsNameAsItWas) {
+    TempDir dir, temp;
+    TmpdirOverride tmp(temp.Path());
+    const std::string oldPath = dir.File("old.afs"), newPath = dir.File("new.afs"), patch = dir.File("p.zip");
+    WriteFile(oldPath, Archive());
+    WriteFile(newPath, Archive());
+    ASSERT_TRUE(EditArchive(newPath, {{"0", Pattern(3000, 9)}, {"1", Pattern(90, 8)}}));
+    const auto visible = [&] {
+        std::vector<std::string> names;
+        for (const std::string& name : ListFolder(dir.Path()))
+            if (name[0] != '.') names.push_back(name);
+        return names;
+    };
+    PatchManifest manifest;
+    std::string why;
+    const std::int64_t before = WritesMade();
+    ASSERT_TRUE(Said(MakePatch(oldPath, newPath, patch, manifest), why)) << why;
+    const std::int64_t writes = WritesMade() - before;
+    // Every byte of the zip goes through the toolkit's own writes (none through libzip's files).
+    EXPECT_GE(writes, 3);
+    for (const bool existing : {true, false}) {
+        for (std::int64_t k = 0; k < writes; ++k) {
+            SCOPED_TRACE((existing ? "over a patch, killed after write " : "a new patch, killed after write ") + std::to_string(k));
+            if (existing) WriteFile(patch, Bytes(10, 0x55));
+            else DeleteFileAt(patch);
+            StopWritingAfter(k, true);
+            MakePatch(oldPath, newPath, patch, manifest);
+            StopWritingAfter(-1);
+            if (existing) EXPECT_EQ(ReadFile(patch), Bytes(10, 0x55));
+            else EXPECT_FALSE(FileExists(patch));
+            std::vector<std::string> expected{"new.afs", "old.afs"};
+            if (existing) expected.push_back("p.zip");
+            EXPECT_EQ(visible(), expected);
+        }
+    }
+    ASSERT_TRUE(Said(MakePatch(oldPath, newPath, patch, manifest), why)) << why;
+    PatchReader reader;
+    ASSERT_TRUE(Said(reader.Open(patch), why)) << why;
+    EXPECT_EQ(FormatPatchManifest(reader.Manifest()), FormatPatchManifest(manifest));
+    EXPECT_EQ(ListFolder(dir.Path()), (std::vector<std::string>{"new.afs", "old.afs", "p.zip"}));
 }

@@ -46,7 +46,7 @@ struct Images {
     }
     bool Apply(PatchPlan& plan, std::string& why) {
         PatchReader reader;
-        return reader.Open(patchPath, why) && ApplyPatch(reader, target, {}, plan, why);
+        return Said(reader.Open(patchPath), why) && Said(ApplyPatch(reader, target, {}, plan), why);
     }
 };
 
@@ -88,7 +88,7 @@ TEST(PatchImages, DiffThenApplyOnAThirdCopyGivesNewByteForByte) {
         }
         PatchManifest manifest;
         std::string why;
-        ASSERT_TRUE(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest, why)) << why;
+        ASSERT_TRUE(Said(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest), why)) << why;
         EXPECT_EQ(manifest.kind, PatchKind::DiscImage);
         PatchPlan plan;
         ASSERT_TRUE(images.Apply(plan, why)) << why;
@@ -107,7 +107,7 @@ TEST(PatchImages, AnotherModOfTheTargetStaysUnlessBothChangeOnePlace) {
     ASSERT_TRUE(EditArchive(images.newPath + ":/DATA_E.AFS", {{"1/1/0", Pattern(700, 30)}}));
     PatchManifest manifest;
     std::string why;
-    ASSERT_TRUE(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest, why)) << why;
+    ASSERT_TRUE(Said(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest), why)) << why;
 
     // The target carries a mod of its own elsewhere: the patch goes on top of it.
     ASSERT_TRUE(images.ReplaceNote(images.target, Pattern(60, 31)));
@@ -115,8 +115,8 @@ TEST(PatchImages, AnotherModOfTheTargetStaysUnlessBothChangeOnePlace) {
     PatchPlan plan;
     ASSERT_TRUE(images.Apply(plan, why)) << why;
     PatchReader reader;
-    ASSERT_TRUE(reader.Open(images.patchPath, why));
-    ASSERT_TRUE(PlanPatch(reader, images.target, {}, plan, why));
+    ASSERT_TRUE(Said(reader.Open(images.patchPath), why));
+    ASSERT_TRUE(Said(PlanPatch(reader, images.target, {}, plan), why));
     EXPECT_EQ(Actions(plan), std::vector<std::string>{"skip /DATA_E.AFS:1/1/0 (i0.bin)"});
 
     // A mod of the same sub-file is a conflict: refused, the image untouched.
@@ -139,17 +139,17 @@ TEST(PatchImages, ImagesOfOtherFilesAndKindsAreNotCompared) {
     WriteFile(archive, AfsBuilder().Add("a.bin", Pattern(10)).Build());
     PatchManifest manifest;
     std::string why;
-    EXPECT_FALSE(MakePatch(images.oldPath, other, images.patchPath, manifest, why));
+    EXPECT_FALSE(Said(MakePatch(images.oldPath, other, images.patchPath, manifest), why));
     EXPECT_NE(why.find("do not hold the same files"), std::string::npos) << why;
-    EXPECT_FALSE(MakePatch(images.oldPath, archive, images.patchPath, manifest, why));
+    EXPECT_FALSE(Said(MakePatch(images.oldPath, archive, images.patchPath, manifest), why));
     EXPECT_NE(why.find("disc image and the other not"), std::string::npos) << why;
     EXPECT_FALSE(std::filesystem::exists(images.patchPath));
 
     // An image's patch is not applied to an archive.
-    ASSERT_TRUE(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest, why)) << why;
+    ASSERT_TRUE(Said(MakePatch(images.oldPath, images.newPath, images.patchPath, manifest), why)) << why;
     PatchReader reader;
-    ASSERT_TRUE(reader.Open(images.patchPath, why));
+    ASSERT_TRUE(Said(reader.Open(images.patchPath), why));
     PatchPlan plan;
-    EXPECT_FALSE(ApplyPatch(reader, archive, {}, plan, why));
+    EXPECT_FALSE(Said(ApplyPatch(reader, archive, {}, plan), why));
     EXPECT_NE(why.find("is for a disc image"), std::string::npos) << why;
 }

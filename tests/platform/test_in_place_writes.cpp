@@ -324,5 +324,127 @@ TEST(RecoverUnfinishedChange, OnlyOurOwnHalfWrittenJournalIsRemoved) {
     }
 }
 
+
+// A change of many steps through a group: a region of a, then a new file renamed over c (in a
+// folder of its own), then regions of b and of the new c with c lengthened. A kill at any write,
+// torn or not, leaves all three files as they were or all three changed once any one of them is
+// opened again, and nothing of the group's journals, pointers or kept old file once each is.
+TEST(ChangeGroup, AKillAtAnyStepLeavesEveryFileAsItWasOrTheWholeGroupMade) {
+    struct Files {
+        TempDir dir;
+        std::string a = dir.File("a.bin"), b = dir.File("b.bin"), c = dir.File("sub/c.bin"), side = dir.File("sub/.c.new");
+        Files() {
+            std::filesystem::create_directory(dir.File("sub"));
+            WriteFile(a, Pattern(3000, 1));
+            WriteFile(b, Pattern(3000, 2));
+            WriteFile(c, Pattern(2000, 3));
+            WriteFile(side, Pattern(2500, 4));
+        }
+        std::vector<Bytes> Now() const { return {ReadFile(a), ReadFile(b), ReadFile(c)}; }
+        bool NothingLeft() const {
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+                if (e.path().string().find("afsvantrel") != std::string::npos) return false;
+            return true;
+        }
+    };
+    const Bytes x(200, 0xAA), y(300, 0xBB);
+    const auto make = [&](const Files& f) -> Outcome {
+        ChangeGroup group;
+        if (Outcome begun = group.Begin({f.a, f.b, f.c}); !begun) return begun;
+        {
+            BinaryFile a(f.a, BinaryFile::Mode::Write);
+            InPlaceChange change(&group);
+            change.Write(change.AddFile(a, f.a), 100, x);
+            if (Outcome done = change.Commit(); !done) return done;
+        }
+        if (Outcome done = group.Replace(f.side, f.c); !done) return done;
+        {
+            BinaryFile b(f.b, BinaryFile::Mode::Write), c(f.c, BinaryFile::Mode::Write);
+            InPlaceChange change(&group);
+            const std::size_t nb = change.AddFile(b, f.b), nc = change.AddFile(c, f.c);
+            change.Write(nb, 2600, y);
+            change.Extend(nc, 2800);
+            change.Write(nc, 2500, y);
+            if (Outcome done = change.Commit(); !done) return done;
+        }
+        return group.Commit();
+    };
+    std::vector<Bytes> olds, news;
+    std::int64_t writes = 0;
+    {
+        Files f;
+        olds = f.Now();
+        const std::int64_t before = WritesMade();
+        const Outcome made = make(f);
+        ASSERT_TRUE(made) << made.Reason();
+        writes = WritesMade() - before;
+        news = f.Now();
+        EXPECT_TRUE(f.NothingLeft());
+        EXPECT_EQ(news[2].size(), 2800u);
+    }
+    int sawOld = 0, sawNew = 0;
+    for (std::int64_t n = 0; n < writes; ++n) {
+        for (int variant = 0; variant < 6; ++variant) {
+            SCOPED_TRACE("killed after write " + std::to_string(n) + ", variant " + std::to_string(variant));
+            Files f;
+            StopWritingAfter(n, variant >= 3);
+            make(f);
+            StopWritingAfter(-1);
+            // Any one of the files opened first puts back (or finishes) the whole group.
+            const std::string first = variant % 3 == 0 ? f.a : variant % 3 == 1 ? f.b : f.c;
+            EXPECT_NE(RecoverUnfinishedChange(first).result, JournalRecovery::Result::LeftAlone);
+            const std::vector<Bytes> now = f.Now();
+            EXPECT_TRUE(now == olds || now == news);
+            sawOld += now == olds;
+            sawNew += now == news;
+            for (const std::string& file : {f.a, f.b, f.c})
+                EXPECT_NE(RecoverUnfinishedChange(file).result, JournalRecovery::Result::LeftAlone);
+            EXPECT_EQ(f.Now(), now);
+            EXPECT_TRUE(f.NothingLeft());
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+// A step that fails (a full disk) puts back every step before it at once; so does a group
+// abandoned without its commit.
+TEST(ChangeGroup, AFailedStepOrAnAbandonedGroupPutsBackEveryStep) {
+    for (const bool abandon : {false, true}) {
+        SCOPED_TRACE(abandon ? "abandoned" : "a full disk");
+        TempDir dir;
+        const std::string a = dir.File("a.bin"), b = dir.File("b.bin"), side = dir.File(".b.new");
+        WriteFile(a, Pattern(3000, 1));
+        WriteFile(b, Pattern(3000, 2));
+        WriteFile(side, Pattern(100, 3));
+        {
+            ChangeGroup group;
+            BinaryFile file(a, BinaryFile::Mode::Write);
+            InPlaceChange first(&group);
+            const Bytes head(500, 0xAA);
+            first.Write(first.AddFile(file, a), 0, head);
+            ASSERT_TRUE(first.Commit());
+            ASSERT_TRUE(group.Replace(side, b));
+            EXPECT_EQ(ReadFile(b), Pattern(100, 3));
+            if (!abandon) {
+                const Bytes tail((1 << 20) - 3000, 0xCC);
+                InPlaceChange second(&group);
+                second.Extend(second.AddFile(file, a), 1 << 20);
+                second.Write(0, 3000, tail);
+                SimulateFullDiskAfter(1000);
+                const Outcome done = second.Commit();
+                SimulateFullDiskAfter(-1);
+                ASSERT_FALSE(done);
+                EXPECT_NE(done.Reason().find("everything written was put back"), std::string::npos) << done.Reason();
+                EXPECT_FALSE(group.Begun());
+            }
+        }
+        EXPECT_EQ(ReadFile(a), Pattern(3000, 1));
+        EXPECT_EQ(ReadFile(b), Pattern(3000, 2));
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().string().find("afsvantrel"), std::string::npos) << e.path();
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/outcome.h"
 
 namespace vantrel::testkit {
 
@@ -24,6 +25,12 @@ Bytes SmallNest();
 // disc image): imported in place when it fits, else with its space grown to the bytes in whole
 // blocks and the nest regenerated first. False when any step fails.
 bool EditArchive(const std::string& path, const std::vector<SubFileEdit>& edits);
+
+// Whether `outcome` succeeded, with its reason in `why` (for the suites' messages).
+inline bool Said(const Outcome& outcome, std::string& why) {
+    why = outcome.Reason();
+    return outcome.Ok();
+}
 
 // Writes a zip of the named entries with libzip (stored, not compressed, unless `deflate`).
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries, bool deflate = false);
