@@ -2,9 +2,11 @@
 
 #include "gamedata/gui/frm_we7_editor.h"
 #include "media/gui/frm_pic_vantrel.h"
-#include "media/gui/qt_audio_device.h"
+#include "media/gui/audio_output.h"
+#ifdef VANTREL_PATCH_WINDOWS
 #include "patch/gui/frm_apply_patch.h"
 #include "patch/gui/frm_make_patch.h"
+#endif
 #include "tools/gui/frm_ces_vantrel.h"
 #include "tools/gui/frm_spf_vantrel.h"
 #include "tools/gui/frm_zlib_tool.h"
@@ -29,8 +31,10 @@ WindowFactories ProgramWindows() {
         if (GetSoundOutput() == nullptr) InstallDefaultSoundOutput();
         ShowWE7Editor(owner);
     };
+#ifdef VANTREL_PATCH_WINDOWS
     f.makePatch = [](QWidget* owner, const QString& sOpened) { ShowMakePatch(owner, sOpened); };
     f.applyPatch = [](QWidget* owner, const QString& sOpened) { return ShowApplyPatch(owner, sOpened); };
+#endif
     return f;
 }
 

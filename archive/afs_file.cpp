@@ -178,10 +178,10 @@ Outcome clsAfsFile::ExtractSingleFile(std::int32_t nIndex, const std::string& sO
 }
 
 Outcome clsAfsFile::ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
-                                      ReplacingFile::Folder folder) const {
+                                      ReplacingFile::Folder folder, const OpenFolder* in) const {
     // Written beside the output and renamed over it when complete, so a failed extraction
     // leaves an existing file of that name as it was.
-    ReplacingFile out(sOutFile, folder);
+    ReplacingFile out(sOutFile, folder, in);
     if (!out.IsOpen()) return Outcome::Failure("cannot create " + sOutFile + ": " + LastFileError());
     const std::int64_t n = GetActualFileSize(nIndex);
     // A sub-file that runs past the end of the archive file cannot be copied whole; that is a

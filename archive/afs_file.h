@@ -91,9 +91,10 @@ public:
     // Writes sub-file nIndex to sOutFile; the reason of a failure names the file not written.
     Outcome ExtractSingleFile(std::int32_t nIndex, const std::string& sOutFile) const;
     // The same from the archive's file already open as `source` (one open for many sub-files);
-    // `folder` tells what the caller knows of the output's folder (ReplacingFile::Folder).
+    // `folder` tells what the caller knows of the output's folder (ReplacingFile::Folder), `in`
+    // is that folder already open when the caller has it (a batch).
     Outcome ExtractSingleFile(BinaryFile& source, std::int32_t nIndex, const std::string& sOutFile,
-                           ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) const;
+                           ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown, const OpenFolder* in = nullptr) const;
     // Opens the archive's file for reading (bounded by the end given at load), for the
     // overload above.
     Outcome OpenForReading(BinaryFile& source) const { return OpenArchiveFile(source, false); }

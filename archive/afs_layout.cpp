@@ -53,7 +53,7 @@ std::vector<std::uint32_t> AfsLayoutTable(const AfsLayout& layout) {
 }
 
 Outcome WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
-                       const AfsWriteProgress& onWritten) {
+                       const AfsWriteProgress& onWritten, AfsSlotWrites slotWrites) {
     const auto cannotWrite = [] { return Outcome::Failure("cannot write the archive: " + LastFileError()); };
     const Outcome stopped = Outcome::Failure("the writing was stopped");
     const auto count = static_cast<std::int32_t>(layout.spaces.size());
@@ -74,15 +74,15 @@ Outcome WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layo
     for (std::size_t w = 0; w < table.size(); ++w) WriteUInt32LE(header, 8 + 4 * static_cast<std::int64_t>(w), table[w]);
     WriteUInt32LE(header, 8 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(nameOffset));
     WriteUInt32LE(header, 12 + 8 * static_cast<std::int64_t>(count), static_cast<std::uint32_t>(kNameEntry * count));
-    if (!out.Seek(base) || out.Write(header.data(), headerLength) != headerLength) return cannotWrite();
+    if (!out.WriteAt(base, header.data(), headerLength)) return cannotWrite();
     if (onWritten && !onWritten(headerLength)) return stopped;
 
     // The output grows strictly forwards: each slot is written whole before the next.
     std::int64_t slot = base + headerLength;
     for (std::int32_t i = 0; i < count; ++i) {
+        if (slotWrites == AfsSlotWrites::AtPosition && !out.Seek(slot)) return cannotWrite();
         if (!writeSlot(i, slot)) return Outcome::Failure("cannot write sub-file " + std::to_string(i) + " of the archive");
         slot += layout.spaces[static_cast<std::size_t>(i)];
-        if (!out.Seek(slot)) return cannotWrite();
     }
 
     const ByteView names = layout.nameBlock;
@@ -91,7 +91,7 @@ Outcome WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layo
         Bytes block(static_cast<std::size_t>(RoundUpToAfsBlock(nameBytes)), 0);
         std::copy_n(names.begin(), std::min<std::size_t>(names.size(), static_cast<std::size_t>(nameBytes)), block.begin());
         const auto blockLength = static_cast<std::int64_t>(block.size());
-        if (out.Write(block.data(), blockLength) != blockLength) return cannotWrite();
+        if (!out.WriteAt(slot, block.data(), blockLength)) return cannotWrite();
         if (onWritten && !onWritten(blockLength)) return stopped;
     } else {
         std::uint8_t tail[16] = {};

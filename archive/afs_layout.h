@@ -56,14 +56,18 @@ std::vector<std::uint32_t> AfsLayoutTable(const AfsLayout& layout);
 
 // Called after every piece written with its length; false stops the writing.
 using AfsWriteProgress = std::function<bool(std::int64_t bytesWritten)>;
-// Writes sub-file i into its slot, the output positioned at the slot's start (absolute offset
-// `slotOffset`); at most its reserved space. False fails the writing. What it leaves of the
-// slot stays a gap, which reads as zeros once the name block behind it is written.
+// Writes sub-file i into its slot (at absolute offset `slotOffset`), at most its reserved
+// space. False fails the writing. What it leaves of the slot stays a gap, which reads as zeros
+// once the name block behind it is written.
 using AfsSlotWriter = std::function<bool(std::int32_t i, std::int64_t slotOffset)>;
+// Where the slot writer writes: at the output's position, which is then put at each slot's
+// start first, or at offsets of its own (seeking itself where it needs to), sparing a seek per
+// slot when the slots are many and small.
+enum class AfsSlotWrites { AtPosition, ByOffset };
 
 // Writes the archive at `base` of `out`: header, each slot through `writeSlot`, name block.
 // A failure when an offset would not fit its 32-bit field, or a write fails or is stopped.
 Outcome WriteAfsLayout(BinaryFile& out, std::int64_t base, const AfsLayout& layout, const AfsSlotWriter& writeSlot,
-                       const AfsWriteProgress& onWritten = {});
+                       const AfsWriteProgress& onWritten = {}, AfsSlotWrites slotWrites = AfsSlotWrites::AtPosition);
 
 }  // namespace vantrel

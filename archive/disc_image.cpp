@@ -1,16 +1,13 @@
 #include "archive/disc_image.h"
 
 
-#include <cdio/iso9660.h>
-#include <cdio/logging.h>
-
 #include <algorithm>
-#include <memory>
 #include <set>
+#include <vector>
 
 #include "archive/afs_file.h"
+#include "archive/iso9660_records.h"
 #include "platform/binary_file.h"
-#include "platform/paths.h"
 #include "platform/text_case.h"
 #include "texts/system_texts.h"
 
@@ -18,28 +15,17 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::int64_t kSectorSize = ISO_BLOCKSIZE;  // 2048
+using iso9660::kFirstDescriptor;
+using iso9660::kSector;
+constexpr int kRootRecordSize = 34;  // a volume descriptor's root record: its fixed part and the one-byte name
 // A folder nested deeper than this is taken for a damaged structure (ISO 9660 allows 8 levels,
 // Rock Ridge images go deeper, no game disc comes near it).
 constexpr int kMaxFolderDepth = 64;
-
-// The library keeps sector numbers in a signed type; on the disc they are unsigned 32-bit.
-std::int64_t SectorOffset(lsn_t lsn) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(lsn)) * kSectorSize; }
-
-struct IsoCloser {
-    void operator()(iso9660_t* p) const { iso9660_close(p); }
-};
-using IsoHandle = std::unique_ptr<iso9660_t, IsoCloser>;
-
-struct StatFree {
-    void operator()(iso9660_stat_t* p) const { iso9660_stat_free(p); }
-};
-using StatHandle = std::unique_ptr<iso9660_stat_t, StatFree>;
-
-struct ListFree {
-    void operator()(CdioList_t* p) const { iso9660_filelist_free(p); }
-};
-using ListHandle = std::unique_ptr<CdioList_t, ListFree>;
+// The longest path kept (the longest a file system takes): deeper names would let a small image
+// claim paths of many times its size.
+constexpr std::size_t kMaxPath = 4096;
+// A folder is read this many sectors at a time.
+constexpr std::int64_t kReadSectors = 32;
 
 // The name as the image shows it to a user: plain ISO 9660 names carry a version (";1") and
 // names without an extension a trailing dot; Joliet and Rock Ridge names carry neither.
@@ -51,119 +37,151 @@ std::string DisplayName(std::string sName) {
     return sName;
 }
 
+// One record of a folder, as far as the listing needs it.
+struct Child {
+    std::string sName;  // as shown
+    std::uint32_t nSector = 0, nSize = 0;
+    bool bFolder = false;
+};
+
+// Walks the folders from the root, each read once: the records of a folder are checked and
+// gathered, then its files listed and its folders walked in the records' order. Every extent is
+// kept to the image and the folders read, all together, to the image's size.
 class ImageReader {
 public:
-    ImageReader(iso9660_t* pIso, DiscImage& image) : m_pIso(pIso), m_image(image) {}
+    ImageReader(BinaryFile& file, DiscImage& image) : m_file(file), m_image(image), m_names(file, image.lImageSize) {}
 
-    bool ReadFolder(const std::string& sPath, int nDepth, std::string& sReason) {
+    bool ReadFolder(std::uint32_t nSector, std::uint32_t nSize, const std::string& sPath, bool bJoliet, int nDepth,
+                    std::string& sReason) {
         const std::string sShown = sPath.empty() ? std::string("/") : sPath;
         if (nDepth > kMaxFolderDepth) {
             sReason = "The image's folders nest deeper than " + std::to_string(kMaxFolderDepth) + " levels.";
             return false;
         }
-        // The library reads a folder by looking its path up again and allocating what that
-        // record claims; check that very record (two entries may share a name) before it does.
-        StatHandle folder(iso9660_ifs_stat(m_pIso, sShown.c_str()));
-        if (!folder || folder->type != iso9660_stat_s::_STAT_DIR) {
-            sReason = "The folder " + sShown + " of the image cannot be read.";
-            return false;
-        }
-        if (!InsideImage(*folder, sShown, sReason)) return false;
-        if (!RecordsKeepToTheirSectors(*folder, sShown, sReason)) return false;
+        if (!InsideImage(nSector, nSize, sShown, sReason)) return false;
         // A folder whose extent was read already is a loop (or two entries for one folder).
-        if (!m_visitedFolders.insert(folder->lsn).second) {
+        if (!m_visitedFolders.insert(nSector).second) {
             sReason = "The folder " + sShown + " of the image contains itself.";
             return false;
         }
-        ListHandle entries(iso9660_ifs_readdir(m_pIso, sShown.c_str()));
-        if (!entries) {
+        const std::int64_t lStart = std::int64_t(nSector) * kSector;
+        const std::int64_t lSectors = (std::int64_t(nSize) + kSector - 1) / kSector;
+        m_lFolderBytes += lSectors * kSector;
+        if (nSize == 0 || lStart + lSectors * kSector > m_image.lImageSize) {
             sReason = "The folder " + sShown + " of the image cannot be read.";
             return false;
         }
-        for (CdioListNode_t* node = _cdio_list_begin(entries.get()); node; node = _cdio_list_node_next(node)) {
-            const auto* entry = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-            const std::string sName = entry->filename;
-            if (sName.empty() || sName == "." || sName == "..") continue;
-            const std::string sChild = sPath + "/" + DisplayName(sName);
-            if (entry->type == iso9660_stat_s::_STAT_DIR) {
-                // The library finds a folder by its path; it needs the name as stored.
-                const std::string sStored = sPath + "/" + sName;
-                if (!ReadFolderAt(sStored, sChild, nDepth + 1, sReason)) return false;
+        if (m_lFolderBytes > m_image.lImageSize) {
+            sReason = "The image is damaged: its folders claim more than the image holds.";
+            return false;
+        }
+        std::vector<Child> children;
+        if (!ReadRecords(lStart, nSize, sShown, bJoliet, children, sReason)) return false;
+        for (Child& child : children) {
+            const std::string sChild = sPath + "/" + child.sName;
+            if (sChild.size() > kMaxPath) {
+                sReason = "The image holds a path longer than " + std::to_string(kMaxPath) + " bytes.";
+                return false;
+            }
+            if (child.bFolder) {
+                if (!ReadFolder(child.nSector, child.nSize, sChild, bJoliet, nDepth + 1, sReason)) return false;
             } else {
-                if (!InsideImage(*entry, sChild, sReason)) return false;
-                m_image.files.push_back({sChild, SectorOffset(entry->lsn),
-                                         static_cast<std::int64_t>(entry->size)});
+                if (!InsideImage(child.nSector, child.nSize, sChild, sReason)) return false;
+                m_image.files.push_back({sChild, std::int64_t(child.nSector) * kSector, std::int64_t(child.nSize)});
             }
         }
         return true;
     }
 
 private:
-    bool ReadFolderAt(const std::string& sStored, const std::string& sShown, int nDepth, std::string& sReason) {
-        // Paths of the files below keep the names the library looks folders up by; the shown
-        // names replace them once the folder has been read.
-        const std::size_t nFirst = m_image.files.size();
-        if (!ReadFolder(sStored, nDepth, sReason)) return false;
-        if (sStored != sShown)
-            for (std::size_t n = nFirst; n < m_image.files.size(); ++n)
-                m_image.files[n].sPath.replace(0, sStored.size(), sShown);
-        return true;
-    }
-
-    // A folder's records never cross a sector: each lies within its sector (and the folder's
-    // extent), is long enough for its fixed part and its name, and a length of 0 ends the
-    // records of a sector. The library passes over a record that breaks this, and every record
-    // after it in the folder with it, so such a folder is taken for damaged instead.
-    bool RecordsKeepToTheirSectors(const iso9660_stat_t& folder, const std::string& sPath, std::string& sReason) const {
-        constexpr std::int64_t kFixedPart = 33;  // the record's fields before its name
-        BinaryFile image(m_image.sImageFile, BinaryFile::Mode::Read);
-        const std::int64_t lStart = SectorOffset(folder.lsn);
-        const auto lSize = static_cast<std::int64_t>(folder.size);
-        std::uint8_t sector[kSectorSize];
-        for (std::int64_t at = 0; at < lSize; at += kSectorSize) {
-            const std::int64_t lBytes = std::min(kSectorSize, lSize - at);
-            if (!image.ReadAt(lStart + at, sector, lBytes)) {
-                sReason = "The folder " + sPath + " of the image cannot be read.";
+    // The records of the folder's `nSize` bytes at `lStart`. No record crosses a sector: each
+    // lies within its sector (and the folder's extent), is long enough for its fixed part and
+    // its name, and a length of 0 ends the records of a sector; a folder with a record that
+    // breaks this is taken for damaged.
+    bool ReadRecords(std::int64_t lStart, std::uint32_t nSize, const std::string& sShown, bool bJoliet,
+                     std::vector<Child>& children, std::string& sReason) {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::int64_t>(nSize, kReadSectors * kSector)));
+        std::string sName;
+        for (std::int64_t lChunk = 0; lChunk < nSize; lChunk += kReadSectors * kSector) {
+            const std::int64_t lChunkBytes = std::min<std::int64_t>(kReadSectors * kSector, nSize - lChunk);
+            if (!m_file.ReadAt(lStart + lChunk, buffer.data(), lChunkBytes)) {
+                sReason = "The folder " + sShown + " of the image cannot be read.";
                 return false;
             }
-            for (std::int64_t pos = 0; pos < lBytes && sector[pos] != 0; pos += sector[pos]) {
-                const std::int64_t lLength = sector[pos];
-                const bool fits = pos + lLength <= lBytes && lLength >= kFixedPart &&
-                                  (pos + kFixedPart > lBytes || kFixedPart + sector[pos + 32] <= lLength);
-                if (!fits) {
-                    sReason = "The image is damaged: a record of the folder " + sPath + " runs past the end of its sector.";
-                    return false;
+            for (std::int64_t lSectorAt = 0; lSectorAt < lChunkBytes; lSectorAt += kSector) {
+                const std::uint8_t* sector = buffer.data() + lSectorAt;
+                const std::int64_t lBytes = std::min(kSector, lChunkBytes - lSectorAt);
+                for (std::int64_t pos = 0; pos < lBytes && sector[pos] != 0; pos += sector[pos]) {
+                    if (!iso9660::RecordFits(sector, pos, lBytes)) {
+                        sReason = "The image is damaged: a record of the folder " + sShown + " runs past the end of its sector.";
+                        return false;
+                    }
+                    const std::uint8_t* rec = sector + pos;
+                    switch (m_names.Name(rec, rec[0], bJoliet, sName)) {
+                    case iso9660::NameRead::Read:
+                        break;
+                    case iso9660::NameRead::Unreadable:
+                        sReason = "The folder " + sShown + " of the image cannot be read.";
+                        return false;
+                    case iso9660::NameRead::ContinuationsPast:
+                        sReason = "The image is damaged: its Rock Ridge continuation areas claim more than the image holds.";
+                        return false;
+                    }
+                    if (sName.empty() || sName == "." || sName == "..") continue;
+                    // Sector and length as the little-endian halves of their fields give them.
+                    children.push_back({DisplayName(std::move(sName)), iso9660::Le32(rec + iso9660::kRecordExtent),
+                                        iso9660::Le32(rec + iso9660::kRecordLength),
+                                        (rec[iso9660::kRecordFlags] & iso9660::kFlagFolder) != 0});
+                    sName.clear();
                 }
             }
         }
         return true;
     }
 
-    bool InsideImage(const iso9660_stat_t& entry, const std::string& sPath, std::string& sReason) const {
-        const std::int64_t lStart = SectorOffset(entry.lsn);
-        const std::int64_t lSize = static_cast<std::int64_t>(entry.size);
-        if (lStart > m_image.lImageSize || lSize > m_image.lImageSize - lStart) {
+    bool InsideImage(std::uint32_t nSector, std::uint32_t nSize, const std::string& sPath, std::string& sReason) const {
+        const std::int64_t lStart = std::int64_t(nSector) * kSector;
+        if (lStart > m_image.lImageSize || std::int64_t(nSize) > m_image.lImageSize - lStart) {
             sReason = "The image is damaged: " + sPath + " lies past its end.";
             return false;
         }
         return true;
     }
 
-    iso9660_t* m_pIso;
+    BinaryFile& m_file;
     DiscImage& m_image;
-    std::set<lsn_t> m_visitedFolders;
+    iso9660::RecordNames m_names;
+    std::set<std::uint32_t> m_visitedFolders;
+    std::int64_t m_lFolderBytes = 0;
 };
 
-// The library reports what it dislikes on standard error; the reasons given here say it once,
-// in the program's own words.
-void QuietLibraryLog(cdio_log_level_t, const char*) {}
+// The root folder's record of the tree the listing reads: the first Joliet volume's when there
+// is one (its names are the long ones), else the primary volume's. The descriptors end at the
+// terminator, at a sector that is none, or at the image's end. False when sector 16 holds no
+// primary volume descriptor.
+bool FindRoot(BinaryFile& file, std::uint8_t root[kRootRecordSize], bool& bJoliet) {
+    std::uint8_t vd[kSector];
+    if (!file.ReadAt(kFirstDescriptor * kSector, vd, kSector) || vd[0] != 1 ||
+        std::string_view(reinterpret_cast<const char*>(vd + 1), 5) != "CD001")
+        return false;
+    std::copy_n(vd + iso9660::kDescriptorRoot, kRootRecordSize, root);
+    bJoliet = false;
+    for (std::int64_t lSector = kFirstDescriptor + 1; !bJoliet && file.ReadAt(lSector * kSector, vd, kSector); ++lSector) {
+        if (vd[0] == 255 || std::string_view(reinterpret_cast<const char*>(vd + 1), 5) != "CD001") break;
+        if (iso9660::IsJolietDescriptor(vd)) {
+            std::copy_n(vd + iso9660::kDescriptorRoot, kRootRecordSize, root);
+            bJoliet = true;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
 bool LooksLikeDiscImage(const std::string& sFile) {
     BinaryFile file(sFile, BinaryFile::Mode::Read);
     std::uint8_t id[6] = {};
-    if (!file.IsOpen() || !file.ReadAt(16 * kSectorSize, id, sizeof id)) return false;
+    if (!file.IsOpen() || !file.ReadAt(kFirstDescriptor * kSector, id, sizeof id)) return false;
     return id[1] == 'C' && id[2] == 'D' && id[3] == '0' && id[4] == '0' && id[5] == '1';
 }
 
@@ -181,11 +199,19 @@ Outcome OpenDiscImage(const std::string& sImageFile, DiscImage& image) {
         return Outcome::Failure(CannotOpenText(sImageFile));
     }
     if (!LooksLikeDiscImage(sImageFile)) return Outcome::Failure(sImageFile + " is no ISO 9660 disc image.");
-    cdio_log_set_handler(QuietLibraryLog);
-    IsoHandle iso(iso9660_open_ext(LibraryPath(sImageFile).c_str(), ISO_EXTENSION_ALL));
-    if (!iso) return Outcome::Failure("The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.");
-    ImageReader reader(iso.get(), image);
-    if (std::string sReason; !reader.ReadFolder("", 0, sReason)) {
+    BinaryFile file(sImageFile, BinaryFile::Mode::Read);
+    if (!file.IsOpen()) return Outcome::Failure(CannotOpenText(sImageFile));
+    std::uint8_t root[kRootRecordSize];
+    bool bJoliet = false;
+    if (!FindRoot(file, root, bJoliet))
+        return Outcome::Failure("The disc image " + sImageFile + " is damaged: its volume descriptor cannot be read.");
+    ImageReader reader(file, image);
+    std::string sReason;
+    const bool bRead = (root[iso9660::kRecordFlags] & iso9660::kFlagFolder) != 0
+                           ? reader.ReadFolder(iso9660::Le32(root + iso9660::kRecordExtent),
+                                               iso9660::Le32(root + iso9660::kRecordLength), "", bJoliet, 0, sReason)
+                           : (sReason = "The folder / of the image cannot be read.", false);
+    if (!bRead) {
         image.files.clear();
         return Outcome::Failure(std::move(sReason));
     }

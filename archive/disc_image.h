@@ -5,10 +5,12 @@
 // made inside the image at the file's own offset without rebuilding it. Only the extents are
 // read from the image's directory structure; it is never written.
 //
-// The directory structure is read with libiso9660 (Joliet and Rock Ridge names where present).
+// The directory structure is read record by record (archive/iso9660_records.h: Joliet and Rock
+// Ridge names where present), each folder once.
 // A damaged image (no volume descriptor, a folder or file extent past the end of the image, a
-// folder that contains itself, a folder record running past its sector) is refused as a whole
-// with a reason.
+// folder that contains itself, a folder record running past its sector, folders or Rock Ridge
+// continuation areas claiming more than the image holds, a path longer than 4096 bytes) is
+// refused as a whole with a reason.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "archive/disc_image.h"
+#include "archive/iso9660_records.h"
 #include "archive/udf_bridge.h"
 #include "platform/binary_file.h"
 #include "platform/in_place_writes.h"
@@ -14,12 +15,24 @@ namespace vantrel {
 
 namespace {
 
-// libiso9660 gives each file's extent and length but not where its directory records lie, so
-// the records are found here by walking the trees themselves, every record checked against its
-// sector and its folder before it is trusted.
+// The listing gives each file's extent and length but not where its directory records lie, so
+// the records are found here by walking every tree (the primary and each supplementary one),
+// every record checked against its sector and its folder before it is trusted.
 
-constexpr std::int64_t kSector = 2048;
-constexpr std::int64_t kFirstDescriptor = 16;
+using iso9660::Be32;
+using iso9660::kFlagFolder;
+using iso9660::kFlagMoreExtents;
+using iso9660::kRecordExtent;
+using iso9660::kRecordFlags;
+using iso9660::kRecordGap;
+using iso9660::kRecordLength;
+using iso9660::kRecordName;
+using iso9660::kRecordNameLength;
+using iso9660::kRecordUnit;
+using iso9660::kSector;
+using iso9660::kFirstDescriptor;
+using iso9660::Le32;
+
 // Descriptors before the terminator; real images have two to four.
 constexpr int kMaxDescriptors = 64;
 constexpr int kMaxFolderDepth = 64;
@@ -29,23 +42,13 @@ constexpr std::size_t kMaxCandidates = 64;
 
 // Offsets in a volume descriptor and in a directory record.
 constexpr int kVolumeSpaceSize = 80;  // both byte orders, 8 bytes
-constexpr int kEscapes = 88;
 constexpr int kBlockSize = 128;
 constexpr int kPathTableSize = 132;
 constexpr int kPathTableL = 140, kPathTableLOptional = 144, kPathTableM = 148, kPathTableMOptional = 152;
-constexpr int kRootRecord = 156;
-constexpr int kRecordExtent = 2, kRecordLength = 10, kRecordFlags = 25, kRecordUnit = 26, kRecordGap = 27;
-constexpr int kRecordNameLength = 32, kRecordName = 33, kMinRecord = 34;
-constexpr std::uint8_t kFlagFolder = 0x02, kFlagMoreExtents = 0x80;
+constexpr int kRootRecord = iso9660::kDescriptorRoot;
+constexpr int kMinRecord = 34;
 
 std::int64_t RoundUp(std::int64_t n) { return (n + kSector - 1) / kSector * kSector; }
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint32_t Be32(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
 
 // A both-byte-order field: little-endian then big-endian. One whose halves disagree is damaged.
 bool ReadBoth32(const std::uint8_t* p, std::uint32_t& value) {
@@ -76,52 +79,13 @@ struct FileRecord {
     std::string sPath;
 };
 
-// The name a record shows: Joliet names are big-endian UCS-2, others bytes; a version (";1")
-// and the dot of a name without extension are not shown. Rock Ridge names replace the ISO 9660
-// name where the record carries one.
-std::string ShownName(const std::uint8_t* rec, int nRecordLength, bool bJoliet) {
-    const int nNameLength = rec[kRecordNameLength];
-    std::string name;
-    if (bJoliet) {
-        for (int i = 0; i + 1 < nNameLength; i += 2) {
-            const unsigned c = (rec[kRecordName + i] << 8) | rec[kRecordName + i + 1];
-            if (c < 0x80) {
-                name += static_cast<char>(c);
-            } else if (c < 0x800) {
-                name += static_cast<char>(0xC0 | (c >> 6));
-                name += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                name += static_cast<char>(0xE0 | (c >> 12));
-                name += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                name += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-    } else {
-        name.assign(reinterpret_cast<const char*>(rec + kRecordName), nNameLength);
-        // Rock Ridge: "NM" entries in the system use area after the (even-padded) name.
-        std::string rock;
-        bool bRock = false;
-        for (int at = kRecordName + nNameLength + (nNameLength % 2 == 0 ? 1 : 0); at + 4 <= nRecordLength;) {
-            const int nEntry = rec[at + 2];
-            if (nEntry < 4 || at + nEntry > nRecordLength) break;
-            if (rec[at] == 'N' && rec[at + 1] == 'M' && nEntry >= 5 && (rec[at + 4] & 0x06) == 0) {
-                rock.append(reinterpret_cast<const char*>(rec + at + 5), nEntry - 5);
-                bRock = true;
-            }
-            at += nEntry;
-        }
-        if (bRock) return rock;
-    }
-    return ShownDiscImageName(std::move(name));
-}
-
 // Walks a tree looking for the records of one file, given by its extent: it keeps those
 // records, and the first other file or folder found in the sectors the file occupies. Nothing
 // else is kept, so memory stays small whatever the folders hold.
 class TreeWalker {
 public:
     TreeWalker(BinaryFile& image, std::int64_t lImageSize, const Range& target)
-        : m_image(image), m_lImageSize(lImageSize), m_target(target) {}
+        : m_image(image), m_lImageSize(lImageSize), m_target(target), m_names(image, lImageSize) {}
 
     std::vector<FileRecord> candidates;  // records with the file's extent and length
     std::string sInTheWay;               // what else lies in its sectors (empty when nothing)
@@ -187,9 +151,16 @@ private:
                     sReason = "The image is damaged: a record of the folder " + sShown + " disagrees with itself.";
                     return false;
                 }
-                const bool bSelfOrParent = rec[kRecordNameLength] == 1 && rec[kRecordName] <= 1;
-                if (!bSelfOrParent) {
-                    const std::string sName = ShownName(rec, nLength, m_bJoliet);
+                if (!iso9660::IsSelfOrParent(rec)) {
+                    // The names the listing shows, so that a record is told apart by its path.
+                    std::string sName;
+                    if (const iso9660::NameRead read = m_names.Name(rec, nLength, m_bJoliet, sName); read != iso9660::NameRead::Read) {
+                        sReason = read == iso9660::NameRead::Unreadable
+                                      ? "The folder " + sShown + " of the image cannot be read."
+                                      : "The image is damaged: its Rock Ridge continuation areas claim more than the image holds.";
+                        return false;
+                    }
+                    sName = ShownDiscImageName(std::move(sName));
                     const std::string sChild = sPath + "/" + sName;
                     const std::uint8_t flags = rec[kRecordFlags];
                     if (flags & kFlagFolder) {
@@ -225,6 +196,7 @@ private:
     BinaryFile& m_image;
     std::int64_t m_lImageSize;
     Range m_target;  // the file's extent and the sectors it occupies (lLength)
+    iso9660::RecordNames m_names;
     bool m_bJoliet = false;
     std::set<std::uint32_t> m_visited;
     std::int64_t m_lFolderBytes = 0;
@@ -257,8 +229,7 @@ bool ReadDescriptors(BinaryFile& image, std::int64_t lImageSize, std::vector<Des
         Descriptor d;
         d.lOffset = lSector * kSector;
         d.nType = nType;
-        d.bJoliet = nType == 2 && vd[kEscapes] == '%' && vd[kEscapes + 1] == '/' &&
-                    (vd[kEscapes + 2] == '@' || vd[kEscapes + 2] == 'C' || vd[kEscapes + 2] == 'E');
+        d.bJoliet = iso9660::IsJolietDescriptor(vd);
         std::uint32_t nPathTable = 0;
         if (!ReadBoth32(vd + kVolumeSpaceSize, d.nVolumeSectors) || !ReadBoth32(vd + kPathTableSize, nPathTable) ||
             (vd[kBlockSize] | (vd[kBlockSize + 1] << 8)) != kSector) {

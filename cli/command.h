@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::cli {
@@ -63,5 +64,7 @@ std::string CommandBrief(const std::string& name);
 // The text with tabs, line breaks and every other control character turned into spaces, so that
 // it stays one field of one line and nothing in it reaches the terminal as a command.
 std::string OneLine(std::string text);
+// The same, appended to `out`.
+void AppendOneLine(std::string& out, std::string_view text);
 
 }  // namespace vantrel::cli

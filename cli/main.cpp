@@ -97,20 +97,26 @@ bool TakeOffset(Args& args, long long& offset) {
     return !bad;
 }
 
-std::string OneLine(std::string text) {
-    std::string out;
-    out.reserve(text.size());
+void AppendOneLine(std::string& out, std::string_view text) {
+    std::size_t clean = 0;  // the start of the run of bytes kept as they are
     for (std::size_t k = 0; k < text.size(); ++k) {
         const auto c = static_cast<unsigned char>(text[k]);
         // The C1 controls come as two bytes, C2 80 to C2 9F; some terminals obey them too.
-        if (c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
-            static_cast<unsigned char>(text[k + 1]) <= 0x9F) {
-            out += ' ';
-            ++k;
-        } else {
-            out += c < 0x20 || c == 0x7F ? ' ' : text[k];
-        }
+        const bool c1 = c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+        if (!c1 && c >= 0x20 && c != 0x7F) continue;
+        out.append(text, clean, k - clean);
+        out += ' ';
+        if (c1) ++k;
+        clean = k + 1;
     }
+    out.append(text, clean, text.size() - clean);
+}
+
+std::string OneLine(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendOneLine(out, text);
     return out;
 }
 

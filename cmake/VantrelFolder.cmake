@@ -2,8 +2,8 @@
 # library (no Qt) named vantrel_<folder>, its gui/*.cpp files the window library named
 # vantrel_<folder>_gui. New files are picked up without editing any CMake file. A folder whose
 # helpers talk to the operating system keeps each system's side in posix/*.cpp and
-# windows/*.cpp; the core library takes the one of the system it is built for, so no other file
-# knows which system it runs on.
+# windows/*.cpp (gui/posix/*.cpp and gui/windows/*.cpp for its windows); the library takes the
+# one of the system it is built for, so no other file knows which system it runs on.
 #
 # Window code turns text into QString only where it says how (QStringLiteral, fromLatin1,
 # fromStdString, tr): a plain char* never becomes a QString in an unstated encoding.
@@ -18,7 +18,8 @@ function(vantrel_folder folder)
        ${CMAKE_CURRENT_SOURCE_DIR}/${system_folder}/*.cpp)
   set(gui_sources "")
   if(VANTREL_GUI)
-    file(GLOB gui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
+    file(GLOB gui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/gui/${system_folder}/*.cpp)
   endif()
   if(core_sources)
     add_library(vantrel_${folder} STATIC ${core_sources})

@@ -23,6 +23,7 @@
 #include "testkit/demo_content.h"
 #include "testkit/disc_image_tools.h"
 #include "testkit/disc_image_builder.h"
+#include "testkit/iso9660_image.h"
 #include "testkit/game_folder.h"
 #include "testkit/game_pictures.h"
 #include "testkit/picture_builder.h"
@@ -202,6 +203,43 @@ void AddDiscImageSeeds(std::vector<Seed>& seeds) {
     }
 }
 
+// Root folders of the records the listing reads, behind the descriptors the target writes: files
+// with plain, Rock Ridge and Joliet names, a name continued in a continuation area, a file in two
+// extents and a folder below the root. Each seed is the choice bytes, the root's sector and the
+// sectors after it.
+void AddIso9660RecordSeeds(std::vector<Seed>& seeds) {
+    using namespace vantrel::testkit;
+    const std::uint32_t nNext = kBareRootSector + 1;
+    const auto seed = [&](const char* name, bool bJoliet, Bytes root, const Bytes& after) {
+        root.resize(2048, 0);
+        Bytes bytes = {static_cast<std::uint8_t>(bJoliet ? 1 : 0), 0};
+        bytes.insert(bytes.end(), root.begin(), root.end());
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        seeds.push_back({"iso9660_records", name, bytes});
+    };
+    const Bytes self = SelfAndParent(kBareRootSector, 2048);
+    Bytes sub = SelfAndParent(nNext, 2048);
+    sub = Join({sub, DirectoryRecord(nNext + 2, 10, 0, "IOP.IRX;1")});
+    sub.resize(2048, 0);
+    seed("plain", false,
+         Join({self, DirectoryRecord(nNext + 1, 100, 0, "README.;1"), DirectoryRecord(nNext, 2048, 0x02, "MODULES"),
+               DirectoryRecord(nNext + 2, 2048, 0x80, "BIG.BIN;1"), DirectoryRecord(nNext + 3, 5, 0, "BIG.BIN;1")}),
+         Join({sub, Bytes(3 * 2048, 0)}));
+    Bytes area = NameEntry("and its end.bin", 0);
+    area.resize(2048, 0);
+    seed("rock_ridge", false,
+         Join({self, DirectoryRecord(nNext, 1, 0, "README.;1", NameEntry("readme")),
+               DirectoryRecord(nNext, 2, 0, "LONG.;1", Join({NameEntry("a long name ", 1), ContinuationEntry(nNext, 0, 20)})),
+               DirectoryRecord(nNext, 3, 0, "MOVED.;1", Join({NameEntry("moved"), SuspEntry("RE", {})}))}),
+         area);
+    const Bytes smile = {0xD8, 0x3D, 0xDE, 0x00, 0x00, '.', 0x00, 'b', 0x00, 'i', 0x00, 'n'};
+    const Bytes japanese = {0x65, 0xE5, 0x67, 0x2C, 0x8A, 0x9E};
+    seed("joliet", true,
+         Join({self, DirectoryRecord(nNext, 3, 0, std::string_view(reinterpret_cast<const char*>(smile.data()), smile.size())),
+               DirectoryRecord(nNext, 4, 0, std::string_view(reinterpret_cast<const char*>(japanese.data()), japanese.size()))}),
+         Bytes(2048, 0));
+}
+
 Bytes Text(std::uint8_t first, std::string_view text) { return Prefixed(first, Bytes(text.begin(), text.end())); }
 
 // The game-data targets: per edition, the bytes around the team names, the head of an export of
@@ -375,6 +413,7 @@ int main(int argc, char** argv) {
     AddGameDataSeeds(seeds);
     AddPreviewSeeds(seeds);
     AddDiscImageSeeds(seeds);
+    AddIso9660RecordSeeds(seeds);
     AddDiscImageReplaceSeeds(seeds);
     for (const Seed& seed : seeds) {
         const std::filesystem::path folder = std::filesystem::path(argv[1]) / seed.target;

@@ -111,7 +111,13 @@ std::int64_t BinaryFile::Read(void* data, std::int64_t count) {
     if (m_fd < 0 || count <= 0) return 0;
     count = WithinLimit(count);
     auto* p = static_cast<char*>(data);
-    return binary_file_detail::ReadUpTo(m_fd, p, count);
+    return binary_file_detail::ReadUpTo(m_fd, p, count, count);
+}
+
+std::int64_t BinaryFile::ReadEnough(void* data, std::int64_t enough, std::int64_t count) {
+    if (m_fd < 0 || count <= 0) return 0;
+    count = WithinLimit(count);
+    return binary_file_detail::ReadUpTo(m_fd, static_cast<char*>(data), count, std::min(enough, count));
 }
 
 std::int64_t BinaryFile::Write(const void* data, std::int64_t count) {

@@ -43,6 +43,10 @@ public:
     // Bytes actually moved (fewer at the end of the file or on an error).
     std::int64_t Read(void* data, std::int64_t count);
     std::int64_t Write(const void* data, std::int64_t count);
+    // Read of up to `count` bytes that stops once `enough` have come: a file expected to hold
+    // `enough` bytes, asked for one more to tell whether it has grown, is read in one call (a
+    // read of a file that brings fewer bytes than asked has met its end).
+    std::int64_t ReadEnough(void* data, std::int64_t enough, std::int64_t count);
 
     // Positioned helpers: true only when exactly `count` bytes were moved.
     bool ReadAt(std::int64_t offset, void* data, std::int64_t count);

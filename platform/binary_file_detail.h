@@ -10,9 +10,9 @@ namespace vantrel::binary_file_detail {
 std::int64_t RoomForWrite(std::int64_t count, bool last);
 
 // The system side: reads up to `count` bytes at the descriptor's position (fewer at the end of
-// the file or on an error), and writes them, stopping at the first failure with LastFileError
-// set. Both return the bytes moved.
-std::int64_t ReadUpTo(int fd, char* p, std::int64_t count);
+// the file or on an error; no further read once `enough` have come), and writes them, stopping
+// at the first failure with LastFileError set. Both return the bytes moved.
+std::int64_t ReadUpTo(int fd, char* p, std::int64_t count, std::int64_t enough);
 std::int64_t WriteUpTo(int fd, const char* p, std::int64_t count);
 
 }  // namespace vantrel::binary_file_detail

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/binary_file.h"
+#include "platform/open_folder.h"
 
 namespace vantrel {
 
@@ -97,8 +98,9 @@ public:
     enum class Folder { Unknown, Cleared, Fresh };
 
     // Creates the file beside `target` (CreateSideFile). It carries the target's permission bits
-    // when the target exists.
-    explicit ReplacingFile(std::string target, Folder folder = Folder::Unknown);
+    // when the target exists. `in`, when given, is the target's folder already open (a batch
+    // writing many files into it): the file is then made and named relative to it.
+    explicit ReplacingFile(std::string target, Folder folder = Folder::Unknown, const OpenFolder* in = nullptr);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -124,6 +126,7 @@ public:
 private:
     std::string m_target;
     std::string m_tempPath;
+    int m_folder = -1;  // the target's folder, open, when the caller gave it
     // Commit of a file without a name: linked under the target's name, or, when something took
     // that name meanwhile, copied into a side file that then replaces it.
     bool CommitUnnamed(Sync sync);

@@ -14,15 +14,20 @@
 #                                      (ctest in build-windows/) and the test that the Windows
 #                                      programs write byte for byte what the Linux build writes
 #                                      (ctest, with the Linux build in build/)
+#   scripts/build-windows.sh --gui     and the windows, AFSVantrel.exe and Mirelant.exe, with
+#                                      Qt's base module built for Windows once into the cache
+#                                      (scripts/windows/qt-base.sh; some 20 minutes on two cores)
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$(pwd)
 run_tests=0
+gui=0
 for arg in "$@"; do
   case "$arg" in
     --test) run_tests=1 ;;
-    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+    --gui) gui=1 ;;
+    *) echo "usage: $0 [--test] [--gui]" >&2; exit 2 ;;
   esac
 done
 jobs=${VANTREL_JOBS:-4}
@@ -37,6 +42,8 @@ packages=(
   libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev
   libmpg123-dev libzip-dev nettle-dev nlohmann-json3-dev
 )
+# The windows: the host's Qt tools, and Windows' fonts for them under wine (scripts/windows/qt-base.sh).
+[ $gui = 1 ] && packages+=(qt6-base-dev qt6-base-dev-tools perl fonts-wine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -259,22 +266,25 @@ fi
 
 # ---- The programs.
 stage_start=$SECONDS
+gui_options=(-DVANTREL_GUI=OFF)
+[ $gui = 1 ] && { source scripts/windows/qt-base.sh; build_qt_base; gui_options=("${qt_gui_options[@]}"); }
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DVANTREL_WINDOWS_PREFIX="$prefix" \
-  -DVANTREL_GUI=OFF -DVANTREL_BUILD_TESTS=$([ $run_tests = 1 ] && echo ON || echo OFF) >/dev/null
+  "${gui_options[@]}" -DVANTREL_BUILD_TESTS=$([ $run_tests = 1 ] && echo ON || echo OFF) >/dev/null
 cmake --build build-windows -j "$jobs"
 
 version=$(sed -n 's/^project(AFSVantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 stage=build-windows/AFSVantrel-$version-win64
 rm -rf "$stage" "$stage.zip"
 mkdir -p "$stage"
-for exe in afsvantrel adxencd adx2mp3; do
+for exe in afsvantrel adxencd adx2mp3 $([ $gui = 1 ] && echo AFSVantrel Mirelant); do
   cp "build-windows/bin/$exe.exe" "$stage/"
   $triple-strip "$stage/$exe.exe"
 done
 cp README.md "$stage/README.md"
 cp LICENSE "$stage/LICENSE.txt"
+[ $gui = 1 ] && cp converter/LEIAME-Mirelant.txt "$stage/"
 (cd build-windows && zip -q -r "AFSVantrel-$version-win64.zip" "AFSVantrel-$version-win64")
 echo "build-windows/AFSVantrel-$version-win64.zip"
 echo "Windows programs$([ $run_tests = 1 ] && echo " and test suites") built in $((SECONDS - stage_start)) s"
@@ -293,8 +303,10 @@ if [ $run_tests = 1 ]; then
     fi
     echo "note: passed under wine only when run a second time:" $failed
   fi
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
-  cmake --build build -j "$jobs"
+  # The Linux build finds the Linux libraries, not the Windows ones pkg-config was pointed at.
+  env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH \
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
+  env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH cmake --build build -j "$jobs"
   if ! ctest --test-dir build -R '^windows_' --output-on-failure; then
     echo "the Windows programs wrote otherwise than the Linux build (above)" >&2
     exit 1

@@ -41,7 +41,7 @@ namespace {
 // ExtractSubFile, from the archive's file already open as `source` when given. In a Fresh
 // folder (empty when the export began) nothing can be the archive's file.
 Outcome ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t i, const std::string& path,
-                    ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown) {
+                    ReplacingFile::Folder folder = ReplacingFile::Folder::Unknown, const OpenFolder* in = nullptr) {
     std::string why;
     // A sub-file named like the archive, exported into the archive's own folder, must not
     // replace the archive.
@@ -49,7 +49,7 @@ Outcome ExtractFrom(const clsAfsFile& archive, BinaryFile* source, std::int32_t 
         why = "it is the opened archive";
     } else {
         SetLastFileError(0);
-        if (source ? archive.ExtractSingleFile(*source, i, path, folder) : archive.ExtractSingleFile(i, path))
+        if (source ? archive.ExtractSingleFile(*source, i, path, folder, in) : archive.ExtractSingleFile(i, path))
             return Outcome::Success();
         why = LastFileError().empty() ? "the sub-file runs past the end of the archive" : LastFileError();
     }
@@ -97,6 +97,9 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
         RemoveAbandonedSideFilesIn(folder);
         known = ReplacingFile::Folder::Cleared;
     }
+    // The folder opened once: each file is made and named relative to it.
+    OpenFolder opened;
+    const OpenFolder* const in = opened.Open(folder) ? &opened : nullptr;
     std::int64_t total = 0, done = 0;
     if (onProgress)
         for (const std::int32_t i : indexes)
@@ -105,7 +108,7 @@ std::int32_t ExportSubFiles(const clsAfsFile& archive, const std::vector<std::in
     for (const std::int32_t i : indexes) {
         if (!archive.InRange(i)) continue;
         const std::string path = folder + names[static_cast<std::size_t>(i)];
-        if (const Outcome extracted = ExtractFrom(archive, open, i, path, known))
+        if (const Outcome extracted = ExtractFrom(archive, open, i, path, known, in))
             ++written;
         else if (onFailure)
             onFailure(path, extracted.Reason());

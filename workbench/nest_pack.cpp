@@ -9,8 +9,10 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "archive/afs_file.h"
 #include "archive/afs_layout.h"
@@ -18,6 +20,7 @@
 #include "platform/binary_file.h"
 #include "platform/file_copy.h"
 #include "platform/file_times.h"
+#include "platform/open_folder.h"
 #include "platform/paths.h"
 #include "platform/replacing_file.h"
 #include "platform/safe_names.h"
@@ -44,20 +47,16 @@ using nest_job::Reason;
 
 struct PackNode;
 
-// An entry of a folder being packed, as one status call saw it.
-struct OnDisk {
-    std::string name;
-    bool folder = false;
-    FileStatus status;
-};
-
 struct PackEntry {
-    std::string path;      // the file or subfolder
+    std::string name;      // the file or subfolder, in its folder
+    std::string path;      // the same joined to the folder's path, for messages
     bool folder = false;
     std::int64_t length = 0;  // the file's length, or the packed nested archive's
     std::int64_t space = 0;
     std::uint32_t stored = 0;
     std::unique_ptr<PackNode> child;
+    bool read = false;  // `content` holds the file, read while the folder was looked at
+    Bytes content;
 };
 
 struct PackNode {
@@ -72,54 +71,54 @@ public:
     std::string error;
     std::int64_t files = 0;
 
-    bool Plan(const std::string& folder, int depth, PackNode& node) {
+    // Plans the archive of the open folder `dir`. Its files and subfolders are looked at and
+    // opened by name relative to it, not by paths walked from the top for each.
+    bool Plan(const OpenFolder& dir, int depth, PackNode& node) {
+        const std::string& folder = dir.Path();
         if (depth > kMaxNestingDepth) return Fail(folder + " is nested more than " + std::to_string(kMaxNestingDepth) + " levels deep");
-        std::vector<ManifestEntry> manifest;
+        // What the folder holds: files and subfolders only, each looked at once (one status
+        // call, not following a link, gives the kind, the length and the date).
+        std::vector<FolderEntry> onDisk;
+        if (!dir.List(onDisk, &m_reads)) return Fail("Cannot read the folder " + folder + Reason());
         bool haveManifest = false;
-        if (!ReadManifest(folder, manifest, haveManifest)) return false;
-        // What the folder holds besides the manifest: files and subfolders only, each looked at
-        // once (a link is known from the folder's listing, the rest from one status call that
-        // gives the kind, the length and the date).
-        std::vector<OnDisk> onDisk;
-        std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            OnDisk entry;
-            entry.name = it->path().filename().string();
-            if (entry.name == kPackManifestName) continue;
-            const bool link = it->is_symlink(ec);
-            if (ec) break;
-            const std::string path = Join(folder, entry.name);
-            if (link || !StatusOf(path, entry.status) || !(entry.status.regular || entry.status.folder))
-                return Fail(path + " is neither a file nor a folder (links are not followed)");
-            entry.folder = entry.status.folder;
-            onDisk.push_back(std::move(entry));
-        }
-        if (ec) return Fail("Cannot read the folder " + folder + ": " + ec.message());
+        std::erase_if(onDisk, [&](const FolderEntry& entry) {
+            if (entry.name != kPackManifestName) return false;
+            // Only a manifest that is a file itself is read; a link of that name is left alone.
+            haveManifest = !entry.link && entry.status.regular;
+            return true;
+        });
+        for (const FolderEntry& entry : onDisk)
+            if (entry.link || !(entry.status.regular || entry.status.folder))
+                return Fail(Join(folder, entry.name) + " is neither a file nor a folder (links are not followed)");
+        std::vector<ManifestEntry> manifest;
+        if (haveManifest && !ReadManifest(dir, manifest)) return false;
 
-        // The length of each file packed, in the manifest's order.
-        std::vector<std::int64_t> lengths;
+        // What the folder showed of each file packed, in the manifest's order.
+        std::vector<FolderEntry*> seen;
+        seen.reserve(onDisk.size());
+        manifest.reserve(onDisk.size());
         if (!haveManifest) {
-            std::sort(onDisk.begin(), onDisk.end(), [](const OnDisk& a, const OnDisk& b) { return NaturalLess(a.name, b.name); });
-            for (const OnDisk& entry : onDisk) {
+            std::sort(onDisk.begin(), onDisk.end(), [](const FolderEntry& a, const FolderEntry& b) { return NaturalLess(a.name, b.name); });
+            for (FolderEntry& entry : onDisk) {
                 ManifestEntry e;
                 e.file = entry.name;
-                e.folder = entry.folder;
+                e.folder = entry.status.folder;
                 if (!NameFromDisk(folder, entry.status, e)) return false;
                 manifest.push_back(std::move(e));
-                lengths.push_back(entry.status.length);
+                seen.push_back(&entry);
             }
         } else {
-            std::map<std::string, const OnDisk*> byName;
-            for (const OnDisk& entry : onDisk) byName.emplace(entry.name, &entry);
+            std::map<std::string, FolderEntry*> byName;
+            for (FolderEntry& entry : onDisk) byName.emplace(entry.name, &entry);
             std::set<std::string> listed;
             for (const ManifestEntry& e : manifest) {
                 listed.insert(e.file);
                 const auto found = byName.find(e.file);
-                if (found == byName.end() || found->second->folder != e.folder)
+                if (found == byName.end() || found->second->status.folder != e.folder)
                     return Fail(Join(folder, e.file) + ", listed in the manifest, is not a " + (e.folder ? "folder" : "file"));
-                lengths.push_back(found->second->status.length);
+                seen.push_back(found->second);
             }
-            for (const OnDisk& entry : onDisk)
+            for (const FolderEntry& entry : onDisk)
                 if (listed.count(entry.name) == 0)
                     return Fail(Join(folder, entry.name) + " is not in " + Join(folder, kPackManifestName) +
                                 " (add a line for it, or remove the manifest to pack the folder in name order)");
@@ -133,15 +132,22 @@ public:
         for (std::size_t i = 0; i < manifest.size(); ++i) {
             const ManifestEntry& m = manifest[i];
             PackEntry& e = node.entries[i];
+            e.name = m.file;
             e.path = Join(folder, m.file);
             e.folder = m.folder;
             if (e.folder) {
                 e.child = std::make_unique<PackNode>();
-                if (!Plan(e.path, depth + 1, *e.child)) return false;
+                OpenFolder sub;
+                if (!sub.OpenChild(dir, e.name)) return Fail("Cannot read the folder " + e.path + Reason());
+                if (!Plan(sub, depth + 1, *e.child)) return false;
                 e.length = e.child->length;
             } else {
                 ++files;
-                e.length = lengths[i];
+                e.length = seen[i]->status.length;
+                // A manifest may list one file for several entries: the first takes what was
+                // read, the others open the file again (no copy for each).
+                e.read = std::exchange(seen[i]->read, false);
+                e.content = std::move(seen[i]->content);
             }
             // Each reserved space at least what its file needs; without one, the smallest.
             e.space = m.space && *m.space >= e.length ? *m.space : RoundUpToAfsBlock(e.length);
@@ -179,22 +185,34 @@ public:
         return false;
     }
 
-    // Writes the node's archive at `base` of `out`; Flush then writes what is still gathered.
-    bool Write(const PackNode& node, std::int64_t base, BinaryFile& out, Progress& progress) {
+    // Writes the archive of the open folder `dir`, planned as `node`, at `base` of `out`; Flush
+    // then writes what is still gathered.
+    bool Write(const OpenFolder& dir, const PackNode& node, std::int64_t base, BinaryFile& out, Progress& progress) {
         const auto advance = [&](std::int64_t bytes) { return progress.Advance(bytes); };
         const auto writeSlot = [&](std::int32_t i, std::int64_t slot) {
             const PackEntry& e = node.entries[static_cast<std::size_t>(i)];
-            if (e.folder) return Write(*e.child, slot, out, progress) && advance(e.space - e.child->length);
-            BinaryFile in(e.path, BinaryFile::Mode::Read);
-            if (!in.IsOpen()) return Fail("Cannot read " + e.path + Reason());
-            if (e.space <= kSmallSlot) return GatherSlot(e, in, slot, out, advance);
+            if (e.folder) {
+                OpenFolder sub;
+                if (!sub.OpenChild(dir, e.name)) return Fail("Cannot read the folder " + e.path + Reason());
+                return Write(sub, *e.child, slot, out, progress) && advance(e.space - e.child->length);
+            }
+            if (e.space <= kSmallSlot && e.read) return GatherSlot(e, nullptr, slot, out, advance);
+            BinaryFile in;
+            if (!e.read && !dir.OpenFile(e.name, in)) return Fail("Cannot read " + e.path + Reason());
+            if (e.space <= kSmallSlot) return GatherSlot(e, &in, slot, out, advance);
+            if (!Flush(out) || !out.Seek(slot)) return Fail("Cannot write the archive" + Reason());
+            if (e.read) {
+                if (out.Write(e.content.data(), e.length) != e.length || !advance(e.length)) return Fail("Cannot write the archive" + Reason());
+                return WriteZeros(out, e.space - e.length, advance) || Fail("Cannot write the archive" + Reason());
+            }
             if (in.Length() != e.length) return Fail(e.path + " changed while it was packed");
             const std::int64_t copied = CopyFileData(in, 0, out, e.length, advance);
             if (copied < 0) return Fail("Cannot write the archive" + Reason());
             if (copied < e.length) return Fail(e.path + " changed while it was packed");
             return WriteZeros(out, e.space - e.length, advance) || Fail("Cannot write the archive" + Reason());
         };
-        return WriteAfsLayout(out, base, node.layout, writeSlot, advance) || Fail("Cannot write the archive" + Reason());
+        return WriteAfsLayout(out, base, node.layout, writeSlot, advance, AfsSlotWrites::ByOffset) ||
+               Fail("Cannot write the archive" + Reason());
     }
 
     bool Fail(const std::string& why) {
@@ -217,19 +235,24 @@ private:
     static constexpr std::int64_t kSmallSlot = 64 << 10;
     static constexpr std::size_t kGatherBytes = 1 << 20;
 
-    // The small file `e`, open as `in`, and the zeros of its slot at `slot`, into the gathered
-    // run (which is written first when it does not end at `slot`, or is full).
+    // The small file `e` (read already, or open as `in`) and the zeros of its slot at `slot`,
+    // into the gathered run (which is written first when it does not end at `slot`, or is full).
     template <typename Advance>
-    bool GatherSlot(const PackEntry& e, BinaryFile& in, std::int64_t slot, BinaryFile& out, const Advance& advance) {
+    bool GatherSlot(const PackEntry& e, BinaryFile* in, std::int64_t slot, BinaryFile& out, const Advance& advance) {
         if (!m_gathered.empty() && (m_gatheredAt + static_cast<std::int64_t>(m_gathered.size()) != slot ||
                                     m_gathered.size() + static_cast<std::size_t>(e.space) > kGatherBytes) &&
             !Flush(out))
             return false;
         if (m_gathered.empty()) m_gatheredAt = slot;
         const std::size_t at = m_gathered.size();
+        if (in == nullptr) {
+            m_gathered.insert(m_gathered.end(), e.content.begin(), e.content.end());
+            m_gathered.resize(at + static_cast<std::size_t>(e.space), 0);
+            return advance(e.space);
+        }
         // One byte more than the file had when it was planned tells that it has grown since.
         m_gathered.resize(at + static_cast<std::size_t>(e.space) + 1, 0);
-        const std::int64_t got = in.Read(m_gathered.data() + at, e.length + 1);
+        const std::int64_t got = in->ReadEnough(m_gathered.data() + at, e.length, e.length + 1);
         m_gathered.resize(at + static_cast<std::size_t>(e.space));
         if (got < 0) return Fail("Cannot read " + e.path + Reason());
         if (got != e.length) return Fail(e.path + " changed while it was packed");
@@ -239,16 +262,18 @@ private:
 
     Bytes m_gathered;                // neighbouring small slots not yet written
     std::int64_t m_gatheredAt = 0;   // where they begin in the archive
+    // Small files are read while their folder is looked at (one open each, not two), up to
+    // this many bytes in all; the rest are opened again when their slots are written.
+    SmallFileReads m_reads{kSmallSlot, 32 << 20};
 
-    bool ReadManifest(const std::string& folder, std::vector<ManifestEntry>& entries, bool& found) {
-        const std::string path = Join(folder, kPackManifestName);
-        std::error_code ec;
-        found = fs::is_regular_file(fs::symlink_status(path, ec));
-        if (!found) return true;
-        BinaryFile file(path, BinaryFile::Mode::Read);
+    // The manifest of the open folder `dir`, which has one.
+    bool ReadManifest(const OpenFolder& dir, std::vector<ManifestEntry>& entries) {
+        const std::string path = Join(dir.Path(), kPackManifestName);
+        BinaryFile file;
+        const bool opened = dir.OpenFile(kPackManifestName, file);
         const std::int64_t length = file.Length();
         // A manifest is a line per sub-file; anything far larger is not one.
-        if (!file.IsOpen() || length < 0 || length > (64 << 20)) return Fail("Cannot read " + path);
+        if (!opened || length < 0 || length > (64 << 20)) return Fail("Cannot read " + path);
         std::string text(static_cast<std::size_t>(length), '\0');
         if (!file.ReadAt(0, text.data(), length)) return Fail("Cannot read " + path);
         if (Outcome parsed = ParseManifest(text, entries); !parsed) return Fail(parsed.AddPrefix(path + ", ").Reason());
@@ -265,13 +290,21 @@ private:
         if (e.folder && !IsAfsName(e.file))
             return Fail("The folder " + path + " would become a nested archive, whose name must end in \".AFS\"");
         e.name = name;
-        std::tm local{};
-        if (LocalTimeOf(status.modified, local)) {
+        // Files of a folder mostly share their second: its conversion is kept for the next.
+        if (!m_lastLocal || m_lastModified != status.modified) {
+            std::tm local{};
+            m_lastModified = status.modified;
+            m_lastLocal = LocalTimeOf(status.modified, local) ? std::optional<std::tm>(local) : std::nullopt;
+        }
+        if (m_lastLocal) {
+            const std::tm& local = *m_lastLocal;
             const int fields[6] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
             for (int f = 0; f < 6; ++f) e.date[f] = static_cast<std::int16_t>(fields[f]);
         }
         return true;
     }
+    std::time_t m_lastModified = 0;
+    std::optional<std::tm> m_lastLocal;  // the local time of m_lastModified, when it can be told
 };
 
 // True when `path` lies inside `folder` (or is it), by their real places on disk.
@@ -290,8 +323,14 @@ bool Inside(const std::string& path, const std::string& folder) {
 }  // namespace
 
 bool NaturalLess(const std::string& a, const std::string& b) {
-    std::size_t i = 0, j = 0;
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The bytes both share from the start compare equal either way: the comparison starts
+    // where they part, or at the start of the run of digits they part in (names of a folder
+    // mostly share long beginnings).
+    const std::size_t shared = static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())), b.begin()).first - a.begin());
+    std::size_t i = shared;
+    while (i > 0 && digit(a[i - 1])) --i;
+    std::size_t j = i;
     const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
     while (i < a.size() && j < b.size()) {
         if (digit(a[i]) && digit(b[j])) {
@@ -323,7 +362,9 @@ NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath,
     if (Inside(outPath, folder)) return Failed("The archive may not be written inside the folder it is packed from.");
     Packer packer;
     PackNode root;
-    if (!packer.Plan(folder, 0, root)) return Failed(packer.error);
+    OpenFolder top;
+    if (!top.Open(folder)) return Failed("Cannot read the folder " + folder + Reason() + ".");
+    if (!packer.Plan(top, 0, root)) return Failed(packer.error);
     if (FileExists(outPath) && packer.OutputIsAnInput(root, outPath)) return Failed(outPath + " is one of the files to pack.");
 
     ReplacingFile out(outPath);
@@ -332,7 +373,7 @@ NestJobOutcome PackFolder(const std::string& folder, const std::string& outPath,
     if (!ReserveForWriting(out.File(), root.length)) return Failed("Not enough room on the disk for " + outPath + ".");
     Progress progress(report);
     progress.total = root.length;
-    const bool written = packer.Write(root, 0, out.File(), progress) && packer.Flush(out.File()) && out.File().Length() == root.length;
+    const bool written = packer.Write(top, root, 0, out.File(), progress) && packer.Flush(out.File()) && out.File().Length() == root.length;
     if (!written || !out.Commit(ReplacingFile::Sync::NoFlush)) {
         out.Discard();
         return Failed(progress.cancelled ? "Cancelled." : packer.error.empty() ? "Cannot write " + outPath + "." : packer.error);

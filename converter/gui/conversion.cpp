@@ -1,6 +1,5 @@
 #include "converter/gui/conversion.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QWaitCondition>
 
@@ -45,8 +44,9 @@ void Conversion::Launch() {
 
 void Conversion::run() {
     SignalReport report(*this);
-    ConvertAdxToWavFile(QFile::encodeName(m_source).toStdString(), QFile::encodeName(m_destination).toStdString(),
-                        report);
+    // Paths reach the core as UTF-8 on every system (the local 8-bit code page of Windows would
+    // lose names outside it).
+    ConvertAdxToWavFile(m_source.toStdString(), m_destination.toStdString(), report);
     QMutexLocker lock(&g_mutex);
     if (--g_running == 0) g_allDone.wakeAll();
 }

@@ -122,13 +122,14 @@ std::int64_t BinaryFile::Length() const {
 
 namespace binary_file_detail {
 
-std::int64_t ReadUpTo(int fd, char* p, std::int64_t count) {
+std::int64_t ReadUpTo(int fd, char* p, std::int64_t count, std::int64_t enough) {
     std::int64_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(fd, p + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += n;
+        if (done >= enough) break;
     }
     return done;
 }

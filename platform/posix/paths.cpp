@@ -5,6 +5,8 @@
 
 namespace vantrel {
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
 std::string GetAppFolder() {
     std::vector<char> buf(4096);
     const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -13,8 +15,6 @@ std::string GetAppFolder() {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
-
-std::string LibraryPath(const std::string& path) { return path; }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 

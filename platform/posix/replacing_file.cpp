@@ -1,6 +1,7 @@
 #include "platform/replacing_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -108,14 +109,29 @@ void RemoveAbandoned(const std::string& folder, const std::string& name) {
 // A file without a name is named through its descriptor's entry under /proc.
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Gives the unnamed file `fd` the name `path` (relative to the open folder `dir`, or to the
+// working folder when `dir` is AT_FDCWD), never replacing anything. Newer systems name it
+// straight from the descriptor (which the process made itself); elsewhere that is refused to
+// those without the privilege, and the name goes through the descriptor's entry under /proc,
+// which costs a walk of two more paths.
+int LinkUnnamed(int fd, int dir, const char* path) {
+    static std::atomic<bool> direct{true};
+    if (direct) {
+        if (::linkat(fd, "", dir, path, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM) return -1;
+    }
+    const int linked = ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), dir, path, AT_SYMLINK_FOLLOW);
+    // Refused straight but taken through /proc: the system does not allow the first way.
+    if (linked == 0) direct = false;
+    return linked;
+}
+
 // A new, locked file, unnamed where the file system allows (it then appears under `path`
 // already locked), else created exclusively under `path` and locked at once.
 int CreateLocked(const std::string& folder, const std::string& path) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd >= 0) {
-        if (::flock(fd, LOCK_EX) == 0 &&
-            ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return fd;
+        if (::flock(fd, LOCK_EX) == 0 && LinkUnnamed(fd, AT_FDCWD, path.c_str()) == 0) return fd;
         const int error = errno;
         ::close(fd);
         if (error == EEXIST) {
@@ -181,13 +197,15 @@ int CreateSideFolder(const std::string& target, std::string& sidePath) {
     return -1;
 }
 
-ReplacingFile::ReplacingFile(std::string target, Folder known) : m_target(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target, Folder known, const OpenFolder* in)
+    : m_target(std::move(target)), m_folder(in != nullptr ? in->Descriptor() : -1) {
     struct stat st {};
     const bool fresh = known == Folder::Fresh;
     const bool exists = !fresh && ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     if (!exists && CanNameDescriptors()) {
         const std::string folder = FolderPart(m_target);
-        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        const int fd = m_folder >= 0 ? ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
+                                     : ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd >= 0) {
             m_file.Adopt(fd);
             m_unnamed = true;
@@ -229,7 +247,8 @@ bool ReplacingFile::CommitUnnamed(Sync sync) {
         Discard();
         return false;
     }
-    if (::linkat(AT_FDCWD, DescriptorPath(m_file.Descriptor()).c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const bool relative = m_folder >= 0;
+    if (LinkUnnamed(m_file.Descriptor(), relative ? m_folder : AT_FDCWD, relative ? NamePart(m_target).c_str() : m_target.c_str()) == 0) {
         m_file.Close();
         m_done = true;
         return true;

@@ -161,13 +161,14 @@ std::int64_t BinaryFile::Length() const {
 
 namespace binary_file_detail {
 
-std::int64_t ReadUpTo(int fd, char* p, std::int64_t count) {
+std::int64_t ReadUpTo(int fd, char* p, std::int64_t count, std::int64_t enough) {
     std::int64_t done = 0;
     while (done < count) {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
         if (!::ReadFile(HandleOf(fd), p + done, want, &n, nullptr) || n == 0) break;
         done += n;
+        if (done >= enough) break;
     }
     return done;
 }

@@ -6,6 +6,8 @@
 
 namespace vantrel {
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 std::string GetAppFolder() {
     // The buffer grows until the whole path fits (long paths exceed MAX_PATH).
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -23,13 +25,10 @@ std::string GetAppFolder() {
     }
 }
 
-std::string LibraryPath(const std::string& path) { return win32::Utf8(win32::SystemPath(path)); }
-
 bool IsAbsolutePath(const std::string& path) {
-    const auto separator = [](char c) { return c == '/' || c == '\\'; };
-    if (!path.empty() && separator(path.front())) return true;
+    if (!path.empty() && IsPathSeparator(path.front())) return true;
     const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return letter && path[1] == ':' && separator(path[2]);
+    return letter && path[1] == ':' && IsPathSeparator(path[2]);
 }
 
 }  // namespace vantrel

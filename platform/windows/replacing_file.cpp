@@ -183,7 +183,7 @@ bool SideFolder::Commit() {
     return true;
 }
 
-ReplacingFile::ReplacingFile(std::string target, Folder known) : m_target(std::move(target)) {
+ReplacingFile::ReplacingFile(std::string target, Folder known, const OpenFolder*) : m_target(std::move(target)) {
     const int fd = CreateSideFile(m_target, m_tempPath, known == Folder::Unknown);
     if (fd < 0) {
         m_done = true;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "testkit/afs_builder.h"
@@ -131,6 +134,50 @@ TEST(ArchiveCommands, ExportNeverReplacesTheArchiveAndClearsWhatKilledWritersLef
     EXPECT_EQ(ReadFile(dir.File("d.bin.part-0")), Bytes{7});
     EXPECT_EQ(ReadFile(dir.File("c.afs")), image);
     EXPECT_EQ(ReadFile(dir.File("empty/c.afs")), Pattern(20, 1));
+}
+
+TEST(ArchiveCommands, AnExportKilledPartWayLeavesOnlyWholeFiles) {
+    // Each file is written without a name and named only once whole: an export killed while it
+    // writes a large file leaves the files before it whole, and nothing of the one cut short.
+    TempDir dir;
+    AfsBuilder b;
+    b.Add("a.bin", Pattern(64, 1)).Add("big.bin", Pattern(48 << 20, 2)).Add("c.bin", Pattern(64, 3));
+    const Bytes image = b.Build();
+    WriteFile(dir.File("x.afs"), image);
+    fs::create_directory(dir.File("out"));
+    clsArchiveList list;
+    ASSERT_TRUE(list.Open(dir.File("x.afs")));
+    const clsAfsFile& root = list.Archive(0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        // Tells the parent after the first file, which kills it during the next.
+        ExportSubFiles(root, AllSubFiles(root), dir.File("out/"), {}, [&](std::int64_t done, std::int64_t) {
+            if (done == 64 && ::write(ready[1], "1", 1) != 1) ::_exit(1);
+            return true;
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    const std::map<std::string, Bytes> whole = {{"a.bin", Pattern(64, 1)}, {"big.bin", Pattern(48 << 20, 2)}, {"c.bin", Pattern(64, 3)}};
+    for (const auto& e : fs::directory_iterator(dir.File("out"))) {
+        const std::string name = e.path().filename().string();
+        ASSERT_TRUE(whole.contains(name)) << name;
+        EXPECT_TRUE(ReadFile(e.path().string()) == whole.at(name)) << name << " is cut";
+    }
+    EXPECT_EQ(ReadFile(dir.File("out/a.bin")), Pattern(64, 1));
+    // The next export writes every file whole.
+    EXPECT_EQ(ExportSubFiles(root, AllSubFiles(root), dir.File("out/")), 3);
+    EXPECT_TRUE(ReadFile(dir.File("out/big.bin")) == Pattern(48 << 20, 2));
+    EXPECT_EQ(ReadFile(dir.File("x.afs")), image);
 }
 
 TEST(ArchiveCommands, ImportRefusesTheArchiveItselfAsTheFileToImport) {

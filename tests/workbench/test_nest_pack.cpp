@@ -383,6 +383,7 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
         {"a subfolder not named like an archive", [&] { fs::create_directory(in + "/plain"); }, "out.afs", "must end in"},
         {"a name longer than 32 bytes", [&] { WriteFile(in + "/" + std::string(33, 'n'), {}); }, "out.afs", "32 bytes"},
         {"a link", [&] { fs::create_symlink(in + "/a", in + "/link"); }, "out.afs", "neither a file nor a folder"},
+        {"a link to a folder", [&] { fs::create_directory_symlink(in + "/sub.afs", in + "/l.afs"); }, "out.afs", "neither a file nor a folder"},
         {"the output inside the folder", [] {}, "in/sub.afs/x.afs", "inside the folder"},
         {"a file the manifest leaves out", [&] { manifest("0\ta\t\t\t\t\ta\n"); }, "out.afs", "is not in"},
         {"a file the manifest names that is missing", [&] { manifest("0\ta\t\t\t\t\ta\n1\tsub.afs/\t\t\t\t\ts\n2\tnone\t\t\t\t\tn\n"); }, "out.afs", "is not a file"},
@@ -405,6 +406,14 @@ TEST(NestPack, RefusalsLeaveEverythingAsItWas) {
         EXPECT_TRUE(FilesBelow(in) == before);
         EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"in", "out.afs"}));
     }
+
+    // A FIFO is refused without being opened: a pack that opened it would wait for a writer.
+    reset();
+    ASSERT_EQ(::mkfifo((in + "/pipe").c_str(), 0600), 0);
+    const NestJobOutcome fifo = PackFolder(in, dir.File("out.afs"));
+    EXPECT_NE(fifo.Reason().find("pipe is neither a file nor a folder"), std::string::npos) << fifo.Reason();
+    EXPECT_EQ(ReadFile(dir.File("out.afs")), Pattern(10, 9));
+    fs::remove(in + "/pipe");
 
     // Unpacking goes only into a new or empty folder.
     WriteFile(dir.File("x.afs"), OddNest());

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,10 +101,10 @@ void FolderImportWindow::Import() {
     progress.setAutoReset(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::int32_t count =
-        ImportFolder(QFile::encodeName(txtPath->text()).toStdString(), [&](int nIndex, int nCount, const std::string& sName) {
+        ImportFolder(txtPath->text().toStdString(), [&](int nIndex, int nCount, const std::string& sName) {
             progress.setMaximum(nCount);
             progress.setValue(nIndex);
-            progress.setLabelText(QStringLiteral("Importing %1...").arg(QFile::decodeName(QByteArray::fromStdString(sName))));
+            progress.setLabelText(QStringLiteral("Importing %1...").arg(QString::fromStdString(sName)));
             QApplication::processEvents();
             return !progress.wasCanceled();
         });

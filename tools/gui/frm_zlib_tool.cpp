@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -113,7 +112,7 @@ void frmZLibTool::AddFiles(const QStringList& paths) {
 void frmZLibTool::ProcessNext() {
     if (bStopQueue || lstZLibFile->count() == 0) return;
     const QString path = lstZLibFile->item(0)->text();
-    const std::string input = QFile::encodeName(path).toStdString();
+    const std::string input = path.toStdString();
     if (InflateWrapperToFile(input, input + "_000") <= 0) AddPath(lstErrorFile, path);
     delete lstZLibFile->takeItem(0);
     if (lstZLibFile->count() > 0) m_queueTimer->start();

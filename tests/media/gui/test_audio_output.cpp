@@ -7,7 +7,7 @@
 #include <QTest>
 #include <vector>
 
-#include "media/gui/qt_audio_device.h"
+#include "media/gui/audio_output.h"
 #include "media/wav_player.h"
 #include "tests/support/scripted_ui.h"
 
@@ -15,8 +15,8 @@ using namespace vantrel;
 
 namespace {
 
-TEST(QtAudioOutput, RefusesFormatsOtherThan16BitPcm) {
-    QtAudioOutput output;
+TEST(AudioOutput, RefusesFormatsOtherThan16BitPcm) {
+    AudioOutput output;
     PcmFormat f;
     f.nChannels = 2;
     f.lSampleRate = 44100;
@@ -35,7 +35,7 @@ TEST(QtAudioOutput, RefusesFormatsOtherThan16BitPcm) {
     output.Close();
 }
 
-TEST(QtAudioOutput, PlaysAndStopsWithoutAMessage) {
+TEST(AudioOutput, PlaysAndStopsWithoutAMessage) {
     testkit::ScriptedUi ui;
     InstallDefaultSoundOutput();
     ASSERT_NE(GetSoundOutput(), nullptr);
@@ -51,10 +51,10 @@ TEST(QtAudioOutput, PlaysAndStopsWithoutAMessage) {
     SetSoundOutput(nullptr);
 }
 
-TEST(QtAudioOutput, PlayingToTheEndReturnsOnceTheSoundHasPlayed) {
+TEST(AudioOutput, PlayingToTheEndReturnsOnceTheSoundHasPlayed) {
     // With a device the call returns when the tenth of a second has played (or at the latest
     // two seconds after); without one at once. Either way nothing is held afterwards.
-    QtAudioOutput output;
+    AudioOutput output;
     SetSoundOutput(&output);
     QElapsedTimer clock;
     clock.start();
@@ -64,7 +64,7 @@ TEST(QtAudioOutput, PlayingToTheEndReturnsOnceTheSoundHasPlayed) {
         EXPECT_LT(clock.elapsed(), 500);
     }
     EXPECT_FALSE(IsWavPlaying());
-    QtAudioOutput idle;
+    AudioOutput idle;
     idle.WaitUntilEnded();  // nothing opened: returns at once
     SetSoundOutput(nullptr);
 }
