@@ -1,6 +1,5 @@
 #include "patch/patch_apply.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,14 +206,22 @@ public:
     bool IsOpen() const { return m_lock.IsOpen(); }
     const std::string& Path() const { return m_path; }
     BinaryFile& File() { return m_lock; }
+    // Closes the side file and removes it, the name staying ours to remove again: a
+    // regeneration then writes its new file there, named only once whole (Windows replaces no
+    // open file).
+    void GiveUpName() {
+        m_lock.Close();
+        DeleteFileAt(m_path);
+    }
     // Flushes what stands at the side file's name now (a regeneration may have put a new file
-    // there), gives it the target's permission bits and renames it over the target as the
-    // group's next step.
+    // there), gives it the target's protection and renames it over the target as the group's
+    // next step.
     Outcome ReplaceTarget(ChangeGroup& group) {
         BinaryFile made(m_path, BinaryFile::Mode::Write);
         if (!made.IsOpen() || !made.Flush()) return Outcome::Failure("Cannot write " + m_path + ": " + LastFileError() + ".");
-        if (struct stat st {}; ::stat(m_target.c_str(), &st) == 0) ::fchmod(made.Descriptor(), st.st_mode & 07777);
         made.Close();
+        // The target keeps its protection (permission bits, or attributes).
+        if (std::uint32_t saved = 0; ReadFileProtection(m_target, saved)) RestoreFileProtection(m_path, saved);
         Outcome done = group.Replace(m_path, m_target);
         m_taken = done.Ok();
         return done;
@@ -290,6 +297,7 @@ bool ApplyUnit(const PatchReader& patch, const std::string& sTarget, PatchKind k
     // over it as a step of the group.
     SideFile side(extent.sFile);
     if (!side.IsOpen()) return sWhy = "Cannot write beside " + extent.sFile + ": " + LastFileError() + ".", false;
+    side.GiveUpName();
     const RegenOutcome regen = RegenerateArchive(list, side.Path(), progress);
     if (!regen.Ok()) return sWhy = RegenFailureText(regen), false;
     clsArchiveList grown;

@@ -38,9 +38,9 @@ SUDO=""
 # ---- Tools and the native packages whose versions the Windows libraries follow.
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build make autoconf automake libtool zip
+  libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build make autoconf automake libtool zip unzip
   libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev
-  libmpg123-dev
+  libmpg123-dev libzip-dev nettle-dev nlohmann-json3-dev
 )
 # The windows: the host's Qt tools, and Windows' fonts for them under wine (scripts/windows/qt-base.sh).
 [ $gui = 1 ] && packages+=(qt6-base-dev qt6-base-dev-tools perl fonts-wine)
@@ -55,14 +55,16 @@ fi
 
 # Source package and version of each library, from the installed development package.
 declare -A sources
-for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev libmpg123-dev; do
+for dev in libpng-dev libsamplerate0-dev libmp3lame-dev libiso9660-dev libimagequant-dev libgtest-dev libmpg123-dev \
+           libzip-dev nettle-dev; do
   src=$(dpkg-query -W -f='${source:Package}=${source:Version}' "$dev")
   sources[$dev]=$src
 done
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev)
 compiler_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
 recipe_hash=$(sed -n '/^# ---- Libraries/,/^# ---- End of libraries/p' "$0" | cat - scripts/windows/patches/libcdio-*.patch | sha256sum | cut -c1-12)
-key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "${sources[@]}" "zlib=$zlib_version" "json=$json_version" "gcc=$compiler_version" "recipe=$recipe_hash" | sort | sha256sum | cut -c1-16)
 cache=${AFSVANTREL_WINDOWS_CACHE:-$HOME/.cache/afsvantrel-windows}/$key
 prefix=$cache/prefix
 
@@ -190,6 +192,25 @@ build_libraries() {
    $triple-ar rcs "$prefix/lib/libimagequant.a" build-win64/*.o &&
    cp libimagequant.h "$prefix/include/")
 
+  # Zips without encryption (no crypto library) and with deflate alone, which is what patches use.
+  src=$(fetch_source "${sources[libzip-dev]}")
+  cmake_lib "$src" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+    -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF "${zlib[@]}"
+  # The library's declarations import from a DLL unless told that it is linked statically.
+  sed -i 's|^Cflags: \(.*\)|Cflags: \1 -DZIP_STATIC|' "$prefix/lib/pkgconfig/libzip.pc"
+
+  # Nettle's hashes and ciphers without its public-key half, which would need GMP.
+  src=$(fetch_source "${sources[nettle-dev]}")
+  (cd "$src" && ./configure -q --host=$triple --prefix="$prefix" --disable-shared --enable-static \
+     --disable-public-key --disable-documentation --disable-openssl CC=$triple-gcc-posix >/dev/null &&
+   make -s -j "$jobs" libnettle.a >/dev/null && make -s install-headers install-static install-pkgconfig >/dev/null)
+
+  # nlohmann-json is headers alone: Debian's, with their CMake description, as they are.
+  mkdir -p "$prefix/share/cmake"
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
   src=$(fetch_source "${sources[libgtest-dev]}")
   cmake_lib "$src" -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=OFF
 
@@ -210,14 +231,41 @@ build_libraries() {
 
 if [ ! -f "$cache/done" ]; then
   echo "Building the Windows libraries into $cache (once for these versions)"
+  libraries_start=$SECONDS
   rm -rf "$prefix"
   build_libraries
   # Only the installed libraries are kept: the sources and their builds would take gigabytes.
   rm -rf "$cache/src"
   touch "$cache/done"
+  echo "Windows libraries built in $((SECONDS - libraries_start)) s"
+fi
+
+# ---- The tests' wine: a prefix of its own in a temporary folder (never the user's), made once
+# before the first test program runs (the build lists each suite's tests by running it), and one
+# wineserver kept for the whole run instead of one started and stopped per test program. No
+# display is used: the programs are console ones.
+if [ $run_tests = 1 ]; then
+  wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+  wine_home=$(mktemp -d "${TMPDIR:-/tmp}/afsvantrel-wine-XXXXXX")
+  # wine's own errors stay on (a program that wine fails to start says why); its notes of what
+  # it does not implement go.
+  export WINEPREFIX=$wine_home/prefix WINEDEBUG=fixme-all WINEDLLOVERRIDES="mscoree,mshtml="
+  unset DISPLAY WAYLAND_DISPLAY
+  trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$wine_home"' EXIT
+  mkdir -p "$WINEPREFIX"
+  if ! "$wineserver" -p; then
+    echo "wine's server does not start for $WINEPREFIX" >&2
+    exit 1
+  fi
+  if ! timeout 300 "$wine" wineboot -i >"$wine_home/wineboot.log" 2>&1; then
+    echo "wine could not set up its prefix in $WINEPREFIX within 300 s:" >&2
+    cat "$wine_home/wineboot.log" >&2
+    exit 1
+  fi
 fi
 
 # ---- The programs.
+stage_start=$SECONDS
 gui_options=(-DVANTREL_GUI=OFF)
 [ $gui = 1 ] && { source scripts/windows/qt-base.sh; build_qt_base; gui_options=("${qt_gui_options[@]}"); }
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
@@ -239,11 +287,29 @@ cp LICENSE "$stage/LICENSE.txt"
 [ $gui = 1 ] && cp converter/LEIAME-Mirelant.txt "$stage/"
 (cd build-windows && zip -q -r "AFSVantrel-$version-win64.zip" "AFSVantrel-$version-win64")
 echo "build-windows/AFSVantrel-$version-win64.zip"
+echo "Windows programs$([ $run_tests = 1 ] && echo " and test suites") built in $((SECONDS - stage_start)) s"
 
 if [ $run_tests = 1 ]; then
-  export WINEDEBUG=-all
-  ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
-  cmake --build build -j "$jobs"
-  ctest --test-dir build -R '^windows_' --output-on-failure
+  stage_start=$SECONDS
+  # A test program that wine failed to start (seen once in a few hundred on a loaded machine,
+  # with no output) runs once more; a test that fails twice fails the run, and those that
+  # passed only the second time are named.
+  if ! ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 300; then
+    failed=$(sed 's/^[0-9]*://' build-windows/Testing/Temporary/LastTestsFailed.log)
+    echo "running again under wine what failed:" $failed
+    if ! ctest --test-dir build-windows --output-on-failure --rerun-failed --timeout 300; then
+      echo "the Windows build failed tests under wine (above; build-windows/Testing/Temporary/LastTestsFailed.log lists them)" >&2
+      exit 1
+    fi
+    echo "note: passed under wine only when run a second time:" $failed
+  fi
+  # The Linux build finds the Linux libraries, not the Windows ones pkg-config was pointed at.
+  env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH \
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINDOWS_BIN="$root/build-windows/bin" >/dev/null
+  env -u PKG_CONFIG_LIBDIR -u PKG_CONFIG_PATH cmake --build build -j "$jobs"
+  if ! ctest --test-dir build -R '^windows_' --output-on-failure; then
+    echo "the Windows programs wrote otherwise than the Linux build (above)" >&2
+    exit 1
+  fi
+  echo "Windows suites under wine passed in $((SECONDS - stage_start)) s"
 fi

@@ -187,4 +187,22 @@ RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& ou
     return {RegenResult::WriteFailed, reason.empty() ? std::string("the opened file ended early") : reason};
 }
 
+RegenOutcome RegenerateBeside(const clsArchiveList& list, const std::string& target, std::string& sidePath,
+                              const RegenProgress& progress) {
+    // The regeneration's own side file is one of the side file's: what a killed one left is
+    // found by looking at the whole folder.
+    const std::string folder = FolderPart(target);
+    RemoveAbandonedSideFilesIn(folder.empty() ? "." : folder);
+    {
+        BinaryFile reserved;
+        reserved.Adopt(CreateSideFile(target, sidePath, false));
+        if (!reserved.IsOpen()) {
+            sidePath.clear();
+            return {RegenResult::CannotCreate, LastFileError()};
+        }
+        DeleteFileAt(sidePath);
+    }
+    return RegenerateArchive(list, sidePath, progress);
+}
+
 }  // namespace vantrel

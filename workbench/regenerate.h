@@ -69,4 +69,12 @@ std::int64_t RegeneratedLength(const clsArchiveList& list);
 // into their new slots. The archive list and the new reserved spaces are left as they were.
 RegenOutcome RegenerateArchive(const clsArchiveList& list, const std::string& outPath, const RegenProgress& progress = {});
 
+// Regenerates the list's archive into a new side file of `target` (CreateSideFile; what killed
+// writers left in the target's folder goes first) and sets `sidePath` to it (empty when none
+// could be made), for the caller to put in place or remove. The name is taken and given up again at once, so that the regeneration
+// writes a file without a name (where the file system has them) and names it only when whole:
+// a kill leaves nothing, and no open file stands at the name (Windows replaces no open file).
+RegenOutcome RegenerateBeside(const clsArchiveList& list, const std::string& target, std::string& sidePath,
+                              const RegenProgress& progress = {});
+
 }  // namespace vantrel

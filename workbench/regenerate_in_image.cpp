@@ -29,26 +29,13 @@ ImageRegenOutcome RegenerateIntoImage(const clsArchiveList& list, const DiscImag
         outcome.replace = PlanDiscImageReplace(sImage, list.m_sInnerPath, lLength, options, outcome.plan);
         if (!outcome.replace) return outcome;
     }
-    // The new archive is written beside the image under a name of our own, taken and given up
-    // again at once: the regeneration then writes a file without a name (where the file system
-    // has them) and names it only when it is whole, so that a kill while it is written leaves
-    // nothing. What a killed regeneration left otherwise (the named file, or the side file it
-    // was written in) is of our own forms and goes before this one begins.
-    const std::string sFolder = FolderPart(sImage);
-    RemoveAbandonedSideFilesIn(sFolder.empty() ? "." : sFolder);
+    // The new archive is written beside the image under a name of our own, named only when it
+    // is whole. What a killed regeneration left (the named file, or the side file it was
+    // written in) is of our own forms and goes before this one begins.
     std::string sSide;
-    {
-        BinaryFile reserved;
-        reserved.Adopt(CreateSideFile(sImage, sSide, false));
-        if (!reserved.IsOpen()) {
-            outcome.regen = {RegenResult::CannotCreate, LastFileError()};
-            return outcome;
-        }
-        DeleteFileAt(sSide);
-    }
-    outcome.regen = RegenerateArchive(list, sSide, progress);
+    outcome.regen = RegenerateBeside(list, sImage, sSide, progress);
     if (outcome.regen.Ok()) outcome.replace = ReplaceDiscImageFile(sImage, list.m_sInnerPath, sSide, options, outcome.plan);
-    DeleteFileAt(sSide);
+    if (!sSide.empty()) DeleteFileAt(sSide);
     return outcome;
 }
 

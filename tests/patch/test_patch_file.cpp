@@ -10,6 +10,7 @@
 #include "patch/patch_manifest.h"
 #include "platform/binary_file.h"
 #include "platform/folder_search.h"
+#include "platform/temp_folder.h"
 #include "testkit/afs_builder.h"
 #include "tests/patch/support/patch_fixtures.h"
 
@@ -180,6 +181,10 @@ TEST(PatchReaderHostile, DamagedAndHostilePatchesAreRefusedWithNothingWritten) {
          [&](const std::string& p) { return WriteZip(p, {{kPatchManifestEntry, Json(bombed)}, {"data/000000", zeros}}, true); },
          "bytes long, not 3000"},
     };
+    // The private temporary folder the patch stages its bytes in, named as this system names it.
+    std::string privateFolder = GetTempFolder();
+    privateFolder.pop_back();
+    privateFolder.erase(0, privateFolder.rfind('/') + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.File("hostile.zip");
@@ -193,8 +198,7 @@ TEST(PatchReaderHostile, DamagedAndHostilePatchesAreRefusedWithNothingWritten) {
         EXPECT_FALSE(ok);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
         EXPECT_EQ(ReadFile(target), Archive());
-        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"afsvantrel-" + std::to_string(::getuid()), "good.zip",
-                                                                 "hostile.zip", "new.afs", "old.afs", "t.afs"}));
+        EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{privateFolder, "good.zip", "hostile.zip", "new.afs", "old.afs", "t.afs"}));
     }
 }
 

@@ -250,7 +250,8 @@ TEST(PatchGameFolders, TheDataSetsOwnFilesAndPlacesThroughALinkAreRefused) {
     TempDir outside;
     const Bytes elsewhere = AfsBuilder().Add("a.bin", Pattern(100, 1)).Build();
     WriteFile(outside.File("A.AFS"), elsewhere);
-    std::filesystem::create_directory_symlink(outside.Path(), folders.target + "/lnk");
+    std::error_code noLink;
+    std::filesystem::create_directory_symlink(outside.Path(), folders.target + "/lnk", noLink);
     const std::string overName = BuildGameFiles(1, NoDataArchive()).OverArchiveName;
     const struct {
         const char* what;
@@ -262,6 +263,9 @@ TEST(PatchGameFolders, TheDataSetsOwnFilesAndPlacesThroughALinkAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A system that makes no symbolic links (wine, or Windows without the right to make
+        // them) cannot have an archive reached through one.
+        if (noLink && c.file.rfind("/lnk/", 0) == 0) continue;
         PatchManifest m;
         m.kind = PatchKind::GameFolder;
         m.nEdition = 1;
