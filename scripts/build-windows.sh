@@ -278,7 +278,15 @@ version=$(sed -n 's/^project(AFSVantrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.t
 stage=build-windows/AFSVantrel-$version-win64
 rm -rf "$stage" "$stage.zip"
 mkdir -p "$stage"
+# Each program may import only DLLs every Windows has; any other (a library's DLL picked up
+# through its import library) fails the build.
+system_dlls='^((KERNEL32|USER32|GDI32|SHELL32|ADVAPI32|OLE32|OLEAUT32|COMDLG32|COMCTL32|UXTHEME|IMM32|WINMM|WS2_32|VERSION|DWMAPI|SHLWAPI|NETAPI32|USERENV|WTSAPI32|SETUPAPI|AUTHZ|SHCORE|WINSPOOL\.DRV|CRYPT32|BCRYPT|SECUR32|NTDLL|MPR|IPHLPAPI|DWRITE|D2D1|D3D9|D3D11|D3D12|DXGI|msvcrt)|api-ms-win-[a-z0-9-]+)\.dll$'
 for exe in afsvantrel adxencd adx2mp3 $([ $gui = 1 ] && echo AFSVantrel Mirelant); do
+  foreign=$($triple-objdump -p "build-windows/bin/$exe.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | grep -viE "$system_dlls" || true)
+  if [ -n "$foreign" ]; then
+    echo "$exe.exe needs DLLs that Windows does not have:" $foreign >&2
+    exit 1
+  fi
   cp "build-windows/bin/$exe.exe" "$stage/"
   $triple-strip "$stage/$exe.exe"
 done
