@@ -406,6 +406,17 @@ bool WorkOutReplace(const std::string& sImageFile, std::string_view sPath, std::
         plan.nUdfEntries = 1;
         plan.patches.insert(plan.patches.end(), udf.begin(), udf.end());
     }
+    // A field the change writes must not lie inside another file's bytes (a damaged image whose
+    // file overlaps a folder or a descriptor): that file would change with it.
+    for (const DiscImagePatch& p : plan.patches)
+        for (const DiscImageFile& other : image.files) {
+            if (&other == target || other.lSize <= 0 || other.lOffset == target->lOffset) continue;
+            const std::int64_t length = static_cast<std::int64_t>(p.bytes.size());
+            if (p.lOffset < other.lOffset + other.lSize && other.lOffset < p.lOffset + length) {
+                sReason = "The image is damaged: the file " + other.sPath + " overlaps the records this change writes.";
+                return false;
+            }
+        }
     return true;
 }
 
